@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vorn {
+
+// What a request or long operation runs under: cancellation (set from any
+// thread, passed on to every context derived from this one), an optional
+// deadline and an optional approval id. A Context is a cheap handle; copies
+// share the same state.
+class Context {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // A context that is never cancelled and has no deadline.
+  Context();
+
+  Context withCancel() const;
+  Context withTimeout(Clock::duration timeout) const;
+  Context withDeadline(Clock::time_point deadline) const;
+  Context withApproval(std::string approvalId) const;
+  // Keeps the approval id but not the cancellation or the deadline, for
+  // clean-up that must run to its end.
+  Context withoutCancel() const;
+
+  // Ends this context and every context derived from it. Safe from any thread.
+  void cancel() const;
+
+  bool done() const;
+  bool cancelled() const;
+  bool deadlineExceeded() const;
+  std::optional<Clock::time_point> deadline() const;
+  // The approval id this context carries, empty for none.
+  const std::string& approvalId() const;
+
+  // Waits for the given time; false when the context ended first.
+  bool sleepFor(Clock::duration duration) const;
+
+  struct State;
+
+ private:
+  explicit Context(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  Context derive(std::optional<Clock::time_point> deadline, std::optional<std::string> approval) const;
+
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace vorn

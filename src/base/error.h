@@ -1,0 +1,78 @@
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace vorn {
+
+// The one error type of the program. An error may wrap a cause; its text is
+// built once, when it is made, and the cause stays reachable so that callers
+// can test the chain for a typed error (findError) through any wrapping.
+class Error : public std::exception {
+ public:
+  explicit Error(std::string message) : message_(std::move(message)) {}
+  Error(std::string message, std::shared_ptr<const Error> cause)
+      : message_(std::move(message)), cause_(std::move(cause)) {}
+  ~Error() override = default;
+
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& message() const noexcept { return message_; }
+  const std::shared_ptr<const Error>& cause() const noexcept { return cause_; }
+
+  // A copy with the same dynamic type; typed errors override it so that they
+  // keep their type when they become the cause of another error.
+  virtual std::shared_ptr<const Error> clone() const { return std::make_shared<Error>(*this); }
+
+ private:
+  std::string message_;
+  std::shared_ptr<const Error> cause_;
+};
+
+// Captures an exception as an Error cause: an Error keeps its dynamic type,
+// any other exception becomes a plain Error with its text.
+std::shared_ptr<const Error> captureError(std::exception_ptr exception);
+
+// The text of an exception, "unknown error" for one that is no std::exception.
+std::string errorText(std::exception_ptr exception);
+
+// An Error "<step>: <cause>" wrapping the exception being handled.
+Error wrapCurrent(std::string_view step);
+
+// An Error whose whole text is given (it usually quotes the cause's text)
+// and whose cause is the exception being handled.
+Error wrapCurrentAs(std::string message);
+
+// Runs f; an exception it throws is wrapped as "<step>: <cause>".
+template <class F>
+auto withStep(std::string_view step, F&& f) -> decltype(f()) {
+  try {
+    return std::forward<F>(f)();
+  } catch (...) {
+    throw wrapCurrent(step);
+  }
+}
+
+// The first error of type T in the chain that starts at e, or null.
+template <class T>
+const T* findError(const Error& e) {
+  for (const Error* current = &e; current != nullptr; current = current->cause().get()) {
+    if (const T* found = dynamic_cast<const T*>(current)) return found;
+  }
+  return nullptr;
+}
+
+// Carries a remote command's non-zero exit status to the process exit status.
+class ExitCodeError : public Error {
+ public:
+  explicit ExitCodeError(int code);
+  int code() const noexcept { return code_; }
+  std::shared_ptr<const Error> clone() const override { return std::make_shared<ExitCodeError>(*this); }
+
+ private:
+  int code_;
+};
+
+}  // namespace vorn

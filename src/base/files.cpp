@@ -1,0 +1,102 @@
+#include "base/files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+
+namespace vorn::files {
+
+std::string systemError(int errnum) {
+  std::string text = std::strerror(errnum);
+  // Lower-case first letter, as the rest of the program's messages.
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
+void makeDirs(const std::string& path, mode_t mode) {
+  if (path.empty()) return;
+  std::string::size_type pos = 0;
+  while (pos != std::string::npos) {
+    pos = path.find('/', pos + 1);
+    std::string prefix = path.substr(0, pos);
+    if (prefix.empty()) continue;
+    if (::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) {
+      throw Error(fmt::format("mkdir {}: {}", prefix, systemError(errno)));
+    }
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw Error(fmt::format("stat {}: {}", path, systemError(errno)));
+  if (!S_ISDIR(st.st_mode)) throw Error(fmt::format("mkdir {}: not a directory", path));
+}
+
+namespace {
+
+void writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Error(systemError(errno));
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+void writeAtomic(const std::string& path, std::string_view data, mode_t mode) {
+  std::string temp = path + ".tmp-XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) throw Error(fmt::format("write {}: {}", path, systemError(errno)));
+  try {
+    if (::fchmod(fd, mode) != 0) throw Error(systemError(errno));
+    writeAll(fd, data);
+    if (::fsync(fd) != 0) throw Error(systemError(errno));
+    if (::close(fd) != 0) {
+      fd = -1;
+      throw Error(systemError(errno));
+    }
+    fd = -1;
+    if (::rename(temp.c_str(), path.c_str()) != 0) throw Error(systemError(errno));
+  } catch (const Error& e) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    throw Error(fmt::format("write {}: {}", path, e.message()));
+  }
+}
+
+std::optional<std::string> readIfExists(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw Error(fmt::format("open {}: {}", path, systemError(errno)));
+  }
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int saved = errno;
+      ::close(fd);
+      throw Error(fmt::format("read {}: {}", path, systemError(saved)));
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return content;
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace vorn::files

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace vorn::files {
+
+// Creates the folder and its missing parents with the given mode. Throws the
+// system's error text on failure.
+void makeDirs(const std::string& path, mode_t mode);
+
+// Writes data to path through a temporary file in the same folder, created
+// with the final mode, then renamed over path: a crash or a full disk leaves
+// either the old content or the new one, never a torn file. The folder must
+// exist. Throws "write <path>: <cause>".
+void writeAtomic(const std::string& path, std::string_view data, mode_t mode);
+
+// The whole file, or nothing when it does not exist. Throws on other errors.
+std::optional<std::string> readIfExists(const std::string& path);
+
+bool exists(const std::string& path);
+
+// The system's text for an errno value.
+std::string systemError(int errnum);
+
+}  // namespace vorn::files

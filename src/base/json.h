@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace vorn::json {
+
+// Parses one JSON document; throws an Error whose text says what is wrong
+// and where, without the library's exception prefix.
+nlohmann::json parse(std::string_view text);
+
+// The library's message of a JSON exception without its "[json.exception…] "
+// prefix.
+std::string describe(const nlohmann::json::exception& e);
+
+}  // namespace vorn::json

@@ -1,0 +1,233 @@
+#include "base/process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+#include "base/files.h"
+#include "base/text.h"
+
+extern char** environ;
+
+namespace vorn::process {
+
+namespace {
+
+bool isExecutableFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+class Pipe {
+ public:
+  Pipe() {
+    if (::pipe2(fds_, O_CLOEXEC) != 0) throw Error(files::systemError(errno));
+  }
+  ~Pipe() {
+    closeRead();
+    closeWrite();
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  int readEnd() const { return fds_[0]; }
+  int writeEnd() const { return fds_[1]; }
+  void closeRead() { closeFd(fds_[0]); }
+  void closeWrite() { closeFd(fds_[1]); }
+
+ private:
+  static void closeFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  int fds_[2] = {-1, -1};
+};
+
+struct Spawned {
+  pid_t pid = -1;
+  std::optional<Pipe> in, out, err;
+};
+
+std::vector<char*> pointers(std::vector<std::string>& items) {
+  std::vector<char*> result;
+  for (auto& item : items) result.push_back(item.data());
+  result.push_back(nullptr);
+  return result;
+}
+
+void spawn(const Spec& spec, Spawned& child) {
+  if (spec.input) child.in.emplace();
+  if (spec.stdoutMode == Output::capture) child.out.emplace();
+  if (spec.stderrMode == Output::capture && !spec.mergeStderr) child.err.emplace();
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  if (child.in) posix_spawn_file_actions_adddup2(&actions, child.in->readEnd(), STDIN_FILENO);
+  if (child.out) {
+    posix_spawn_file_actions_adddup2(&actions, child.out->writeEnd(), STDOUT_FILENO);
+    if (spec.mergeStderr) posix_spawn_file_actions_adddup2(&actions, child.out->writeEnd(), STDERR_FILENO);
+  } else if (spec.stdoutMode == Output::discard) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  if (child.err) {
+    posix_spawn_file_actions_adddup2(&actions, child.err->writeEnd(), STDERR_FILENO);
+  } else if (spec.stderrMode == Output::discard && !spec.mergeStderr) {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  if (!spec.workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, spec.workingDir.c_str());
+
+  std::vector<std::string> argv{spec.program};
+  argv.insert(argv.end(), spec.args.begin(), spec.args.end());
+  std::vector<std::string> env = spec.environment ? *spec.environment : currentEnvironment();
+  auto argvPointers = pointers(argv);
+  auto envPointers = pointers(env);
+  int rc = ::posix_spawn(&child.pid, spec.program.c_str(), &actions, &attributes, argvPointers.data(),
+                         envPointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (rc != 0) throw Error(fmt::format("start {}: {}", spec.program, files::systemError(rc)));
+
+  if (child.in) child.in->closeRead();
+  if (child.out) child.out->closeWrite();
+  if (child.err) child.err->closeWrite();
+}
+
+void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// Moves the input into the child and its output out of it until both ends
+// are closed, checking the context between waits.
+void pump(const Context& ctx, Spawned& child, std::string_view input, Result& result) {
+  size_t written = 0;
+  if (child.in) {
+    setNonBlocking(child.in->writeEnd());
+    if (input.empty()) child.in->closeWrite();
+  }
+  bool killed = false;
+  for (;;) {
+    std::vector<pollfd> fds;
+    if (child.in && child.in->writeEnd() >= 0) fds.push_back({child.in->writeEnd(), POLLOUT, 0});
+    if (child.out && child.out->readEnd() >= 0) fds.push_back({child.out->readEnd(), POLLIN, 0});
+    if (child.err && child.err->readEnd() >= 0) fds.push_back({child.err->readEnd(), POLLIN, 0});
+    if (fds.empty()) return;
+    if (!killed && ctx.done()) {
+      ::kill(child.pid, SIGKILL);
+      killed = true;
+    }
+    int ready = ::poll(fds.data(), fds.size(), 100);
+    if (ready < 0 && errno != EINTR) return;
+    for (const pollfd& p : fds) {
+      if (p.revents == 0) continue;
+      if (child.in && p.fd == child.in->writeEnd()) {
+        ssize_t n = ::write(p.fd, input.data() + written, input.size() - written);
+        if (n > 0) written += static_cast<size_t>(n);
+        if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) child.in->closeWrite();
+        continue;
+      }
+      char buffer[65536];
+      ssize_t n = ::read(p.fd, buffer, sizeof buffer);
+      if (n > 0) {
+        (child.out && p.fd == child.out->readEnd() ? result.out : result.err).append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        if (child.out && p.fd == child.out->readEnd()) child.out->closeRead();
+        else child.err->closeRead();
+      }
+    }
+  }
+}
+
+int waitFor(const Context& ctx, pid_t pid, int& signal) {
+  bool killed = false;
+  for (;;) {
+    int status = 0;
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      if (WIFSIGNALED(status)) {
+        signal = WTERMSIG(status);
+        return -1;
+      }
+      return WEXITSTATUS(status);
+    }
+    if (done < 0 && errno != EINTR) return -1;
+    if (!killed && ctx.done()) {
+      ::kill(pid, SIGKILL);
+      killed = true;
+    }
+    ctx.withoutCancel().sleepFor(std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> findExecutable(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  return findExecutable(name, path ? path : "");
+}
+
+std::optional<std::string> findExecutable(std::string_view name, std::string_view searchPath) {
+  if (name.empty()) return std::nullopt;
+  if (name.find('/') != std::string_view::npos) {
+    std::string path(name);
+    return isExecutableFile(path) ? std::optional(path) : std::nullopt;
+  }
+  for (const std::string& dir : text::split(searchPath, ":")) {
+    if (dir.empty() || dir[0] != '/') continue;
+    std::string candidate = dir + "/" + std::string(name);
+    if (isExecutableFile(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> currentEnvironment() {
+  std::vector<std::string> env;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) env.emplace_back(*entry);
+  return env;
+}
+
+Result run(const Context& ctx, const Spec& spec) {
+  Spawned child;
+  spawn(spec, child);
+  Result result;
+  pump(ctx, child, spec.input.value_or(""), result);
+  result.exitCode = waitFor(ctx, child.pid, result.signal);
+  return result;
+}
+
+bool startDetached(const Spec& spec) {
+  try {
+    Spec detached = spec;
+    detached.input.reset();
+    if (detached.stdoutMode == Output::capture) detached.stdoutMode = Output::discard;
+    if (detached.stderrMode == Output::capture) detached.stderrMode = Output::discard;
+    Spawned child;
+    spawn(detached, child);
+    pid_t pid = child.pid;
+    std::thread([pid] {
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+}  // namespace vorn::process

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/context.h"
+
+namespace vorn::process {
+
+// The program's path found on the search path (PATH when none is given).
+// A name holding "/" is taken as a path. Empty and relative entries of the
+// search path are skipped, so a program in the working folder is never
+// picked up by accident.
+std::optional<std::string> findExecutable(std::string_view name);
+std::optional<std::string> findExecutable(std::string_view name, std::string_view searchPath);
+
+enum class Output { inherit, capture, discard };
+
+struct Spec {
+  std::string program;  // a path; see findExecutable
+  std::vector<std::string> args;  // without the program name
+  std::optional<std::vector<std::string>> environment;  // "K=V" entries; else this process's
+  std::string workingDir;  // empty: this process's
+  std::optional<std::string> input;  // written to standard input, which is then closed; else inherited
+  Output stdoutMode = Output::inherit;
+  Output stderrMode = Output::inherit;
+  bool mergeStderr = false;  // standard error joins the captured standard output
+};
+
+struct Result {
+  int exitCode = 0;  // -1 when a signal ended the program
+  int signal = 0;
+  std::string out;
+  std::string err;
+  bool success() const { return exitCode == 0; }
+};
+
+// Runs the program to its end. A cancelled context kills it. Throws
+// "start <program>: <cause>" when it cannot be started.
+Result run(const Context& ctx, const Spec& spec);
+
+// Starts the program without waiting for it; it is reaped in the background.
+// It gets no input, and output meant for capture is discarded. False when it
+// could not be started.
+bool startDetached(const Spec& spec);
+
+// This process's environment as "K=V" entries.
+std::vector<std::string> currentEnvironment();
+
+}  // namespace vorn::process

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/context.h"
+#include "cli/flag.h"
+
+namespace vorn::cli {
+
+class Command;
+
+using Args = std::vector<std::string>;
+using RunFunc = std::function<void(Command&, const Args&)>;
+// Checks the positional arguments; throws an Error when they do not fit.
+using ArgRule = std::function<void(const Command&, const Args&)>;
+
+ArgRule noArgs();
+ArgRule exactArgs(size_t n);
+ArgRule maximumArgs(size_t n);
+ArgRule minimumArgs(size_t n);
+ArgRule rangeArgs(size_t min, size_t max);
+
+struct CommandSpec {
+  std::string use;  // first word is the name: "create NAME"
+  std::string shortHelp;
+  std::string longHelp;
+  std::vector<std::string> aliases;
+  ArgRule args;  // none: every argument is accepted
+  RunFunc run;   // none: a group that prints its help
+  bool hidden = false;
+};
+
+// A node of the command tree: its help texts, flags, children and the
+// function that runs it. Parsing and running start at the root (execute).
+class Command {
+ public:
+  explicit Command(CommandSpec spec);
+  ~Command();
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+
+  static std::unique_ptr<Command> make(CommandSpec spec) { return std::make_unique<Command>(std::move(spec)); }
+
+  // Adds a child and returns it.
+  Command& add(std::unique_ptr<Command> child);
+  void setRun(RunFunc run) { spec_.run = std::move(run); }
+  void setArgs(ArgRule rule) { spec_.args = std::move(rule); }
+  // Runs before the run function of this command and of every descendant that
+  // has no pre-run of its own, after the argument check and before the
+  // required-flag check.
+  void setPersistentPreRun(RunFunc preRun) { persistentPreRun_ = std::move(preRun); }
+  // The root's version text: gives it --version and -v.
+  void setVersion(std::string versionOutput) { versionOutput_ = std::move(versionOutput); }
+  void annotate(std::string key, std::string value) { annotations_[std::move(key)] = std::move(value); }
+
+  FlagSet& flags() { return localFlags_; }
+  FlagSet& persistentFlags() { return persistentFlags_; }
+  const FlagSet& flags() const { return localFlags_; }
+  const FlagSet& persistentFlags() const { return persistentFlags_; }
+
+  // The flag of that name as this command sees it: its own (local, then
+  // persistent), then the persistent flags of its ancestors, nearest first.
+  Flag* lookupFlag(std::string_view name) const;
+  Flag* lookupShorthand(char shorthand) const;
+  // Flags declared on this command, local and persistent.
+  std::vector<const Flag*> ownFlags() const;
+  // Persistent flags of the ancestors that this command does not shadow.
+  std::vector<const Flag*> inheritedFlags() const;
+  bool flagChanged(std::string_view name) const;
+
+  std::string name() const;
+  const std::string& use() const { return spec_.use; }
+  const std::string& shortHelp() const { return spec_.shortHelp; }
+  const std::string& longHelp() const { return spec_.longHelp; }
+  const std::vector<std::string>& aliases() const { return spec_.aliases; }
+  std::string annotation(const std::string& key) const;
+  bool hidden() const { return spec_.hidden; }
+  bool runnable() const { return static_cast<bool>(spec_.run); }
+  const std::string& versionOutput() const { return versionOutput_; }
+
+  Command* parent() const { return parent_; }
+  Command& root();
+  const std::vector<std::unique_ptr<Command>>& children() const { return children_; }
+  // The child named or aliased so, or null.
+  Command* child(std::string_view word) const;
+  // "vornctl deployments list"
+  std::string commandPath() const;
+  // The use line with the command path: "vornctl workspace create NAME [flags]".
+  std::string useLine() const;
+
+  // The number of positional arguments before "--", or -1 when there was none.
+  int argsLenAtDash() const { return argsLenAtDash_; }
+
+  std::string helpText() const;
+  void printHelp();
+
+  // Streams default to the parent's, and at the root to the process's.
+  std::istream& in() const;
+  std::ostream& out() const;
+  std::ostream& err() const;
+  void setIn(std::istream& in) { in_ = &in; }
+  void setOut(std::ostream& out) { out_ = &out; }
+  void setErr(std::ostream& err) { err_ = &err; }
+
+  const Context& context() const;
+  void setContext(Context ctx) { context_ = std::move(ctx); }
+
+ private:
+  friend class Runner;
+  friend void addDefaultCommands(Command& root);
+
+  CommandSpec spec_;
+  std::map<std::string, std::string> annotations_;
+  RunFunc persistentPreRun_;
+  std::string versionOutput_;
+  FlagSet localFlags_;
+  FlagSet persistentFlags_;
+  bool helpRequested_ = false;
+  bool versionRequested_ = false;
+  Command* parent_ = nullptr;
+  std::vector<std::unique_ptr<Command>> children_;
+  int argsLenAtDash_ = -1;
+  std::istream* in_ = nullptr;
+  std::ostream* out_ = nullptr;
+  std::ostream* err_ = nullptr;
+  std::optional<Context> context_;
+};
+
+// Parses the arguments (without the program name) against the tree, then
+// answers --help and --version, checks the arguments, runs the nearest
+// persistent pre-run, checks required flags and runs the command. Adds the
+// help and completion commands to a root with children first. Errors are
+// thrown, never printed.
+void execute(Command& root, const Args& args);
+
+// Adds "help", "completion" and the hidden completion helpers to the root
+// once; execute calls it, and so may code that walks the tree.
+void addDefaultCommands(Command& root);
+
+}  // namespace vorn::cli

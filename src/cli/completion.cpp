@@ -1,0 +1,160 @@
+#include "cli/completion.h"
+
+#include <fmt/format.h>
+
+#include "base/text.h"
+
+namespace vorn::cli {
+
+namespace {
+
+struct Candidate {
+  std::string value;
+  std::string description;
+};
+
+// The command named by the words before the one being completed, and the
+// flag whose value is being completed, if any.
+struct Position {
+  Command* command = nullptr;
+  const Flag* pendingFlag = nullptr;
+  size_t positionalCount = 0;
+};
+
+Position locate(Command& root, const Args& words) {
+  Position at{&root};
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    at.pendingFlag = nullptr;
+    if (text::startsWith(word, "--")) {
+      if (word.find('=') == std::string::npos) {
+        const Flag* flag = at.command->lookupFlag(word.substr(2));
+        if (flag != nullptr && flag->takesValue()) {
+          if (i + 1 == words.size()) at.pendingFlag = flag;
+          ++i;
+        }
+      }
+      continue;
+    }
+    if (word.size() > 1 && word[0] == '-') {
+      const Flag* flag = at.command->lookupShorthand(word.back());
+      if (word.size() == 2 && flag != nullptr && flag->takesValue()) {
+        if (i + 1 == words.size()) at.pendingFlag = flag;
+        ++i;
+      }
+      continue;
+    }
+    Command* next = at.positionalCount == 0 ? at.command->child(word) : nullptr;
+    if (next != nullptr) {
+      at.command = next;
+    } else {
+      ++at.positionalCount;
+    }
+  }
+  return at;
+}
+
+void addFlags(std::vector<Candidate>& out, const std::vector<const Flag*>& flags, const std::string& prefix) {
+  for (const Flag* flag : flags) {
+    std::string word = "--" + flag->name();
+    if (!flag->hidden() && text::startsWith(word, prefix)) out.push_back({word, flag->usage()});
+  }
+}
+
+}  // namespace
+
+std::string completionCandidates(Command& root, const Args& args, bool withDescriptions) {
+  Args words = args;
+  std::string current;
+  if (!words.empty()) {
+    current = words.back();
+    words.pop_back();
+  }
+  Position at = locate(root, words);
+  std::vector<Candidate> candidates;
+  int directive = completeDefault;
+
+  if (at.pendingFlag != nullptr) {
+    for (const std::string& value : at.pendingFlag->completions()) {
+      if (text::startsWith(value, current)) candidates.push_back({value, ""});
+    }
+    if (!at.pendingFlag->completions().empty()) directive = completeNoFiles;
+  } else if (text::startsWith(current, "-")) {
+    addFlags(candidates, at.command->ownFlags(), current);
+    addFlags(candidates, at.command->inheritedFlags(), current);
+    directive = completeNoFiles;
+  } else if (at.positionalCount == 0 && !at.command->children().empty()) {
+    for (const auto& child : at.command->children()) {
+      if (!child->hidden() && text::startsWith(child->name(), current)) {
+        candidates.push_back({child->name(), child->shortHelp()});
+      }
+    }
+    directive = completeNoFiles;
+  }
+
+  std::string out;
+  for (const Candidate& c : candidates) {
+    out += c.value;
+    if (withDescriptions && !c.description.empty()) out += "\t" + text::split(c.description, "\n")[0];
+    out += "\n";
+  }
+  return out + fmt::format(":{}\n", directive);
+}
+
+std::string completionScript(const std::string& shell, const std::string& program) {
+  if (shell == "bash") {
+    return fmt::format(R"(# bash completion for {0}
+_{0}_complete() {{
+    local cur=${{COMP_WORDS[COMP_CWORD]}}
+    local out directive
+    out=$("${{COMP_WORDS[0]}}" __completeNoDesc "${{COMP_WORDS[@]:1:$((COMP_CWORD - 1))}}" "$cur" 2>/dev/null) || return
+    directive=${{out##*:}}
+    out=${{out%:*}}
+    if (( directive & 1 )); then return; fi
+    local IFS=$'\n'
+    COMPREPLY=($(compgen -W "$out" -- "$cur"))
+    if (( directive & 2 )); then compopt -o nospace 2>/dev/null; fi
+    if (( directive & 4 )); then compopt +o default 2>/dev/null; fi
+}}
+complete -o default -F _{0}_complete {0}
+)", program);
+  }
+  if (shell == "zsh") {
+    return fmt::format(R"(#compdef {0}
+# zsh completion for {0}
+_{0}() {{
+    local -a words_before lines candidates
+    local out directive
+    words_before=("${{(@)words[2,$((CURRENT - 1))]}}")
+    out=$("${{words[1]}}" __complete "${{words_before[@]}}" "${{words[CURRENT]}}" 2>/dev/null) || return 1
+    lines=("${{(@f)out}}")
+    directive=${{lines[-1]#:}}
+    candidates=("${{(@)lines[1,-2]}}")
+    if (( directive & 1 )); then return 1; fi
+    candidates=("${{(@)candidates//:/\\:}}")
+    candidates=("${{(@)candidates//$'\t'/:}}")
+    if (( ${{#candidates}} > 0 )); then
+        _describe 'command' candidates
+    elif (( ! (directive & 4) )); then
+        _files
+    fi
+}}
+compdef _{0} {0}
+)", program);
+  }
+  return fmt::format(R"(# fish completion for {0}
+function __{0}_complete
+    set -l words (commandline -opc)
+    set -e words[1]
+    set -l out ({0} __complete $words (commandline -ct) 2>/dev/null)
+    set -l directive (string replace ':' '' -- $out[-1])
+    if test (math "$directive % 2") -eq 1
+        return
+    end
+    printf '%s\n' $out[1..-2]
+end
+complete -c {0} -f -a '(__{0}_complete)'
+)", program);
+}
+
+}  // namespace vorn::cli

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+
+#include "cli/command.h"
+#include "cmd/deps.h"
+
+// The builders of the root's children, one per command family.
+namespace vorn::cmd {
+
+std::unique_ptr<cli::Command> versionCmd();
+std::unique_ptr<cli::Command> workspaceCmd();
+
+}  // namespace vorn::cmd

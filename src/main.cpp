@@ -1,0 +1,8 @@
+#include "base/logger.h"
+#include "cmd/root.h"
+
+int main(int argc, char** argv) {
+  vorn::logging::setupLogger();
+  vorn::cmd::Execute(argc, argv);
+  return 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn::workspace {
+
+// One named context: every field is left out of the file when empty.
+struct Workspace {
+  std::string server;    // API base URL; empty: the built-in one
+  std::string project;   // default project name
+  std::string org;       // identity-provider id of the selected organisation
+  std::string orgName;   // its name, for display
+
+  bool operator==(const Workspace&) const = default;
+};
+
+struct Resolved {
+  std::string name;
+  Workspace workspace;
+};
+
+// The workspaces file, workspaces.json in the configuration folder.
+struct File {
+  std::string current;
+  std::map<std::string, Workspace> workspaces;
+
+  // Reads the file; a missing file is one with an empty "default" workspace,
+  // and "default" is always present afterwards.
+  static File load();
+  // Writes the whole file atomically (mode 0600, folder 0700).
+  void save() const;
+
+  std::vector<std::string> names() const;
+  // The workspace of the given name, else the current one, else "default".
+  Resolved active(std::string_view name) const;
+};
+
+// The per-user configuration folder (~/.config/vornctl); replaceable for tests.
+// Throws "resolve home directory: …" when the home folder is unknown.
+extern std::function<std::string()> configDir;
+
+// Throws "workspace %q is invalid: …" unless the name is 1 to 32 lower-case
+// letters, digits and hyphens, starting and ending with a letter or digit.
+void validName(std::string_view name);
+
+// The stored sign-in of a workspace: token.json for "" and "default",
+// tokens/<name>.json otherwise. Refuses names that validName refuses, so a
+// hand-edited file cannot point outside tokens/.
+std::string tokenFile(std::string_view name);
+
+}  // namespace vorn::workspace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace vorn::testing {
+
+struct CliResult {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs the built vornctl as a child process with a fresh temporary HOME and
+// an environment of the test's choosing: HOME, a PATH of the system folders,
+// and the variables set with env() — nothing else of the test's own
+// environment leaks in.
+class CliRunner {
+ public:
+  CliRunner();
+
+  // The home folder of the child; lives as long as the runner.
+  const TempDir& home() const { return home_; }
+  // ~/.config/vornctl of the child.
+  std::string configDir() const { return home_.file(".config/vornctl"); }
+
+  CliRunner& env(const std::string& name, const std::string& value);
+  CliRunner& unsetEnv(const std::string& name);
+  CliRunner& workingDir(const std::string& dir);
+
+  CliResult run(const std::vector<std::string>& args, const std::string& input = "") const;
+
+ private:
+  TempDir home_;
+  std::map<std::string, std::string> env_;
+  std::string workingDir_;
+};
+
+}  // namespace vorn::testing
