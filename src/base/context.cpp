@@ -13,6 +13,9 @@ struct Context::State {
   bool cancelled = false;
   std::optional<Clock::time_point> deadline;
   std::string approval;
+  // Held so that a context derived through intermediate ones still hears
+  // the cancellation of the outer ones.
+  std::shared_ptr<State> parent;
   std::vector<std::weak_ptr<State>> children;
 
   void cancel() {
@@ -34,6 +37,7 @@ Context::Context() : state_(std::make_shared<State>()) {}
 
 Context Context::derive(std::optional<Clock::time_point> deadline, std::optional<std::string> approval) const {
   auto child = std::make_shared<State>();
+  child->parent = state_;
   child->approval = approval ? *approval : state_->approval;
   child->deadline = state_->deadline;
   if (deadline && (!child->deadline || *deadline < *child->deadline)) child->deadline = deadline;

@@ -35,6 +35,7 @@ struct CommandSpec {
   ArgRule args;  // none: every argument is accepted
   RunFunc run;   // none: a group that prints its help
   bool hidden = false;
+  bool rawArgs = false;  // every word after the command words is an argument, flags too
 };
 
 // A node of the command tree: its help texts, flags, children and the

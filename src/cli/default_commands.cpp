@@ -63,6 +63,7 @@ std::unique_ptr<Command> completeCmd(std::string use, bool withDescriptions) {
         cmd.out() << completionCandidates(cmd.root(), args, withDescriptions);
       },
       .hidden = true,
+      .rawArgs = true,
   });
 }
 

@@ -105,6 +105,10 @@ class Runner {
         continue;
       }
       const std::string& arg = args_[i];
+      if (cmd.spec_.rawArgs) {
+        positional.push_back(arg);
+        continue;
+      }
       if (arg == "--") {
         cmd.argsLenAtDash_ = static_cast<int>(positional.size());
         positional.insert(positional.end(), args_.begin() + static_cast<long>(i) + 1, args_.end());

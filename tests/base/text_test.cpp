@@ -1,0 +1,43 @@
+#include "base/text.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn::text {
+namespace {
+
+TEST(Quoted, EscapesLikeGo) {
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {"", R"("")"},
+      {"shop", R"("shop")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"tab\there\nnl\r", R"("tab\there\nnl\r")"},
+      {std::string("\x01\x7f", 2), R"("\x01\x7f")"},
+      {"\a\b\f\v", R"("\a\b\f\v")"},
+      {"grüße", R"("grüße")"},
+      {"\xff\xfe", R"("\xff\xfe")"},
+      {"\u00a0", R"("\u00a0")"},
+      {"\u200b", R"("\u200b")"},
+      {"\U0001F600", "\"\U0001F600\""},
+      {"\U000E0001", R"("\U000e0001")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::quoted(c.in), c.want) << c.in;
+}
+
+TEST(Text, CaseFoldingIsUnicode) {
+  EXPECT_TRUE(equalFold("ACME", "acme"));
+  EXPECT_TRUE(equalFold("Straße", "STRASSE"));
+  EXPECT_TRUE(equalFold("ÆRØ", "æRø"));
+  EXPECT_FALSE(equalFold("acme", "acm"));
+}
+
+TEST(Text, SplitKeepsEmptyParts) {
+  EXPECT_EQ(split("a,,b", ","), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(split("", ","), (std::vector<std::string>{""}));
+  EXPECT_EQ(trimSpace("  \t x y \n"), "x y");
+  EXPECT_EQ(codePointCount("ñandú"), 5u);
+}
+
+}  // namespace
+}  // namespace vorn::text

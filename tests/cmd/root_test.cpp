@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "support/cli_runner.h"
+
+namespace vorn::cmd {
+namespace {
+
+using testing::CliRunner;
+
+TEST(Root, VersionInEveryForm) {
+  CliRunner cli;
+  for (const auto& args : std::vector<std::vector<std::string>>{{"version"}, {"--version"}, {"-v"}}) {
+    auto result = cli.run(args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "vornctl v1.29.1\n") << args[0];
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST(Root, WithoutConsolePrintsHelpAndReadsNoSignIn) {
+  CliRunner cli;
+  cli.home().write(".config/vornctl/token.json", "not a token");
+  auto result = cli.run({});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.rfind("vornctl — CLI for the vorn PaaS\n\nUsage:\n  vornctl [flags]\n  vornctl [command]\n", 0), 0u)
+      << result.out;
+  EXPECT_NE(result.out.find("      --workspace string   Workspace to use for this command"), std::string::npos);
+  EXPECT_EQ(result.err, "");
+}
+
+TEST(Root, BadCommandLinesPrintErrorAndExitOne) {
+  CliRunner cli;
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"bogus"}, "Error: unknown command \"bogus\" for \"vornctl\"\n"},
+      {{"--bogus"}, "Error: unknown flag: --bogus\n"},
+      {{"version", "extra"}, "Error: unknown command \"extra\" for \"vornctl version\"\n"},
+      {{"workspace", "create"}, "Error: accepts 1 arg(s), received 0\n"},
+      {{"--workspace", "nope", "version"}, "Error: workspace \"nope\" does not exist (vornctl workspace list)\n"},
+  };
+  for (const auto& c : cases) {
+    auto result = cli.run(c.args);
+    EXPECT_EQ(result.status, 1) << c.args[0];
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST(Root, HelpAndVersionFlagsComeBeforeTheWorkspaceStep) {
+  CliRunner cli;
+  cli.env("VORN_WORKSPACE", "nope");
+  EXPECT_EQ(cli.run({"--version"}).status, 0);
+  auto help = cli.run({"workspace", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("A workspace is a named context"), std::string::npos);
+  auto helpCommand = cli.run({"help", "workspace"});
+  EXPECT_EQ(helpCommand.status, 1) << "the help command passes the workspace step";
+}
+
+TEST(Root, HelpAndCompletionNeedNoSignIn) {
+  CliRunner cli;
+  auto help = cli.run({"help", "workspace", "create"});
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_EQ(help.out.rfind("Create a workspace (then: vornctl workspace use NAME && vornctl login)\n\nUsage:\n"
+                           "  vornctl workspace create NAME [flags]\n",
+                           0),
+            0u)
+      << help.out;
+
+  auto bash = cli.run({"completion", "bash"});
+  EXPECT_EQ(bash.status, 0);
+  EXPECT_NE(bash.out.find("__completeNoDesc"), std::string::npos) << bash.out;
+
+  auto candidates = cli.run({"__complete", "work"});
+  EXPECT_EQ(candidates.status, 0);
+  EXPECT_EQ(candidates.out, "workspace\tSwitch between logins, servers and default projects\n:4\n");
+}
+
+}  // namespace
+}  // namespace vorn::cmd

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "support/cli_runner.h"
+
+namespace vorn::cmd {
+namespace {
+
+using testing::CliRunner;
+using testing::fileMode;
+
+class WorkspaceCommands : public ::testing::Test {
+ protected:
+  testing::CliResult run(const std::vector<std::string>& args) { return cli_.run(args); }
+  void expectOk(const std::vector<std::string>& args, const std::string& out) {
+    auto result = run(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, out);
+  }
+  void expectError(const std::vector<std::string>& args, const std::string& message) {
+    auto result = run(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Error: " + message + "\n");
+  }
+  std::string file(const std::string& name) { return cli_.configDir() + "/" + name; }
+  CliRunner cli_;
+};
+
+TEST_F(WorkspaceCommands, ListWithoutFileShowsTheMarkedDefault) {
+  expectOk({"workspace", "list"}, "   NAME     PROJECT  SERVER  LOGIN\n*  default  -        -       no\n");
+  cli_.home().write(".config/vornctl/token.json", "{}");
+  expectOk({"ws", "list"}, "   NAME     PROJECT  SERVER  LOGIN\n*  default  -        -       yes\n");
+  expectOk({"workspace", "current"}, "default (project -, server -)\n");
+}
+
+TEST_F(WorkspaceCommands, CreateUseSetAndList) {
+  expectOk({"workspace", "create", "acme", "--project", "shop", "--server", "https://api.acme.test", "--use"},
+           "Created workspace \"acme\". It is active; sign in with: vornctl login\n");
+  expectOk({"workspace", "create", "b"}, "Created workspace \"b\".\n");
+  expectOk({"workspace", "list"},
+           "   NAME     PROJECT  SERVER                 LOGIN\n"
+           "*  acme     shop     https://api.acme.test  no\n"
+           "   b        -        -                      no\n"
+           "   default  -        -                      no\n");
+  EXPECT_EQ(fileMode(file("workspaces.json")), 0600);
+  EXPECT_EQ(fileMode(cli_.configDir()), 0700);
+
+  expectOk({"workspace", "set", "acme", "--project", ""}, "");
+  expectOk({"workspace", "current"}, "acme (project -, server https://api.acme.test)\n");
+  expectOk({"workspace", "use", "b"}, "Now using workspace \"b\".\n");
+  expectOk({"workspace", "current"}, "b (project -, server -)\n");
+
+  cli_.env("VORN_WORKSPACE", "acme");
+  expectOk({"workspace", "current"}, "acme (project -, server https://api.acme.test)\n");
+}
+
+TEST_F(WorkspaceCommands, SetWithoutFlagsRewritesTheFileUnchanged) {
+  expectOk({"workspace", "create", "acme", "--project", "shop"}, "Created workspace \"acme\".\n");
+  std::string before = cli_.home().read(".config/vornctl/workspaces.json");
+  expectOk({"workspace", "set", "acme"}, "");
+  EXPECT_EQ(cli_.home().read(".config/vornctl/workspaces.json"), before);
+}
+
+TEST_F(WorkspaceCommands, RefusesBadAndDuplicateNames) {
+  for (const std::string& bad : {std::string("Acme"), std::string("-x"), std::string("x-"), std::string(33, 'a')}) {
+    expectError({"workspace", "create", "--", bad},
+                "workspace name \"" + bad + "\" is invalid: lowercase letters, digits and hyphens, up to 32 characters");
+  }
+  expectOk({"workspace", "create", std::string(32, 'a')}, "Created workspace \"" + std::string(32, 'a') + "\".\n");
+  expectError({"workspace", "create", "default"}, "workspace \"default\" exists already");
+  expectError({"workspace", "use", "nope"}, "workspace \"nope\" does not exist (vornctl workspace list)");
+  expectError({"workspace", "set", "nope"}, "workspace \"nope\" does not exist");
+  expectError({"workspace", "delete", "nope"}, "workspace \"nope\" does not exist");
+}
+
+TEST_F(WorkspaceCommands, DeleteClearsCurrentAndRemovesTheLogin) {
+  expectOk({"workspace", "create", "acme", "--use"}, "Created workspace \"acme\". It is active; sign in with: vornctl login\n");
+  cli_.home().write(".config/vornctl/tokens/acme.json", "{}");
+  expectOk({"workspace", "delete", "acme"}, "Deleted workspace \"acme\".\n");
+  EXPECT_EQ(fileMode(file("tokens/acme.json")), -1);
+  expectOk({"workspace", "current"}, "default (project -, server -)\n");
+  expectOk({"workspace", "create", "b"}, "Created workspace \"b\".\n");
+  expectOk({"workspace", "delete", "b"}, "Deleted workspace \"b\".\n");  // no login to remove
+}
+
+TEST_F(WorkspaceCommands, DeleteReportsALoginItCannotRemove) {
+  expectOk({"workspace", "create", "acme"}, "Created workspace \"acme\".\n");
+  cli_.home().write(".config/vornctl/tokens/acme.json/inside", "x");  // a folder where the file should be
+  auto result = run({"workspace", "delete", "acme"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("Error: remove " + file("tokens/acme.json") + ": ", 0), 0u) << result.err;
+}
+
+TEST_F(WorkspaceCommands, DefaultCannotBeDeletedEvenWithABrokenFile) {
+  cli_.home().write(".config/vornctl/workspaces.json", "{broken");
+  expectError({"workspace", "delete", "default"}, "the default workspace cannot be deleted");
+  auto result = run({"workspace", "list"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("Error: parse " + file("workspaces.json") + ": ", 0), 0u) << result.err;
+  EXPECT_EQ(cli_.home().read(".config/vornctl/workspaces.json"), "{broken");
+}
+
+TEST_F(WorkspaceCommands, MissingWorkspaceFromEnvironment) {
+  cli_.env("VORN_WORKSPACE", "gone");
+  expectOk({"workspace", "list"}, "  NAME     PROJECT  SERVER  LOGIN\n  default  -        -       no\n");
+  expectError({"workspace", "current"}, "workspace \"gone\" does not exist (vornctl workspace list)");
+}
+
+TEST_F(WorkspaceCommands, HandEditedNameCannotReachOutsideTokens) {
+  cli_.home().write(".config/vornctl/workspaces.json", R"({"workspaces": {"../../victim": {}}})");
+  cli_.home().write(".config/victim.json", "keep me");
+  auto list = run({"workspace", "list"});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_NE(list.out.find("../../victim  -        -       no"), std::string::npos) << list.out;
+  auto result = run({"workspace", "delete", "../../victim"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(cli_.home().read(".config/victim.json"), "keep me");
+}
+
+}  // namespace
+}  // namespace vorn::cmd

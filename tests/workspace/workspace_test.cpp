@@ -1,0 +1,115 @@
+#include "workspace/workspace.h"
+
+#include <gtest/gtest.h>
+
+#include "base/error.h"
+#include "support/temp_dir.h"
+
+namespace vorn::workspace {
+namespace {
+
+using testing::TempDir;
+using testing::fileMode;
+
+class WorkspaceFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = configDir;
+    configDir = [this] { return dir_.file("config/vornctl"); };
+  }
+  void TearDown() override { configDir = saved_; }
+
+  std::string path() const { return dir_.file("config/vornctl/workspaces.json"); }
+
+  TempDir dir_;
+  std::function<std::string()> saved_;
+};
+
+TEST_F(WorkspaceFile, MissingFileIsAnEmptyDefaultWorkspace) {
+  File file = File::load();
+  EXPECT_EQ(file.current, "");
+  EXPECT_EQ(file.names(), std::vector<std::string>{"default"});
+  EXPECT_EQ(file.active("").name, "default");
+}
+
+TEST_F(WorkspaceFile, SavesSortedIndentedWithoutEmptyFields) {
+  File file;
+  file.current = "acme";
+  file.workspaces["zeta"] = {"", "shop", "", ""};
+  file.workspaces["acme"] = {"https://api.acme.test", "", "z1", "Acme"};
+  file.save();
+  EXPECT_EQ(dir_.read("config/vornctl/workspaces.json"),
+            "{\n"
+            "  \"current\": \"acme\",\n"
+            "  \"workspaces\": {\n"
+            "    \"acme\": {\n"
+            "      \"server\": \"https://api.acme.test\",\n"
+            "      \"org\": \"z1\",\n"
+            "      \"org_name\": \"Acme\"\n"
+            "    },\n"
+            "    \"zeta\": {\n"
+            "      \"project\": \"shop\"\n"
+            "    }\n"
+            "  }\n"
+            "}\n");
+  EXPECT_EQ(fileMode(path()), 0600);
+  EXPECT_EQ(fileMode(dir_.file("config/vornctl")), 0700);
+  File again = File::load();
+  EXPECT_EQ(again.names(), (std::vector<std::string>{"acme", "default", "zeta"}));
+  EXPECT_EQ(again.workspaces["acme"], file.workspaces["acme"]);
+}
+
+TEST_F(WorkspaceFile, BadFilesFailWithTheirPathAndStayUntouched) {
+  struct Case {
+    const char* content;
+  } cases[] = {{"{not json"}, {R"({"workspaces": 5})"}, {R"({"current": 7})"}, {R"({"workspaces": {"a": {"server": 1}}})"}};
+  for (const auto& c : cases) {
+    dir_.write("config/vornctl/workspaces.json", c.content);
+    try {
+      File::load();
+      ADD_FAILURE() << "no error for " << c.content;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.message().rfind("parse " + path() + ": ", 0), 0u) << e.message();
+    }
+    EXPECT_EQ(dir_.read("config/vornctl/workspaces.json"), c.content);
+  }
+}
+
+TEST_F(WorkspaceFile, ActiveResolvesNameThenCurrentThenDefault) {
+  dir_.write("config/vornctl/workspaces.json", R"({"current": "gone", "workspaces": {"acme": {"project": "shop"}}, "extra": 1})");
+  File file = File::load();
+  EXPECT_EQ(file.active("acme").workspace.project, "shop");
+  try {
+    file.active("");
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "workspace \"gone\" does not exist (vornctl workspace list)");
+  }
+  file.current.clear();
+  EXPECT_EQ(file.active("").name, "default");
+}
+
+TEST(ValidName, AcceptsShortLowerCaseNamesOnly) {
+  for (const std::string& good : std::vector<std::string>{"a", "0", "acme-2", std::string(32, 'x')}) EXPECT_NO_THROW(validName(good)) << good;
+  for (const std::string& bad : std::vector<std::string>{"", "Acme", "-x", "x-", "a_b", "../x", std::string(33, 'x')}) {
+    EXPECT_THROW(validName(bad), Error) << bad;
+  }
+  try {
+    validName("Acme");
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(),
+              "workspace name \"Acme\" is invalid: lowercase letters, digits and hyphens, up to 32 characters");
+  }
+}
+
+TEST_F(WorkspaceFile, TokenFileStaysInsideTheConfigFolder) {
+  std::string config = dir_.file("config/vornctl");
+  EXPECT_EQ(tokenFile(""), config + "/token.json");
+  EXPECT_EQ(tokenFile("default"), config + "/token.json");
+  EXPECT_EQ(tokenFile("acme"), config + "/tokens/acme.json");
+  EXPECT_THROW(tokenFile("../x"), Error);
+  EXPECT_THROW(tokenFile("a/b"), Error);
+}
+
+}  // namespace
+}  // namespace vorn::workspace
