@@ -1,0 +1,15 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+namespace vorn::projectfile {
+
+// A duration text: an optional sign, then one or more decimal numbers, each
+// with an optional fraction and a unit among ns, us (or µs), ms, s, m and h,
+// as in 30m, 1h30m or 1.5h. "0" alone is zero. Nothing for any other text or
+// one beyond the range of the result.
+std::optional<std::chrono::nanoseconds> parseDuration(std::string_view text);
+
+}  // namespace vorn::projectfile

@@ -1,0 +1,103 @@
+#include "projectfile/parse.h"
+
+#include <cerrno>
+#include <istream>
+#include <regex>
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "projectfile/section_checks.h"
+#include "projectfile/toml_decoder.h"
+
+namespace vorn::projectfile {
+
+namespace {
+
+const std::regex appNamePattern("^[a-z0-9][a-z0-9-]*[a-z0-9]$|^[a-z0-9]$");
+
+std::string readAll(std::istream& in) {
+  std::string text;
+  char buffer[1 << 16];
+  errno = 0;
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<size_t>(in.gcount()));
+  }
+  if (in.bad()) {
+    throw Error(fmt::format("read vorn.toml: {}", errno != 0 ? files::systemError(errno) : "read failed"));
+  }
+  return text;
+}
+
+VornConfig decode(const std::string& text) {
+  DecodedFile decoded = withStep("parse vorn.toml", [&] { return decodeToml(text); });
+  decoded.config.warnings = unknownKeyWarnings(decoded.unknownKeys);
+  return std::move(decoded.config);
+}
+
+void checkAppName(const std::string& name) {
+  if (name.empty()) throw Error("vorn.toml: [app] name is required");
+  if (!std::regex_match(name, appNamePattern)) {
+    throw Error("vorn.toml: [app] name must be lowercase alphanumeric with hyphens (no leading/trailing hyphens)");
+  }
+}
+
+void applyDefaults(DeployConfig& deploy) {
+  if (deploy.cpu <= 0) deploy.cpu = 1;
+  if (deploy.memoryMB <= 0) deploy.memoryMB = 512;
+  if (deploy.port <= 0) deploy.port = 8080;
+  if (deploy.minReplicas <= 0) deploy.minReplicas = 1;
+  if (deploy.maxReplicas <= 0) deploy.maxReplicas = 1;
+  if (deploy.maxReplicas < deploy.minReplicas) deploy.maxReplicas = deploy.minReplicas;
+}
+
+// A worker has no address and no health check; refuses settings that would
+// need either.
+void makeWorker(VornConfig& config) {
+  DeployConfig& deploy = config.deploy;
+  if (deploy.scaleToZero) {
+    throw Error("vorn.toml: [deploy] a worker cannot scale_to_zero: nothing would ever start it again");
+  }
+  if (!config.app.customDomains.empty()) {
+    throw Error("vorn.toml: [app] a worker has no address, so custom_domains does not apply");
+  }
+  if (!deploy.healthCheckType.empty() || deploy.healthCheckPort != 0) {
+    throw Error("vorn.toml: [deploy] a worker has no health check: remove health_check_type and health_check_port");
+  }
+  deploy.healthCheckType = "none";
+  deploy.isPrivate = true;
+  deploy.healthPath = "/";
+}
+
+void validateHealthCheck(const DeployConfig& deploy) {
+  if (deploy.healthPath.empty()) throw Error("vorn.toml: [deploy] health_path is required");
+  const std::string& type = deploy.healthCheckType;
+  if (type == "none" && !deploy.worker) {
+    throw Error("vorn.toml: [deploy] health_check_type \"none\" is for workers: set worker = true instead");
+  }
+  if (type != "" && type != "http" && type != "tcp" && type != "none") {
+    throw Error(
+        fmt::format("vorn.toml: [deploy] health_check_type must be \"http\" or \"tcp\" (got {})", text::quoted(type)));
+  }
+  if (deploy.healthCheckPort < 0) {
+    throw Error(fmt::format("vorn.toml: [deploy] health_check_port must be >= 0 (got {})", deploy.healthCheckPort));
+  }
+}
+
+}  // namespace
+
+VornConfig parse(std::istream& in) {
+  VornConfig config = decode(readAll(in));
+  checkAppName(config.app.name);
+  applyDefaults(config.deploy);
+  if (config.deploy.worker) makeWorker(config);
+  validateHealthCheck(config.deploy);
+  validateJobs(config.app.name, config.jobs);
+  validateNetwork(config.network);
+  validateVolumes(config.volumes);
+  return config;
+}
+
+}  // namespace vorn::projectfile

@@ -1,0 +1,93 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/cli_runner.h"
+#include "support/temp_dir.h"
+
+namespace vorn::testing {
+namespace {
+
+constexpr const char* validFile = "[app]\nname = \"shop\"\n[deploy]\nhealth_path = \"/health\"\n";
+
+class ValidateTest : public ::testing::Test {
+ protected:
+  ValidateTest() { cli.workingDir(project.path()); }
+
+  TempDir project;
+  CliRunner cli;
+};
+
+TEST_F(ValidateTest, ReadsVornTomlOfTheWorkingFolderWithoutSignIn) {
+  project.write("vorn.toml", std::string("cpu = 2\n") + validFile + "[deploy.limits]\nx = 1\n");
+  CliResult result = cli.run({"validate"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "\u2705 vorn.toml is valid.\n");
+  EXPECT_EQ(result.err,
+            "Warning: vorn.toml: \"cpu\" is ignored: cpu belongs under [deploy]\n"
+            "Warning: vorn.toml: \"deploy.limits\" is not a known vorn.toml key and is ignored\n");
+}
+
+TEST_F(ValidateTest, NamesTheFileAsTyped) {
+  project.write("conf/other.toml", "[app]\nsize = 2\n");
+  project.write("conf/good.toml", std::string(validFile) + "extra = true\n");
+  struct Case {
+    std::string file;
+    int status;
+    std::string out, err;
+  };
+  const std::vector<Case> cases = {
+      {"conf/other.toml", 1, "", "Error: validation failed for conf/other.toml:\nvorn.toml: [app] name is required\n"},
+      {"conf/good.toml", 0, "\u2705 conf/good.toml is valid.\n",
+       "Warning: conf/good.toml: \"deploy.extra\" is not a known vorn.toml key and is ignored\n"},
+      {project.file("conf/good.toml"), 0, "\u2705 " + project.file("conf/good.toml") + " is valid.\n",
+       "Warning: " + project.file("conf/good.toml") +
+           ": \"deploy.extra\" is not a known vorn.toml key and is ignored\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    CliResult result = cli.run({"validate", c.file});
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
+TEST_F(ValidateTest, ReportsFilesItCannotRead) {
+  project.write("broken.toml", "[app]\nname \"shop\"\n");
+  project.write("folder/x", "");
+  struct Case {
+    std::string file, err;
+  };
+  const std::vector<Case> cases = {
+      {"missing.toml", "Error: open file: open " + project.file("missing.toml") + ": no such file or directory\n"},
+      {"folder", "Error: validation failed for folder:\nread vorn.toml: is a directory\n"},
+      {"broken.toml",
+       "Error: validation failed for broken.toml:\nparse vorn.toml: line 2, column 6: Error while parsing key-value "
+       "pair: expected '=', saw '\"'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    CliResult result = cli.run({"validate", c.file});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
+TEST_F(ValidateTest, FailedFileShowsNoWarnings) {
+  project.write("vorn.toml", "[app]\nname = \"shop\"\nsize = 2\n");
+  CliResult result = cli.run({"validate"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Error: validation failed for vorn.toml:\nvorn.toml: [deploy] health_path is required\n");
+}
+
+TEST_F(ValidateTest, TakesAtMostOneFile) {
+  CliResult result = cli.run({"validate", "a.toml", "b.toml"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("at most 1"), std::string::npos) << result.err;
+}
+
+}  // namespace
+}  // namespace vorn::testing
