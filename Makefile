@@ -19,5 +19,9 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# Benchmarks are built on demand and run by hand.
+bench: configure
+	@cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
+
 clean:
 	rm -rf $(BUILD_DIR)

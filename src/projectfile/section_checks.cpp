@@ -9,7 +9,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
-#include "projectfile/duration.h"
+#include "base/duration.h"
 
 namespace vorn::projectfile {
 

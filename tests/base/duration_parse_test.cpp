@@ -1,8 +1,8 @@
-#include "projectfile/duration.h"
+#include "base/duration.h"
 
 #include <gtest/gtest.h>
 
-namespace vorn::projectfile {
+namespace vorn {
 namespace {
 
 using namespace std::chrono_literals;
@@ -44,4 +44,4 @@ TEST(ParseDurationTest, ReadsDurationTexts) {
 }
 
 }  // namespace
-}  // namespace vorn::projectfile
+}  // namespace vorn
