@@ -48,6 +48,7 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->setPersistentPreRun([deps, flags](cli::Command& cmd, const cli::Args&) { preRun(cmd, *deps, *flags); });
 
   root->add(versionCmd());
+  root->add(initCmd());
   root->add(workspaceCmd());
 
   auto& persistent = root->persistentFlags();
