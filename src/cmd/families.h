@@ -10,6 +10,7 @@ namespace vorn::cmd {
 
 std::unique_ptr<cli::Command> versionCmd();
 std::unique_ptr<cli::Command> validateCmd();
+std::unique_ptr<cli::Command> initCmd();
 std::unique_ptr<cli::Command> workspaceCmd();
 
 }  // namespace vorn::cmd

@@ -49,6 +49,7 @@ std::unique_ptr<cli::Command> newRootCmd() {
 
   root->add(versionCmd());
   root->add(validateCmd());
+  root->add(initCmd());
   root->add(workspaceCmd());
 
   auto& persistent = root->persistentFlags();
