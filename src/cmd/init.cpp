@@ -1,5 +1,6 @@
 #include <cstring>
 #include <regex>
+#include <sstream>
 #include <sys/stat.h>
 
 #include <fmt/format.h>
@@ -11,6 +12,7 @@
 #include "cmd/ci_workflow.h"
 #include "cmd/families.h"
 #include "cmd/init_files.h"
+#include "projectfile/parse.h"
 
 namespace vorn::cmd {
 
@@ -148,11 +150,22 @@ void printNextSteps(std::ostream& out, const cli::Args& args, const std::string&
          "<project> is the name of an existing Ambrel-Forge project (see: vornctl projects list).\n";
 }
 
+// A starter whose vorn.toml the parser refuses is a fault of this program.
+void checkGeneratedConfig(const std::string& vornToml) {
+  std::istringstream in(vornToml);
+  try {
+    projectfile::parse(in);
+  } catch (...) {
+    throw wrapCurrentAs("internal error: the generated vorn.toml is invalid: " + errorText(std::current_exception()));
+  }
+}
+
 void runInit(cli::Command& cmd, const cli::Args& args, const InitOptions& opts) {
   std::string dir = absolutePath(args.empty() ? "." : args[0]);
   std::string name = opts.name.empty() ? initSafeName(dir.substr(dir.rfind('/') + 1)) : opts.name;
   const InitTemplate& starter = checkedTemplate(opts, name);
   InitFileMap files = initFiles(name, opts.project, starter);
+  checkGeneratedConfig(files.at("vorn.toml"));
   if (!opts.force) refuseToOverwrite(dir, files);
   writeFiles(cmd, dir, files);
   if (!opts.noGit) initRepository(cmd, dir);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sstream>
+
 #include "cmd/ci_workflow.h"
+#include "projectfile/parse.h"
 
 namespace vorn::cmd {
 namespace {
@@ -65,6 +68,16 @@ TEST(InitFiles, NoPlaceholderIsLeftOpen) {
         EXPECT_THAT(text, Not(ContainsRegex("@[A-Z]+@"))) << key << " " << path;
       }
     }
+  }
+}
+
+TEST(InitFiles, EveryStartersVornTomlParses) {
+  for (const auto& [key, starter] : initTemplates()) {
+    std::istringstream in(initFiles("app", "p", starter).at("vorn.toml"));
+    projectfile::VornConfig config;
+    EXPECT_NO_THROW(config = projectfile::parse(in)) << key;
+    EXPECT_EQ(config.app.name, "app") << key;
+    EXPECT_TRUE(config.warnings.empty()) << key << ": " << config.warnings.front();
   }
 }
 
