@@ -1,6 +1,7 @@
 #include "base/files.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -97,6 +98,19 @@ std::optional<std::string> readIfExists(const std::string& path) {
 bool exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string absolutePath(const std::string& path) {
+  std::filesystem::path result(path);
+  if (result.is_relative()) {
+    std::error_code error;
+    std::filesystem::path cwd = std::filesystem::current_path(error);
+    if (error) throw Error(fmt::format("getwd: {}", systemError(error.value())));
+    result = cwd / result;
+  }
+  std::string cleaned = result.lexically_normal().string();
+  while (cleaned.size() > 1 && cleaned.back() == '/') cleaned.pop_back();
+  return cleaned;
 }
 
 }  // namespace vorn::files

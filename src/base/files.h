@@ -22,6 +22,11 @@ std::optional<std::string> readIfExists(const std::string& path);
 
 bool exists(const std::string& path);
 
+// The path made absolute against the working folder and cleaned of ".",
+// ".." and repeated or trailing separators. Throws when the working folder
+// cannot be read.
+std::string absolutePath(const std::string& path);
+
 // The system's text for an errno value.
 std::string systemError(int errnum);
 

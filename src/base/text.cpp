@@ -129,18 +129,44 @@ std::string caseFold(std::string_view s) {
 bool equalFold(std::string_view a, std::string_view b) { return caseFold(a) == caseFold(b); }
 
 size_t codePointCount(std::string_view s) {
-  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
-  utf8proc_ssize_t remaining = static_cast<utf8proc_ssize_t>(s.size());
   size_t count = 0;
-  while (remaining > 0) {
-    utf8proc_int32_t cp = 0;
-    utf8proc_ssize_t n = utf8proc_iterate(bytes, remaining, &cp);
-    if (n <= 0) n = 1;
-    bytes += n;
-    remaining -= n;
-    ++count;
-  }
+  forEachCodePoint(s, [&count](int32_t) { ++count; });
   return count;
+}
+
+void forEachCodePoint(std::string_view s, const std::function<void(int32_t)>& visit) {
+  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
+  auto remaining = static_cast<utf8proc_ssize_t>(s.size());
+  while (remaining > 0) {
+    utf8proc_int32_t c = -1;
+    utf8proc_ssize_t length = utf8proc_iterate(bytes, remaining, &c);
+    if (length <= 0) {
+      length = 1;
+      c = -1;
+    }
+    visit(c);
+    bytes += length;
+    remaining -= length;
+  }
+}
+
+std::string fillPlaceholders(std::string_view text, const Placeholders& values) {
+  std::string filled;
+  filled.reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) {
+    bool replaced = false;
+    for (const auto& [placeholder, value] : values) {
+      if (!placeholder.empty() && text.substr(pos, placeholder.size()) == placeholder) {
+        filled += value;
+        pos += placeholder.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) filled += text[pos++];
+  }
+  return filled;
 }
 
 }  // namespace vorn::text

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -25,5 +28,16 @@ bool equalFold(std::string_view a, std::string_view b);
 
 // Number of code points; invalid bytes count one each.
 size_t codePointCount(std::string_view s);
+
+// Calls visit with each code point of a UTF-8 text in order, and with -1
+// for each byte that is no valid UTF-8.
+void forEachCodePoint(std::string_view s, const std::function<void(int32_t)>& visit);
+
+// Placeholder → value, tried in this order at each position of a text.
+using Placeholders = std::vector<std::pair<std::string, std::string>>;
+
+// The text with every placeholder replaced in one left-to-right pass:
+// inserted values are not searched again.
+std::string fillPlaceholders(std::string_view text, const Placeholders& values);
 
 }  // namespace vorn::text

@@ -1,12 +1,10 @@
 #include "cmd/ci_workflow.h"
 
-#include <filesystem>
 
 #include <fmt/format.h>
-#include <utf8proc.h>
 
-#include "base/error.h"
 #include "base/files.h"
+#include "base/text.h"
 
 namespace vorn::cmd {
 
@@ -45,29 +43,10 @@ jobs:
 @IMAGE@          preview: true
 )yaml";
 
-std::string fillPlaceholders(std::string_view text, const Placeholders& values) {
-  std::string filled;
-  filled.reserve(text.size());
-  size_t pos = 0;
-  while (pos < text.size()) {
-    bool replaced = false;
-    for (const auto& [placeholder, value] : values) {
-      if (!placeholder.empty() && text.substr(pos, placeholder.size()) == placeholder) {
-        filled += value;
-        pos += placeholder.size();
-        replaced = true;
-        break;
-      }
-    }
-    if (!replaced) filled += text[pos++];
-  }
-  return filled;
-}
-
 std::string ciWorkflow(std::string_view workflow, const std::string& project, const std::string& branch,
                        const std::string& image) {
   std::string imageLine = image.empty() ? "" : fmt::format("          image: {}\n", image);
-  return fillPlaceholders(workflow, {{"@PROJECT@", project}, {"@BRANCH@", branch}, {"@IMAGE@", imageLine}});
+  return text::fillPlaceholders(workflow, {{"@PROJECT@", project}, {"@BRANCH@", branch}, {"@IMAGE@", imageLine}});
 }
 
 const std::regex& projectNameRe() {
@@ -85,46 +64,17 @@ const std::regex& imageRefRe() {
   return pattern;
 }
 
-std::string absolutePath(const std::string& path) {
-  std::filesystem::path result(path);
-  if (result.is_relative()) {
-    std::error_code error;
-    std::filesystem::path cwd = std::filesystem::current_path(error);
-    if (error) throw Error(fmt::format("getwd: {}", files::systemError(error.value())));
-    result = cwd / result;
-  }
-  std::string cleaned = result.lexically_normal().string();
-  while (cleaned.size() > 1 && cleaned.back() == '/') cleaned.pop_back();
-  return cleaned;
-}
-
 std::string mustAbs(const std::string& path) {
   try {
-    return absolutePath(path);
+    return files::absolutePath(path);
   } catch (const Error&) {
     return path;
   }
 }
 
-void forEachCodePoint(std::string_view text, const std::function<void(int32_t)>& visit) {
-  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  auto remaining = static_cast<utf8proc_ssize_t>(text.size());
-  while (remaining > 0) {
-    utf8proc_int32_t c = -1;
-    utf8proc_ssize_t length = utf8proc_iterate(bytes, remaining, &c);
-    if (length <= 0) {
-      length = 1;
-      c = -1;
-    }
-    visit(c);
-    bytes += length;
-    remaining -= length;
-  }
-}
-
 std::string tokenNameSafe(std::string_view text) {
   std::string safe;
-  forEachCodePoint(text, [&safe](int32_t c) {
+  text::forEachCodePoint(text, [&safe](int32_t c) {
     bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
                 c == '.' || c == '_';
     safe += kept ? static_cast<char>(c) : '-';

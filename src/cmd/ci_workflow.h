@@ -1,24 +1,13 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <regex>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 // The GitHub workflows that deploy a repository and preview its pull
 // requests, with the checks of the values filled into them. Shared by
 // `ci github` and the starter generator.
 namespace vorn::cmd {
-
-// Placeholder → value, tried in this order at each position of a text.
-using Placeholders = std::vector<std::pair<std::string, std::string>>;
-
-// The text with every placeholder replaced in one left-to-right pass:
-// inserted values are not searched again.
-std::string fillPlaceholders(std::string_view text, const Placeholders& values);
 
 // Deploys on every push to @BRANCH@.
 extern const std::string_view deployWorkflow;
@@ -36,17 +25,8 @@ const std::regex& projectNameRe();
 const std::regex& branchNameRe();
 const std::regex& imageRefRe();
 
-// The path made absolute against the working folder and cleaned of ".",
-// ".." and repeated or trailing separators. Throws when the working folder
-// cannot be read.
-std::string absolutePath(const std::string& path);
-
 // absolutePath, or the path unchanged when it cannot be worked out.
 std::string mustAbs(const std::string& path);
-
-// Calls visit with each code point of a UTF-8 text in order, and with -1
-// for each byte that is no valid UTF-8.
-void forEachCodePoint(std::string_view text, const std::function<void(int32_t)>& visit);
 
 // The text with every character that is not an ASCII letter, digit, "-",
 // "." or "_" replaced by one "-" (a multi-byte character, and each byte

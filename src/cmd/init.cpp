@@ -161,7 +161,7 @@ void checkGeneratedConfig(const std::string& vornToml) {
 }
 
 void runInit(cli::Command& cmd, const cli::Args& args, const InitOptions& opts) {
-  std::string dir = absolutePath(args.empty() ? "." : args[0]);
+  std::string dir = files::absolutePath(args.empty() ? "." : args[0]);
   std::string name = opts.name.empty() ? initSafeName(dir.substr(dir.rfind('/') + 1)) : opts.name;
   const InitTemplate& starter = checkedTemplate(opts, name);
   InitFileMap files = initFiles(name, opts.project, starter);

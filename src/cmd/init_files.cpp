@@ -2,6 +2,7 @@
 
 #include <utf8proc.h>
 
+#include "base/text.h"
 #include "cmd/ci_workflow.h"
 
 namespace vorn::cmd {
@@ -16,7 +17,7 @@ std::string trimHyphens(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of('-') - first + 1));
 }
 
-Placeholders projectPlaceholders(const std::string& project) {
+text::Placeholders projectPlaceholders(const std::string& project) {
   if (!project.empty()) return {{"@PROJECT@", project}, {"@PROJECTNOTE@", ""}};
   return {{"@PROJECT@", "<project>"},
           {"@PROJECTNOTE@",
@@ -33,7 +34,7 @@ std::string ciSection(const std::string& project) {
 std::string initSafeName(std::string_view text) {
   std::string name;
   bool lastWasAlnum = false;
-  forEachCodePoint(text, [&](int32_t c) {
+  text::forEachCodePoint(text, [&](int32_t c) {
     if (c >= 0) c = utf8proc_tolower(c);
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
       name += static_cast<char>(c);
@@ -49,30 +50,30 @@ std::string initSafeName(std::string_view text) {
 }
 
 std::string initReadmeFor(const std::string& project) {
-  std::string readme = fillPlaceholders(templateFile("readme/language.md"), {{"@CI@", ciSection(project)}});
-  return fillPlaceholders(readme, projectPlaceholders(project));
+  std::string readme = text::fillPlaceholders(templateFile("readme/language.md"), {{"@CI@", ciSection(project)}});
+  return text::fillPlaceholders(readme, projectPlaceholders(project));
 }
 
 std::string agentReadmeFor(const std::string& body, const std::string& project) {
-  return fillPlaceholders(body + "\n## Deploy from CI\n\n" + ciSection(project), projectPlaceholders(project));
+  return text::fillPlaceholders(body + "\n## Deploy from CI\n\n" + ciSection(project), projectPlaceholders(project));
 }
 
 InitFileMap initFiles(const std::string& name, const std::string& project, const InitTemplate& starter) {
-  const Placeholders names = {{"@NAME@", name}, {"@PORT@", std::to_string(starter.port)}};
+  const text::Placeholders names = {{"@NAME@", name}, {"@PORT@", std::to_string(starter.port)}};
   InitFileMap files;
   files[".gitignore"] = templateFile("shared/gitignore");
   files[".pre-commit-config.yaml"] = templateFile("shared/pre-commit-config.yaml");
   files["vorn.toml"] =
-      fillPlaceholders(starter.vornToml.empty() ? templateFile("shared/vorn.toml") : starter.vornToml, names);
+      text::fillPlaceholders(starter.vornToml.empty() ? templateFile("shared/vorn.toml") : starter.vornToml, names);
   files["Dockerfile"] = starter.dockerfile;
   files[".dockerignore"] = starter.ignore;
-  files["README.md"] = fillPlaceholders(
+  files["README.md"] = text::fillPlaceholders(
       starter.readme.empty() ? initReadmeFor(project) : agentReadmeFor(starter.readme, project), names);
   if (!project.empty()) {
     files[".github/workflows/deploy.yml"] = ciWorkflow(deployWorkflow, project, "main", "");
     files[".github/workflows/preview.yml"] = ciWorkflow(previewWorkflow, project, "main", "");
   }
-  for (const auto& [file, text] : starter.source) files[file] = fillPlaceholders(text, names);
+  for (const auto& [file, text] : starter.source) files[file] = text::fillPlaceholders(text, names);
   return files;
 }
 

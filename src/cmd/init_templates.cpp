@@ -62,9 +62,9 @@ InitTemplate agentTemplate(const AgentStarter& agent) {
   starter.ignore = take(files, folder, "dockerignore");
   std::string toml = take(files, folder, "vorn.toml");
   if (agent.model.empty()) toml = withoutLinesHolding(toml, "@MODEL@");
-  starter.vornToml = fillPlaceholders(toml, {{"@KEYNAME@", agent.keyName}, {"@MODEL@", agent.model}});
+  starter.vornToml = text::fillPlaceholders(toml, {{"@KEYNAME@", agent.keyName}, {"@MODEL@", agent.model}});
   starter.readme =
-      fillPlaceholders(take(files, folder, "README.md"), {{"@TITLE@", agent.title}, {"@KEYNAME@", agent.keyName}});
+      text::fillPlaceholders(take(files, folder, "README.md"), {{"@TITLE@", agent.title}, {"@KEYNAME@", agent.keyName}});
   starter.source = std::move(files);
   starter.source["agent.py"] = agent.agent;
   starter.source["requirements.txt"] = agent.requirements;

@@ -1,5 +1,8 @@
 #include "cmd/ci_workflow.h"
 
+#include "base/files.h"
+#include "base/text.h"
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -54,7 +57,7 @@ TEST(CiWorkflow, PreviewWorkflowPutsTheImageBeforePreview) {
 }
 
 TEST(CiWorkflow, InsertedValuesAreNotFilledAgain) {
-  EXPECT_EQ(fillPlaceholders("@A@ @B@ @A@@", {{"@A@", "@B@"}, {"@B@", "b"}}), "@B@ b @B@@");
+  EXPECT_EQ(text::fillPlaceholders("@A@ @B@ @A@@", {{"@A@", "@B@"}, {"@B@", "b"}}), "@B@ b @B@@");
   EXPECT_EQ(ciWorkflow("@PROJECT@/@BRANCH@", "@BRANCH@", "@PROJECT@", ""), "@BRANCH@/@PROJECT@");
 }
 
@@ -85,10 +88,10 @@ TEST(CiWorkflow, TokenNameSafeTurnsEachOtherCharacterIntoOneHyphen) {
 
 TEST(CiWorkflow, AbsolutePathIsCleaned) {
   std::string cwd = std::filesystem::current_path().string();
-  EXPECT_EQ(absolutePath("."), cwd);
-  EXPECT_EQ(absolutePath("a/../b//c/"), cwd + "/b/c");
-  EXPECT_EQ(absolutePath("/x/./y/"), "/x/y");
-  EXPECT_EQ(absolutePath("/"), "/");
+  EXPECT_EQ(files::absolutePath("."), cwd);
+  EXPECT_EQ(files::absolutePath("a/../b//c/"), cwd + "/b/c");
+  EXPECT_EQ(files::absolutePath("/x/./y/"), "/x/y");
+  EXPECT_EQ(files::absolutePath("/"), "/");
   EXPECT_EQ(mustAbs("/x/../y"), "/y");
 }
 

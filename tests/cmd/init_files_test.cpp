@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "base/text.h"
 #include "cmd/ci_workflow.h"
 #include "projectfile/parse.h"
 
@@ -97,7 +98,7 @@ TEST(InitFiles, DefaultVornTomlHasTheStartersPort) {
   for (const auto& [key, port] : std::map<std::string, std::string>{
            {"static", "80"}, {"go", "8080"}, {"python", "8080"}, {"node", "8080"}}) {
     EXPECT_EQ(initFiles("shop-web", "", initTemplates().at(key)).at("vorn.toml"),
-              fillPlaceholders(expected, {{"{PORT}", port}}))
+              text::fillPlaceholders(expected, {{"{PORT}", port}}))
         << key;
   }
 }
@@ -141,7 +142,7 @@ TEST(InitFiles, AgentVornTomlRefersToSecrets) {
   for (const Case& c : cases) {
     // Given a project, the comments still say <project>.
     EXPECT_EQ(initFiles("bot", "shop", initTemplates().at(c.key)).at("vorn.toml"),
-              fillPlaceholders(expected, {{"{MODEL}", c.modelLine}, {"{KEY}", c.keyName}}))
+              text::fillPlaceholders(expected, {{"{MODEL}", c.modelLine}, {"{KEY}", c.keyName}}))
         << c.key;
   }
 }
@@ -164,7 +165,7 @@ TEST(InitFiles, AgentStarters) {
     EXPECT_EQ(starter.model, c.model);
     EXPECT_EQ(starter.requirements, c.requirements);
     auto files = initFiles("bot", "", initTemplates().at(c.key));
-    EXPECT_EQ(files.at("agent.py"), fillPlaceholders(starter.agent, {{"@NAME@", "bot"}}));
+    EXPECT_EQ(files.at("agent.py"), text::fillPlaceholders(starter.agent, {{"@NAME@", "bot"}}));
     EXPECT_THAT(files.at("README.md"), HasSubstr("(" + c.title + ")"));
     EXPECT_THAT(files.at("README.md"), HasSubstr("vornctl secrets set " + c.keyName + " --project <project>\n"));
     EXPECT_THAT(files.at("README.md"), HasSubstr("export " + c.keyName + "="));
