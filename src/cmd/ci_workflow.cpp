@@ -1,8 +1,8 @@
 #include "cmd/ci_workflow.h"
 
-
 #include <fmt/format.h>
 
+#include "base/error.h"
 #include "base/files.h"
 #include "base/text.h"
 
