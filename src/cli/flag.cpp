@@ -39,6 +39,20 @@ bool parseToggle(std::string_view value, bool& out) {
   return false;
 }
 
+template <class T>
+std::unique_ptr<Flag> integerFlag(std::string name, char shorthand, T* target, T defaultValue, std::string usage) {
+  *target = defaultValue;
+  std::string shown = defaultValue == 0 ? "" : std::to_string(defaultValue);
+  return std::make_unique<Flag>(
+      std::move(name), shorthand, std::move(usage), FlagKind::integer, shown,
+      [target](std::string_view v) {
+        T parsed = 0;
+        if (!parseInteger(v, parsed)) throw Error("not a whole number in range");
+        *target = parsed;
+      },
+      [target] { return std::to_string(*target); });
+}
+
 std::string listText(const std::vector<std::string>& values) {
   return values.empty() ? "" : "[" + text::join(values, ",") + "]";
 }
@@ -46,13 +60,14 @@ std::string listText(const std::vector<std::string>& values) {
 }  // namespace
 
 Flag::Flag(std::string name, char shorthand, std::string usage, FlagKind kind, std::string defaultText,
-           std::function<void(std::string_view)> assign)
+           std::function<void(std::string_view)> assign, std::function<std::string()> show)
     : name_(std::move(name)),
       shorthand_(shorthand),
       usage_(std::move(usage)),
       kind_(kind),
       defaultText_(std::move(defaultText)),
-      assign_(std::move(assign)) {}
+      assign_(std::move(assign)),
+      show_(std::move(show)) {}
 
 std::string Flag::typeName() const {
   switch (kind_) {
@@ -85,29 +100,16 @@ Flag& FlagSet::addText(std::string name, char shorthand, std::string* target, st
   *target = defaultValue;
   std::string shown = defaultValue.empty() ? "" : text::quoted(defaultValue);
   return add(std::make_unique<Flag>(std::move(name), shorthand, std::move(usage), FlagKind::text, shown,
-                                    [target](std::string_view v) { *target = std::string(v); }));
+                                    [target](std::string_view v) { *target = std::string(v); },
+                                    [target] { return *target; }));
 }
 
 Flag& FlagSet::addInt(std::string name, char shorthand, int* target, int defaultValue, std::string usage) {
-  *target = defaultValue;
-  std::string shown = defaultValue == 0 ? "" : std::to_string(defaultValue);
-  return add(std::make_unique<Flag>(std::move(name), shorthand, std::move(usage), FlagKind::integer, shown,
-                                    [target](std::string_view v) {
-                                      int parsed = 0;
-                                      if (!parseInteger(v, parsed)) throw Error("not a whole number in range");
-                                      *target = parsed;
-                                    }));
+  return add(integerFlag(std::move(name), shorthand, target, defaultValue, std::move(usage)));
 }
 
 Flag& FlagSet::addInt64(std::string name, char shorthand, int64_t* target, int64_t defaultValue, std::string usage) {
-  *target = defaultValue;
-  std::string shown = defaultValue == 0 ? "" : std::to_string(defaultValue);
-  return add(std::make_unique<Flag>(std::move(name), shorthand, std::move(usage), FlagKind::integer, shown,
-                                    [target](std::string_view v) {
-                                      int64_t parsed = 0;
-                                      if (!parseInteger(v, parsed)) throw Error("not a whole number in range");
-                                      *target = parsed;
-                                    }));
+  return add(integerFlag(std::move(name), shorthand, target, defaultValue, std::move(usage)));
 }
 
 Flag& FlagSet::addNumber(std::string name, char shorthand, double* target, double defaultValue, std::string usage) {
@@ -123,7 +125,8 @@ Flag& FlagSet::addNumber(std::string name, char shorthand, double* target, doubl
                                         throw Error("not a number");
                                       }
                                       *target = parsed;
-                                    }));
+                                    },
+                                    [target] { return fmt::format("{}", *target); }));
 }
 
 Flag& FlagSet::addToggle(std::string name, char shorthand, bool* target, bool defaultValue, std::string usage) {
@@ -134,7 +137,8 @@ Flag& FlagSet::addToggle(std::string name, char shorthand, bool* target, bool de
                                       bool parsed = false;
                                       if (!parseToggle(v, parsed)) throw Error("not true or false");
                                       *target = parsed;
-                                    }));
+                                    },
+                                    [target] { return std::string(*target ? "true" : "false"); }));
 }
 
 Flag& FlagSet::addList(std::string name, char shorthand, std::vector<std::string>* target,
@@ -148,7 +152,8 @@ Flag& FlagSet::addList(std::string name, char shorthand, std::vector<std::string
                                       if (*fresh) target->clear();
                                       *fresh = false;
                                       target->emplace_back(v);
-                                    }));
+                                    },
+                                    [target] { return text::join(*target, ","); }));
 }
 
 Flag& FlagSet::addCommaList(std::string name, char shorthand, std::vector<std::string>* target,
@@ -162,7 +167,8 @@ Flag& FlagSet::addCommaList(std::string name, char shorthand, std::vector<std::s
                                       *fresh = false;
                                       if (v.empty()) return;
                                       for (auto& part : text::split(v, ",")) target->push_back(std::move(part));
-                                    }));
+                                    },
+                                    [target] { return text::join(*target, ","); }));
 }
 
 Flag* FlagSet::find(std::string_view name) const {

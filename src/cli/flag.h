@@ -22,7 +22,7 @@ enum class FlagKind {
 class Flag {
  public:
   Flag(std::string name, char shorthand, std::string usage, FlagKind kind, std::string defaultText,
-       std::function<void(std::string_view)> assign);
+       std::function<void(std::string_view)> assign, std::function<std::string()> show);
 
   const std::string& name() const { return name_; }
   char shorthand() const { return shorthand_; }
@@ -37,6 +37,8 @@ class Flag {
   // Throws an Error naming the flag when the value does not parse.
   void set(std::string_view value);
   bool changed() const { return changed_; }
+  // The current value as text: lists joined by ",", switches "true"/"false".
+  std::string value() const { return show_(); }
 
   bool required() const { return required_; }
   void markRequired() { required_ = true; }
@@ -54,6 +56,7 @@ class Flag {
   FlagKind kind_;
   std::string defaultText_;
   std::function<void(std::string_view)> assign_;
+  std::function<std::string()> show_;
   bool changed_ = false;
   bool required_ = false;
   bool hidden_ = false;
