@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -101,6 +102,22 @@ std::optional<std::string> format(const Instant& instant) {
     text += fmt::format("{}{:02d}:{:02d}", instant.offsetSeconds < 0 ? '-' : '+', magnitude / 3600, magnitude / 60 % 60);
   }
   return text;
+}
+
+std::chrono::system_clock::time_point toTimePoint(const Instant& instant) {
+  using Point = system_clock::time_point;
+  if (instant.unixSeconds == kZeroTimeUnixSeconds && instant.nanos == 0) return Point{};
+  constexpr int64_t kMaxSeconds = std::numeric_limits<int64_t>::max() / 1000000000 - 1;
+  if (instant.unixSeconds > kMaxSeconds) return Point::max();
+  if (instant.unixSeconds < -kMaxSeconds) return Point::min();
+  return Point(duration_cast<Point::duration>(seconds(instant.unixSeconds) + nanoseconds(instant.nanos)));
+}
+
+Instant fromTimePoint(std::chrono::system_clock::time_point point) {
+  if (point == system_clock::time_point{}) return Instant{kZeroTimeUnixSeconds, 0, 0};
+  auto since = duration_cast<nanoseconds>(point.time_since_epoch());
+  auto whole = floor<seconds>(since);
+  return Instant{whole.count(), static_cast<int32_t>((since - whole).count()), 0};
 }
 
 int32_t localOffsetSeconds(int64_t unixSeconds) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,13 @@ std::optional<Instant> parse(std::string_view text);
 // for whole seconds) and "Z" for a zero offset. Years outside 0 to 9999 give
 // nothing, since RFC 3339 cannot write them.
 std::optional<std::string> format(const Instant& instant);
+
+// Conversions to the system clock, whose range is about the years 1678 to
+// 2262: instants outside it are clamped to its ends, and the zero time of the
+// API (0001-01-01T00:00:00Z) is the zero time_point, both ways.
+std::chrono::system_clock::time_point toTimePoint(const Instant& instant);
+// The instant in UTC.
+Instant fromTimePoint(std::chrono::system_clock::time_point point);
 
 // The offset from UTC of the local time zone at the given moment.
 int32_t localOffsetSeconds(int64_t unixSeconds);
