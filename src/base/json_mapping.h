@@ -146,6 +146,14 @@ struct Codec<Int, std::enable_if_t<std::is_integral_v<Int> && std::is_signed_v<I
   static bool isEmpty(Int value) { return value == 0; }
 };
 
+// A float as JSON: whole numbers without a fraction ("80", not "80.0").
+template <class Json = Output>
+Json floatValue(double value) {
+  checkFinite(value);
+  if (std::trunc(value) == value && std::fabs(value) < 9e18) return Json(static_cast<int64_t>(value));
+  return Json(value);
+}
+
 template <>
 struct Codec<double> {
   static void decode(Document& value, double& out) {
@@ -153,12 +161,7 @@ struct Codec<double> {
     if (!value.is_number()) wrongType("a number", value);
     out = value.get<double>();
   }
-  // Whole numbers are written without a fraction ("80", not "80.0").
-  static Output encode(double value) {
-    checkFinite(value);
-    if (std::trunc(value) == value && std::fabs(value) < 9e18) return static_cast<int64_t>(value);
-    return value;
-  }
+  static Output encode(double value) { return floatValue(value); }
   static bool isEmpty(double value) { return value == 0; }
 };
 
@@ -286,6 +289,9 @@ struct Codec<R> {
     return object;
   }
 
+  // A record is never left out, like in other JSON encoders.
+  static bool isEmpty(const R&) { return false; }
+
   template <class M>
   static void decodeField(Document& object, R& out, const Field<R, M>& field) {
     auto found = object.find(field.key);
@@ -328,6 +334,24 @@ Document parseFirstValue(std::string_view text);
 template <class T>
 T decode(std::string_view text) {
   return fromDocument<T>(parseFirstValue(text));
+}
+
+// Decodes the value under one key of a JSON object (the reply wrappers of
+// the API); an absent key or a null document leaves the result default-made.
+template <class T>
+T decodeMember(std::string_view text, std::string_view key) {
+  Document document = parseFirstValue(text);
+  T result{};
+  if (document.is_null()) return result;
+  try {
+    if (!document.is_object()) wrongType("an object", document);
+    auto found = document.find(key);
+    if (found != document.end()) Codec<T>::decode(*found, result);
+  } catch (DecodeFailure& failure) {
+    if (document.is_object()) failure.path.insert(0, "." + std::string(key));
+    rethrowAsError(failure);
+  }
+  return result;
 }
 
 // Like decode for a record, but a field that does not fit is left empty
