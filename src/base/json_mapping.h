@@ -31,6 +31,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/error.h"
+
 namespace vorn::json {
 
 using Document = nlohmann::json;        // what is read (objects by key)
