@@ -1,5 +1,6 @@
 # make       installs missing Debian packages, then builds build/vornctl
 # make test  builds and runs every test
+# make bench builds and runs the benchmarks
 BUILD_DIR := build
 JOBS ?= $(shell nproc)
 
@@ -18,6 +19,10 @@ build: configure
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target bench_decode
+	@$(BUILD_DIR)/bench_decode
 
 clean:
 	rm -rf $(BUILD_DIR)
