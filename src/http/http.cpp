@@ -76,7 +76,7 @@ Response open(const Context& ctx, Request request, Limits limits) {
     std::string target = isRedirect(transfer->status()) ? transfer->redirectURL() : "";
     if (target.empty()) return Response(std::move(transfer), ctx);
 
-    if (hops == kMaxRedirects) throw Error(fmt::format("stopped after {} redirects", kMaxRedirects));
+    if (hops + 1 >= kMaxRedirects) throw Error(fmt::format("stopped after {} redirects", kMaxRedirects));
     Origin next = originOf(target);
     if (first.scheme == "https" && next.scheme != "https") {
       throw Error(fmt::format("refused a redirect from https to {}", next.scheme));

@@ -66,7 +66,7 @@ class Response {
 };
 
 // Sends the request and waits for the headers of the final reply. Redirects
-// are followed (at most 10): 301, 302 and 303 turn other methods into GET
+// are followed (10 requests at most): 301, 302 and 303 turn other methods into GET
 // without body, 307 and 308 repeat the request; a redirect from https to
 // http is refused; credentials are dropped once the chain leaves the first
 // origin. Paths are sent exactly as given (no dot segments removed).

@@ -118,7 +118,7 @@ TEST(HttpTest, StopsAfterTenRedirects) {
   FakePlatform fake;
   fake.on("GET", "/loop").reply({302, "", "", {{"Location", "/loop"}}});
   EXPECT_EQ(errorOf([&] { send(Context(), {"GET", fake.url() + "/loop"}); }), "stopped after 10 redirects");
-  EXPECT_EQ(fake.requests().size(), 11u);
+  EXPECT_EQ(fake.requests().size(), 10u);
 }
 
 class ScopedEnv {

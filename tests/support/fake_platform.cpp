@@ -12,6 +12,8 @@ namespace vorn::testing {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 bool matchesRoute(std::string_view routePath, std::string_view path, std::string_view target) {
   return routePath.find('?') != std::string_view::npos ? routePath == target : routePath == path;
 }
@@ -227,7 +229,7 @@ FakePlatform::~FakePlatform() {
   {
     std::lock_guard lock(impl_->mutex);
     for (Route& route : impl_->routes) {
-      for (Stream& stream : route.streams()) stream.abandon();
+      for (Stream& stream : route.streams_) stream.abandon();
     }
   }
   impl_->server.stop();
@@ -282,9 +284,9 @@ void FakePlatform::verify() {
   for (const auto& request : impl_->unmatched) ADD_FAILURE() << "fake platform: unexpected request " << request;
   impl_->unmatched.clear();
   for (Route& route : impl_->routes) {
-    if (route.required() && route.hitCount() == 0) {
+    if (route.required_ && route.hits_ == 0) {
       ADD_FAILURE() << "fake platform: route " << route.describe() << " was never used";
-      route.reported();
+      route.required_ = false;  // reported once
     }
   }
 }

@@ -13,8 +13,6 @@
 
 namespace vorn::testing {
 
-using namespace std::chrono_literals;
-
 // One request as the fake received it.
 struct RecordedRequest {
   std::string method;
@@ -36,19 +34,21 @@ class Stream {
   // Ends the body.
   void finish();
   // True once a request has reached this stream, false after the timeout.
-  bool waitUntilOpened(std::chrono::milliseconds timeout = 5s);
+  bool waitUntilOpened(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
-  // Used by the fake's server side.
+ private:
+  friend class FakePlatform;
   struct Next {
     std::string chunk;
     bool finished = false;
     bool abandoned = false;
   };
   void opened();
+  // The next chunk, waiting at most the given time for one.
   Next next(std::chrono::milliseconds wait);
+  // The fake ends: the server side stops waiting.
   void abandon();
 
- private:
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::string> chunks_;
@@ -84,17 +84,14 @@ class Route {
 
   int hits() const;
 
-  // Used by the fake.
+ private:
+  friend class FakePlatform;
   bool matches(std::string_view method, std::string_view path, std::string_view target) const;
   bool matchesWholeTarget() const;
+  // The reply to the next request; the fake's lock is held.
   Reply take(const RecordedRequest& request);
-  bool required() const { return required_; }
-  void reported() { required_ = false; }
-  int hitCount() const { return hits_; }
-  std::deque<Stream>& streams() { return streams_; }
   std::string describe() const { return method_ + " " + path_; }
 
- private:
   FakePlatform& owner_;
   std::string method_;
   std::string path_;
@@ -130,7 +127,7 @@ class FakePlatform {
   RecordedRequest lastRequest(std::string_view method, std::string_view path) const;
   // Waits until at least count such requests arrived; false after the timeout.
   bool waitForRequests(std::string_view method, std::string_view path, size_t count,
-                       std::chrono::milliseconds timeout = 5s) const;
+                       std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
   // Reports unmatched requests and unused required routes now (also done
   // when the fake ends) and clears them.
