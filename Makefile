@@ -1,5 +1,6 @@
 # make       installs missing Debian packages, then builds build/vornctl
 # make test  builds and runs every test
+# make bench builds and runs the benchmarks
 BUILD_DIR := build
 JOBS ?= $(shell nproc)
 
@@ -19,7 +20,7 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-# Benchmarks are built on demand and run by hand.
+# Benchmarks are built on demand and run by hand: build/bench/<name>.
 bench: configure
 	@cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
 

@@ -21,4 +21,15 @@ nlohmann::json parse(std::string_view text) {
   }
 }
 
+nlohmann::json parseFirst(std::string_view text) {
+  nlohmann::json result;
+  nlohmann::detail::json_sax_dom_parser<nlohmann::json> builder(result, true);
+  try {
+    nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, false);
+  } catch (const nlohmann::json::exception& e) {
+    throw Error(describe(e));
+  }
+  return result;
+}
+
 }  // namespace vorn::json

@@ -10,6 +10,10 @@ namespace vorn::json {
 // and where, without the library's exception prefix.
 nlohmann::json parse(std::string_view text);
 
+// Parses the first JSON value of the text and ignores whatever follows it, as
+// a reader of one value from a stream does.
+nlohmann::json parseFirst(std::string_view text);
+
 // The library's message of a JSON exception without its "[json.exception…] "
 // prefix.
 std::string describe(const nlohmann::json::exception& e);

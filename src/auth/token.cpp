@@ -1,0 +1,46 @@
+#include "auth/token.h"
+
+#include "auth/active_workspace.h"
+#include "base/error.h"
+#include "base/files.h"
+#include "workspace/workspace.h"
+
+namespace vorn::auth {
+
+namespace {
+
+constexpr std::chrono::seconds kExpiryMargin{30};
+
+}  // namespace
+
+bool Token::isExpired() const {
+  if (expiry == std::chrono::system_clock::time_point{}) return true;
+  return std::chrono::system_clock::now() > expiry - kExpiryMargin;
+}
+
+Token bearerToken(std::string accessToken) {
+  return {std::move(accessToken), "", std::chrono::system_clock::now() + std::chrono::hours(24 * 365), "Bearer"};
+}
+
+Token load() {
+  std::string path = workspace::tokenFile(activeWorkspace());
+  std::optional<std::string> content;
+  try {
+    content = files::readIfExists(path);
+  } catch (const Error&) {
+    // Unreadable counts as absent: either way the user has to sign in.
+  }
+  if (!content) throw Error("not authenticated — run 'vornctl login' first");
+  Token token = withStep("parse token file", [&] { return json::decode<Token>(*content); });
+  if (token.accessToken.empty()) throw Error("token file is empty — run 'vornctl login' again");
+  return token;
+}
+
+void save(const Token& token) {
+  std::string path = workspace::tokenFile(activeWorkspace());
+  withStep("create token directory", [&] { files::makeDirs(path.substr(0, path.rfind('/')), 0700); });
+  std::string content = json::toJson(token).dump(2) + "\n";
+  files::writeAtomic(path, content, 0600);
+}
+
+}  // namespace vorn::auth

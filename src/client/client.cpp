@@ -1,0 +1,145 @@
+#include "client/client.h"
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+#include "client/request_path.h"
+
+namespace vorn::client {
+
+namespace {
+
+constexpr std::chrono::seconds kRequestTimeout{60};
+
+// What an error reply may say; every key may be absent.
+struct ErrorBody {
+  std::string error;
+  List<DomainChallenge> domainVerification;
+  List<std::string> replicas;
+  std::string approvalID;
+  std::string action;
+  Time expiresAt;
+
+  static constexpr auto fields() {
+    return std::tuple{field("error", &ErrorBody::error), field("domain_verification", &ErrorBody::domainVerification),
+                      field("replicas", &ErrorBody::replicas), field("approval_id", &ErrorBody::approvalID),
+                      field("action", &ErrorBody::action), field("expires_at", &ErrorBody::expiresAt)};
+  }
+};
+
+// The error of a reply with status 400 or more; a body that is no JSON, or
+// only partly fits, leaves the rest empty.
+[[noreturn]] void throwReplyError(int status, const std::string& reply) {
+  auto body = json::decodeLenient<ErrorBody>(reply);
+  if (status == 428 && !body.approvalID.empty()) throw ApprovalRequiredError(body.approvalID, body.action, body.expiresAt);
+  if (status == 409 && !body.replicas.empty()) throw ReplicaChoiceError(body.error, body.replicas);
+  if (!body.domainVerification.empty()) throw DomainVerificationError(body.error, body.domainVerification);
+  if (!body.error.empty()) throw Error(body.error);
+  throw Error(fmt::format("server returned HTTP {}", status));
+}
+
+[[noreturn]] void throwOpenReplyError(int status, const std::string& reply) {
+  auto body = json::decodeLenient<ErrorBody>(reply);
+  if (!body.error.empty()) throw Error(body.error);
+  throw Error(fmt::format("server returned HTTP {}", status));
+}
+
+}  // namespace
+
+Context approvalContext(const Context& ctx, std::string approvalID) { return ctx.withApproval(std::move(approvalID)); }
+
+Client::Client(std::string baseURL, std::string_view authDomain, std::string_view clientID, auth::Token token)
+    : Client(std::move(baseURL), auth::SignInServer::forDomain(authDomain, clientID), std::move(token)) {}
+
+Client::Client(std::string baseURL, auth::SignInServer signIn, auth::Token token)
+    : baseURL_(std::move(baseURL)), signIn_(std::move(signIn)), token_(std::move(token)) {}
+
+void Client::setApproval(std::string approvalID) {
+  std::lock_guard lock(settingsMutex_);
+  approval_ = std::move(approvalID);
+}
+
+void Client::setOrg(std::string org) {
+  std::lock_guard lock(settingsMutex_);
+  org_ = std::move(org);
+}
+
+std::string Client::org() const {
+  std::lock_guard lock(settingsMutex_);
+  return org_;
+}
+
+auth::Token Client::token() const {
+  std::lock_guard lock(tokenMutex_);
+  return token_;
+}
+
+std::string Client::approvalFor(const Context& ctx) const {
+  if (!ctx.approvalId().empty()) return ctx.approvalId();
+  std::lock_guard lock(settingsMutex_);
+  return approval_;
+}
+
+std::string Client::accessToken(const Context& ctx) {
+  // One request renews; the others wait here and then use its token.
+  std::lock_guard lock(tokenMutex_);
+  if (!token_.isExpired()) return token_.accessToken;
+  auth::Token renewed;
+  try {
+    renewed = auth::refresh(ctx, signIn_, token_.refreshToken);
+  } catch (...) {
+    throw wrapCurrentAs(fmt::format("token refresh failed ({}) — run 'vornctl login' again",
+                                    errorText(std::current_exception())));
+  }
+  withStep("save refreshed token", [&] { auth::save(renewed); });
+  token_ = std::move(renewed);
+  return token_.accessToken;
+}
+
+std::string Client::exchange(const Context& ctx, Signing signing, std::string_view method, const std::string& path,
+                             const BodyEncoder& body) {
+  http::Request request{std::string(method), baseURL_ + path};
+  if (signing == Signing::signedIn) {
+    request.credentials.push_back({"Authorization", "Bearer " + accessToken(ctx)});
+    if (std::string org = this->org(); !org.empty()) request.credentials.push_back({"X-Vorn-Org", org});
+    if (std::string approval = approvalFor(ctx); !approval.empty()) {
+      request.credentials.push_back({"X-Vorn-Approval", approval});
+    }
+  }
+  if (body) {
+    request.body = withStep("marshal request body", body);
+    request.headers.push_back({"Content-Type", "application/json"});
+  }
+  withStep("build request", [&] { http::checkRequest(request); });
+
+  http::Reply reply = withStep(fmt::format("request {} {}", method, path),
+                               [&] { return http::send(ctx, std::move(request), {kRequestTimeout}); });
+  if (reply.status >= 400) {
+    if (signing == Signing::open) throwOpenReplyError(reply.status, reply.body);
+    throwReplyError(reply.status, reply.body);
+  }
+  return std::move(reply.body);
+}
+
+void Client::sendNothing(const Context& ctx, std::string_view method, const std::string& path) {
+  exchange(ctx, Signing::signedIn, method, path, {});
+}
+
+http::Response Client::streamLogs(const Context& ctx, std::string_view projectID, std::string_view app, bool follow) {
+  std::string path = apiPath("/projects/{}/deployments/{}/logs", {projectID, app});
+  if (follow) path += "?follow=true";
+  http::Request request{"GET", baseURL_ + path};
+  request.credentials.push_back({"Authorization", "Bearer " + accessToken(ctx)});
+  if (std::string org = this->org(); !org.empty()) request.credentials.push_back({"X-Vorn-Org", org});
+  http::checkRequest(request);
+
+  http::Response response = http::open(ctx, std::move(request));
+  if (response.status() != 200) {
+    int status = response.status();
+    response.close();
+    throw Error(fmt::format("logs: status {}", status));
+  }
+  return response;
+}
+
+}  // namespace vorn::client

@@ -1,0 +1,45 @@
+#include "client/errors.h"
+
+#include <fmt/format.h>
+
+#include "base/text.h"
+
+namespace vorn::client {
+
+namespace {
+
+std::string approvalText(const std::string& id, const std::string& action) {
+  return fmt::format(
+      "a person has to approve this first (approval {0}, action {1}). Ask an owner or admin to approve it in the "
+      "platform under Organisation, Agents (or with 'vornctl approvals approve {0}'), then send the same request "
+      "again with this approval: vornctl --approval {0}, or the MCP tool's approval_id",
+      id, action);
+}
+
+std::string replicaText(const std::string& message, const std::vector<std::string>& replicas) {
+  return fmt::format("{}\nrunning replicas:\n  {}\npass one with --replica <id>", message, text::join(replicas, "\n  "));
+}
+
+std::string domainText(const std::string& message, const std::vector<DomainChallenge>& pending) {
+  std::string out = message + "\n";
+  for (const DomainChallenge& record : pending) {
+    out += fmt::format("\n  {}  {}  {}", record.recordType, record.recordName, record.recordValue);
+  }
+  out +=
+      "\n\nAdd the record(s) at your DNS provider, check with: vornctl domains verify <domain> --project <project>, "
+      "then deploy again.";
+  return out;
+}
+
+}  // namespace
+
+ApprovalRequiredError::ApprovalRequiredError(std::string id, std::string action, Time expiresAt)
+    : Error(approvalText(id, action)), id_(std::move(id)), action_(std::move(action)), expiresAt_(expiresAt) {}
+
+ReplicaChoiceError::ReplicaChoiceError(std::string message, std::vector<std::string> replicas)
+    : Error(replicaText(message, replicas)), message_(std::move(message)), replicas_(std::move(replicas)) {}
+
+DomainVerificationError::DomainVerificationError(std::string message, std::vector<DomainChallenge> pending)
+    : Error(domainText(message, pending)), message_(std::move(message)), pending_(std::move(pending)) {}
+
+}  // namespace vorn::client

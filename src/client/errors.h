@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "client/records_network.h"
+#include "client/time.h"
+
+namespace vorn::client {
+
+// The platform opened an approval request (status 428): a person has to
+// approve before the same request is sent again with the approval id.
+class ApprovalRequiredError : public Error {
+ public:
+  ApprovalRequiredError(std::string id, std::string action, Time expiresAt);
+  std::shared_ptr<const Error> clone() const override { return std::make_shared<ApprovalRequiredError>(*this); }
+
+  const std::string& id() const { return id_; }
+  const std::string& action() const { return action_; }
+  const Time& expiresAt() const { return expiresAt_; }  // carried, never printed
+
+ private:
+  std::string id_;
+  std::string action_;
+  Time expiresAt_;
+};
+
+// The platform needs the caller to pick one of the running replicas (409).
+class ReplicaChoiceError : public Error {
+ public:
+  ReplicaChoiceError(std::string message, std::vector<std::string> replicas);
+  std::shared_ptr<const Error> clone() const override { return std::make_shared<ReplicaChoiceError>(*this); }
+
+  const std::string& platformMessage() const { return message_; }
+  const std::vector<std::string>& replicas() const { return replicas_; }
+
+ private:
+  std::string message_;
+  std::vector<std::string> replicas_;
+};
+
+// DNS records are still missing for custom domains.
+class DomainVerificationError : public Error {
+ public:
+  DomainVerificationError(std::string message, std::vector<DomainChallenge> pending);
+  std::shared_ptr<const Error> clone() const override { return std::make_shared<DomainVerificationError>(*this); }
+
+  const std::string& platformMessage() const { return message_; }
+  const std::vector<DomainChallenge>& pending() const { return pending_; }
+
+ private:
+  std::string message_;
+  std::vector<DomainChallenge> pending_;
+};
+
+}  // namespace vorn::client

@@ -1,0 +1,17 @@
+#pragma once
+
+// What the API records are made of: texts, integers, times, maps of texts
+// (TextMap) and lists (List) that tell null from empty, and the field lists
+// that map them to JSON.
+
+#include "base/json_mapping.h"
+#include "client/time.h"
+
+namespace vorn::client {
+
+using json::field;
+using json::List;
+using json::omitEmpty;
+using json::TextMap;
+
+}  // namespace vorn::client

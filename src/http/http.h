@@ -1,0 +1,85 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/context.h"
+
+namespace vorn::http {
+
+struct Header {
+  std::string name;
+  std::string value;
+};
+
+struct Request {
+  std::string method;
+  std::string url;
+  // Sent on every hop of a redirect chain.
+  std::vector<Header> headers;
+  // Sent only while a redirect chain stays on the origin (scheme, host and
+  // port) of url, so a sign-in never reaches another host.
+  std::vector<Header> credentials;
+  std::optional<std::string> body;
+};
+
+struct Limits {
+  // Bounds the whole exchange, from connecting to the last byte of the body;
+  // none when empty (only the context ends the exchange then).
+  std::optional<std::chrono::milliseconds> timeout;
+};
+
+// Throws an Error saying what is wrong with a request before anything is
+// sent: a URL that does not parse or whose scheme is neither http nor https,
+// a method that is no HTTP token, a header name or value holding a line break
+// or another control character (the value itself is not repeated, it may be
+// a secret).
+void checkRequest(const Request& request);
+
+class Transfer;
+
+// The reply to a request whose headers have arrived; its body is read as it
+// comes. Cancelling the request's context ends a read in progress within a
+// fraction of a second; close() (or the end of the object) drops the
+// connection.
+class Response {
+ public:
+  Response(std::unique_ptr<Transfer> transfer, Context context);
+  Response(Response&&) noexcept;
+  Response& operator=(Response&&) noexcept;
+  ~Response();
+
+  int status() const;
+  // Up to size bytes of the body; 0 at its end. Throws an Error on a broken
+  // connection, a cancelled context or a passed time limit.
+  size_t read(char* buffer, size_t size);
+  std::string readAll();
+  void close();
+
+ private:
+  std::unique_ptr<Transfer> transfer_;
+  Context context_;
+};
+
+// Sends the request and waits for the headers of the final reply. Redirects
+// are followed (10 requests at most): 301, 302 and 303 turn other methods into GET
+// without body, 307 and 308 repeat the request; a redirect from https to
+// http is refused; credentials are dropped once the chain leaves the first
+// origin. Paths are sent exactly as given (no dot segments removed).
+// Throws checkRequest's errors, or the transport's error text ("context
+// canceled", "context deadline exceeded" and "timed out after …" among them).
+Response open(const Context& ctx, Request request, Limits limits = {});
+
+struct Reply {
+  int status = 0;
+  std::string body;
+};
+
+// open() and the whole body.
+Reply send(const Context& ctx, Request request, Limits limits = {});
+
+}  // namespace vorn::http

@@ -1,0 +1,134 @@
+#include "auth/token.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "auth/active_workspace.h"
+#include "base/error.h"
+#include "support/temp_dir.h"
+#include "workspace/workspace.h"
+
+namespace vorn::auth {
+namespace {
+
+using namespace std::chrono;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+
+class TokenFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    workspace::configDir = [this] { return home_.file("config/vornctl"); };
+    setActiveWorkspace("");
+  }
+  void TearDown() override { setActiveWorkspace(""); }
+
+  std::string loadError() {
+    try {
+      load();
+    } catch (const Error& e) {
+      return e.message();
+    }
+    return "";
+  }
+
+  testing::TempDir home_;
+};
+
+TEST(TokenTest, CountsAsExpiredFromThirtySecondsBeforeItsExpiry) {
+  auto now = system_clock::now();
+  struct Case {
+    system_clock::time_point expiry;
+    bool expired;
+  };
+  std::vector<Case> cases = {
+      {now + seconds(31), false}, {now + seconds(3600), false}, {now + seconds(29), true},
+      {now - seconds(1), true},   {system_clock::time_point{}, true},
+  };
+  for (const Case& c : cases) {
+    Token token{"a", "r", c.expiry, "Bearer"};
+    EXPECT_EQ(token.isExpired(), c.expired) << duration_cast<seconds>(c.expiry - now).count();
+  }
+}
+
+TEST_F(TokenFileTest, SavesTheSignInOfTheActiveWorkspace) {
+  struct Case {
+    std::string workspace;
+    std::string file;
+  };
+  std::vector<Case> cases = {{"", "token.json"}, {"default", "token.json"}, {"acme", "tokens/acme.json"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.workspace);
+    setActiveWorkspace(c.workspace);
+    Token token{"access-" + c.workspace, "refresh", time_point_cast<system_clock::duration>(system_clock::now()),
+                "bearer"};
+    save(token);
+    std::string path = home_.file("config/vornctl/" + c.file);
+    EXPECT_EQ(testing::fileMode(path), 0600);
+    EXPECT_EQ(testing::fileMode(path.substr(0, path.rfind('/'))), 0700);
+    EXPECT_EQ(load(), token);
+  }
+}
+
+TEST_F(TokenFileTest, WritesTheFourKeysInOrderWithTheLocalOffset) {
+  ::setenv("TZ", "XST-3", 1);
+  ::tzset();
+  Token token{"a\"b", "", sys_days(2025y / 3 / 4) + hours(5) + milliseconds(250), "Bearer"};
+  save(token);
+  ::unsetenv("TZ");
+  ::tzset();
+  EXPECT_EQ(home_.read("config/vornctl/token.json"),
+            "{\n"
+            "  \"access_token\": \"a\\\"b\",\n"
+            "  \"refresh_token\": \"\",\n"
+            "  \"expiry\": \"2025-03-04T08:00:00.25+03:00\",\n"
+            "  \"token_type\": \"Bearer\"\n"
+            "}\n");
+}
+
+TEST_F(TokenFileTest, RefusesMissingDamagedAndEmptyFiles) {
+  struct Case {
+    std::optional<std::string> content;
+    std::string error;
+  };
+  std::vector<Case> cases = {
+      {std::nullopt, "not authenticated — run 'vornctl login' first"},
+      {"{\"access_token\": ", "parse token file: "},
+      {R"({"access_token": 5})", "parse token file: access_token: expected a string, got the number 5"},
+      {R"({"access_token": "a", "expiry": "tomorrow"})", "parse token file: expiry: \"tomorrow\" is not an RFC 3339 time"},
+      {R"({"refresh_token": "r"})", "token file is empty — run 'vornctl login' again"},
+      {"null", "token file is empty — run 'vornctl login' again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content.value_or("(none)"));
+    std::string path = home_.file("config/vornctl/token.json");
+    std::remove(path.c_str());
+    if (c.content) home_.write("config/vornctl/token.json", *c.content);
+    EXPECT_THAT(loadError(), HasSubstr(c.error));
+  }
+}
+
+TEST_F(TokenFileTest, ReadsTheFirstValueAndKeepsAnExpiredToken) {
+  home_.write("config/vornctl/token.json",
+              R"({"access_token":"a","refresh_token":"r","expiry":"2020-01-02T03:04:05Z","token_type":"Bearer"} trailing)");
+  Token token = load();
+  EXPECT_EQ(token.accessToken, "a");
+  EXPECT_EQ(token.expiry, sys_days(2020y / 1 / 2) + hours(3) + minutes(4) + seconds(5));
+  EXPECT_TRUE(token.isExpired());
+}
+
+TEST_F(TokenFileTest, ReportsAFolderThatCannotBeMade) {
+  home_.write("config", "a file where the folder should be");
+  try {
+    save(bearerToken("t"));
+    FAIL() << "save succeeded";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.message(), MatchesRegex("create token directory: mkdir .*: not a directory"));
+  }
+}
+
+}  // namespace
+}  // namespace vorn::auth

@@ -1,0 +1,131 @@
+// Renewal of an expired stored sign-in on the way to a request.
+
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "auth/active_workspace.h"
+#include "base/files.h"
+#include "client/client.h"
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+#include "workspace/workspace.h"
+
+namespace vorn::client {
+namespace {
+
+using namespace std::chrono;
+using ::testing::StartsWith;
+using testing::FakePlatform;
+
+constexpr const char* kTokenPath = "/oauth/v2/token";
+constexpr const char* kRenewed = R"({"access_token":"new","refresh_token":"r2","expires_in":3600,"token_type":"Bearer"})";
+
+class TokenRenewalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    workspace::configDir = [this] { return home_.file("config/vornctl"); };
+    auth::setActiveWorkspace("acme");
+  }
+  void TearDown() override { auth::setActiveWorkspace(""); }
+
+  Client clientWith(auth::Token token) {
+    return Client(fake_.url(), auth::SignInServer{fake_.url(), "client-1"}, std::move(token));
+  }
+  static auth::Token expired() { return {"old", "r1", system_clock::now() - seconds(5), "Bearer"}; }
+
+  std::string errorOf(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const Error& e) {
+      return e.message();
+    }
+    return "";
+  }
+
+  testing::TempDir home_;
+  FakePlatform fake_;
+};
+
+TEST_F(TokenRenewalTest, RenewsAndSavesBeforeTheFirstRequestOnly) {
+  fake_.on("POST", kTokenPath).reply(200, kRenewed);
+  fake_.on("GET", "/api/v1/projects").reply(200, "[]");
+  Client client = clientWith(expired());
+
+  client.listProjects(Context());
+  client.listProjects(Context());
+
+  EXPECT_EQ(fake_.requests("POST", kTokenPath).size(), 1u);
+  for (const auto& request : fake_.requests("GET", "/api/v1/projects")) {
+    EXPECT_EQ(request.header("Authorization"), "Bearer new");
+  }
+  EXPECT_THAT(fake_.lastRequest("POST", kTokenPath).body, StartsWith("client_id=client-1&grant_type=refresh_token&refresh_token=r1&"));
+  auth::Token saved = auth::load();
+  EXPECT_EQ(saved.accessToken, "new");
+  EXPECT_EQ(saved.refreshToken, "r2");
+  EXPECT_EQ(client.token(), saved);
+  EXPECT_EQ(testing::fileMode(home_.file("config/vornctl/tokens/acme.json")), 0600);
+}
+
+TEST_F(TokenRenewalTest, RenewsOnceUnderConcurrentRequests) {
+  // A slow sign-in server widens the window in which requests pile up.
+  fake_.on("POST", kTokenPath).respond([](const testing::RecordedRequest&) {
+    std::this_thread::sleep_for(milliseconds(200));
+    return testing::Reply{200, kRenewed};
+  });
+  fake_.on("GET", "/api/v1/projects").reply(200, "[]");
+  Client client = clientWith(expired());
+
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int i = 0; i < 6; ++i) {
+    threads.emplace_back([&] {
+      try {
+        client.listProjects(Context());
+      } catch (const Error&) {
+        ++failures;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(fake_.requests("POST", kTokenPath).size(), 1u);
+  auto requests = fake_.requests("GET", "/api/v1/projects");
+  EXPECT_EQ(requests.size(), 6u);
+  for (const auto& request : requests) EXPECT_EQ(request.header("Authorization"), "Bearer new");
+}
+
+TEST_F(TokenRenewalTest, SendsNothingWhenTheRenewedSignInCannotBeSaved) {
+  home_.write("config", "a file where the folder should be");
+  fake_.on("POST", kTokenPath).reply(200, kRenewed);
+  Client client = clientWith(expired());
+
+  EXPECT_THAT(errorOf([&] { client.listProjects(Context()); }),
+              StartsWith("save refreshed token: create token directory: mkdir "));
+  EXPECT_EQ(client.token().accessToken, "old");
+  EXPECT_TRUE(fake_.requests("GET", "/api/v1/projects").empty());
+}
+
+TEST_F(TokenRenewalTest, AdvisesToSignInAgainWhenRenewalFails) {
+  fake_.on("POST", kTokenPath).reply(400, R"({"error":"invalid_grant","error_description":"revoked"})");
+  Client client = clientWith(expired());
+  EXPECT_EQ(errorOf([&] { client.listProjects(Context()); }),
+            "token refresh failed (refresh error \"invalid_grant\": revoked) — run 'vornctl login' again");
+
+  Client unconfigured(fake_.url(), "", "", expired());
+  EXPECT_THAT(errorOf([&] { unconfigured.listProjects(Context()); }),
+              StartsWith("token refresh failed (this vornctl was built without AuthDomain and ClientID"));
+}
+
+TEST_F(TokenRenewalTest, LeavesAValidTokenAlone) {
+  fake_.on("GET", "/api/v1/projects").reply(200, "[]");
+  Client client = clientWith({"valid", "r1", system_clock::now() + seconds(60), "Bearer"});
+  client.listProjects(Context());
+  EXPECT_EQ(fake_.lastRequest("GET", "/api/v1/projects").header("Authorization"), "Bearer valid");
+  EXPECT_FALSE(files::exists(home_.file("config/vornctl/tokens/acme.json")));
+}
+
+}  // namespace
+}  // namespace vorn::client
