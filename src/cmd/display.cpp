@@ -2,7 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "base/time.h"
+#include "base/local_time.h"
+#include "base/rfc3339.h"
 
 namespace vorn::cmd {
 
@@ -21,8 +22,8 @@ std::string shortImage(std::string_view image) {
 }
 
 std::string when(std::string_view timestamp) {
-  auto time = timefmt::parseRFC3339(timestamp);
-  return time ? timefmt::formatLocal(*time, "%Y-%m-%d %H:%M") : std::string(timestamp);
+  auto instant = rfc3339::parse(timestamp);
+  return instant ? formatLocal(rfc3339::toTimePoint(*instant), "%Y-%m-%d %H:%M") : std::string(timestamp);
 }
 
 std::string formatEuro(int64_t microEuros) {
