@@ -80,7 +80,11 @@ void spawn(const Spec& spec, Spawned& child) {
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  if (child.in) posix_spawn_file_actions_adddup2(&actions, child.in->readEnd(), STDIN_FILENO);
+  if (child.in) {
+    posix_spawn_file_actions_adddup2(&actions, child.in->readEnd(), STDIN_FILENO);
+  } else if (spec.nullInput) {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
   if (child.out) {
     posix_spawn_file_actions_adddup2(&actions, child.out->writeEnd(), STDOUT_FILENO);
     if (spec.mergeStderr) posix_spawn_file_actions_adddup2(&actions, child.out->writeEnd(), STDERR_FILENO);
@@ -214,6 +218,7 @@ bool startDetached(const Spec& spec) {
   try {
     Spec detached = spec;
     detached.input.reset();
+    detached.nullInput = true;
     if (detached.stdoutMode == Output::capture) detached.stdoutMode = Output::discard;
     if (detached.stderrMode == Output::capture) detached.stderrMode = Output::discard;
     Spawned child;

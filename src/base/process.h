@@ -23,7 +23,8 @@ struct Spec {
   std::vector<std::string> args;  // without the program name
   std::optional<std::vector<std::string>> environment;  // "K=V" entries; else this process's
   std::string workingDir;  // empty: this process's
-  std::optional<std::string> input;  // written to standard input, which is then closed; else inherited
+  std::optional<std::string> input;  // written to standard input, which is then closed
+  bool nullInput = false;            // without input: standard input is /dev/null instead of inherited
   Output stdoutMode = Output::inherit;
   Output stderrMode = Output::inherit;
   bool mergeStderr = false;  // standard error joins the captured standard output
@@ -42,8 +43,8 @@ struct Result {
 Result run(const Context& ctx, const Spec& spec);
 
 // Starts the program without waiting for it; it is reaped in the background.
-// It gets no input, and output meant for capture is discarded. False when it
-// could not be started.
+// Its standard input is /dev/null, and output meant for capture is
+// discarded. False when it could not be started.
 bool startDetached(const Spec& spec);
 
 // This process's environment as "K=V" entries.

@@ -110,6 +110,12 @@ Command& Command::root() {
   return *cmd;
 }
 
+const Command& Command::root() const {
+  const Command* cmd = this;
+  while (cmd->parent_ != nullptr) cmd = cmd->parent_;
+  return *cmd;
+}
+
 Command* Command::child(std::string_view word) const {
   for (const auto& c : children_) {
     if (c->name() == word) return c.get();

@@ -88,6 +88,7 @@ class Command {
 
   Command* parent() const { return parent_; }
   Command& root();
+  const Command& root() const;
   const std::vector<std::unique_ptr<Command>>& children() const { return children_; }
   // The child named or aliased so, or null.
   Command* child(std::string_view word) const;

@@ -3,7 +3,10 @@
 #include <cstdlib>
 
 #include "auth/active_workspace.h"
+#include "auth/token.h"
+#include "client/client.h"
 #include "cmd/build_settings.h"
+#include "cmd/orgs.h"
 #include "workspace/workspace.h"
 
 namespace vorn::cmd {
@@ -24,6 +27,11 @@ bool underWorkspaceCommand(const cli::Command& cmd) {
 
 }  // namespace
 
+bool mcpListening(const cli::Command& cmd) {
+  const cli::Flag* listen = cmd.flags().find("listen");
+  return cmd.name() == "mcp" && listen != nullptr && !listen->value().empty();
+}
+
 WorkspaceSettings activateWorkspace(cli::Command& cmd, const std::string& name) {
   if (underWorkspaceCommand(cmd)) return {};
   std::string wanted = name.empty() ? env("VORN_WORKSPACE") : name;
@@ -42,7 +50,14 @@ void preRun(cli::Command& cmd, Deps& deps, const RootFlags& flags) {
   deps.serverURL = build::ServerURL;
   if (!settings.server.empty()) deps.serverURL = settings.server;
   if (std::string url = env("VORN_API_URL"); !url.empty()) deps.serverURL = url;
-  if (!needsAuth(cmd)) return;
+  if (!needsAuth(cmd) || mcpListening(cmd)) return;
+
+  std::string given = flags.token.empty() ? env("VORN_TOKEN") : flags.token;
+  auth::Token token = given.empty() ? auth::load() : auth::bearerToken(given);
+  deps.token = std::make_shared<auth::Token>(token);
+  deps.client = std::make_shared<client::Client>(deps.serverURL, build::AuthDomain, build::ClientID, token);
+  deps.client->setApproval(flags.approval.empty() ? env("VORN_APPROVAL") : flags.approval);
+  selectOrg(cmd.context(), *deps.client, flags.org, settings.org);
 }
 
 }  // namespace vorn::cmd

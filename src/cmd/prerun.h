@@ -22,6 +22,10 @@ struct WorkspaceSettings {
 // "workspace" get nothing and record nothing.
 WorkspaceSettings activateWorkspace(cli::Command& cmd, const std::string& name);
 
+// Whether the command is the tool server in HTTP mode, which signs every
+// request in with that request's own token.
+bool mcpListening(const cli::Command& cmd);
+
 // The root's persistent pre-run: workspace, API endpoint, credentials,
 // client, approval id, organisation.
 void preRun(cli::Command& cmd, Deps& deps, const RootFlags& flags);

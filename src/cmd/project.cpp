@@ -1,0 +1,25 @@
+#include "cmd/project.h"
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+#include "base/text.h"
+#include "client/client.h"
+
+namespace vorn::cmd {
+
+client::Project resolveProject(const Context& ctx, const Deps& deps, std::string_view name) {
+  auto projects = withStep("list projects", [&] { return deps.client->listProjects(ctx); });
+  for (const auto& project : projects) {
+    if (project.name == name) return project;
+  }
+  throw Error(fmt::format("project {} not found — create it first with: vornctl projects create {}",
+                          text::quoted(name), name));
+}
+
+void projectFlag(cli::Command& cmd, std::string* target) {
+  cmd.flags().addText("project", 0, target, "", "Project name (required)");
+  cmd.flags().markRequired("project");
+}
+
+}  // namespace vorn::cmd

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "support/cli_runner.h"
+#include "support/fake_platform.h"
+
+namespace vorn::cmd {
+namespace {
+
+using testing::CliRunner;
+using testing::FakePlatform;
+
+constexpr const char* kOrgs = R"({"orgs": [
+  {"id": "a1", "zitadel_id": "z1", "name": "Acme", "role": "owner", "current": true},
+  {"id": "c1", "zitadel_id": "Beta", "name": "Gamma", "role": "member", "current": false},
+  {"id": "b1", "zitadel_id": "z2", "name": "Beta", "role": "member", "current": false}
+]})";
+
+// A stored sign-in that stays valid for a day.
+constexpr const char* kStoredToken =
+    R"({"access_token": "stored", "refresh_token": "", "expiry": "2099-01-01T00:00:00Z", "token_type": "Bearer"})";
+
+class SignIn : public ::testing::Test {
+ protected:
+  void SetUp() override { cli_.env("VORN_API_URL", fake_.url()); }
+
+  // Runs "orgs list" and returns the request it sent.
+  testing::RecordedRequest listOrgs(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {"orgs", "list"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto result = cli_.run(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return fake_.lastRequest("GET", "/api/v1/orgs/mine");
+  }
+
+  FakePlatform fake_;
+  CliRunner cli_;
+};
+
+TEST_F(SignIn, TokenFlagWinsOverEnvironmentAndStoredSignIn) {
+  fake_.on("GET", "/api/v1/orgs/mine").reply(200, kOrgs);
+  cli_.home().write(".config/vornctl/token.json", "garbage that must not be read");
+  cli_.env("VORN_TOKEN", "from-env");
+  EXPECT_EQ(listOrgs({"--token", "from-flag"}).header("Authorization"), "Bearer from-flag");
+  EXPECT_EQ(listOrgs().header("Authorization"), "Bearer from-env");
+}
+
+TEST_F(SignIn, StoredSignInOfTheActiveWorkspace) {
+  fake_.on("GET", "/api/v1/orgs/mine").reply(200, kOrgs);
+  cli_.home().write(".config/vornctl/workspaces.json", R"({"workspaces": {"acme": {}}})");
+  cli_.home().write(".config/vornctl/tokens/acme.json", kStoredToken);
+  EXPECT_EQ(listOrgs({"--workspace", "acme"}).header("Authorization"), "Bearer stored");
+
+  auto missing = cli_.run({"orgs", "list"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "Error: not authenticated — run 'vornctl login' first\n");
+}
+
+TEST_F(SignIn, OrgFlagIsLookedUpAndSentAsIdentityProviderId) {
+  fake_.on("GET", "/api/v1/orgs/mine").reply(200, kOrgs);
+  cli_.env("VORN_TOKEN", "t");
+  struct Case {
+    std::string wanted, sent;
+  } cases[] = {{"acme", "z1"}, {"ACME", "z1"}, {"a1", "z1"}, {"z1", "z1"}, {"z2", "z2"}, {"beta", "z2"},
+                 // an earlier identity-provider id wins over a later name
+                 {"Beta", "Beta"}};
+  for (const auto& c : cases) EXPECT_EQ(listOrgs({"--org", c.wanted}).header("X-Vorn-Org"), c.sent) << c.wanted;
+
+  cli_.env("VORN_ORG", "b1");
+  EXPECT_EQ(listOrgs().header("X-Vorn-Org"), "z2");
+  auto unknown = cli_.run({"orgs", "list", "--org", "zz"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.err, "Error: you are not a member of an org \"zz\" (vornctl orgs list)\n");
+}
+
+TEST_F(SignIn, WorkspaceOrgIsSentUnchangedAndWithoutALookUp) {
+  fake_.on("GET", "/api/v1/orgs/mine").reply(200, kOrgs);
+  cli_.env("VORN_TOKEN", "t");
+  cli_.home().write(".config/vornctl/workspaces.json", R"({"workspaces": {"default": {"org": "z9", "org_name": "Old"}}})");
+  auto request = listOrgs();
+  EXPECT_EQ(request.header("X-Vorn-Org"), "z9");
+  EXPECT_EQ(fake_.requests().size(), 1u);
+
+  auto fresh = cli_.run({"orgs", "list", "--workspace", "default"});
+  EXPECT_EQ(fresh.out, "   NAME   ROLE    ID\n*  Acme   owner   z1\n   Gamma  member  Beta\n   Beta   member  z2\n");
+}
+
+TEST_F(SignIn, NoOrgHeaderWithoutSelectionAndApprovalFromFlagOrEnvironment) {
+  fake_.on("GET", "/api/v1/orgs/mine").reply(200, kOrgs);
+  cli_.env("VORN_TOKEN", "t");
+  auto plain = listOrgs();
+  EXPECT_FALSE(plain.hasHeader("X-Vorn-Org"));
+  EXPECT_FALSE(plain.hasHeader("X-Vorn-Approval"));
+  cli_.env("VORN_APPROVAL", "ap-env");
+  EXPECT_EQ(listOrgs().header("X-Vorn-Approval"), "ap-env");
+  EXPECT_EQ(listOrgs({"--approval", "ap-flag"}).header("X-Vorn-Approval"), "ap-flag");
+}
+
+TEST_F(SignIn, ApiUrlFromEnvironmentBeatsTheWorkspaceServer) {
+  FakePlatform other;
+  other.on("GET", "/api/v1/orgs/mine").reply(200, kOrgs);
+  cli_.env("VORN_TOKEN", "t");
+  cli_.home().write(".config/vornctl/workspaces.json",
+                    R"({"workspaces": {"default": {"server": ")" + other.url() + R"("}}})");
+  cli_.unsetEnv("VORN_API_URL");
+  EXPECT_EQ(cli_.run({"orgs", "list"}).status, 0);
+  EXPECT_EQ(other.requests().size(), 1u);
+
+  fake_.on("GET", "/api/v1/orgs/mine").reply(200, kOrgs);
+  cli_.env("VORN_API_URL", fake_.url());
+  EXPECT_EQ(cli_.run({"orgs", "list"}).status, 0);
+  EXPECT_EQ(other.requests().size(), 1u);
+  EXPECT_EQ(fake_.requests().size(), 1u);
+}
+
+TEST_F(SignIn, SwitchStoresTheOrgInTheNamedWorkspace) {
+  fake_.on("GET", "/api/v1/orgs/mine").reply(200, kOrgs);
+  cli_.env("VORN_TOKEN", "t");
+  cli_.home().write(".config/vornctl/workspaces.json", R"({"current": "default", "workspaces": {"acme": {"project": "shop"}}})");
+  auto switched = cli_.run({"orgs", "switch", "beta", "--workspace", "acme"});
+  EXPECT_EQ(switched.status, 0) << switched.err;
+  EXPECT_EQ(switched.out, "Now using org Beta.\n");
+  std::string file = cli_.home().read(".config/vornctl/workspaces.json");
+  EXPECT_NE(file.find("\"acme\": {\n      \"project\": \"shop\",\n      \"org\": \"z2\",\n      \"org_name\": \"Beta\"\n"),
+            std::string::npos)
+      << file;
+
+  size_t before = fake_.requests().size();
+  auto back = cli_.run({"orgs", "switch", "-", "--workspace", "acme"});
+  EXPECT_EQ(back.out, "Back to your login's own org.\n");
+  EXPECT_EQ(fake_.requests().size(), before) << "going back lists no orgs";
+  EXPECT_EQ(cli_.home().read(".config/vornctl/workspaces.json").find("org"), std::string::npos);
+}
+
+TEST_F(SignIn, CommandsWithoutSignInReadNoCredentials) {
+  cli_.home().write(".config/vornctl/token.json", "garbage");
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"version"}, {"help"}, {"completion", "zsh"}, {"workspace", "list"}, {"validate", "missing.toml"}}) {
+    auto result = cli_.run(args);
+    EXPECT_EQ(result.err.find("token"), std::string::npos) << args[0] << ": " << result.err;
+  }
+  EXPECT_TRUE(fake_.requests().empty());
+}
+
+TEST_F(SignIn, LoginWithTokenStoresItForTheWorkspace) {
+  cli_.home().write(".config/vornctl/workspaces.json", R"({"workspaces": {"acme": {}}})");
+  auto result = cli_.run({"login", "--token", "pat-1", "--workspace", "acme"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "Successfully logged in via token.\n");
+  std::string stored = cli_.home().read(".config/vornctl/tokens/acme.json");
+  EXPECT_NE(stored.find("\"access_token\": \"pat-1\""), std::string::npos) << stored;
+  EXPECT_NE(stored.find("\"refresh_token\": \"\""), std::string::npos) << stored;
+  EXPECT_EQ(testing::fileMode(cli_.configDir() + "/tokens/acme.json"), 0600);
+
+  EXPECT_EQ(cli_.run({"login", "--token", "pat-2"}).status, 0);
+  EXPECT_NE(cli_.home().read(".config/vornctl/token.json").find("pat-2"), std::string::npos);
+}
+
+TEST_F(SignIn, SignupNeedsAConsoleForThePassword) {
+  auto result = cli_.run({"signup"}, "me@example.test\nme\nAcme\nsecret\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "Email:    Username: Org name: Password: ");
+  EXPECT_EQ(result.err, "Error: read password: inappropriate ioctl for device\n");
+}
+
+}  // namespace
+}  // namespace vorn::cmd
