@@ -72,6 +72,18 @@ void writeAtomic(const std::string& path, std::string_view data, mode_t mode) {
   }
 }
 
+void writeFile(const std::string& path, std::string_view data, mode_t mode) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) throw Error(fmt::format("open {}: {}", path, systemError(errno)));
+  try {
+    writeAll(fd, data);
+  } catch (const Error& e) {
+    ::close(fd);
+    throw Error(fmt::format("write {}: {}", path, e.message()));
+  }
+  if (::close(fd) != 0) throw Error(fmt::format("write {}: {}", path, systemError(errno)));
+}
+
 std::optional<std::string> readIfExists(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

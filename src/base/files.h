@@ -17,6 +17,10 @@ void makeDirs(const std::string& path, mode_t mode);
 // exist. Throws "write <path>: <cause>".
 void writeAtomic(const std::string& path, std::string_view data, mode_t mode);
 
+// Writes data to path, creating the file with the mode or truncating it; an
+// existing file keeps its own mode. Throws "open <path>: …" or "write <path>: …".
+void writeFile(const std::string& path, std::string_view data, mode_t mode);
+
 // The whole file, or nothing when it does not exist. Throws on other errors.
 std::optional<std::string> readIfExists(const std::string& path);
 

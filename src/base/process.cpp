@@ -1,6 +1,7 @@
 #include "base/process.h"
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -179,6 +180,14 @@ int waitFor(const Context& ctx, pid_t pid, int& signal) {
 }
 
 }  // namespace
+
+std::string Result::failureText() const {
+  if (exitCode >= 0) return fmt::format("exit status {}", exitCode);
+  const char* description = ::strsignal(signal);
+  std::string text = description != nullptr ? description : fmt::format("signal {}", signal);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return "signal: " + text;
+}
 
 std::optional<std::string> findExecutable(std::string_view name) {
   const char* path = std::getenv("PATH");

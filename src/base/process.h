@@ -36,6 +36,8 @@ struct Result {
   std::string out;
   std::string err;
   bool success() const { return exitCode == 0; }
+  // "exit status 3", or "signal: killed" and the like.
+  std::string failureText() const;
 };
 
 // Runs the program to its end. A cancelled context kills it. Throws

@@ -31,6 +31,7 @@ TEST(Run, FeedsInputAndKeepsOutputStreamsApart) {
             .stderrMode = Output::capture};
   Result result = run(Context(), spec);
   EXPECT_EQ(result.exitCode, 7);
+  EXPECT_EQ(result.failureText(), "exit status 7");
   EXPECT_EQ(result.out, std::string(200000, 'x'));
   EXPECT_EQ(result.err, "oops\n");
 }
@@ -51,6 +52,7 @@ TEST(Run, CancellationKillsTheProgram) {
   Result result = run(Context().withTimeout(50ms), spec);
   EXPECT_EQ(result.exitCode, -1);
   EXPECT_EQ(result.signal, 9);
+  EXPECT_EQ(result.failureText(), "signal: killed");
 }
 
 TEST(Run, MissingProgramIsAStartError) {
