@@ -8,7 +8,7 @@
 
 #include "base/duration.h"
 #include "base/error.h"
-#include "http/curl_setup.h"
+#include "http/curl_library.h"
 
 namespace vorn::http {
 
@@ -28,9 +28,9 @@ bool hasHeader(const std::vector<Header>& headers, std::string_view name) {
 curl_slist* buildHeaderList(const Request& request, bool withCredentials) {
   curl_slist* list = nullptr;
   auto add = [&](const std::string& line) {
-    curl_slist* next = curl_slist_append(list, line.c_str());
+    curl_slist* next = curl().slist_append(list, line.c_str());
     if (next == nullptr) {
-      curl_slist_free_all(list);
+      curl().slist_free_all(list);
       throw Error("out of memory building request headers");
     }
     list = next;
@@ -55,60 +55,59 @@ bool sendsBody(const Request& request) {
 
 Transfer::Transfer(const Request& request, bool withCredentials, std::optional<TimeLimit> limit)
     : limit_(limit) {
-  ensureCurl();
-  multi_ = curl_multi_init();
-  easy_ = curl_easy_init();
+  multi_ = curl().multi_init();
+  easy_ = curl().easy_init();
   if (multi_ == nullptr || easy_ == nullptr) {
-    if (easy_ != nullptr) curl_easy_cleanup(easy_);
-    if (multi_ != nullptr) curl_multi_cleanup(multi_);
+    if (easy_ != nullptr) curl().easy_cleanup(easy_);
+    if (multi_ != nullptr) curl().multi_cleanup(multi_);
     throw Error("out of memory starting a request");
   }
   try {
     headerList_ = buildHeaderList(request, withCredentials);
   } catch (...) {
-    curl_easy_cleanup(easy_);
-    curl_multi_cleanup(multi_);
+    curl().easy_cleanup(easy_);
+    curl().multi_cleanup(multi_);
     throw;
   }
 
-  curl_easy_setopt(easy_, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
-  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
-  curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
-  curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-  curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
-  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+  curl().easy_setopt(easy_, CURLOPT_URL, request.url.c_str());
+  curl().easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
+  curl().easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  curl().easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+  curl().easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl().easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+  curl().easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+  curl().easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+  curl().easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+  curl().easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+  curl().easy_setopt(easy_, CURLOPT_WRITEDATA, this);
   // The system store stays trusted; the usual variables add a file or folder.
   if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
-    curl_easy_setopt(easy_, CURLOPT_CAINFO, file);
+    curl().easy_setopt(easy_, CURLOPT_CAINFO, file);
   }
   if (const char* dir = std::getenv("SSL_CERT_DIR"); dir != nullptr && *dir != '\0') {
-    curl_easy_setopt(easy_, CURLOPT_CAPATH, dir);
+    curl().easy_setopt(easy_, CURLOPT_CAPATH, dir);
   }
 
   if (request.method == "GET" && !request.body) {
-    curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+    curl().easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
   } else {
-    curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
   if (sendsBody(request)) {
     body_ = request.body.value_or("");
-    curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.data());
-    curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
+    curl().easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.data());
+    curl().easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
   }
-  curl_multi_add_handle(multi_, easy_);
+  curl().multi_add_handle(multi_, easy_);
 }
 
 Transfer::~Transfer() {
-  curl_multi_remove_handle(multi_, easy_);
-  curl_easy_cleanup(easy_);
-  curl_multi_cleanup(multi_);
-  curl_slist_free_all(headerList_);
+  curl().multi_remove_handle(multi_, easy_);
+  curl().easy_cleanup(easy_);
+  curl().multi_cleanup(multi_);
+  curl().slist_free_all(headerList_);
 }
 
 size_t Transfer::onHeader(char* data, size_t size, size_t count, void* self) {
@@ -116,7 +115,7 @@ size_t Transfer::onHeader(char* data, size_t size, size_t count, void* self) {
   std::string_view line(data, size * count);
   if (line == "\r\n" || line == "\n") {
     long code = 0;
-    curl_easy_getinfo(transfer->easy_, CURLINFO_RESPONSE_CODE, &code);
+    curl().easy_getinfo(transfer->easy_, CURLINFO_RESPONSE_CODE, &code);
     // Interim replies (100 Continue) are followed by the real one.
     if (code >= 200) {
       transfer->status_ = static_cast<int>(code);
@@ -146,7 +145,7 @@ void Transfer::throwIfEnded(const Context& ctx) const {
 
 void Transfer::throwTransportError() const {
   if (errorBuffer_[0] != '\0') throw Error(errorBuffer_);
-  throw Error(curl_easy_strerror(result_));
+  throw Error(curl().easy_strerror(result_));
 }
 
 template <class Done>
@@ -154,10 +153,10 @@ void Transfer::pump(const Context& ctx, Done done) {
   while (!done() && !finished_) {
     throwIfEnded(ctx);
     int running = 0;
-    CURLMcode code = curl_multi_perform(multi_, &running);
-    if (code != CURLM_OK) throw Error(curl_multi_strerror(code));
+    CURLMcode code = curl().multi_perform(multi_, &running);
+    if (code != CURLM_OK) throw Error(curl().multi_strerror(code));
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+    while (CURLMsg* message = curl().multi_info_read(multi_, &queued)) {
       if (message->msg == CURLMSG_DONE) {
         finished_ = true;
         result_ = message->data.result;
@@ -172,8 +171,8 @@ void Transfer::pump(const Context& ctx, Done done) {
     };
     if (auto deadline = ctx.deadline()) until(*deadline);
     if (limit_) until(limit_->deadline);
-    code = curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()), nullptr);
-    if (code != CURLM_OK) throw Error(curl_multi_strerror(code));
+    code = curl().multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+    if (code != CURLM_OK) throw Error(curl().multi_strerror(code));
   }
 }
 
@@ -187,7 +186,7 @@ void Transfer::awaitHeaders(const Context& ctx) {
 
 std::string Transfer::redirectURL() const {
   char* url = nullptr;
-  if (curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &url) != CURLE_OK || url == nullptr) return "";
+  if (curl().easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &url) != CURLE_OK || url == nullptr) return "";
   return url;
 }
 

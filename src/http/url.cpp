@@ -7,33 +7,32 @@
 
 #include "base/error.h"
 #include "base/text.h"
-#include "http/curl_setup.h"
+#include "http/curl_library.h"
 
 namespace vorn::http {
 
 namespace {
 
 struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+  void operator()(CURLU* url) const { curl().url_cleanup(url); }
 };
 
 std::string part(CURLU* url, CURLUPart which, unsigned flags) {
   char* value = nullptr;
-  if (curl_url_get(url, which, &value, flags) != CURLUE_OK || value == nullptr) return "";
+  if (curl().url_get(url, which, &value, flags) != CURLUE_OK || value == nullptr) return "";
   std::string text = value;
-  curl_free(value);
+  curl().free(value);
   return text;
 }
 
 }  // namespace
 
 Origin originOf(std::string_view url) {
-  ensureCurl();
-  std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
+  std::unique_ptr<CURLU, UrlDeleter> handle(curl().url());
   if (!handle) throw Error("out of memory parsing a URL");
   std::string text(url);
-  CURLUcode code = curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS);
-  if (code != CURLUE_OK) throw Error(fmt::format("parse {}: {}", text::quoted(url), curl_url_strerror(code)));
+  CURLUcode code = curl().url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS);
+  if (code != CURLUE_OK) throw Error(fmt::format("parse {}: {}", text::quoted(url), curl().url_strerror(code)));
   Origin origin{text::toLowerAscii(part(handle.get(), CURLUPART_SCHEME, 0)), part(handle.get(), CURLUPART_HOST, 0),
                 part(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT)};
   if (origin.scheme != "http" && origin.scheme != "https") {
