@@ -34,14 +34,17 @@ class SshClient {
   // destructor; later calls do nothing.
   void close();
 
+  // For the session functions of this package (run, console):
+
   ssh_session_struct* session() const { return session_.get(); }
 
   // Fails the tunnel at once with the reason, from any thread: libssh then
   // sees the connection end.
   void abort(const Error& reason);
 
-  // The reason for a failed libssh call: why the tunnel failed, when it did
-  // (a close code, a text message, an expired deadline), else libssh's text.
+  // The reason for a failed libssh call: why the tunnel failed or ended,
+  // when it did (a close code, a text message, an expired deadline), else
+  // libssh's text.
   Error failureCause() const;
 
  private:
@@ -56,8 +59,8 @@ class SshClient {
 // with the issued certificate only. The handshake has 30 seconds; the end of
 // the context during it ends the connection and its error is thrown. The
 // private key is wiped when the handshake has ended, whatever its outcome.
-// Throws the texts of clientConfig, parseGatewayUrl and dial, and
-// "ssh handshake: <cause>".
+// Throws "generate session key: ...", "encode session key: ...", the texts
+// of clientConfig, parseGatewayUrl and dial, and "ssh handshake: <cause>".
 std::unique_ptr<SshClient> connect(const Context& ctx, const IssueFunction& issue);
 
 }  // namespace vorn::exec

@@ -6,6 +6,8 @@
 #include <openssl/evp.h>
 
 #include <optional>
+#include <sstream>
+#include <vector>
 
 #include "base/error.h"
 #include "base/text.h"
@@ -49,9 +51,8 @@ void KeyDeleter::operator()(ssh_key_struct* key) const { ssh_key_free(key); }
 
 KeyPtr parseAuthorizedKey(std::string_view line) {
   std::vector<std::string> fields;
-  for (const std::string& field : text::split(text::trimSpace(line), " ")) {
-    if (!field.empty()) fields.push_back(field);
-  }
+  std::istringstream words{std::string(line)};
+  for (std::string field; words >> field;) fields.push_back(field);
   if (fields.size() < 2) throw Error("expected \"<type> <base64>\"");
   enum ssh_keytypes_e type = ssh_key_type_from_name(fields[0].c_str());
   if (type == SSH_KEYTYPE_UNKNOWN) throw Error(fmt::format("unknown key type {}", text::quoted(fields[0])));

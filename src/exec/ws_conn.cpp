@@ -10,7 +10,7 @@ namespace {
 
 using boost::system::error_code;
 
-Error closedByGateway(const websocket::close_reason& reason) {
+Error gatewayCloseError(const websocket::close_reason& reason) {
   std::string text = fmt::format("exec gateway closed the connection with code {}", reason.code);
   if (!reason.reason.empty()) text += fmt::format(": {}", std::string_view(reason.reason.data(), reason.reason.size()));
   return Error(text);
@@ -59,7 +59,7 @@ net::awaitable<void> pumpDown(WsConn::Impl& impl, Ws& ws) {
         impl.endNormally();
         impl.local.shutdown(net::socket_base::shutdown_both, ec);
       } else {
-        impl.fail(closedByGateway(ws.reason()));
+        impl.fail(gatewayCloseError(ws.reason()));
       }
       co_return;
     }

@@ -154,19 +154,13 @@ void setUpTls(WsConn::Impl& impl, const GatewayUrl& gateway) {
   }
 }
 
-}  // namespace
-
-std::unique_ptr<WsConn> dial(const Context& ctx, const GatewayUrl& gateway, const std::string& ticket) {
-  if (gateway.scheme != "ws" && gateway.scheme != "wss") {
-    throw Error(fmt::format("connect to exec gateway: unsupported scheme {} (expected ws or wss)",
-                            text::quoted(gateway.scheme)));
-  }
-  auto proxy = withStep("connect to exec gateway", [&] { return proxyEndpoint(gateway); });
-
+// The connection's parts before any I/O: the socket pair and the WebSocket
+// stream, with TLS for wss.
+std::unique_ptr<WsConn::Impl> newConnection(const GatewayUrl& gateway) {
   auto impl = std::make_unique<WsConn::Impl>();
   int pair[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-    throw Error("connect to exec gateway: socket pair: " + files::systemError(errno));
+    throw Error("socket pair: " + files::systemError(errno));
   }
   impl->local.assign(net::local::stream_protocol(), pair[0]);
   impl->sshEnd = pair[1];
@@ -175,50 +169,64 @@ std::unique_ptr<WsConn> dial(const Context& ctx, const GatewayUrl& gateway, cons
   } else {
     impl->ws.emplace<PlainWs>(impl->io);
   }
+  return impl;
+}
 
+// Runs the set-up on the connection's I/O task, under the context and the
+// time limit; on success the pump is running. Gives 0, or the status of a
+// refusal.
+unsigned openUnderLimits(const Context& ctx, WsConn::Impl& impl, const GatewayUrl& gateway,
+                         const std::optional<ProxyEndpoint>& proxy, const std::string& ticket) {
   std::promise<unsigned> outcome;
-  impl->armDeadline(std::chrono::steady_clock::now() + handshakeLimit,
-                    Error(fmt::format("no answer within {} seconds", handshakeLimit.count())));
-  auto finish = [&outcome, impl = impl.get()](std::exception_ptr failure, unsigned refusedStatus) {
-    impl->deadline.cancel();
-    if (failure || refusedStatus != 0) {
-      impl->teardown();
-    } else {
-      impl->startPump();
-    }
+  impl.armDeadline(std::chrono::steady_clock::now() + handshakeLimit,
+                   Error(fmt::format("no answer within {} seconds", handshakeLimit.count())));
+  auto finish = [&outcome, &impl](std::exception_ptr failure, unsigned refusedStatus) {
+    impl.deadline.cancel();
     if (failure) {
+      impl.teardown();
       outcome.set_exception(failure);
-    } else {
+    } else if (refusedStatus != 0) {
+      impl.teardown();
       outcome.set_value(refusedStatus);
+    } else {
+      impl.startPump();
+      outcome.set_value(0);
     }
   };
   std::visit(
       [&](auto& ws) {
         if constexpr (!std::is_same_v<std::decay_t<decltype(ws)>, std::monostate>) {
-          net::co_spawn(impl->io, openWebSocket(*impl, ws, gateway, proxy, ticket), finish);
+          net::co_spawn(impl.io, openWebSocket(impl, ws, gateway, proxy, ticket), finish);
         }
       },
-      impl->ws);
-  impl->thread = std::thread([io = &impl->io] { io->run(); });
+      impl.ws);
+  impl.thread = std::thread([&impl] { impl.io.run(); });
 
   auto result = outcome.get_future();
   {
     ContextWatch watch(ctx, [&] {
-      net::post(impl->io, [impl = impl.get(), reason = contextError(ctx)] { impl->fail(reason); });
+      net::post(impl.io, [&impl, reason = contextError(ctx)] { impl.fail(reason); });
     });
     result.wait();
   }
-  unsigned refusedStatus = 0;
-  try {
-    refusedStatus = result.get();
-  } catch (...) {
-    impl->thread.join();
-    throw wrapCurrent("connect to exec gateway");
+  return result.get();
+}
+
+}  // namespace
+
+std::unique_ptr<WsConn> dial(const Context& ctx, const GatewayUrl& gateway, const std::string& ticket) {
+  if (gateway.scheme != "ws" && gateway.scheme != "wss") {
+    throw Error(fmt::format("connect to exec gateway: unsupported scheme {} (expected ws or wss)",
+                            text::quoted(gateway.scheme)));
   }
-  if (refusedStatus != 0) {
-    impl->thread.join();
-    throw Error(fmt::format("exec gateway refused the connection: HTTP {}", refusedStatus));
-  }
+  // A failed connection's I/O task has ended; destroying it joins the task.
+  std::unique_ptr<WsConn::Impl> impl;
+  unsigned refusedStatus = withStep("connect to exec gateway", [&] {
+    auto proxy = proxyEndpoint(gateway);
+    impl = newConnection(gateway);
+    return openUnderLimits(ctx, *impl, gateway, proxy, ticket);
+  });
+  if (refusedStatus != 0) throw Error(fmt::format("exec gateway refused the connection: HTTP {}", refusedStatus));
   return std::make_unique<WsConn>(std::move(impl));
 }
 
