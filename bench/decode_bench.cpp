@@ -51,3 +51,4 @@ BENCHMARK(decodeRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+BENCHMARK_MAIN();

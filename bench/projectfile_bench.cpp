@@ -47,3 +47,4 @@ void BM_ParseLargeProjectFile(benchmark::State& state) {
 BENCHMARK(BM_ParseLargeProjectFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+BENCHMARK_MAIN();

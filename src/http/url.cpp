@@ -27,18 +27,31 @@ std::string part(CURLU* url, CURLUPart which, unsigned flags) {
 
 }  // namespace
 
-Origin originOf(std::string_view url) {
+UrlParts parseUrl(std::string_view url, bool decode) {
   std::unique_ptr<CURLU, UrlDeleter> handle(curl().url());
   if (!handle) throw Error("out of memory parsing a URL");
   std::string text(url);
   CURLUcode code = curl().url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS);
-  if (code != CURLUE_OK) throw Error(fmt::format("parse {}: {}", text::quoted(url), curl().url_strerror(code)));
-  Origin origin{text::toLowerAscii(part(handle.get(), CURLUPART_SCHEME, 0)), part(handle.get(), CURLUPART_HOST, 0),
-                part(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT)};
-  if (origin.scheme != "http" && origin.scheme != "https") {
-    throw Error(fmt::format("unsupported protocol scheme {}", text::quoted(origin.scheme)));
+  if (code != CURLUE_OK) throw Error(curl().url_strerror(code));
+  unsigned flags = decode ? CURLU_URLDECODE : 0;
+  return {text::toLowerAscii(part(handle.get(), CURLUPART_SCHEME, 0)), part(handle.get(), CURLUPART_USER, flags),
+          part(handle.get(), CURLUPART_PASSWORD, flags),          part(handle.get(), CURLUPART_HOST, flags),
+          part(handle.get(), CURLUPART_PORT, 0),                  part(handle.get(), CURLUPART_PATH, flags),
+          part(handle.get(), CURLUPART_QUERY, flags)};
+}
+
+Origin originOf(std::string_view url) {
+  UrlParts parts;
+  try {
+    parts = parseUrl(url);
+  } catch (const Error& e) {
+    throw Error(fmt::format("parse {}: {}", text::quoted(url), e.message()));
   }
-  return origin;
+  if (parts.scheme != "http" && parts.scheme != "https") {
+    throw Error(fmt::format("unsupported protocol scheme {}", text::quoted(parts.scheme)));
+  }
+  std::string port = parts.port.empty() ? (parts.scheme == "https" ? "443" : "80") : parts.port;
+  return {parts.scheme, parts.host, port};
 }
 
 }  // namespace vorn::http

@@ -1,0 +1,145 @@
+#include "exec/remote.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <thread>
+
+#include "exec/quote.h"
+#include "guest.h"
+#include "support/temp_dir.h"
+
+namespace vorn::exec {
+namespace {
+
+using testing::WsBridgeOptions;
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+Outcome runIn(const Guest& guest, const std::vector<std::string>& words, int input = noInput) {
+  auto client = connect(Context(), guest.issuer());
+  std::ostringstream out, err;
+  Outcome outcome;
+  outcome.code = run(Context(), *client, words, input, out, err);
+  outcome.out = out.str();
+  outcome.err = err.str();
+  return outcome;
+}
+
+// A file holding the data, opened for reading.
+class InputFile {
+ public:
+  explicit InputFile(const std::string& data) : fd_(::open(dir_.write("input", data).c_str(), O_RDONLY)) {}
+  ~InputFile() { ::close(fd_); }
+  int fd() const { return fd_; }
+
+ private:
+  testing::TempDir dir_;
+  int fd_;
+};
+
+TEST(Run, GivesTheRemoteExitCode) {
+  Guest guest;
+  struct Case {
+    std::string script;
+    int code;
+  };
+  const Case cases[] = {
+      {"exit 0", 0},
+      {"exit 3", 3},
+      {"kill -KILL $$", 137},
+      {"kill -TERM $$", 143},
+      // OpenSSH reports signals it has no name for as "SIG@openssh.com".
+      {"kill -XCPU $$", 255},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(runIn(guest, {"sh", "-c", c.script}).code, c.code) << c.script;
+  }
+}
+
+TEST(Run, KeepsStandardOutputAndErrorApart) {
+  Guest guest;
+  Outcome outcome = runIn(guest, {"sh", "-c", "echo out; echo err >&2; echo more out; exit 4"});
+  EXPECT_EQ(outcome.code, 4);
+  EXPECT_EQ(outcome.out, "out\nmore out\n");
+  EXPECT_EQ(outcome.err, "err\n");
+}
+
+TEST(Run, HandsEveryWordOverUnchanged) {
+  Guest guest;
+  std::vector<std::string> words = {"it's",  "two words", "$HOME", "a;b",  "",
+                                    "\"q\"", "line\nbreak", "\\",   "'",   "*"};
+  std::vector<std::string> command = {"printf", "<%s>"};
+  command.insert(command.end(), words.begin(), words.end());
+  std::string expected;
+  for (const std::string& word : words) expected += "<" + word + ">";
+  EXPECT_EQ(runIn(guest, command).out, expected);
+}
+
+TEST(Run, RefusesAWordWithANulByteBeforeSendingAnything) {
+  Guest guest;
+  auto client = connect(Context(), guest.issuer());
+  std::ostringstream out, err;
+  try {
+    run(Context(), *client, {"echo", std::string("a\0b", 3)}, noInput, out, err);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.message(), ::testing::StartsWith("start command: the word "));
+  }
+}
+
+TEST(Run, StreamsStandardInputByteExactAcrossOneByteMessages) {
+  Guest guest(WsBridgeOptions{.pieceBytes = 1});
+  std::string data(1 << 20, '\0');
+  unsigned state = 12345;
+  for (char& c : data) {
+    state = state * 1103515245 + 12345;
+    c = static_cast<char>(state >> 16);
+  }
+  InputFile input(data);
+  Outcome outcome = runIn(guest, {"cat"}, input.fd());
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_EQ(outcome.out.size(), data.size());
+  EXPECT_TRUE(outcome.out == data);
+}
+
+TEST(Run, AnEndedContextEndsTheCommandWithTheContextsError) {
+  Guest guest;
+  auto client = connect(Context(), guest.issuer());
+  Context ctx = Context().withCancel();
+  std::thread canceller([&] {
+    ctx.sleepFor(std::chrono::milliseconds(300));
+    ctx.cancel();
+  });
+  std::ostringstream out, err;
+  try {
+    run(ctx, *client, {"sleep", "30"}, noInput, out, err);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "context canceled");
+  }
+  canceller.join();
+}
+
+TEST(Run, ReportsAnOutputThatCannotBeWritten) {
+  Guest guest;
+  auto client = connect(Context(), guest.issuer());
+  std::ostringstream err;
+  std::ostream broken(nullptr);  // no buffer: every write fails
+  try {
+    run(Context(), *client, {"echo", "hello"}, noInput, broken, err);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "remote session: cannot write the command's output");
+  }
+}
+
+}  // namespace
+}  // namespace vorn::exec

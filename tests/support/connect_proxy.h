@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorn::testing {
+
+// What the proxy was asked for.
+struct ProxiedRequest {
+  std::string target;         // host:port of the CONNECT line
+  std::string authorization;  // its Proxy-Authorization header
+};
+
+// An HTTP proxy on 127.0.0.1 that answers every CONNECT with 200 and then
+// carries the bytes to 127.0.0.1:targetPort, whatever host was named, so
+// that a test can use a host name that only the proxy "knows".
+class ConnectProxy {
+ public:
+  explicit ConnectProxy(int targetPort);
+  ~ConnectProxy();
+  ConnectProxy(const ConnectProxy&) = delete;
+  ConnectProxy& operator=(const ConnectProxy&) = delete;
+
+  // http://127.0.0.1:port
+  std::string url() const;
+  std::vector<ProxiedRequest> requests() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vorn::testing

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vorn::testing {
+
+// A program running in a pseudo-terminal of its own, driven like a person at
+// a terminal would: typing, reading the screen's text, resizing the window.
+class PtyProcess {
+ public:
+  PtyProcess(const std::string& program, const std::vector<std::string>& args, int columns, int rows);
+  // Kills the program if it still runs.
+  ~PtyProcess();
+  PtyProcess(const PtyProcess&) = delete;
+  PtyProcess& operator=(const PtyProcess&) = delete;
+
+  void type(const std::string& keys);
+  void resize(int columns, int rows);
+  // Everything the program wrote so far.
+  std::string output() const;
+  // Waits, at most `limit`, until the output holds the text `times` times.
+  bool waitFor(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(30),
+               int times = 1) const;
+  // The exit status once the program ended (within 30 seconds), else nothing.
+  std::optional<int> wait();
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  std::thread reader_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::string output_;
+  bool ended_ = false;
+};
+
+}  // namespace vorn::testing

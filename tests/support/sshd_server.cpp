@@ -1,0 +1,167 @@
+#include "support/sshd_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace vorn::testing {
+
+namespace {
+
+constexpr auto readyLimit = std::chrono::seconds(10);
+
+std::string currentUser() {
+  passwd* entry = ::getpwuid(::geteuid());
+  if (entry == nullptr) throw std::runtime_error("no user name for this process");
+  return entry->pw_name;
+}
+
+}  // namespace
+
+int freeLoopbackPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ::close(fd);
+    throw std::runtime_error("no free port on 127.0.0.1");
+  }
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+SshdServer::SshdServer(SshdOptions options)
+    : options_(std::move(options)),
+      hostKey_(std::make_unique<SshKeyPair>(options_.hostKeyType)),
+      user_(currentUser()) {
+  // sshd insists on its privilege separation folder, which a fresh machine
+  // may lack.
+  ::mkdir("/run/sshd", 0755);
+  // Another process may take the port between the check and sshd's bind.
+  for (int attempt = 0;; ++attempt) {
+    try {
+      start();
+      return;
+    } catch (const std::exception&) {
+      stop();
+      if (attempt == 2) throw;
+    }
+  }
+}
+
+SshdServer::~SshdServer() { stop(); }
+
+std::string SshdServer::log() const {
+  std::lock_guard lock(logMutex_);
+  return log_;
+}
+
+void SshdServer::start() {
+  port_ = freeLoopbackPort();
+  std::string config = "ListenAddress 127.0.0.1\nPort " + std::to_string(port_) + "\n" +
+                       "HostKey " + hostKey_->privateKeyFile() + "\n" +
+                       "TrustedUserCAKeys " + ca_.privateKeyFile() + ".pub\n" +
+                       "AuthorizedKeysFile none\n"
+                       "AuthenticationMethods publickey\n"
+                       "PubkeyAuthentication yes\n"
+                       "PasswordAuthentication no\n"
+                       "KbdInteractiveAuthentication no\n"
+                       "UsePAM no\n"
+                       "StrictModes no\n"
+                       "PidFile none\n"
+                       "UseDNS no\n"
+                       "PrintMotd no\n"
+                       "PrintLastLog no\n"
+                       "LogLevel INFO\n";
+  for (const std::string& line : options_.config) config += line + "\n";
+  std::string configFile = dir_.write("sshd_config", config, 0600);
+
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+  std::vector<std::string> args = {"/usr/sbin/sshd", "-D", "-e", "-f", configFile};
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  int rc = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  logFd_ = pipeFds[0];
+  if (rc != 0) {
+    pid_ = -1;
+    throw std::runtime_error("cannot start /usr/sbin/sshd");
+  }
+
+  // Ready once it says it listens; a bounded wait.
+  std::string seen;
+  auto until = std::chrono::steady_clock::now() + readyLimit;
+  while (seen.find("Server listening on") == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    pollfd p{logFd_, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+      throw std::runtime_error("sshd did not get ready: " + seen);
+    }
+    char buffer[4096];
+    ssize_t n = ::read(logFd_, buffer, sizeof buffer);
+    if (n <= 0) throw std::runtime_error("sshd ended: " + seen);
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  log_ = seen;
+  // Session processes share the pipe and may outlive sshd itself, so the
+  // reader stops when told, not at end of file.
+  stopping_ = false;
+  logReader_ = std::thread([this] {
+    char buffer[4096];
+    while (!stopping_) {
+      pollfd p{logFd_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      ssize_t n = ::read(logFd_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      std::lock_guard lock(logMutex_);
+      log_.append(buffer, static_cast<std::size_t>(n));
+    }
+  });
+}
+
+void SshdServer::stop() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > until) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_ = -1;
+  }
+  stopping_ = true;
+  if (logReader_.joinable()) logReader_.join();
+  if (logFd_ >= 0) ::close(logFd_);
+  logFd_ = -1;
+}
+
+}  // namespace vorn::testing

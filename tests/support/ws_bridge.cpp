@@ -1,0 +1,192 @@
+#include "support/ws_bridge.h"
+
+#include "support/loopback_server.h"
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+namespace vorn::testing {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace ssl = net::ssl;
+using boost::system::error_code;
+
+namespace {
+
+constexpr auto use = net::use_awaitable;
+
+template <class Ws>
+net::awaitable<void> send(Ws& ws, const WsMessage& message) {
+  if (message.kind == WsMessage::Kind::close) {
+    co_await ws.async_close(static_cast<websocket::close_code>(message.closeCode), use);
+    co_return;
+  }
+  ws.text(message.kind == WsMessage::Kind::text);
+  co_await ws.async_write(net::buffer(message.data), use);
+}
+
+}  // namespace
+
+struct WsBridge::Impl {
+  WsBridgeOptions options;
+  std::optional<ssl::context> tls;
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
+  std::vector<WsBridgeConnection> connections;
+  std::unique_ptr<LoopbackServer> server;  // last: stopped first
+
+  std::size_t addConnection(WsBridgeConnection connection) {
+    std::lock_guard lock(mutex);
+    connections.push_back(std::move(connection));
+    changed.notify_all();
+    return connections.size() - 1;
+  }
+
+  void addReceived(std::size_t connection, WsMessage message) {
+    std::lock_guard lock(mutex);
+    connections[connection].received.push_back(std::move(message));
+    changed.notify_all();
+  }
+
+  net::awaitable<void> serve(tcp::socket socket) {
+    if (tls) {
+      ssl::stream<tcp::socket> stream(std::move(socket), *tls);
+      co_await stream.async_handshake(ssl::stream_base::server, use);
+      co_await serveUpgrade(std::move(stream));
+    } else {
+      co_await serveUpgrade(std::move(socket));
+    }
+  }
+
+  template <class Stream>
+  net::awaitable<void> serveUpgrade(Stream stream) {
+    beast::flat_buffer buffer;
+    http::request<http::string_body> request;
+    co_await http::async_read(stream, buffer, request, use);
+    std::size_t id = addConnection({.authorization = std::string(request[http::field::authorization]),
+                                    .host = std::string(request[http::field::host])});
+    if (options.neverAnswer) {
+      net::steady_timer forever(co_await net::this_coro::executor, std::chrono::hours(1));
+      co_await forever.async_wait(use);
+      co_return;
+    }
+    int status = options.refuseStatus;
+    if (status == 0 && request[http::field::authorization] != "Bearer " + options.ticket) status = 401;
+    if (status != 0) {
+      http::response<http::string_body> response(static_cast<http::status>(status), request.version());
+      response.body() = "refused\n";
+      response.prepare_payload();
+      co_await http::async_write(stream, response, use);
+      co_return;
+    }
+    auto ws = std::make_shared<websocket::stream<Stream>>(std::move(stream));
+    co_await ws->async_accept(request, use);
+    for (const WsMessage& message : options.opening) {
+      co_await send(*ws, message);
+      if (message.kind == WsMessage::Kind::close) co_return;
+    }
+    if (options.sshdPort == 0) {
+      co_await keepArrivals(*ws, id);
+    } else {
+      co_await forward(ws);
+    }
+  }
+
+  template <class Ws>
+  net::awaitable<void> keepArrivals(Ws& ws, std::size_t id) {
+    for (;;) {
+      beast::flat_buffer message;
+      error_code ec;
+      co_await ws.async_read(message, net::redirect_error(use, ec));
+      if (ec == websocket::error::closed) {
+        addReceived(id, WsMessage::close(ws.reason().code));
+        co_return;
+      }
+      if (ec) co_return;
+      std::string data = beast::buffers_to_string(message.data());
+      addReceived(id, ws.got_text() ? WsMessage::text(std::move(data)) : WsMessage::binary(std::move(data)));
+    }
+  }
+
+  template <class Ws>
+  net::awaitable<void> forward(std::shared_ptr<Ws> ws) {
+    auto sshd = std::make_shared<tcp::socket>(co_await net::this_coro::executor);
+    co_await sshd->async_connect({net::ip::address_v4::loopback(), static_cast<unsigned short>(options.sshdPort)}, use);
+    auto executor = co_await net::this_coro::executor;
+    net::co_spawn(executor, toSshd(ws, sshd), net::detached);
+    co_await fromSshd(ws, sshd);
+  }
+
+  template <class Ws>
+  net::awaitable<void> toSshd(std::shared_ptr<Ws> ws, std::shared_ptr<tcp::socket> sshd) {
+    std::array<char, 65536> buffer;
+    error_code ec;
+    for (;;) {
+      std::size_t n = co_await ws->async_read_some(net::buffer(buffer), net::redirect_error(use, ec));
+      if (ec) break;
+      co_await net::async_write(*sshd, net::buffer(buffer.data(), n), net::redirect_error(use, ec));
+      if (ec) break;
+    }
+    sshd->shutdown(tcp::socket::shutdown_send, ec);
+  }
+
+  template <class Ws>
+  net::awaitable<void> fromSshd(std::shared_ptr<Ws> ws, std::shared_ptr<tcp::socket> sshd) {
+    std::array<char, 65536> buffer;
+    error_code ec;
+    ws->binary(true);
+    for (;;) {
+      std::size_t n = co_await sshd->async_read_some(net::buffer(buffer), net::redirect_error(use, ec));
+      if (ec) break;
+      std::size_t piece = options.pieceBytes == 0 ? n : options.pieceBytes;
+      for (std::size_t at = 0; at < n && !ec; at += piece) {
+        if (options.emptyMessages) co_await ws->async_write(net::buffer(buffer.data(), 0), net::redirect_error(use, ec));
+        if (ec) break;
+        co_await ws->async_write(net::buffer(buffer.data() + at, std::min(piece, n - at)), net::redirect_error(use, ec));
+      }
+      if (ec) co_return;
+    }
+    co_await ws->async_close(static_cast<websocket::close_code>(options.endCode), net::redirect_error(use, ec));
+  }
+};
+
+WsBridge::WsBridge(WsBridgeOptions options) : impl_(std::make_unique<Impl>()) {
+  impl_->options = std::move(options);
+  if (impl_->options.tls) {
+    impl_->tls.emplace(ssl::context::tls_server);
+    impl_->tls->use_certificate_chain_file(impl_->options.tls->certificateFile);
+    impl_->tls->use_private_key_file(impl_->options.tls->keyFile, ssl::context::pem);
+  }
+  impl_->server = std::make_unique<LoopbackServer>(
+      [impl = impl_.get()](tcp::socket socket) { return impl->serve(std::move(socket)); });
+}
+
+WsBridge::~WsBridge() { impl_->server.reset(); }
+
+int WsBridge::port() const { return impl_->server->port(); }
+
+std::string WsBridge::url(const std::string& host) const {
+  return std::string(impl_->tls ? "wss://" : "ws://") + host + ":" + std::to_string(port()) + "/exec";
+}
+
+std::vector<WsBridgeConnection> WsBridge::connections() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->connections;
+}
+
+bool WsBridge::waitFor(const std::function<bool(const std::vector<WsBridgeConnection>&)>& check) const {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->changed.wait_for(lock, std::chrono::seconds(10), [&] { return check(impl_->connections); });
+}
+
+}  // namespace vorn::testing
