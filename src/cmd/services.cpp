@@ -1,8 +1,14 @@
 #include "cmd/services.h"
 
+#include <cstring>
+#include <iostream>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include "base/console.h"
+#include "base/error.h"
+#include "base/process.h"
 
 namespace vorn::cmd {
 
@@ -11,5 +17,28 @@ std::function<bool()> isInteractive = [] {
 };
 
 std::function<bool()> stdinIsTerminal = [] { return console::isTerminal(STDIN_FILENO); };
+
+std::function<std::optional<std::string>(const std::string&)> findExecutable = [](const std::string& name) {
+  return process::findExecutable(name);
+};
+
+std::function<void(const Context&, const std::string&, const std::string&, const std::vector<std::string>&)>
+    runProgram = [](const Context& ctx, const std::string& program, const std::string& input,
+                    const std::vector<std::string>& args) {
+      auto path = findExecutable(program);
+      if (!path) throw Error(fmt::format("start {}: not found on the search path", program));
+      process::Spec spec{.program = *path, .args = args};
+      if (input.empty()) {
+        spec.nullInput = true;
+      } else {
+        spec.input = input;
+      }
+      // What we printed so far comes before what the program prints.
+      std::cout.flush();
+      std::cerr.flush();
+      auto result = process::run(ctx, spec);
+      if (result.signal != 0) throw Error(fmt::format("signal: {}", ::strsignal(result.signal)));
+      if (!result.success()) throw Error(fmt::format("exit status {}", result.exitCode));
+    };
 
 }  // namespace vorn::cmd
