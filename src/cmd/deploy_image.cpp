@@ -18,17 +18,6 @@ namespace vorn::cmd {
 
 namespace {
 
-// The API's host, which also serves the registry; always the built-in API,
-// or the one VORN_API_URL names, never a workspace's server.
-std::string registryHost() {
-  const char* fromEnv = std::getenv("VORN_API_URL");
-  std::string url = fromEnv != nullptr && *fromEnv != '\0' ? fromEnv : std::string(build::ServerURL);
-  for (std::string_view scheme : {"https://", "http://"}) {
-    if (text::startsWith(url, scheme)) url.erase(0, scheme.size());
-  }
-  return url;
-}
-
 // The short commit id of the current folder, else the Unix time. git's own
 // complaints are not shown: outside a repository the time is the answer.
 std::string imageTag(const Context& ctx) {
@@ -55,6 +44,15 @@ void runEngine(const Context& ctx, std::string_view step, const std::string& eng
 }
 
 }  // namespace
+
+std::string registryHost() {
+  const char* fromEnv = std::getenv("VORN_API_URL");
+  std::string url = fromEnv != nullptr && *fromEnv != '\0' ? fromEnv : std::string(build::ServerURL);
+  for (std::string_view scheme : {"https://", "http://"}) {
+    if (text::startsWith(url, scheme)) url.erase(0, scheme.size());
+  }
+  return url;
+}
 
 std::string detectContainerEngine() {
   for (const char* engine : {"docker", "podman"}) {

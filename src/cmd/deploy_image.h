@@ -18,6 +18,10 @@ namespace vorn::cmd {
 std::string deployImage(const Context& ctx, const Deps& deps, std::ostream& out, std::string_view imageFlag,
                         std::string_view orgName, std::string_view projectName);
 
+// The registry's host: VORN_API_URL, else the built-in API base URL (never
+// a workspace's server), without its "https://" or "http://".
+std::string registryHost();
+
 // "docker", else "podman"; throws when neither is on the search path.
 std::string detectContainerEngine();
 
