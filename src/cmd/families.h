@@ -11,6 +11,8 @@ namespace vorn::cmd {
 std::unique_ptr<cli::Command> loginCmd();
 std::unique_ptr<cli::Command> signupCmd();
 std::unique_ptr<cli::Command> orgsCmd(DepsPtr deps);
+std::unique_ptr<cli::Command> deployCmd(DepsPtr deps);
+std::unique_ptr<cli::Command> networkCmd(DepsPtr deps);
 std::unique_ptr<cli::Command> ciCmd(DepsPtr deps);
 std::unique_ptr<cli::Command> versionCmd();
 std::unique_ptr<cli::Command> validateCmd();

@@ -50,6 +50,8 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(loginCmd());
   root->add(signupCmd());
   root->add(orgsCmd(deps));
+  root->add(deployCmd(deps));
+  root->add(networkCmd(deps));
   root->add(ciCmd(deps));
   root->add(versionCmd());
   root->add(validateCmd());

@@ -1,5 +1,6 @@
 #include "cmd/services.h"
 
+#include <iostream>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -17,9 +18,31 @@ std::function<bool()> isInteractive = [] {
 
 std::function<bool()> stdinIsTerminal = [] { return console::isTerminal(STDIN_FILENO); };
 
+std::function<std::optional<std::string>(const std::string&)> findExecutable = [](const std::string& name) {
+  return process::findExecutable(name);
+};
+
+std::function<void(const Context&, const std::string&, const std::string&, const std::vector<std::string>&)>
+    runProgram = [](const Context& ctx, const std::string& program, const std::string& input,
+                    const std::vector<std::string>& args) {
+      auto path = findExecutable(program);
+      if (!path) throw Error(fmt::format("start {}: not found on the search path", program));
+      process::Spec spec{.program = *path, .args = args};
+      if (input.empty()) {
+        spec.nullInput = true;
+      } else {
+        spec.input = input;
+      }
+      // What we printed so far comes before what the program prints.
+      std::cout.flush();
+      std::cerr.flush();
+      auto result = process::run(ctx, spec);
+      if (!result.success()) throw Error(result.failureText());
+    };
+
 std::function<void(const Context&, const std::string&, const std::string&)> setRepoSecret =
     [](const Context& ctx, const std::string& name, const std::string& value) {
-      auto gh = process::findExecutable("gh");
+      auto gh = findExecutable("gh");
       if (!gh) throw Error("the GitHub CLI (gh) is not installed or not on PATH");
       auto result = process::run(ctx, {.program = *gh,
                                        .args = {"secret", "set", name},

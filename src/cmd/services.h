@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/context.h"
 
@@ -14,6 +16,18 @@ extern std::function<bool()> isInteractive;
 
 // True when standard input is a console.
 extern std::function<bool()> stdinIsTerminal;
+
+// The path of the named program on the search path, nothing when it is not
+// there.
+extern std::function<std::optional<std::string>(const std::string& name)> findExecutable;
+
+// Runs a local program found by findExecutable and waits for it. Its output
+// goes straight to this process's standard output and error; the input text
+// is its whole standard input (none when empty). A cancelled context kills
+// it. Throws when it cannot be started or exits other than with 0.
+extern std::function<void(const Context& ctx, const std::string& program, const std::string& input,
+                          const std::vector<std::string>& args)>
+    runProgram;
 
 // Stores a secret of the GitHub repository of the working folder with the
 // GitHub command-line tool, the value on its standard input only.

@@ -7,6 +7,7 @@
 
 #include "base/error.h"
 #include "base/files.h"
+#include "cmd/egress_rules.h"
 #include "cmd/families.h"
 #include "projectfile/parse.h"
 
@@ -24,13 +25,21 @@ void runValidate(cli::Command& cmd, const cli::Args& args) {
   std::ifstream file(path);
   if (!file) throw Error(fmt::format("open file: open {}: {}", path.string(), files::systemError(errno)));
 
+  auto failedAs = [&name] {
+    return wrapCurrentAs(fmt::format("validation failed for {}:\n{}", name, errorText(std::current_exception())));
+  };
   projectfile::VornConfig config;
   try {
     config = projectfile::parse(file);
   } catch (...) {
-    throw wrapCurrentAs(fmt::format("validation failed for {}:\n{}", name, errorText(std::current_exception())));
+    throw failedAs();
   }
   for (const std::string& warning : config.warnings) cmd.err() << fmt::format("Warning: {}: {}\n", name, warning);
+  try {
+    networkRules(config.network);
+  } catch (...) {
+    throw failedAs();
+  }
   cmd.out() << fmt::format("\u2705 {} is valid.\n", name);
 }
 

@@ -82,6 +82,20 @@ TEST_F(ValidateTest, FailedFileShowsNoWarnings) {
   EXPECT_EQ(result.err, "Error: validation failed for vorn.toml:\nvorn.toml: [deploy] health_path is required\n");
 }
 
+TEST_F(ValidateTest, ParsesTheOutboundRulesAfterTheWarnings) {
+  project.write("net.toml", std::string(validFile) + "colour = 1\n[network]\nmode = \"allow\"\n"
+                                                      "rules = [\"a.example:443\", \"[2001:db8::1:443\"]\n");
+  CliResult result = cli.run({"validate", "net.toml"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "Warning: net.toml: \"deploy.colour\" is not a known vorn.toml key and is ignored\n"
+            "Error: validation failed for net.toml:\nvorn.toml [network]: \"[2001:db8::1:443\": missing ]\n");
+
+  project.write("net.toml", std::string(validFile) + "[network]\nmode = \"off\"\nrules = [\"10.0.0.0/8/udp\"]\n");
+  EXPECT_EQ(cli.run({"validate", "net.toml"}).status, 0);
+}
+
 TEST_F(ValidateTest, TakesAtMostOneFile) {
   CliResult result = cli.run({"validate", "a.toml", "b.toml"});
   EXPECT_EQ(result.status, 1);

@@ -1,0 +1,74 @@
+#include "cmd/deploy_config.h"
+
+#include <cerrno>
+#include <fstream>
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "cmd/build_settings.h"
+#include "cmd/deploy_pending.h"
+#include "cmd/egress_rules.h"
+#include "cmd/names.h"
+#include "projectfile/parse.h"
+
+namespace vorn::cmd {
+
+namespace {
+
+projectfile::VornConfig readProjectFile(std::ostream& warnings) {
+  projectfile::VornConfig config;
+  {
+    std::ifstream file("vorn.toml");
+    if (!file) {
+      throw Error(fmt::format("vorn.toml not found in current directory: open vorn.toml: {}",
+                              files::systemError(errno)));
+    }
+    config = projectfile::parse(file);
+  }
+  for (const std::string& warning : config.warnings) warnings << fmt::format("Warning: vorn.toml: {}\n", warning);
+  return config;
+}
+
+void labelCustomDomains(projectfile::VornConfig& config, std::ostream& warnings) {
+  const auto& domains = config.app.customDomains;
+  if (domains.empty()) return;
+  config.labels["vorn-custom-domains"] = text::join(domains, ",");
+  for (const std::string& domain : domains) {
+    if (!isApex(domain)) continue;
+    warnings << fmt::format("Warning: {0} is a bare domain; it cannot be a CNAME to {1}. Use a subdomain such as "
+                            "www.{0}.\n",
+                            domain, build::IngressHost);
+  }
+}
+
+}  // namespace
+
+DeployFile loadDeployConfig(std::ostream& warnings, std::string_view image, std::string_view preview,
+                              std::string_view ttl, bool stage) {
+  if (image.find_first_of(" \t\r\n") != std::string_view::npos) {
+    throw Error(fmt::format("--image {} must not contain whitespace", text::quoted(image)));
+  }
+  DeployFile result{.config = readProjectFile(warnings)};
+  projectfile::VornConfig& config = result.config;
+  withStep("vorn.toml", [&] { validateAppName(config.app.name); });
+  if (stage && !preview.empty()) {
+    throw Error("--stage and --preview do not go together: a preview is a separate app already");
+  }
+  if (!ttl.empty() && preview.empty()) throw Error("--ttl applies to a preview only (--preview NAME)");
+  if (!preview.empty()) notSupportedYet("deploying a preview (--preview)");
+  withStep("vorn.toml [env]", [&] { validateEnv(config.env); });
+  withStep("vorn.toml [labels]", [&] { validateLabels(config.labels); });
+  result.rules = networkRules(config.network);
+  if (!preview.empty() && config.network) {
+    warnings << "Preview: [network] is left out; the project's list stays as it is\n";
+    config.network.reset();
+  }
+  labelCustomDomains(config, warnings);
+  return result;
+}
+
+}  // namespace vorn::cmd

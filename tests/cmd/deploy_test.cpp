@@ -1,0 +1,426 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include <nlohmann/json.hpp>
+
+#include "base/context.h"
+#include "base/process.h"
+#include "support/cli_runner.h"
+#include "support/fake_platform.h"
+#include "support/fake_programs.h"
+#include "support/temp_dir.h"
+
+namespace vorn::cmd {
+namespace {
+
+using nlohmann::json;
+using testing::CliResult;
+using testing::CliRunner;
+using testing::FakePlatform;
+using testing::FakePrograms;
+using testing::TempDir;
+
+constexpr const char* kDeployments = "/api/v1/projects/p1/deployments";
+constexpr const char* kStatus = "/api/v1/projects/p1/deployments/shop/status";
+constexpr const char* kEgress = "/api/v1/projects/p1/egress";
+constexpr const char* kCredentials = "/api/v1/registry/credentials";
+constexpr const char* kCreated = R"({"id": "d2", "app_name": "shop", "hostname": "shop.vorn.example"})";
+constexpr const char* kReady = R"({"nomad_status": "running", "healthy": true, "serving_deployment_id": "d2"})";
+
+constexpr const char* kShop =
+    "[app]\nname = \"shop\"\n"
+    "[deploy]\nport = 3000\nhealth_path = \"/health\"\ncpu = 2\nmemory_mb = 1024\n"
+    "[env]\nMODE = \"prod\"\n"
+    "[labels]\nteam = \"web\"\n";
+
+constexpr const char* kHealth = "[deploy]\nhealth_path = \"/\"\n";
+constexpr const char* kMinimal = "[app]\nname = \"shop\"\n[deploy]\nhealth_path = \"/\"\n";
+
+long long unixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+class DeployCmd : public ::testing::Test {
+ protected:
+  DeployCmd() {
+    cli_.env("VORN_API_URL", fake_.url()).env("VORN_TOKEN", "t").env("PATH", bin_.path()).workingDir(app_.path());
+    fake_.on("GET", "/api/v1/orgs/me").reply(200, R"({"ID": "o1", "Name": "acme"})").optional();
+    fake_.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])").optional();
+    app_.write("vorn.toml", kShop);
+  }
+
+  CliResult deploy(std::vector<std::string> extra = {}, const std::string& input = "") {
+    std::vector<std::string> args = {"deploy", "--project", "shop"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return cli_.run(args, input);
+  }
+
+  // The platform side of a deploy that is accepted and becomes ready.
+  void acceptDeploy() {
+    fake_.on("POST", kDeployments).reply(201, kCreated);
+    fake_.on("GET", kStatus).reply(200, kReady);
+  }
+
+  json sentDeployment() { return json::parse(fake_.lastRequest("POST", kDeployments).body); }
+
+  std::string registry() const { return fake_.url().substr(std::string("http://").size()); }
+
+  FakePlatform fake_;
+  FakePrograms bin_;
+  TempDir app_;
+  CliRunner cli_;
+};
+
+TEST_F(DeployCmd, BuildsLogsInPushesAndWaitsUntilReady) {
+  bin_.add("docker");
+  bin_.add("podman");
+  fake_.on("POST", kCredentials).reply(200, R"({"username": "robot$acme", "password": "pa ss'word\n"})");
+  acceptDeploy();
+
+  long long before = unixNow();
+  auto result = deploy();
+  long long after = unixNow();
+  ASSERT_EQ(result.status, 0) << result.err;
+
+  auto runs = bin_.runs("docker");
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_TRUE(bin_.runs("podman").empty());
+  // Outside a git repository the tag is the time.
+  std::string image = runs[0].args.at(4);
+  std::string prefix = registry() + "/acme/shop:";
+  ASSERT_TRUE(image.starts_with(prefix)) << image;
+  long long tag = std::stoll(image.substr(prefix.size()));
+  EXPECT_GE(tag, before);
+  EXPECT_LE(tag, after);
+
+  EXPECT_EQ(runs[0].args, (std::vector<std::string>{"build", "--platform", "linux/amd64", "-t", image, "."}));
+  EXPECT_EQ(runs[0].workingDir, app_.path());
+  EXPECT_EQ(runs[0].input, "");
+  EXPECT_EQ(runs[1].args,
+            (std::vector<std::string>{"login", registry(), "--username", "robot$acme", "--password-stdin"}));
+  EXPECT_EQ(runs[1].input, "pa ss'word\n") << "the password goes on standard input, as received";
+  EXPECT_EQ(runs[2].args, (std::vector<std::string>{"push", image}));
+
+  EXPECT_EQ(result.out, "Building " + image + "...\n"
+                        "docker build done\n"
+                        "Logging into registry " + registry() + " with docker...\n"
+                        "docker login done\n"
+                        "Pushing " + image + "...\n"
+                        "docker push done\n"
+                        "Deploying to project \"shop\" (ID: p1)...\n"
+                        "Deployment \"shop\" submitted. Waiting for VM to start and become healthy ready!\n"
+                        "URL: https://shop.vorn.example\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(sentDeployment(), json::parse(R"({
+    "app_name": "shop", "image": ")" + image + R"(", "cpu": 2, "memory_mb": 1024, "port": 3000,
+    "env": {"MODE": "prod"}, "labels": {"team": "web"}, "health_path": "/health", "scale_to_zero": false,
+    "service_scope": "public", "health_check_type": "http", "min_replicas": 1, "max_replicas": 1})"));
+  EXPECT_EQ(fake_.lastRequest("POST", kCredentials).header("Authorization"), "Bearer t");
+}
+
+TEST_F(DeployCmd, PodmanWhenThereIsNoDockerAndTheCommitAsTag) {
+  auto git = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"-C", app_.path(), "-c", "user.name=t", "-c", "user.email=t@example.com"});
+    auto run = process::run(Context(), {.program = "/usr/bin/git", .args = args, .nullInput = true,
+                                        .stdoutMode = process::Output::capture,
+                                        .stderrMode = process::Output::discard});
+    EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(args);
+    return run.out;
+  };
+  git({"init", "-q"});
+  git({"add", "vorn.toml"});
+  git({"commit", "-q", "-m", "first"});
+  std::string commit = git({"rev-parse", "--short", "HEAD"});
+  commit.pop_back();
+
+  bin_.add("podman");
+  bin_.link("git", "/usr/bin/git");
+  fake_.on("POST", kCredentials).reply(200, R"({"username": "u", "password": "p"})");
+  acceptDeploy();
+  auto result = deploy();
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::string image = registry() + "/acme/shop:" + commit;
+  EXPECT_EQ(sentDeployment()["image"], image);
+  ASSERT_EQ(bin_.runs("podman").size(), 3u);
+  EXPECT_NE(result.out.find("Logging into registry " + registry() + " with podman...\n"), std::string::npos);
+}
+
+TEST_F(DeployCmd, AFailingEngineStepEndsTheRunNamingTheStep) {
+  struct Case {
+    const char* failing;
+    std::string error;
+    size_t runs;
+    bool loggedIn;
+  } cases[] = {
+      {"build", "Error: docker build: exit status 3\n", 1, false},
+      {"login", "Error: docker login: exit status 3\n", 2, true},
+      {"push", "Error: docker push: exit status 3\n", 3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing);
+    FakePlatform fake;
+    FakePrograms bin;
+    CliRunner cli;
+    cli.env("VORN_API_URL", fake.url()).env("VORN_TOKEN", "t").env("PATH", bin.path()).workingDir(app_.path());
+    fake.on("GET", "/api/v1/orgs/me").reply(200, R"({"Name": "acme"})");
+    fake.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])");
+    if (c.loggedIn) fake.on("POST", kCredentials).reply(200, R"({"username": "u", "password": "p"})");
+    bin.add("docker", std::string("[ \"$1\" = ") + c.failing + " ] && exit 3");
+
+    auto result = cli.run({"deploy", "--project", "shop"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.error);
+    EXPECT_EQ(bin.runs("docker").size(), c.runs);
+  }
+}
+
+TEST_F(DeployCmd, WithoutAnEngineItFailsAfterTheOutboundListWasApplied) {
+  app_.write("vorn.toml", std::string(kShop) + "[network]\nmode = \"allow\"\nrules = [\"a.example:443\"]\n");
+  fake_.on("GET", kEgress).reply(200, R"({"mode": "off", "rules": []})");
+  fake_.on("PUT", kEgress).reply(200, R"({"mode": "allow"})");
+  auto result = deploy();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Network: allow, 1 rules.\nError: neither docker nor podman found in PATH\n");
+}
+
+TEST_F(DeployCmd, ReadyImageNeedsNoEngineNorRegistry) {
+  acceptDeploy();
+  auto result = deploy({"--image", "docker.io/library/nginx:1.27"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.out.starts_with("Deploying image docker.io/library/nginx:1.27 without building.\n"
+                                     "Deploying to project \"shop\" (ID: p1)...\n"))
+      << result.out;
+  EXPECT_EQ(sentDeployment()["image"], "docker.io/library/nginx:1.27");
+  EXPECT_EQ(fake_.requests("GET", "/api/v1/orgs/me").size(), 1u) << "the organisation is read all the same";
+}
+
+TEST_F(DeployCmd, StagedVersionIsNotAwaited) {
+  fake_.on("POST", kDeployments).reply(201, R"({"id": "d3", "next_url": "https://shop--next.vorn.example"})");
+  auto result = deploy({"--stage", "--image", "img:1"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "Deploying image img:1 without building.\n"
+            "Deploying to project \"shop\" (ID: p1)...\n"
+            "Staged \"shop\" beside production. Production is unchanged.\n"
+            "Try it:    https://shop--next.vorn.example\n"
+            "Go live:   vornctl deployments promote shop --project shop\n"
+            "Throw away: vornctl deployments discard shop --project shop\n"
+            "It shares production's database and secrets; undecided after 24 h, it is discarded.\n");
+  EXPECT_EQ(sentDeployment()["staged"], true);
+}
+
+TEST_F(DeployCmd, RefusedDeploymentsAreExplained) {
+  struct Case {
+    int status;
+    const char* body;
+    std::string error;
+  } cases[] = {
+      {403, R"({"error": "VM Cap reached (3 of 3); balance is fine"})",
+       "Error: VM Cap reached (3 of 3); balance is fine; stop or delete an existing deployment first with: vornctl "
+       "deployments list --project shop\n"},
+      {402, R"({"error": "insufficient Balance"})",
+       "Error: insufficient Balance; check your balance with: vornctl balance, then: vornctl balance topup "
+       "<amount>\n"},
+      {400, R"({"error": "image is not allowed"})", "Error: create deployment: image is not allowed\n"},
+      {422,
+       R"({"error": "custom domains are not verified", "domain_verification": [{"domain": "shop.example.com",
+          "record_type": "TXT", "record_name": "_vorn.shop.example.com", "record_value": "v=abc"}]})",
+       "Error: custom domains are not verified\n\n  TXT  _vorn.shop.example.com  v=abc\n\nAdd the record(s) at your "
+       "DNS provider, check with: vornctl domains verify <domain> --project <project>, then deploy again.\n"},
+  };
+  auto& route = fake_.on("POST", kDeployments);
+  for (const auto& c : cases) route.reply(c.status, c.body);
+  for (const auto& c : cases) {
+    auto result = deploy({"--image", "img:1"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.error);
+  }
+}
+
+TEST_F(DeployCmd, TheWaitEndsOnACrashOrARevert) {
+  fake_.on("POST", kDeployments).reply(201, kCreated);
+  fake_.on("GET", kStatus)
+      .reply(200, R"({"nomad_status": "dead"})")
+      .reply(200, R"({"nomad_status": "running", "healthy": true, "serving_deployment_id": "d1",
+                      "rollout_settled": true})");
+  auto dead = deploy({"--image", "img:1"});
+  EXPECT_EQ(dead.status, 1);
+  EXPECT_TRUE(dead.out.ends_with("Waiting for VM to start and become healthy\n")) << dead.out;
+  EXPECT_EQ(dead.err,
+            "Error: deployment failed: app crashed on startup; check logs with: vornctl logs shop --project shop\n");
+
+  auto reverted = deploy({"--image", "img:1"});
+  EXPECT_EQ(reverted.status, 1);
+  EXPECT_TRUE(reverted.err.starts_with("Error: deployment failed: the new version never became healthy"))
+      << reverted.err;
+}
+
+TEST_F(DeployCmd, AWorkerIsAwaitedAsAWorker) {
+  app_.write("vorn.toml", "[app]\nname = \"shop\"\n[deploy]\nworker = true\n");
+  fake_.on("POST", kDeployments).reply(201, R"({"id": "d2"})");
+  fake_.on("GET", kStatus).reply(200, kReady);
+  auto result = deploy({"--image", "img:1"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.out.ends_with("Worker \"shop\" submitted. Waiting for it to start ready!\n")) << result.out;
+  auto sent = sentDeployment();
+  EXPECT_EQ(sent["service_scope"], "internal");
+  EXPECT_EQ(sent["health_check_type"], "none");
+  EXPECT_TRUE(sent["env"].is_null());
+}
+
+TEST_F(DeployCmd, VolumesAreLookedUpAndAskedAboutBeforeAnythingChanges) {
+  app_.write("vorn.toml", std::string(kShop) +
+                              "[[volumes]]\nname = \"data\"\nmount = \"/data\"\n"
+                              "[[volumes]]\nname = \"cache\"\nmount = \"/cache\"\n"
+                              "[network]\nmode = \"deny\"\nrules = []\n");
+  bin_.add("docker");
+  fake_.on("GET", "/api/v1/projects/p1/volumes")
+      .reply(200, R"([{"id": "v1", "name": "data", "status": "attached"}, {"id": "v2", "name": "cache"}])");
+
+  // No console and no --yes: refused before the outbound list, the registry
+  // or the engine are touched.
+  auto refused = deploy();
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "Error: deploying an app with volumes attached needs confirmation and there is no terminal to ask on; "
+            "run again with --yes\n");
+  EXPECT_EQ(refused.out,
+            "Warning: volume \"data\" is currently attached to another deployment; the API will enforce this.\n");
+  EXPECT_TRUE(bin_.runs("docker").empty());
+  EXPECT_TRUE(fake_.requests("GET", kEgress).empty());
+
+  fake_.on("GET", kEgress).reply(200, R"({"mode": "deny", "rules": []})");
+  acceptDeploy();
+  auto result = deploy({"-y", "--image", "img:1"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "Network: unchanged (deny, 0 rules).\n");
+  EXPECT_EQ(sentDeployment()["volumes"],
+            json::parse(R"([{"volume_id": "v1", "mount_path": "/data"}, {"volume_id": "v2", "mount_path": "/cache"}])"));
+
+  app_.write("vorn.toml", std::string(kShop) + "[[volumes]]\nname = \"logs\"\nmount = \"/logs\"\n");
+  auto missing = deploy({"-y"});
+  EXPECT_EQ(missing.err,
+            "Error: volume \"logs\" not found; create it first with: vornctl volumes create logs --size <gb> "
+            "--project shop\n");
+}
+
+TEST_F(DeployCmd, OutboundListIsReplacedOnlyWhenItDiffers) {
+  app_.write("vorn.toml", std::string(kShop) +
+                              "[network]\nmode = \"allow\"\nrules = [\"a.example:443\", \"10.0.0.0/8/udp\"]\n");
+  acceptDeploy();
+  struct Case {
+    const char* current;
+    std::string err;
+  } cases[] = {
+      {R"({"mode": "allow", "rules": [{"target": "a.example", "port": 443}, {"target": "10.0.0.0/8", "proto": "udp",
+          "addresses": ["10.0.0.0/8"]}]})",
+       "Network: unchanged (allow, 2 rules).\n"},
+      {R"({"mode": "allow", "rules": [{"target": "10.0.0.0/8", "proto": "udp"}, {"target": "a.example", "port": 443}]})",
+       "Warning: vorn.toml [network] replaces the outbound list of project \"shop\" (was allow, 2 rules); it "
+       "applies to every app in the project.\nNetwork: allow, 2 rules.\n"},
+      {R"({"mode": "allow", "rules": [{"target": "A.example", "port": 443}, {"target": "10.0.0.0/8", "proto": "udp"}]})",
+       "Warning: vorn.toml [network] replaces the outbound list of project \"shop\" (was allow, 2 rules); it "
+       "applies to every app in the project.\nNetwork: allow, 2 rules.\n"},
+      {R"({"mode": "off", "rules": null})", "Network: allow, 2 rules.\n"},
+  };
+  auto& current = fake_.on("GET", kEgress);
+  for (const auto& c : cases) current.reply(200, c.current);
+  fake_.on("PUT", kEgress).reply(200, "{}");
+  for (const auto& c : cases) {
+    auto result = deploy({"--image", "img:1"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, c.err);
+  }
+  EXPECT_EQ(fake_.requests("PUT", kEgress).size(), 3u);
+  EXPECT_EQ(json::parse(fake_.lastRequest("PUT", kEgress).body), json::parse(R"({"mode": "allow", "rules": [
+    {"target": "a.example", "port": 443}, {"target": "10.0.0.0/8", "proto": "udp"}]})"));
+}
+
+TEST_F(DeployCmd, TheFileAndTheFlagsAreCheckedBeforeAnyRequest) {
+  struct Case {
+    std::string file;  // empty: no vorn.toml
+    std::vector<std::string> flags;
+    std::string err;
+  } cases[] = {
+      {"", {"--image", "img:1 --privileged"}, "Error: --image \"img:1 --privileged\" must not contain whitespace\n"},
+      {"", {}, "Error: vorn.toml not found in current directory: open vorn.toml: no such file or directory\n"},
+      {"[app]\nname = \"" + std::string(64, 'a') + "\"\n" + kHealth,
+       {},
+       "Error: vorn.toml: app name \"" + std::string(64, 'a') +
+           "\" is invalid: must be 1–63 characters, lowercase letters/digits/hyphens only, and cannot start or end "
+           "with a hyphen\n"},
+      {kShop, {"--stage", "--preview", "pr-1"},
+       "Error: --stage and --preview do not go together: a preview is a separate app already\n"},
+      {kShop, {"--ttl", "7d"}, "Error: --ttl applies to a preview only (--preview NAME)\n"},
+      {kShop, {"--preview", "pr-1", "--ttl", "7d"}, "Error: deploying a preview (--preview) is not supported yet\n"},
+      {std::string(kMinimal) + "[env]\n\"1X\" = \"v\"\n",
+       {},
+       "Error: vorn.toml [env]: env key \"1X\" is invalid: must start with a letter or underscore and contain only "
+       "letters, digits, and underscores\n"},
+      {std::string(kMinimal) + "[labels]\n\"\" = \"v\"\n", {}, "Error: vorn.toml [labels]: label key cannot be empty\n"},
+      {std::string(kMinimal) + "[network]\nmode = \"allow\"\nrules = [\"x:0\"]\n",
+       {},
+       "Error: vorn.toml [network]: \"x:0\": port must be 1 to 65535\n"},
+  };
+  TempDir empty;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    if (c.file.empty()) {
+      cli_.workingDir(empty.path());
+    } else {
+      cli_.workingDir(app_.path());
+      app_.write("vorn.toml", c.file);
+    }
+    auto result = deploy(c.flags);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.err);
+  }
+  EXPECT_TRUE(fake_.requests().empty());
+}
+
+TEST_F(DeployCmd, WarningsAndCustomDomainsGoWithTheRequest) {
+  app_.write("vorn.toml", std::string("colour = \"blue\"\n[app]\nname = \"shop\"\n"
+                                      "custom_domains = [\"shop.example.com\", \"example.com\"]\n"
+                                      "verify_domains = true\n") +
+                              kHealth);
+  acceptDeploy();
+  auto result = deploy({"--image", "img:1"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "Warning: vorn.toml: \"colour\" is not a known vorn.toml key and is ignored\n"
+            "Warning: example.com is a bare domain; it cannot be a CNAME to ingress.vorn.example.. Use a subdomain "
+            "such as www.example.com.\n");
+  auto sent = sentDeployment();
+  EXPECT_EQ(sent["labels"], json::parse(R"({"vorn-custom-domains": "shop.example.com,example.com"})"));
+  EXPECT_EQ(sent["verify_domains"], true);
+}
+
+TEST_F(DeployCmd, DatabasesAndJobsAreRefusedWhereTheirStepsGo) {
+  acceptDeploy();
+  app_.write("vorn.toml", std::string(kShop) + "[[databases]]\nname = \"db\"\nengine = \"postgres\"\n");
+  auto databases = deploy({"--image", "img:1"});
+  EXPECT_EQ(databases.status, 1);
+  EXPECT_EQ(databases.err, "Error: deploying [[databases]] is not supported yet\n");
+  EXPECT_TRUE(fake_.requests("POST", kDeployments).empty());
+
+  app_.write("vorn.toml", std::string(kShop) +
+                              "[[jobs]]\nname = \"cleanup\"\nschedule = \"0 3 * * *\"\ncommand = \"./cleanup\"\n");
+  auto jobs = deploy({"--image", "img:1"});
+  EXPECT_EQ(jobs.status, 1);
+  EXPECT_TRUE(jobs.out.ends_with(" ready!\nURL: https://shop.vorn.example\n")) << jobs.out;
+  EXPECT_EQ(jobs.err, "Error: deploying [[jobs]] is not supported yet\n");
+}
+
+TEST_F(DeployCmd, AnInterruptCancelsTheRunningStep) {
+  // The fake build interrupts vornctl, then hangs until it is killed.
+  bin_.add("docker", R"([ "$1" = build ] && kill -INT $PPID && exec /bin/sleep 30)");
+  auto result = deploy();
+  EXPECT_EQ(result.status, 1) << "ended through its error path, not by the signal";
+  EXPECT_EQ(result.err, "Error: docker build: signal: killed\n");
+  EXPECT_EQ(bin_.runs("docker").size(), 1u);
+}
+
+}  // namespace
+}  // namespace vorn::cmd
