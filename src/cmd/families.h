@@ -11,6 +11,9 @@ namespace vorn::cmd {
 std::unique_ptr<cli::Command> loginCmd();
 std::unique_ptr<cli::Command> signupCmd();
 std::unique_ptr<cli::Command> orgsCmd(DepsPtr deps);
+std::unique_ptr<cli::Command> previewCmd(DepsPtr deps);
+std::unique_ptr<cli::Command> jobsCmd(DepsPtr deps);
+std::unique_ptr<cli::Command> dbCmd(DepsPtr deps);
 std::unique_ptr<cli::Command> versionCmd();
 std::unique_ptr<cli::Command> validateCmd();
 std::unique_ptr<cli::Command> initCmd();

@@ -50,6 +50,9 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(loginCmd());
   root->add(signupCmd());
   root->add(orgsCmd(deps));
+  root->add(previewCmd(deps));
+  root->add(jobsCmd(deps));
+  root->add(dbCmd(deps));
   root->add(versionCmd());
   root->add(validateCmd());
   root->add(initCmd());
