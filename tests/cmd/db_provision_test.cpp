@@ -1,12 +1,13 @@
 // The database step of a deploy, in process against the fake platform.
 
+#include "cmd/db_provision.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "base/error.h"
 #include "client/client.h"
-#include "cmd/db_provision.h"
 #include "support/fake_platform.h"
 
 namespace vorn::cmd {
@@ -48,9 +49,9 @@ TEST_F(ProvisionDatabases, GivesTheAppEachDatabasesURLReference) {
                       {"app_name": "shop-cache", "status": "running", "labels": {"vorn-managed-db": "redis"}}])");
   fake_.on("GET", "/api/v1/projects/p1/volumes").reply(200, "[]");
   run();
-  EXPECT_EQ(config_.env, (std::map<std::string, std::string>{{"DATABASE_URL", "secret:SHOP_DB_URL"},
-                                                             {"PORT", "8080"},
-                                                             {"REDIS_URL", "secret:SHOP_CACHE_URL"}}));
+  EXPECT_EQ(config_.env,
+            (std::map<std::string, std::string>{
+                {"DATABASE_URL", "secret:SHOP_DB_URL"}, {"PORT", "8080"}, {"REDIS_URL", "secret:SHOP_CACHE_URL"}}));
   EXPECT_EQ(out_.str(), "Database shop-db exists.\nDatabase shop-cache exists.\n");
 }
 

@@ -17,9 +17,9 @@ using testing::FakePlatform;
 const std::string kDeployments = "/api/v1/projects/p1/deployments";
 
 std::string jobJSON(const std::string& name, const std::string& forApp, const std::string& createdAt = "2026-01-01") {
-  return R"({"app_name": ")" + name + R"(", "created_at": ")" + createdAt +
-         R"(", "labels": {"vorn-job-for": ")" + forApp + R"(", "vorn-job-name": ")" +
-         name.substr(name.find('-') + 1) + R"(", "vorn-job-schedule": "@daily"}})";
+  return R"({"app_name": ")" + name + R"(", "created_at": ")" + createdAt + R"(", "labels": {"vorn-job-for": ")" +
+         forApp + R"(", "vorn-job-name": ")" + name.substr(name.find('-') + 1) +
+         R"(", "vorn-job-schedule": "@daily"}})";
 }
 
 class DeployJobs : public ::testing::Test {
@@ -89,8 +89,7 @@ TEST_F(DeployJobs, SendsEveryJobAndRemovesTheUndeclaredOnes) {
 }
 
 TEST_F(DeployJobs, WithoutDeclaredJobsOnlyCleansUpOldOnes) {
-  fake_.on("GET", kDeployments)
-      .reply(200, "[" + jobJSON("shop-cleanup", "shop") + "]");
+  fake_.on("GET", kDeployments).reply(200, "[" + jobJSON("shop-cleanup", "shop") + "]");
   fake_.on("DELETE", kDeployments + "/shop-cleanup").reply(204);
   run();
   EXPECT_EQ(out_.str(), "Job cleanup is not in vorn.toml any more: removed.\n");
@@ -100,8 +99,8 @@ TEST_F(DeployJobs, DoesNothingWhenThereAreNoJobsOrTheyCannotBeListed) {
   for (auto reply : {std::pair{200, std::string(R"([{"app_name": "shop"}, )") + jobJSON("other-x", "other") + "]"},
                      std::pair{500, std::string(R"({"error": "database is down"})")}}) {
     FakePlatform fake;
-    deps_.client = std::make_shared<client::Client>(fake.url(), auth::SignInServer{fake.url(), "client"},
-                                                    auth::bearerToken("t"));
+    deps_.client =
+        std::make_shared<client::Client>(fake.url(), auth::SignInServer{fake.url(), "client"}, auth::bearerToken("t"));
     fake.on("GET", kDeployments).reply(reply.first, reply.second);
     EXPECT_NO_THROW(run());
     EXPECT_EQ(fake.requests().size(), 1u);
@@ -117,8 +116,8 @@ TEST_F(DeployJobs, StopsAtTheFirstFailure) {
   EXPECT_EQ(out_.str(), "Job cleanup scheduled: @daily\n");
 
   FakePlatform other;
-  deps_.client = std::make_shared<client::Client>(other.url(), auth::SignInServer{other.url(), "client"},
-                                                  auth::bearerToken("t"));
+  deps_.client =
+      std::make_shared<client::Client>(other.url(), auth::SignInServer{other.url(), "client"}, auth::bearerToken("t"));
   config_.jobs.pop_back();
   other.on("POST", kDeployments).reply(201, "{}");
   other.on("GET", kDeployments).reply(200, "[" + jobJSON("shop-old", "shop") + "]");
@@ -133,10 +132,13 @@ TEST(NewestPerApp, KeepsTheGreatestCreationTextOfEachName) {
   };
   client::TextMap job{{"vorn-job-for", "shop"}, {"vorn-job-schedule", "@daily"}};
   std::vector<client::Deployment> listing = {
-      d("shop-cleanup", "2026-02-01", "old", job), d("shop-cleanup", "2026-03-01", "new", job),
-      d("shop-cleanup", "2026-03-01", "same", job), d("b-app", "2026-01-01", "b"),
+      d("shop-cleanup", "2026-02-01", "old", job),
+      d("shop-cleanup", "2026-03-01", "new", job),
+      d("shop-cleanup", "2026-03-01", "same", job),
+      d("b-app", "2026-01-01", "b"),
       // The newest of this name is no job any more.
-      d("shop-report", "2026-01-01", "was-job", job), d("shop-report", "2026-05-01", "app"),
+      d("shop-report", "2026-01-01", "was-job", job),
+      d("shop-report", "2026-05-01", "app"),
       d("other-job", "2026-01-01", "other", {{"vorn-job-for", "other"}, {"vorn-job-schedule", "@hourly"}}),
   };
   auto ids = [](const std::vector<client::Deployment>& kept) {

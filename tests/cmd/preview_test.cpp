@@ -1,7 +1,8 @@
+#include "cmd/preview.h"
+
 #include <gtest/gtest.h>
 
 #include "base/error.h"
-#include "cmd/preview.h"
 
 namespace vorn::cmd {
 namespace {
@@ -41,8 +42,8 @@ TEST(PreviewExpiry, AddsDurationsAndDaysWithinTheBounds) {
   struct Case {
     std::string ttl;
     system_clock::duration added;
-  } good[] = {{"10m", 10min}, {"90d", 90 * 24h}, {"2160h", 2160h}, {"7d", 7 * 24h}, {"+7d", 7 * 24h},
-              {"1h30m", 90min}, {"72h", 72h}};
+  } good[] = {{"10m", 10min},   {"90d", 90 * 24h}, {"2160h", 2160h}, {"7d", 7 * 24h},
+              {"+7d", 7 * 24h}, {"1h30m", 90min},  {"72h", 72h}};
   for (const auto& c : good) EXPECT_EQ(previewExpiry(c.ttl, now), now + c.added) << c.ttl;
 
   const std::string bounds = "--ttl must be between 10m and 90d";
