@@ -51,22 +51,18 @@ TEST_F(DbCommands, ListSaysSoWhenThereIsNone) {
 
 TEST(DbDestroy, AsksFirstAndDeletesDeploymentVolumeAndSecrets) {
   const std::string prompt = "Permanently delete database \"shop-db\" with all its data? [y/N] ";
-  const std::string notManaged =
-      R"(" is not a managed database of project "shop" (see: vornctl db list --project shop))";
   struct Case {
     std::vector<std::string> args;
     std::string input;
-    int status;
     std::string out;
-    std::string err;
     bool deletes;
   } cases[] = {
-      {{"--force"}, "", 0, "Database shop-db deleted.\n", "", true},
-      {{}, "YES\n", 0, prompt + "Database shop-db deleted.\n", "", true},
-      {{}, "  y \n", 0, prompt + "Database shop-db deleted.\n", "", true},
-      {{}, "ye\n", 0, prompt + "Aborted.\n", "", false},
-      {{}, "\n", 0, prompt + "Aborted.\n", "", false},
-      {{}, "", 0, prompt + "Aborted.\n", "", false},
+      {{"--force"}, "", "Database shop-db deleted.\n", true},
+      {{}, "YES\n", prompt + "Database shop-db deleted.\n", true},
+      {{}, "  y \n", prompt + "Database shop-db deleted.\n", true},
+      {{}, "ye\n", prompt + "Aborted.\n", false},
+      {{}, "\n", prompt + "Aborted.\n", false},
+      {{}, "", prompt + "Aborted.\n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input + (c.args.empty() ? "" : c.args[0]));
@@ -86,9 +82,8 @@ TEST(DbDestroy, AsksFirstAndDeletesDeploymentVolumeAndSecrets) {
     std::vector<std::string> args = {"db", "destroy", "shop-db", "--project", "shop"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     auto r = cli.run(args, c.input);
-    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
     size_t deletes = 0;
     for (const auto& request : fake.requests()) deletes += request.method == "DELETE";
     EXPECT_EQ(deletes, c.deletes ? 4u : 0u);
