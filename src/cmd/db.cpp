@@ -1,9 +1,9 @@
 #include "cmd/db.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <ostream>
+
+#include <fmt/format.h>
 
 #include "base/error.h"
 #include "base/table_writer.h"

@@ -1,8 +1,8 @@
 #include "cmd/db_provision.h"
 
-#include <fmt/format.h>
-
 #include <ostream>
+
+#include <fmt/format.h>
 
 #include "base/error.h"
 #include "base/text.h"

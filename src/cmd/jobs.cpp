@@ -1,11 +1,11 @@
 #include "cmd/jobs.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <map>
 #include <ostream>
 #include <set>
+
+#include <fmt/format.h>
 
 #include "base/error.h"
 #include "base/text.h"

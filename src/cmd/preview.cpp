@@ -1,10 +1,10 @@
 #include "cmd/preview.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <optional>
 #include <regex>
+
+#include <fmt/format.h>
 
 #include "base/duration.h"
 #include "base/error.h"

@@ -1,7 +1,7 @@
-#include <fmt/format.h>
-
 #include <cerrno>
 #include <fstream>
+
+#include <fmt/format.h>
 
 #include "base/error.h"
 #include "base/files.h"

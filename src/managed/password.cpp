@@ -1,11 +1,11 @@
 #include "managed/password.h"
 
+#include <array>
+#include <climits>
+
 #include <fmt/format.h>
 #include <openssl/err.h>
 #include <openssl/rand.h>
-
-#include <array>
-#include <climits>
 
 #include "base/error.h"
 

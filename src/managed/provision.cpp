@@ -1,9 +1,9 @@
 #include "managed/provision.h"
 
-#include <fmt/format.h>
-
 #include <map>
 #include <optional>
+
+#include <fmt/format.h>
 
 #include "base/error.h"
 #include "base/text.h"
@@ -119,11 +119,60 @@ void create(const Setting& s, const Engine& engine, const Spec& spec, const Name
   }
 }
 
+template <class Record>
+using Index = std::map<std::string, Record>;
+
 template <class Record, class Key>
-std::map<std::string, Record> indexBy(const client::List<Record>& records, Key key) {
-  std::map<std::string, Record> index;
+Index<Record> indexBy(const client::List<Record>& records, Key key) {
+  Index<Record> index;
   for (const Record& record : records) index.insert_or_assign(record.*key, record);  // a later one counts
   return index;
+}
+
+// Leaves an existing database as it is (starting a stopped one), else
+// creates it; refuses a name taken by something else and an orphaned volume.
+Result ensureDatabase(const Setting& s, const Index<client::Deployment>& deployments,
+                      const Index<client::Volume>& volumes, const Spec& spec) {
+  const Engine* engine = findEngine(spec.engine);
+  if (engine == nullptr) {
+    throw Error(
+        fmt::format("database {}: engine {} is not supported", text::quoted(spec.name), text::quoted(spec.engine)));
+  }
+  Result result{.spec = spec, .names = namesFor(s.app, spec.name), .envVar = spec.env};
+  const Names& names = result.names;
+  result.envValue = secretReference(names.urlKey);
+
+  if (auto existing = deployments.find(names.deployment); existing != deployments.end()) {
+    if (!isManagedDatabase(existing->second)) {
+      throw Error(
+          fmt::format("database {}: a deployment called {} exists in this project and is not a managed database",
+                      text::quoted(spec.name), text::quoted(names.deployment)));
+    }
+    if (existing->second.status == "stopped") {
+      s.print(fmt::format("Database {} is stopped, starting it.\n", names.deployment));
+      withStep(fmt::format("start database {}", names.deployment),
+               [&] { s.api.startDeployment(s.ctx, s.projectID, names.deployment); });
+      waitHealthy(s.ctx, s.api, s.projectID, names.deployment, s.interval, s.timeout, s.timing);
+    } else {
+      s.print(fmt::format("Database {} exists.\n", names.deployment));
+    }
+    return result;
+  }
+
+  if (volumes.count(names.volume) > 0) {
+    throw Error(fmt::format(
+        "database {}: the volume {} exists without its deployment. Its data was written with a password that is "
+        "no longer known. Delete the volume (vornctl volumes destroy {}) to start fresh, or recreate the "
+        "deployment yourself",
+        text::quoted(spec.name), text::quoted(names.volume), names.volume));
+  }
+
+  s.print(fmt::format("Creating {} database {} ({}, {} GB)...\n", engine->name, names.deployment,
+                      engine->image(spec.version), spec.sizeGB));
+  create(s, *engine, spec, names);
+  s.print(fmt::format("Database {} is ready.\n", names.deployment));
+  result.created = true;
+  return result;
 }
 
 }  // namespace
@@ -143,56 +192,14 @@ std::vector<Result> provision(const Context& ctx, API& api, std::string_view pro
       .generatePassword = generator ? generator : [] { return generatePassword(); },
   };
 
+  // Both listings are read once, before the first database.
   auto deployments = indexBy(withStep("list deployments", [&] { return api.listDeployments(ctx, projectID); }),
                              &client::Deployment::appName);
   auto volumes =
       indexBy(withStep("list volumes", [&] { return api.listVolumes(ctx, projectID); }), &client::Volume::name);
 
   std::vector<Result> results;
-  for (const Spec& spec : specs) {
-    const Engine* found = findEngine(spec.engine);
-    if (found == nullptr) {
-      throw Error(
-          fmt::format("database {}: engine {} is not supported", text::quoted(spec.name), text::quoted(spec.engine)));
-    }
-    const Engine& engine = *found;
-    Result result{
-        .spec = spec,
-        .names = namesFor(app, spec.name),
-        .envVar = spec.env,
-    };
-    const Names& names = result.names;
-    result.envValue = secretReference(names.urlKey);
-
-    if (auto existing = deployments.find(names.deployment); existing != deployments.end()) {
-      if (!isManagedDatabase(existing->second)) {
-        throw Error(
-            fmt::format("database {}: a deployment called {} exists in this project and is not a managed database",
-                        text::quoted(spec.name), text::quoted(names.deployment)));
-      }
-      if (existing->second.status == "stopped") {
-        s.print(fmt::format("Database {} is stopped, starting it.\n", names.deployment));
-        withStep(fmt::format("start database {}", names.deployment),
-                 [&] { api.startDeployment(ctx, projectID, names.deployment); });
-        waitHealthy(ctx, api, projectID, names.deployment, s.interval, s.timeout, timing);
-      } else {
-        s.print(fmt::format("Database {} exists.\n", names.deployment));
-      }
-    } else if (volumes.count(names.volume) > 0) {
-      throw Error(fmt::format(
-          "database {}: the volume {} exists without its deployment. Its data was written with a password that is "
-          "no longer known. Delete the volume (vornctl volumes destroy {}) to start fresh, or recreate the "
-          "deployment yourself",
-          text::quoted(spec.name), text::quoted(names.volume), names.volume));
-    } else {
-      s.print(fmt::format("Creating {} database {} ({}, {} GB)...\n", engine.name, names.deployment,
-                          engine.image(spec.version), spec.sizeGB));
-      create(s, engine, spec, names);
-      s.print(fmt::format("Database {} is ready.\n", names.deployment));
-      result.created = true;
-    }
-    results.push_back(std::move(result));
-  }
+  for (const Spec& spec : specs) results.push_back(ensureDatabase(s, deployments, volumes, spec));
   return results;
 }
 

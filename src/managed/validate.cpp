@@ -1,10 +1,10 @@
 #include "managed/validate.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <map>
 #include <set>
+
+#include <fmt/format.h>
 
 #include "base/error.h"
 #include "base/text.h"
