@@ -93,4 +93,8 @@ bool Context::sleepFor(Clock::duration duration) const {
   return !cancelled && !limitedByDeadline;
 }
 
+Error contextError(const Context& ctx) {
+  return Error(ctx.cancelled() ? "context canceled" : "context deadline exceeded");
+}
+
 }  // namespace vorn

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "base/error.h"
+
 namespace vorn {
 
 // What a request or long operation runs under: cancellation (set from any
@@ -47,5 +49,9 @@ class Context {
 
   std::shared_ptr<State> state_;
 };
+
+// The error an ended context gives: "context canceled" once cancelled, else
+// "context deadline exceeded".
+Error contextError(const Context& ctx);
 
 }  // namespace vorn

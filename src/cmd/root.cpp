@@ -51,8 +51,11 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(signupCmd());
   root->add(orgsCmd(deps));
   root->add(deployCmd(deps));
-  root->add(networkCmd(deps));
+  root->add(previewCmd(deps));
+  root->add(jobsCmd(deps));
   root->add(ciCmd(deps));
+  root->add(dbCmd(deps));
+  root->add(networkCmd(deps));
   root->add(versionCmd());
   root->add(validateCmd());
   root->add(initCmd());

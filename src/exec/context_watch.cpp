@@ -4,10 +4,6 @@
 
 namespace vorn::exec {
 
-Error contextError(const Context& ctx) {
-  return Error(ctx.cancelled() ? "context canceled" : "context deadline exceeded");
-}
-
 ContextWatch::ContextWatch(const Context& ctx, std::function<void()> onEnd)
     : watched_(ctx.withCancel()), watcher_([this, onEnd = std::move(onEnd)] {
         // A derived context ends with its parent, and also when released.

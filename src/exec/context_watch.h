@@ -9,10 +9,6 @@
 
 namespace vorn::exec {
 
-// The error a context ended with: "context canceled" after a cancellation,
-// else "context deadline exceeded".
-Error contextError(const Context& ctx);
-
 // Calls a function once, on a task of its own, when the context ends
 // (cancellation or deadline), unless the watch was released first. Releasing
 // (the destructor) waits for a call already running.

@@ -132,8 +132,7 @@ size_t Transfer::onBody(char* data, size_t size, size_t count, void* self) {
 }
 
 void Transfer::throwIfEnded(const Context& ctx) const {
-  if (ctx.cancelled()) throw Error("context canceled");
-  if (ctx.deadlineExceeded()) throw Error("context deadline exceeded");
+  if (ctx.done()) throw contextError(ctx);
   if (limit_ && Clock::now() >= limit_->deadline) {
     auto length = limit_->length;
     bool wholeSeconds = length % std::chrono::seconds(1) == std::chrono::milliseconds(0);

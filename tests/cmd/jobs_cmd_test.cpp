@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "support/cli_runner.h"
+#include "support/fake_platform.h"
+
+namespace vorn::cmd {
+namespace {
+
+using testing::CliRunner;
+using testing::FakePlatform;
+
+const std::string kProject = "/api/v1/projects/p1";
+
+class JobsCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cli_.env("VORN_API_URL", fake_.url()).env("VORN_TOKEN", "t").env("TZ", "UTC");
+    fake_.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])");
+  }
+
+  FakePlatform fake_;
+  CliRunner cli_;
+};
+
+TEST_F(JobsCommands, ListShowsTheNewestJobOfEachName) {
+  fake_.on("GET", kProject + "/deployments").reply(200, R"([
+    {"app_name": "shop-cleanup", "status": "stopped", "created_at": "2026-01-01T00:00:00Z",
+     "labels": {"vorn-job-for": "shop", "vorn-job-schedule": "0 4 * * *"}},
+    {"app_name": "shop-cleanup", "status": "running", "created_at": "2026-02-01T00:00:00Z",
+     "labels": {"vorn-job-for": "shop", "vorn-job-schedule": "0 3 * * *", "vorn-job-timezone": "Europe/Berlin"}},
+    {"app_name": "blog-backup", "status": "running",
+     "labels": {"vorn-job-for": "blog", "vorn-job-schedule": "@daily", "vorn-job-timeout": "30m",
+                "vorn-job-timezone": ""}},
+    {"app_name": "shop", "status": "running"}
+  ])");
+  auto r = cli_.run({"jobs", "list", "--project", "shop"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "JOB           SCHEDULE   TIMEZONE       TIMEOUT  STATUS\n"
+            "blog-backup   @daily     UTC            30m      running\n"
+            "shop-cleanup  0 3 * * *  Europe/Berlin           running\n");
+
+  FakePlatform empty;
+  empty.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])");
+  empty.on("GET", kProject + "/deployments").reply(200, R"([{"app_name": "shop"}])");
+  auto none = cli_.env("VORN_API_URL", empty.url()).run({"jobs", "list", "--project", "shop"});
+  EXPECT_EQ(none.out, "No scheduled jobs. Add a [[jobs]] entry to vorn.toml and deploy.\n");
+}
+
+TEST_F(JobsCommands, RunStartsARunAndTellsHowToFollowIt) {
+  fake_.on("POST", kProject + "/deployments/shop-cleanup/run").reply(202).reply(404, R"({"error": "no such job"})");
+  auto r = cli_.run({"jobs", "run", "shop-cleanup", "--project", "shop"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Run of shop-cleanup started. Follow it with: vornctl logs shop-cleanup --project shop --since 5m\n");
+  auto missing = cli_.run({"jobs", "run", "shop-cleanup", "--project", "shop"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "Error: run job: no such job\n");
+}
+
+TEST_F(JobsCommands, RunsShowsStartDurationAndExitCode) {
+  fake_.on("GET", kProject + "/deployments/shop-cleanup/runs").reply(200, R"({"runs": [
+    {"run": "r3", "started": "2026-03-01T03:00:05Z"},
+    {"run": "r2", "started": "2026-02-28T03:00:00+01:00", "ended": "2026-02-28T04:00:00+01:00", "seconds": 3600,
+     "exit_code": 0},
+    {"run": "r1", "started": "2026-02-27T03:00:00Z", "seconds": 90, "exit_code": 137}
+  ]})");
+  auto r = cli_.run({"jobs", "runs", "shop-cleanup", "--project", "shop", "--limit", "500"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(fake_.lastRequest("GET", kProject + "/deployments/shop-cleanup/runs").query, "limit=500");
+  EXPECT_EQ(r.out,
+            "STARTED              DURATION  EXIT\n"
+            "2026-03-01 03:00:05  running   -\n"
+            "2026-02-28 02:00:00  1h0m0s    0\n"
+            "2026-02-27 03:00:00  1m30s     137\n");
+
+  cli_.run({"jobs", "runs", "shop-cleanup", "--project", "shop"});
+  EXPECT_EQ(fake_.lastRequest("GET", kProject + "/deployments/shop-cleanup/runs").query, "limit=20");
+}
+
+TEST_F(JobsCommands, RunsWithoutAnyRunSaysSo) {
+  fake_.on("GET", kProject + "/deployments/shop-cleanup/runs")
+      .reply(200, R"({"runs": []})")
+      .reply(500, R"({"error": "boom"})");
+  EXPECT_EQ(cli_.run({"jobs", "runs", "shop-cleanup", "--project", "shop"}).out, "No runs yet.\n");
+  EXPECT_EQ(cli_.run({"jobs", "runs", "shop-cleanup", "--project", "shop"}).err, "Error: list runs: boom\n");
+}
+
+}  // namespace
+}  // namespace vorn::cmd
