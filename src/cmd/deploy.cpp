@@ -9,13 +9,14 @@
 #include "base/interrupt.h"
 #include "base/text.h"
 #include "client/client.h"
+#include "cmd/db_provision.h"
 #include "cmd/deploy_config.h"
 #include "cmd/deploy_image.h"
 #include "cmd/deploy_outcome.h"
-#include "cmd/deploy_pending.h"
 #include "cmd/deploy_volumes.h"
 #include "cmd/deploy_wait.h"
 #include "cmd/families.h"
+#include "cmd/jobs.h"
 #include "cmd/network.h"
 #include "cmd/project.h"
 
@@ -85,7 +86,7 @@ void runDeploy(cli::Command& cmd, const Deps& deps, const DeployOptions& opts) {
 
   applyNetwork(ctx, deps, cmd.err(), project.id, project.name, config.network, rules);
   std::string image = deployImage(ctx, deps, out, opts.image, org.name, project.name);
-  if (!config.databases.empty()) notSupportedYet("deploying [[databases]]");
+  provisionDatabases(ctx, deps, project.id, config, out);
 
   out << fmt::format("Deploying to project {} (ID: {})...\n", text::quoted(project.name), project.id);
   client::DeploymentCreated created;
@@ -105,7 +106,7 @@ void runDeploy(cli::Command& cmd, const Deps& deps, const DeployOptions& opts) {
               : fmt::format("Deployment {} submitted. Waiting for VM to start and become healthy", text::quoted(app)))
       << std::flush;
   waitHealthy(ctx, deps, out, project, config, created);
-  if (!config.jobs.empty()) notSupportedYet("deploying [[jobs]]");
+  deployJobs(ctx, deps, project, config, image, out);
 }
 
 std::unique_ptr<cli::Command> deployCmd(DepsPtr deps) {

@@ -7,12 +7,13 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "base/local_time.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "cmd/build_settings.h"
-#include "cmd/deploy_pending.h"
 #include "cmd/egress_rules.h"
 #include "cmd/names.h"
+#include "cmd/preview.h"
 #include "projectfile/parse.h"
 
 namespace vorn::cmd {
@@ -45,6 +46,17 @@ void labelCustomDomains(projectfile::VornConfig& config, std::ostream& warnings)
   }
 }
 
+void rewriteForPreview(projectfile::VornConfig& config, std::string_view preview, std::string_view ttl,
+                       std::ostream& warnings) {
+  std::vector<std::string> notes = applyPreview(config, preview);
+  if (!ttl.empty()) {
+    auto expiry = previewExpiry(ttl, std::chrono::system_clock::now());
+    config.labels[std::string(kExpiresAtLabel)] = std::to_string(std::chrono::system_clock::to_time_t(expiry));
+    warnings << fmt::format("Preview: stops automatically at {}\n", formatLocal(expiry, "%Y-%m-%d %H:%M"));
+  }
+  for (const std::string& note : notes) warnings << fmt::format("Preview: {}\n", note);
+}
+
 }  // namespace
 
 DeployFile loadDeployConfig(std::ostream& warnings, std::string_view image, std::string_view preview,
@@ -59,7 +71,7 @@ DeployFile loadDeployConfig(std::ostream& warnings, std::string_view image, std:
     throw Error("--stage and --preview do not go together: a preview is a separate app already");
   }
   if (!ttl.empty() && preview.empty()) throw Error("--ttl applies to a preview only (--preview NAME)");
-  if (!preview.empty()) notSupportedYet("deploying a preview (--preview)");
+  if (!preview.empty()) rewriteForPreview(config, preview, ttl, warnings);
   withStep("vorn.toml [env]", [&] { validateEnv(config.env); });
   withStep("vorn.toml [labels]", [&] { validateLabels(config.labels); });
   result.rules = networkRules(config.network);

@@ -48,6 +48,8 @@ class DeployCmd : public ::testing::Test {
     cli_.env("VORN_API_URL", fake_.url()).env("VORN_TOKEN", "t").env("PATH", bin_.path()).workingDir(app_.path());
     fake_.on("GET", "/api/v1/orgs/me").reply(200, R"({"ID": "o1", "Name": "acme"})").optional();
     fake_.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])").optional();
+    // Read after a ready deploy to find jobs the file no longer declares.
+    fake_.on("GET", kDeployments).reply(200, "[]").optional();
     app_.write("vorn.toml", kShop);
   }
 
@@ -354,7 +356,8 @@ TEST_F(DeployCmd, TheFileAndTheFlagsAreCheckedBeforeAnyRequest) {
       {kShop, {"--stage", "--preview", "pr-1"},
        "Error: --stage and --preview do not go together: a preview is a separate app already\n"},
       {kShop, {"--ttl", "7d"}, "Error: --ttl applies to a preview only (--preview NAME)\n"},
-      {kShop, {"--preview", "pr-1", "--ttl", "7d"}, "Error: deploying a preview (--preview) is not supported yet\n"},
+      {kShop, {"--preview", "pr-1", "--ttl", "soon"},
+       "Error: --ttl \"soon\" is not a duration: use for example 90m, 72h or 7d\n"},
       {std::string(kMinimal) + "[env]\n\"1X\" = \"v\"\n",
        {},
        "Error: vorn.toml [env]: env key \"1X\" is invalid: must start with a letter or underscore and contain only "
@@ -397,20 +400,38 @@ TEST_F(DeployCmd, WarningsAndCustomDomainsGoWithTheRequest) {
   EXPECT_EQ(sent["verify_domains"], true);
 }
 
-TEST_F(DeployCmd, DatabasesAndJobsAreRefusedWhereTheirStepsGo) {
-  acceptDeploy();
-  app_.write("vorn.toml", std::string(kShop) + "[[databases]]\nname = \"db\"\nengine = \"postgres\"\n");
-  auto databases = deploy({"--image", "img:1"});
-  EXPECT_EQ(databases.status, 1);
-  EXPECT_EQ(databases.err, "Error: deploying [[databases]] is not supported yet\n");
-  EXPECT_TRUE(fake_.requests("POST", kDeployments).empty());
-
-  app_.write("vorn.toml", std::string(kShop) +
+TEST_F(DeployCmd, DatabasesAndJobsGoWithTheRun) {
+  app_.write("vorn.toml", std::string(kShop) + "[[databases]]\nname = \"db\"\nengine = \"postgres\"\n" +
                               "[[jobs]]\nname = \"cleanup\"\nschedule = \"0 3 * * *\"\ncommand = \"./cleanup\"\n");
-  auto jobs = deploy({"--image", "img:1"});
-  EXPECT_EQ(jobs.status, 1);
-  EXPECT_TRUE(jobs.out.ends_with(" ready!\nURL: https://shop.vorn.example\n")) << jobs.out;
-  EXPECT_EQ(jobs.err, "Error: deploying [[jobs]] is not supported yet\n");
+  fake_.on("GET", kDeployments)
+      .reply(200, R"([{"app_name": "shop-db", "status": "running", "labels": {"vorn-managed-db": "postgres"}}])");
+  fake_.on("GET", "/api/v1/projects/p1/volumes").reply(200, "[]");
+  fake_.on("POST", kDeployments).reply(201, kCreated).reply(201, R"({"id": "j1"})");
+  fake_.on("GET", kStatus).reply(200, kReady);
+  auto result = deploy({"--image", "img:1"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Database shop-db exists.\nDeploying to project"), std::string::npos) << result.out;
+  EXPECT_TRUE(result.out.ends_with(" ready!\nURL: https://shop.vorn.example\nJob cleanup scheduled: 0 3 * * *\n"))
+      << result.out;
+  auto sent = fake_.requests("POST", kDeployments);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(json::parse(sent[0].body)["env"]["DATABASE_URL"], "secret:SHOP_DB_URL");
+  EXPECT_EQ(json::parse(sent[1].body)["app_name"], "shop-cleanup");
+}
+
+TEST_F(DeployCmd, APreviewIsTheAppUnderAnotherName) {
+  fake_.on("POST", kDeployments).reply(201, R"({"id": "d2", "app_name": "shop-pr-1"})");
+  fake_.on("GET", "/api/v1/projects/p1/deployments/shop-pr-1/status").reply(200, kReady);
+  long long before = unixNow();
+  auto result = deploy({"--image", "img:1", "--preview", "pr-1", "--ttl", "7d"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("Preview: stops automatically at "), std::string::npos) << result.err;
+  json sent = sentDeployment();
+  EXPECT_EQ(sent["app_name"], "shop-pr-1");
+  EXPECT_EQ(sent["labels"]["vorn-preview"], "true");
+  long long expires = std::stoll(sent["labels"]["vorn-expires-at"].get<std::string>());
+  EXPECT_GE(expires, before + 7 * 86400);
+  EXPECT_LE(expires, unixNow() + 7 * 86400);
 }
 
 TEST_F(DeployCmd, AnInterruptCancelsTheRunningStep) {

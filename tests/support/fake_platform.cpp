@@ -32,11 +32,13 @@ struct FakePlatform::Impl {
   std::vector<std::string> unmatched;
 
   Route* find(const RecordedRequest& request) {
-    // Routes that name a whole target win over those that name only a path.
+    // Routes that name a whole target win over those that name only a path,
+    // and a route scripted later wins over an earlier one for the same request,
+    // so a test can override what its fixture set up.
     for (bool wholeTarget : {true, false}) {
-      for (Route& route : routes) {
-        if (route.matchesWholeTarget() == wholeTarget && route.matches(request.method, request.path, request.target)) {
-          return &route;
+      for (auto route = routes.rbegin(); route != routes.rend(); ++route) {
+        if (route->matchesWholeTarget() == wholeTarget && route->matches(request.method, request.path, request.target)) {
+          return &*route;
         }
       }
     }

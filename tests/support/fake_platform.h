@@ -105,7 +105,8 @@ class Route {
 // The platform's API and sign-in server in the test process: an HTTP server
 // on 127.0.0.1 with a port the system picks. Tests script routes by method
 // and raw path (a path with "?" must match the whole raw target, one without
-// matches any query) and read the log of requests. A request that no route
+// matches any query; of two routes for the same request the later one
+// answers) and read the log of requests. A request that no route
 // matches is answered with 599 and fails the test, and so does a required
 // route that was never used; both are reported when the fake ends.
 class FakePlatform {
