@@ -20,16 +20,8 @@ namespace vorn::cmd {
 
 namespace {
 
-projectfile::VornConfig readProjectFile(std::ostream& warnings) {
-  projectfile::VornConfig config;
-  {
-    std::ifstream file("vorn.toml");
-    if (!file) {
-      throw Error(fmt::format("vorn.toml not found in current directory: open vorn.toml: {}",
-                              files::systemError(errno)));
-    }
-    config = projectfile::parse(file);
-  }
+projectfile::VornConfig readWithWarnings(std::ostream& warnings) {
+  projectfile::VornConfig config = readProjectFile();
   for (const std::string& warning : config.warnings) warnings << fmt::format("Warning: vorn.toml: {}\n", warning);
   return config;
 }
@@ -59,12 +51,20 @@ void rewriteForPreview(projectfile::VornConfig& config, std::string_view preview
 
 }  // namespace
 
+projectfile::VornConfig readProjectFile() {
+  std::ifstream file("vorn.toml");
+  if (!file) {
+    throw Error(fmt::format("vorn.toml not found in current directory: open vorn.toml: {}", files::systemError(errno)));
+  }
+  return projectfile::parse(file);
+}
+
 DeployFile loadDeployConfig(std::ostream& warnings, std::string_view image, std::string_view preview,
                               std::string_view ttl, bool stage) {
   if (image.find_first_of(" \t\r\n") != std::string_view::npos) {
     throw Error(fmt::format("--image {} must not contain whitespace", text::quoted(image)));
   }
-  DeployFile result{.config = readProjectFile(warnings)};
+  DeployFile result{.config = readWithWarnings(warnings)};
   projectfile::VornConfig& config = result.config;
   withStep("vorn.toml", [&] { validateAppName(config.app.name); });
   if (stage && !preview.empty()) {

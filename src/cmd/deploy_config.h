@@ -15,6 +15,10 @@ struct DeployFile {
   std::vector<client::EgressRule> rules;
 };
 
+// vorn.toml of the current folder, parsed. Throws "vorn.toml not found in
+// current directory: …" and the parser's errors.
+projectfile::VornConfig readProjectFile();
+
 // Reads and checks vorn.toml of the current folder for a deploy with these
 // flags, before anything is sent: the --image text, the file, the app name,
 // the flag combinations, [env], [labels] and [network]. Warnings go to the

@@ -1,19 +1,16 @@
-#include <cerrno>
-#include <fstream>
 
 #include <fmt/format.h>
 
 #include "base/error.h"
-#include "base/files.h"
 #include "base/text.h"
 #include "client/client.h"
 #include "cmd/db.h"
+#include "cmd/deploy_config.h"
 #include "cmd/families.h"
 #include "cmd/labels.h"
 #include "cmd/preview.h"
 #include "cmd/project.h"
 #include "managed/labels.h"
-#include "projectfile/parse.h"
 
 namespace vorn::cmd {
 
@@ -22,14 +19,6 @@ namespace {
 struct PreviewOptions {
   std::string project;
 };
-
-projectfile::VornConfig readProjectFile() {
-  std::ifstream file("vorn.toml");
-  if (!file) {
-    throw Error(fmt::format("vorn.toml not found in current directory: open vorn.toml: {}", files::systemError(errno)));
-  }
-  return projectfile::parse(file);
-}
 
 bool isPreview(const client::Deployment& deployment) { return labelOf(deployment, kPreviewLabel) == "true"; }
 
