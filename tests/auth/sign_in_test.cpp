@@ -5,9 +5,12 @@
 
 #include "base/error.h"
 #include "support/fake_platform.h"
+#include "support/error_of.h"
 
 namespace vorn::auth {
 namespace {
+
+using vorn::testing::errorOf;
 
 using namespace std::chrono;
 using ::testing::ElementsAre;
@@ -19,15 +22,6 @@ constexpr const char* kTokenPath = "/oauth/v2/token";
 constexpr const char* kDevicePath = "/oauth/v2/device_authorization";
 constexpr const char* kScope = "openid+profile+email+offline_access+urn%3Azitadel%3Aiam%3Auser%3Aresourceowner";
 
-template <class F>
-std::string errorOf(F&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "";
-}
 
 class SignInTest : public ::testing::Test {
  protected:

@@ -8,12 +8,15 @@
 #include "auth/active_workspace.h"
 #include "base/files.h"
 #include "client/client.h"
+#include "support/error_of.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 #include "workspace/workspace.h"
 
 namespace vorn::client {
 namespace {
+
+using vorn::testing::errorOf;
 
 using namespace std::chrono;
 using ::testing::StartsWith;
@@ -35,14 +38,6 @@ class TokenRenewalTest : public ::testing::Test {
   }
   static auth::Token expired() { return {"old", "r1", system_clock::now() - seconds(5), "Bearer"}; }
 
-  std::string errorOf(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const Error& e) {
-      return e.message();
-    }
-    return "";
-  }
 
   testing::TempDir home_;
   FakePlatform fake_;

@@ -8,24 +8,18 @@
 #include <gtest/gtest.h>
 
 #include "client/client.h"
+#include "support/error_of.h"
 #include "support/fake_platform.h"
 
 namespace vorn::client {
 namespace {
 
+using vorn::testing::errorOf;
+
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using testing::FakePlatform;
 
-template <class F>
-std::string errorOf(F&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "";
-}
 
 class TransportTest : public ::testing::Test {
  protected:

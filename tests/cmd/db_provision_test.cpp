@@ -8,6 +8,7 @@
 
 #include "base/error.h"
 #include "client/client.h"
+#include "support/error_of.h"
 #include "support/fake_platform.h"
 
 namespace vorn::cmd {
@@ -27,13 +28,9 @@ class ProvisionDatabases : public ::testing::Test {
   void run() { provisionDatabases(Context(), deps_, "p1", config_, out_); }
 
   std::string failure() {
-    try {
-      run();
-    } catch (const Error& e) {
-      return e.message();
-    }
-    ADD_FAILURE() << "no error";
-    return "";
+    std::string message = testing::errorOf([this] { run(); });
+    if (message.empty()) ADD_FAILURE() << "no error";
+    return message;
   }
 
   FakePlatform fake_;

@@ -1,21 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "base/error.h"
+#include "support/error_of.h"
 #include "cmd/egress_rules.h"
 
 namespace vorn::cmd {
 namespace {
 
+using vorn::testing::errorOf;
+
 using client::EgressRule;
 
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "";
-}
 
 TEST(EgressRules, ParseAndCanonicalText) {
   struct Case {

@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "client/client.h"
 #include "cmd/jobs.h"
+#include "support/error_of.h"
 #include "support/fake_platform.h"
 
 namespace vorn::cmd {
@@ -36,13 +37,9 @@ class DeployJobs : public ::testing::Test {
   void run() { deployJobs(Context(), deps_, project_, config_, "reg.test/acme/shop:abc", out_); }
 
   std::string failure() {
-    try {
-      run();
-    } catch (const Error& e) {
-      return e.message();
-    }
-    ADD_FAILURE() << "no error";
-    return "";
+    std::string message = testing::errorOf([this] { run(); });
+    if (message.empty()) ADD_FAILURE() << "no error";
+    return message;
   }
 
   FakePlatform fake_;

@@ -2,22 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "support/error_of.h"
 #include "base/error.h"
 
 namespace vorn::cmd {
 namespace {
 
+using vorn::testing::errorOf;
+
 using namespace std::chrono_literals;
 using std::chrono::system_clock;
 
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "";
-}
 
 TEST(PreviewAppName, JoinsValidNamesAndRefusesTheRest) {
   EXPECT_EQ(previewAppName("shop", "pr-12"), "shop-pr-12");

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace vorn::testing {
+
+// The message of the vorn::Error that f throws; empty when it throws none.
+std::string errorOf(const std::function<void()>& f);
+
+}  // namespace vorn::testing
