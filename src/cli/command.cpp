@@ -99,6 +99,11 @@ std::string Command::name() const {
   return spec_.use.substr(0, space);
 }
 
+std::optional<std::vector<std::string>> Command::argCompletions(const Args& given) const {
+  if (!spec_.completeArgs) return std::nullopt;
+  return spec_.completeArgs(given);
+}
+
 std::string Command::annotation(const std::string& key) const {
   auto found = annotations_.find(key);
   return found == annotations_.end() ? "" : found->second;
