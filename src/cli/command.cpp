@@ -99,9 +99,8 @@ std::string Command::name() const {
   return spec_.use.substr(0, space);
 }
 
-std::optional<std::vector<std::string>> Command::argCompletions(const Args& given) const {
-  if (!spec_.completeArgs) return std::nullopt;
-  return spec_.completeArgs(given);
+std::vector<std::string> Command::argCompletions(const Args& given) const {
+  return spec_.completeArgs ? spec_.completeArgs(given) : std::vector<std::string>{};
 }
 
 std::string Command::annotation(const std::string& key) const {

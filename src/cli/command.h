@@ -38,7 +38,8 @@ struct CommandSpec {
   bool hidden = false;
   bool rawArgs = false;  // every word after the command words is an argument, flags too
   // The values that completion offers for the next positional argument,
-  // given those before it; none: the shell offers file names.
+  // given those before it; none (or no function): the shell offers file
+  // names.
   std::function<std::vector<std::string>(const Args& given)> completeArgs;
 };
 
@@ -89,8 +90,8 @@ class Command {
   std::string annotation(const std::string& key) const;
   bool hidden() const { return spec_.hidden; }
   bool runnable() const { return static_cast<bool>(spec_.run); }
-  // See CommandSpec::completeArgs; nothing when the command has none.
-  std::optional<std::vector<std::string>> argCompletions(const Args& given) const;
+  // See CommandSpec::completeArgs.
+  std::vector<std::string> argCompletions(const Args& given) const;
   const std::string& versionOutput() const { return versionOutput_; }
 
   Command* parent() const { return parent_; }

@@ -90,8 +90,8 @@ std::string completionCandidates(Command& root, const Args& args, bool withDescr
       }
     }
     directive = completeNoFiles;
-  } else if (auto values = at.command->argCompletions(at.positional)) {
-    for (const std::string& value : *values) {
+  } else if (auto values = at.command->argCompletions(at.positional); !values.empty()) {
+    for (const std::string& value : values) {
       if (text::startsWith(value, current)) candidates.push_back({value, ""});
     }
     directive = completeNoFiles;
