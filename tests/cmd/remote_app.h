@@ -14,6 +14,7 @@
 #include "support/cli_runner.h"
 #include "support/fake_platform.h"
 #include "support/guest.h"
+#include "support/pty_process.h"
 
 namespace vorn::cmd {
 
@@ -41,6 +42,22 @@ class RemoteApp : public ::testing::Test {
   testing::CliResult run(std::vector<std::string> args, const std::string& input = "") {
     args.insert(std::find(args.begin(), args.end(), "--"), {"--project", "shop"});
     return cli_.run(args, input);
+  }
+
+  // The arguments of /usr/bin/env that give a program the environment of
+  // vornctl's runs and nothing else.
+  std::vector<std::string> cleanEnvironment() const {
+    return {"-i", "HOME=" + cli_.home().path(), "PATH=/usr/bin:/bin", "VORN_API_URL=" + fake_.url(), "VORN_TOKEN=t"};
+  }
+
+  // vornctl with the words and --project shop in a terminal of its own, as a
+  // person runs it: the interrupt key sends it the interrupt signal.
+  testing::PtyProcess startInTerminal(std::vector<std::string> words) const {
+    words.insert(std::find(words.begin(), words.end(), "--"), {"--project", "shop"});
+    std::vector<std::string> args = cleanEnvironment();
+    args.push_back(VORNCTL_BINARY);
+    args.insert(args.end(), words.begin(), words.end());
+    return testing::PtyProcess("/usr/bin/env", args, 80, 24);
   }
 
   // Guest first: the fake's handlers use it until the fake has ended.

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "remote_app.h"
-#include "support/pty_process.h"
 
 namespace vorn::cmd {
 namespace {
@@ -48,6 +47,15 @@ TEST_F(ExecCmd, EndsWithTheRemoteStatusAndKeepsTheStreamsApart) {
   json body = json::parse(fake_.lastRequest("POST", kSessionsPath).body);
   EXPECT_THAT(body["public_key"].get<std::string>(), ::testing::MatchesRegex("ssh-ed25519 [A-Za-z0-9+/=]+"));
   EXPECT_FALSE(body.contains("replica"));
+}
+
+TEST_F(ExecCmd, AnInterruptEndsTheCommandWithTheContextsError) {
+  serveSessions();
+  auto exec = startInTerminal({"exec", "web", "--", "sh", "-c", "echo started; sleep 10"});
+  ASSERT_TRUE(exec.waitFor("started")) << exec.output();
+  exec.type("\x03");
+  EXPECT_EQ(exec.wait(), 1);
+  EXPECT_NE(exec.output().find("Error: context canceled"), std::string::npos) << exec.output();
 }
 
 TEST_F(ExecCmd, RefusesACommandLineWithoutAppAndCommandBeforeAnyRequest) {
@@ -94,10 +102,9 @@ TEST_F(ConsoleCmd, RunsTheShellInTheLocalTerminalAndPutsTheTerminalBack) {
       "before=$(stty -g); \"$0\" console web --project shop; status=$?; "
       "if [ \"$(stty -g)\" = \"$before\" ]; then echo \"RESTORED $status\"; else echo \"CHANGED $status\"; fi; "
       "exit $status";
-  testing::PtyProcess console("/usr/bin/env",
-                              {"-i", "HOME=" + cli_.home().path(), "PATH=/usr/bin:/bin", "VORN_API_URL=" + fake_.url(),
-                               "VORN_TOKEN=t", "/bin/sh", "-c", script, VORNCTL_BINARY},
-                              80, 24);
+  std::vector<std::string> args = cleanEnvironment();
+  args.insert(args.end(), {"/bin/sh", "-c", script, VORNCTL_BINARY});
+  testing::PtyProcess console("/usr/bin/env", args, 80, 24);
   console.type("echo T=$TERM-$((40+2)); stty size\r");
   EXPECT_TRUE(console.waitFor("T=xterm-42")) << console.output();
   EXPECT_TRUE(console.waitFor("24 80")) << console.output();

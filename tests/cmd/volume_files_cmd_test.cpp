@@ -10,7 +10,6 @@
 
 #include "base/files.h"
 #include "remote_app.h"
-#include "support/pty_process.h"
 #include "support/temp_dir.h"
 
 namespace vorn::cmd {
@@ -181,18 +180,7 @@ TEST_F(VolumeFilesCmd, AMountPathThatIsNotAbsoluteIsRefused) {
   EXPECT_EQ(result.err, "Error: volume data is mounted at \"data\", which is not an absolute path\n");
 }
 
-// vornctl in a terminal of its own, as a person runs it, so that the
-// interrupt key sends it the interrupt signal.
-class InterruptedCopy : public VolumeFilesCmd {
- protected:
-  testing::PtyProcess start(const std::vector<std::string>& words) {
-    std::vector<std::string> args = {"-i", "HOME=" + cli_.home().path(), "PATH=/usr/bin:/bin",
-                                     "VORN_API_URL=" + fake_.url(), "VORN_TOKEN=t", VORNCTL_BINARY};
-    args.insert(args.end(), words.begin(), words.end());
-    args.insert(args.end(), {"--project", "shop"});
-    return testing::PtyProcess("/usr/bin/env", args, 80, 24);
-  }
-};
+class InterruptedCopy : public VolumeFilesCmd {};
 
 TEST_F(InterruptedCopy, ADownloadRemovesItsPartFile) {
   // One byte per message: slow enough to be caught in the middle.
@@ -200,7 +188,7 @@ TEST_F(InterruptedCopy, ADownloadRemovesItsPartFile) {
   volume_.write("data/big.bin", std::string(1 << 20, 'x'));
   std::string destination = local_.file("big.bin");
   std::string part = destination + ".vornctl-part";
-  auto copy = start({"volumes", "cp", remote("/big.bin"), destination});
+  auto copy = startInTerminal({"volumes", "cp", remote("/big.bin"), destination});
   ASSERT_TRUE(eventually([&] { return fs::exists(part) && fs::file_size(part) > 0; })) << copy.output();
   copy.type("\x03");
   EXPECT_EQ(copy.wait(), 1);
@@ -220,7 +208,7 @@ TEST_F(InterruptedCopy, AnUploadNeverReplacesTheTarget) {
   std::string piece(1000, 'y');
   ASSERT_EQ(::write(writer, piece.data(), piece.size()), 1000);
 
-  auto copy = start({"volumes", "cp", source, remote("/notes.txt")});
+  auto copy = startInTerminal({"volumes", "cp", source, remote("/notes.txt")});
   auto uploading = [&] {
     for (const auto& entry : fs::directory_iterator(data_)) {
       if (entry.path().filename().string().rfind(".vorn-upload.", 0) == 0 && fs::file_size(entry.path()) == 1000) {
