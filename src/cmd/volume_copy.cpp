@@ -101,7 +101,9 @@ class PartFile {
   // of the writes, the sync and the close, if any.
   std::vector<std::string> close() {
     std::vector<std::string> failures;
-    if (stream_->error() != 0) failures.push_back(fmt::format("write {}: {}", path_, files::systemError(stream_->error())));
+    if (int error = stream_->error(); error != 0) {
+      failures.push_back(fmt::format("write {}: {}", path_, files::systemError(error)));
+    }
     if (::fsync(fd_) != 0) failures.push_back(fmt::format("sync {}: {}", path_, files::systemError(errno)));
     if (::close(std::exchange(fd_, -1)) != 0) {
       failures.push_back(fmt::format("close {}: {}", path_, files::systemError(errno)));

@@ -5,7 +5,8 @@
 namespace vorn::cmd {
 
 std::unique_ptr<cli::Command> volumesCmd(DepsPtr deps) {
-  auto cmd = cli::Command::make({.use = "volumes", .shortHelp = "Manage volumes (persistent block storage) for a project"});
+  auto cmd =
+      cli::Command::make({.use = "volumes", .shortHelp = "Manage volumes (persistent block storage) for a project"});
   cmd->add(volumesLsCmd(deps));
   cmd->add(volumesCpCmd(deps));
   cmd->add(volumesRmCmd(deps));

@@ -234,7 +234,8 @@ TEST(Help, ListsFlagsWithTypesDefaultsAndRequiredMarks) {
   EXPECT_NE(text.find("  -e, --env stringArray   KEY=VALUE (repeatable)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  -l, --label strings     labels (default [a])\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  -y, --yes               skip the question\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n\nExamples:\n  app deploy ./site --project shop\n\nFlags:\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n\nExamples:\n  app deploy ./site --project shop\n\nFlags:\n"), std::string::npos)
+      << text;
   const Flag* project = tree.root->child("deploy")->lookupFlag("project");
   ASSERT_NE(project, nullptr);
   EXPECT_TRUE(project->required());

@@ -134,6 +134,7 @@ TEST_F(VolumeFilesCmd, FailedCopiesLeaveNoFileBehind) {
 }
 
 TEST_F(VolumeFilesCmd, RefusesBadPathsBeforeAnyConnection) {
+  const std::string kOneSide = "Error: one side must be <app>:<path> and the other a local file or -\n";
   local_.write("a.txt", "a");
   struct Case {
     std::vector<std::string> args;
@@ -141,10 +142,10 @@ TEST_F(VolumeFilesCmd, RefusesBadPathsBeforeAnyConnection) {
     std::string err;
   };
   const Case cases[] = {
-      {{"volumes", "cp", "a.txt", "b.txt"}, "", "Error: one side must be <app>:<path> and the other a local file or -\n"},
-      {{"volumes", "cp", remote("/a"), remote("/b")}, "",
-       "Error: one side must be <app>:<path> and the other a local file or -\n"},
-      {{"volumes", "cp", "-", remote("/")}, "data", "Error: name the file on the volume, for example web:/data/backup.sql\n"},
+      {{"volumes", "cp", "a.txt", "b.txt"}, "", kOneSide},
+      {{"volumes", "cp", remote("/a"), remote("/b")}, "", kOneSide},
+      {{"volumes", "cp", "-", remote("/")}, "data",
+       "Error: name the file on the volume, for example web:/data/backup.sql\n"},
       {{"volumes", "cp", "missing.txt", remote("/")}, "", "Error: open missing.txt: no such file or directory\n"},
       {{"volumes", "cp", ".", remote("/")}, "", "Error: . is a folder; cp copies one file\n"},
       {{"volumes", "cp", "a.txt", "web:relative/a.txt"}, "",
