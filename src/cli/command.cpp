@@ -99,6 +99,10 @@ std::string Command::name() const {
   return spec_.use.substr(0, space);
 }
 
+std::vector<std::string> Command::argCompletions(const Args& given) const {
+  return spec_.completeArgs ? spec_.completeArgs(given) : std::vector<std::string>{};
+}
+
 std::string Command::annotation(const std::string& key) const {
   auto found = annotations_.find(key);
   return found == annotations_.end() ? "" : found->second;

@@ -32,10 +32,15 @@ struct CommandSpec {
   std::string shortHelp;
   std::string longHelp;
   std::vector<std::string> aliases;
+  std::string example;  // shown under "Examples:", indented as it should appear
   ArgRule args;  // none: every argument is accepted
   RunFunc run;   // none: a group that prints its help
   bool hidden = false;
   bool rawArgs = false;  // every word after the command words is an argument, flags too
+  // The values that completion offers for the next positional argument,
+  // given those before it; none (or no function): the shell offers file
+  // names.
+  std::function<std::vector<std::string>(const Args& given)> completeArgs;
 };
 
 // A node of the command tree: its help texts, flags, children and the
@@ -81,9 +86,12 @@ class Command {
   const std::string& shortHelp() const { return spec_.shortHelp; }
   const std::string& longHelp() const { return spec_.longHelp; }
   const std::vector<std::string>& aliases() const { return spec_.aliases; }
+  const std::string& example() const { return spec_.example; }
   std::string annotation(const std::string& key) const;
   bool hidden() const { return spec_.hidden; }
   bool runnable() const { return static_cast<bool>(spec_.run); }
+  // See CommandSpec::completeArgs.
+  std::vector<std::string> argCompletions(const Args& given) const;
   const std::string& versionOutput() const { return versionOutput_; }
 
   Command* parent() const { return parent_; }

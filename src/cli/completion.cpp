@@ -18,7 +18,7 @@ struct Candidate {
 struct Position {
   Command* command = nullptr;
   const Flag* pendingFlag = nullptr;
-  size_t positionalCount = 0;
+  Args positional;
 };
 
 Position locate(Command& root, const Args& words) {
@@ -44,11 +44,11 @@ Position locate(Command& root, const Args& words) {
       }
       continue;
     }
-    Command* next = at.positionalCount == 0 ? at.command->child(word) : nullptr;
+    Command* next = at.positional.empty() ? at.command->child(word) : nullptr;
     if (next != nullptr) {
       at.command = next;
     } else {
-      ++at.positionalCount;
+      at.positional.push_back(word);
     }
   }
   return at;
@@ -83,11 +83,16 @@ std::string completionCandidates(Command& root, const Args& args, bool withDescr
     addFlags(candidates, at.command->ownFlags(), current);
     addFlags(candidates, at.command->inheritedFlags(), current);
     directive = completeNoFiles;
-  } else if (at.positionalCount == 0 && !at.command->children().empty()) {
+  } else if (at.positional.empty() && !at.command->children().empty()) {
     for (const auto& child : at.command->children()) {
       if (!child->hidden() && text::startsWith(child->name(), current)) {
         candidates.push_back({child->name(), child->shortHelp()});
       }
+    }
+    directive = completeNoFiles;
+  } else if (auto values = at.command->argCompletions(at.positional); !values.empty()) {
+    for (const std::string& value : values) {
+      if (text::startsWith(value, current)) candidates.push_back({value, ""});
     }
     directive = completeNoFiles;
   }

@@ -42,6 +42,8 @@ std::string Command::helpText() const {
     out += "\n\nAliases:\n  " + text::join(names, ", ");
   }
 
+  if (!spec_.example.empty()) out += "\n\nExamples:\n" + spec_.example;
+
   if (!children.empty()) {
     size_t width = 0;
     for (const Command* child : children) width = std::max(width, child->name().size());

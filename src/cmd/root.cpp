@@ -50,10 +50,14 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(loginCmd());
   root->add(signupCmd());
   root->add(orgsCmd(deps));
+  root->add(deploymentsCmd(deps));
+  root->add(appExecCmd(deps));
+  root->add(appConsoleCmd(deps));
   root->add(deployCmd(deps));
   root->add(previewCmd(deps));
   root->add(jobsCmd(deps));
   root->add(ciCmd(deps));
+  root->add(volumesCmd(deps));
   root->add(dbCmd(deps));
   root->add(networkCmd(deps));
   root->add(versionCmd());

@@ -7,8 +7,12 @@
 
 #include "base/console.h"
 #include "base/error.h"
+#include "base/output_streams.h"
 #include "base/process.h"
 #include "base/text.h"
+#include "cmd/remote.h"
+#include "exec/remote.h"
+#include "exec/terminal.h"
 
 namespace vorn::cmd {
 
@@ -52,6 +56,17 @@ std::function<void(const Context&, const std::string&, const std::string&)> setR
       if (!result.success()) {
         throw Error(fmt::format("gh secret set {}: {}: {}", name, result.failureText(), text::trimSpace(result.out)));
       }
+    };
+
+std::function<std::unique_ptr<exec::Terminal>()> openTerminal = exec::openStdTerminal;
+
+std::function<int(const Context&, const Deps&, const std::string&, const std::string&, int,
+                  const std::vector<std::string>&, std::ostream&)>
+    runInApp = [](const Context& ctx, const Deps& deps, const std::string& project, const std::string& app,
+                  int input, const std::vector<std::string>& words, std::ostream& out) {
+      auto client = connectApp(ctx, deps, project, app, "");
+      DiscardStream err;
+      return exec::run(ctx, *client, words, input, out, err);
     };
 
 }  // namespace vorn::cmd

@@ -1,11 +1,17 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "base/context.h"
+
+namespace vorn::exec {
+class Terminal;
+}
 
 // Process-wide services kept as replaceable function values, so that tests
 // and other parts of the program can put their own in place.
@@ -28,6 +34,21 @@ extern std::function<std::optional<std::string>(const std::string& name)> findEx
 extern std::function<void(const Context& ctx, const std::string& program, const std::string& input,
                           const std::vector<std::string>& args)>
     runProgram;
+
+struct Deps;
+
+// The local console for remote sessions: the one on standard input. Throws
+// when standard input is no console.
+extern std::function<std::unique_ptr<exec::Terminal>()> openTerminal;
+
+// Runs one command, given by its words, inside a project's app over a
+// connection of its own (never asking for a replica): the descriptor `input`
+// (or exec::noInput) is its standard input, its standard output goes to
+// `out` and its standard error is dropped. Gives the remote exit code;
+// throws the connection's and the session's errors.
+extern std::function<int(const Context& ctx, const Deps& deps, const std::string& project, const std::string& app,
+                         int input, const std::vector<std::string>& words, std::ostream& out)>
+    runInApp;
 
 // Stores a secret of the GitHub repository of the working folder with the
 // GitHub command-line tool, the value on its standard input only.

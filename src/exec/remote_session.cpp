@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/files.h"
 #include "exec/context_watch.h"
 
 namespace vorn::exec {
@@ -73,6 +74,11 @@ struct RemoteSession::State {
 
   int input = -1;
   bool inputEnded = true;
+  // A local read failed: the remote side must not take what came so far
+  // for the whole input, so no end of file is sent and the connection is
+  // cut off instead.
+  std::optional<Error> inputFailure;
+  bool cutOff = false;
   bool inputWatched = false;
   bool eofSent = false;
   std::array<char, inputPieceBytes> piece{};
@@ -119,15 +125,15 @@ void onClose(ssh_session, ssh_channel, void* userdata) { static_cast<State*>(use
 
 int onInputReady(socket_t fd, int, void* userdata) {
   auto& state = *static_cast<State*>(userdata);
-  if (state.pieceLeft() || state.inputEnded) return SSH_OK;
+  if (state.pieceLeft() || state.inputEnded || state.inputFailure) return SSH_OK;
   ssize_t n = ::read(fd, state.piece.data(), state.piece.size());
   if (n > 0) {
     state.pieceStart = 0;
     state.pieceEnd = static_cast<std::size_t>(n);
-  } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-    // As with a copy that stops at its first error, the remote side then
-    // reads end of file.
+  } else if (n == 0) {
     state.inputEnded = true;
+  } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+    state.inputFailure = Error("cannot read the command's input: " + files::systemError(errno));
   }
   return SSH_OK;
 }
@@ -242,9 +248,16 @@ int wait(const Context& ctx, RemoteSession& remote) {
     EventSet events(session);
     for (;;) {
       if (state.closed || state.outputFailure || connectionEnded(session)) break;
-      sendInput(channel, state);
+      if (state.inputFailure && !state.cutOff) {
+        // The loop goes on until the connection has ended, so that nothing
+        // libssh sends later (an end of file on closing) leaves.
+        remote.client_.abort(*state.inputFailure);
+        state.cutOff = true;
+      }
+      if (!state.cutOff) sendInput(channel, state);
       if (state.resizeWanted) forwardSize(channel, state);
-      events.watch(state.input, !state.inputEnded && !state.pieceLeft(), state.inputWatched, onInputReady, &state);
+      events.watch(state.input, !state.inputEnded && !state.inputFailure && !state.pieceLeft(), state.inputWatched,
+                   onInputReady, &state);
       if (state.sizes != nullptr) {
         events.watch(state.sizes->fd(), !state.sizesDone, state.sizesWatched, onSizeChange, &state);
       }
@@ -256,6 +269,7 @@ int wait(const Context& ctx, RemoteSession& remote) {
   ssh_set_blocking(session, 1);
 
   if (ctx.done()) throw contextError(ctx);
+  if (state.inputFailure) throw Error("remote session: " + state.inputFailure->message());
   if (state.outputFailure) throw Error("remote session: " + state.outputFailure->message());
   if (state.exitSignal) return signalExitCode(*state.exitSignal);
   if (state.exitStatus) return *state.exitStatus;

@@ -38,7 +38,8 @@ class RemoteSession {
   // Where the remote output goes, as it arrives; both may be one stream.
   void setOutput(std::ostream& out, std::ostream& err);
   // Read as data arrives until it ends, then end of file for the remote
-  // side; -1 for none. The descriptor is not closed.
+  // side; -1 for none. A failed read cuts the connection off instead. The
+  // descriptor is not closed.
   void setInput(int fd);
   // Window changes follow these notifications, with the size then current.
   void forwardSizes(SizeChanges& changes, SizeFunction size);
@@ -57,8 +58,8 @@ class RemoteSession {
 // signal that ended it (255 for a signal name not known). Throws the
 // context's error when the context has ended (the end of the context closes
 // the connection, see run), "remote session: <cause>" when the session ended
-// without an exit report, the connection broke or the output could not be
-// written.
+// without an exit report, the connection broke, the input could not be read
+// or the output could not be written.
 int wait(const Context& ctx, RemoteSession& session);
 
 }  // namespace vorn::exec

@@ -42,11 +42,16 @@ struct Tree {
 
     auto deploy = Command::make({.use = "deploy [dir]",
                                  .shortHelp = "Deploy an app",
+                                 .example = "  app deploy ./site --project shop",
                                  .args = maximumArgs(2),
                                  .run = [this](Command& cmd, const Args& args) {
                                    trace.push_back("run:" + cmd.name());
                                    ranWith = args;
                                    dashAt = cmd.argsLenAtDash();
+                                 },
+                                 .completeArgs = [](const Args& given) {
+                                   return given.size() == 1 ? std::vector<std::string>{"fast", "slow"}
+                                                            : std::vector<std::string>{};
                                  }});
     deploy->flags().addText("project", 'p', &v.project, "", "Project name (required)");
     deploy->flags().markRequired("project");
@@ -229,6 +234,8 @@ TEST(Help, ListsFlagsWithTypesDefaultsAndRequiredMarks) {
   EXPECT_NE(text.find("  -e, --env stringArray   KEY=VALUE (repeatable)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  -l, --label strings     labels (default [a])\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  -y, --yes               skip the question\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n\nExamples:\n  app deploy ./site --project shop\n\nFlags:\n"), std::string::npos)
+      << text;
   const Flag* project = tree.root->child("deploy")->lookupFlag("project");
   ASSERT_NE(project, nullptr);
   EXPECT_TRUE(project->required());
@@ -246,7 +253,9 @@ TEST(Completion, OffersSubcommandsFlagsAndFlagValues) {
   EXPECT_EQ(candidates({"__complete", "ws", ""}), "create\tCreate one\nlogin\tSign in\n:4\n");
   EXPECT_EQ(candidates({"__completeNoDesc", "deploy", "--im"}), "--image\n:4\n");
   EXPECT_EQ(candidates({"__completeNoDesc", "deploy", "--image", "n"}), "nginx\nnode\n:4\n");
-  EXPECT_EQ(candidates({"__completeNoDesc", "deploy", "dir", ""}), ":0\n");
+  EXPECT_EQ(candidates({"__completeNoDesc", "deploy", ""}), ":0\n");
+  EXPECT_EQ(candidates({"__completeNoDesc", "deploy", "dir", "f"}), "fast\n:4\n");
+  EXPECT_EQ(candidates({"__completeNoDesc", "deploy", "-p", "shop", "dir", ""}), "fast\nslow\n:4\n");
   std::string script = candidates({"completion", "bash"});
   EXPECT_NE(script.find("__completeNoDesc"), std::string::npos);
   EXPECT_NE(script.find("complete -o default -F _app_complete app"), std::string::npos);

@@ -7,13 +7,14 @@
 #include <thread>
 
 #include "exec/remote.h"
-#include "guest.h"
+#include "support/guest.h"
 #include "support/ssh_ca.h"
 
 namespace vorn::exec {
 namespace {
 
 using ::testing::StartsWith;
+using testing::Guest;
 using testing::WsBridgeOptions;
 using testing::WsMessage;
 

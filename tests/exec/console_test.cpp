@@ -5,13 +5,14 @@
 #include <atomic>
 
 #include "exec/terminal.h"
-#include "guest.h"
+#include "support/guest.h"
 #include "support/pty_process.h"
 
 namespace vorn::exec {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Guest;
 
 testing::PtyProcess startProbe(const Guest& guest, std::vector<std::string> words = {}) {
   std::vector<std::string> args = {guest.bridge().url(), guest.sshd().hostKey(), guest.sshd().user(),

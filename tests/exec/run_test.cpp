@@ -8,13 +8,15 @@
 #include <sstream>
 #include <thread>
 
+#include "base/files.h"
 #include "exec/quote.h"
-#include "guest.h"
+#include "support/guest.h"
 #include "support/temp_dir.h"
 
 namespace vorn::exec {
 namespace {
 
+using testing::Guest;
 using testing::WsBridgeOptions;
 
 struct Outcome {
@@ -108,6 +110,32 @@ TEST(Run, StreamsStandardInputByteExactAcrossOneByteMessages) {
   EXPECT_EQ(outcome.code, 0);
   EXPECT_EQ(outcome.out.size(), data.size());
   EXPECT_TRUE(outcome.out == data);
+}
+
+TEST(Run, AnInputThatCannotBeReadCutsTheConnectionOffWithoutEndOfFile) {
+  Guest guest;
+  testing::TempDir dir;
+  std::string marker = dir.file("marker");
+  // The command reads its input to the end, then tells whether it could
+  // still answer: after an end of file it could, after a cut-off not.
+  std::string script = "trap '' PIPE; cat >/dev/null; if echo answer; then r=whole; else r=cut; fi; echo $r > \"$0\"";
+  int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);  // reading it fails
+  auto client = connect(Context(), guest.issuer());
+  std::ostringstream out, err;
+  try {
+    run(Context(), *client, {"sh", "-c", script, marker}, folder, out, err);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "remote session: cannot read the command's input: is a directory");
+  }
+  ::close(folder);
+  // The command outlives the connection; bounded wait for its answer.
+  std::string answer;
+  for (int i = 0; i < 200 && answer.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    answer = files::readIfExists(marker).value_or("");
+  }
+  EXPECT_EQ(answer, "cut\n");
 }
 
 TEST(Run, AnEndedContextEndsTheCommandWithTheContextsError) {
