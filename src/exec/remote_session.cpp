@@ -11,6 +11,7 @@
 
 #include "base/files.h"
 #include "exec/context_watch.h"
+#include "exec/ssh_library.h"
 
 namespace vorn::exec {
 
@@ -25,22 +26,22 @@ const std::map<std::string_view, int> signalNumbers = {
     {"USR1", 10}, {"SEGV", 11}, {"USR2", 12}, {"PIPE", 13}, {"ALRM", 14}, {"TERM", 15},
 };
 
-bool connectionEnded(ssh_session session) { return (ssh_get_status(session) & (SSH_CLOSED | SSH_CLOSED_ERROR)) != 0; }
+bool connectionEnded(ssh_session session) { return (libssh().ssh_get_status(session) & (SSH_CLOSED | SSH_CLOSED_ERROR)) != 0; }
 
 // The session's poll set for the loop of wait. Callbacks registered here
 // only record what happened: all libssh calls are made by the loop itself,
 // outside the poll.
 class EventSet {
  public:
-  explicit EventSet(ssh_session session) : session_(session), event_(ssh_event_new()) {
-    if (event_ == nullptr || ssh_event_add_session(event_, session_) != SSH_OK) {
-      if (event_ != nullptr) ssh_event_free(event_);
+  explicit EventSet(ssh_session session) : session_(session), event_(libssh().ssh_event_new()) {
+    if (event_ == nullptr || libssh().ssh_event_add_session(event_, session_) != SSH_OK) {
+      if (event_ != nullptr) libssh().ssh_event_free(event_);
       throw Error("remote session: cannot watch the connection");
     }
   }
   ~EventSet() {
-    ssh_event_remove_session(event_, session_);
-    ssh_event_free(event_);
+    libssh().ssh_event_remove_session(event_, session_);
+    libssh().ssh_event_free(event_);
   }
   EventSet(const EventSet&) = delete;
   EventSet& operator=(const EventSet&) = delete;
@@ -49,14 +50,14 @@ class EventSet {
   void watch(int fd, bool wanted, bool& watching, ssh_event_callback callback, void* data) {
     if (wanted == watching) return;
     if (wanted) {
-      if (ssh_event_add_fd(event_, fd, POLLIN, callback, data) != SSH_OK) return;
+      if (libssh().ssh_event_add_fd(event_, fd, POLLIN, callback, data) != SSH_OK) return;
     } else {
-      ssh_event_remove_fd(event_, fd);
+      libssh().ssh_event_remove_fd(event_, fd);
     }
     watching = wanted;
   }
 
-  void poll() { ssh_event_dopoll(event_, -1); }
+  void poll() { libssh().ssh_event_dopoll(event_, -1); }
 
  private:
   ssh_session session_;
@@ -149,10 +150,10 @@ int onSizeChange(socket_t, int, void* userdata) {
 // of file once the input has ended and everything went.
 void sendInput(ssh_channel channel, State& state) {
   while (state.pieceLeft()) {
-    uint32_t window = ssh_channel_window_size(channel);
+    uint32_t window = libssh().ssh_channel_window_size(channel);
     if (window == 0) return;
     auto length = static_cast<uint32_t>(std::min<std::size_t>(window, state.pieceEnd - state.pieceStart));
-    int written = ssh_channel_write(channel, state.piece.data() + state.pieceStart, length);
+    int written = libssh().ssh_channel_write(channel, state.piece.data() + state.pieceStart, length);
     if (written == SSH_ERROR) {
       state.pieceStart = state.pieceEnd;
       state.inputEnded = true;
@@ -162,7 +163,7 @@ void sendInput(ssh_channel channel, State& state) {
     state.pieceStart += static_cast<std::size_t>(written);
   }
   if (state.inputEnded && !state.eofSent) {
-    ssh_channel_send_eof(channel);
+    libssh().ssh_channel_send_eof(channel);
     state.eofSent = true;
   }
 }
@@ -171,7 +172,7 @@ void forwardSize(ssh_channel channel, State& state) {
   state.resizeWanted = false;
   try {
     console::Size size = state.sizeOf();
-    ssh_channel_change_pty_size(channel, size.columns, size.rows);
+    libssh().ssh_channel_change_pty_size(channel, size.columns, size.rows);
   } catch (...) {
     // A size that cannot be read now is sent with the next change.
   }
@@ -185,11 +186,11 @@ int signalExitCode(std::string_view name) {
 }
 
 RemoteSession::RemoteSession(SshClient& client)
-    : client_(client), channel_(ssh_channel_new(client.session())), state_(std::make_unique<State>()) {
+    : client_(client), channel_(libssh().ssh_channel_new(client.session())), state_(std::make_unique<State>()) {
   if (channel_ == nullptr) throw Error("open session: " + client_.failureCause().message());
-  if (ssh_channel_open_session(channel_) != SSH_OK) {
+  if (libssh().ssh_channel_open_session(channel_) != SSH_OK) {
     Error cause = client_.failureCause();
-    ssh_channel_free(channel_);
+    libssh().ssh_channel_free(channel_);
     throw Error("open session: " + cause.message(), cause.clone());
   }
   auto& callbacks = state_->callbacks;
@@ -199,28 +200,28 @@ RemoteSession::RemoteSession(SshClient& client)
   callbacks.channel_exit_signal_function = onExitSignal;
   callbacks.channel_close_function = onClose;
   ssh_callbacks_init(&callbacks);
-  ssh_set_channel_callbacks(channel_, &callbacks);
+  libssh().ssh_set_channel_callbacks(channel_, &callbacks);
 }
 
 RemoteSession::~RemoteSession() {
-  ssh_set_blocking(client_.session(), 1);
-  if (!connectionEnded(client_.session())) ssh_channel_close(channel_);
-  ssh_channel_free(channel_);
+  libssh().ssh_set_blocking(client_.session(), 1);
+  if (!connectionEnded(client_.session())) libssh().ssh_channel_close(channel_);
+  libssh().ssh_channel_free(channel_);
 }
 
 void RemoteSession::requestPty(const std::string& terminalType, console::Size size) {
   // libssh 0.10 sends no terminal modes with the request.
-  if (ssh_channel_request_pty_size(channel_, terminalType.c_str(), size.columns, size.rows) != SSH_OK) {
+  if (libssh().ssh_channel_request_pty_size(channel_, terminalType.c_str(), size.columns, size.rows) != SSH_OK) {
     throw client_.failureCause();
   }
 }
 
 void RemoteSession::startCommand(const std::string& command) {
-  if (ssh_channel_request_exec(channel_, command.c_str()) != SSH_OK) throw client_.failureCause();
+  if (libssh().ssh_channel_request_exec(channel_, command.c_str()) != SSH_OK) throw client_.failureCause();
 }
 
 void RemoteSession::startShell() {
-  if (ssh_channel_request_shell(channel_) != SSH_OK) throw client_.failureCause();
+  if (libssh().ssh_channel_request_shell(channel_) != SSH_OK) throw client_.failureCause();
 }
 
 void RemoteSession::setOutput(std::ostream& out, std::ostream& err) {
@@ -243,7 +244,7 @@ int wait(const Context& ctx, RemoteSession& remote) {
   State& state = *remote.state_;
   ssh_session session = remote.client_.session();
   ssh_channel channel = remote.channel_;
-  ssh_set_blocking(session, 0);
+  libssh().ssh_set_blocking(session, 0);
   {
     EventSet events(session);
     for (;;) {
@@ -266,7 +267,7 @@ int wait(const Context& ctx, RemoteSession& remote) {
     events.watch(state.input, false, state.inputWatched, onInputReady, &state);
     if (state.sizes != nullptr) events.watch(state.sizes->fd(), false, state.sizesWatched, onSizeChange, &state);
   }
-  ssh_set_blocking(session, 1);
+  libssh().ssh_set_blocking(session, 1);
 
   if (ctx.done()) throw contextError(ctx);
   if (state.inputFailure) throw Error("remote session: " + state.inputFailure->message());

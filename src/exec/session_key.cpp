@@ -1,6 +1,6 @@
 #include "exec/session_key.h"
+#include "exec/ssh_library.h"
 
-#include <libssh/libssh.h>
 
 #include "base/error.h"
 
@@ -10,7 +10,7 @@ SessionKey SessionKey::generate() {
   // libssh draws the key from OpenSSL's generator, which the kernel's random
   // source seeds.
   ssh_key key = nullptr;
-  if (ssh_pki_generate(SSH_KEYTYPE_ED25519, 0, &key) != SSH_OK) {
+  if (libssh().ssh_pki_generate(SSH_KEYTYPE_ED25519, 0, &key) != SSH_OK) {
     throw Error("generate session key: the Ed25519 key generator failed");
   }
   return SessionKey(KeyPtr(key));

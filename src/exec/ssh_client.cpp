@@ -1,6 +1,5 @@
 #include "exec/ssh_client.h"
 
-#include <libssh/libssh.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +11,7 @@
 #include "exec/context_watch.h"
 #include "exec/gateway_url.h"
 #include "exec/session_key.h"
+#include "exec/ssh_library.h"
 #include "exec/ws_conn.h"
 
 namespace vorn::exec {
@@ -27,8 +27,8 @@ constexpr auto handshakeLimit = std::chrono::seconds(30);
 constexpr long libsshTimeoutSeconds = 24 * 60 * 60;
 
 void setOption(ssh_session session, ssh_options_e option, const void* value, std::string_view name) {
-  if (ssh_options_set(session, option, value) != SSH_OK) {
-    throw Error(fmt::format("set {}: {}", name, ssh_get_error(session)));
+  if (libssh().ssh_options_set(session, option, value) != SSH_OK) {
+    throw Error(fmt::format("set {}: {}", name, libssh().ssh_get_error(session)));
   }
 }
 
@@ -43,25 +43,25 @@ void handshake(ssh_session session, int fd, const std::string& host, const Clien
   setOption(session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null", "global known hosts");
   // The server address only names the peer; libssh may refuse an unusual
   // name, which changes nothing.
-  ssh_options_set(session, SSH_OPTIONS_HOST, host.c_str());
+  libssh().ssh_options_set(session, SSH_OPTIONS_HOST, host.c_str());
   setOption(session, SSH_OPTIONS_USER, config.user.c_str(), "user");
   setOption(session, SSH_OPTIONS_HOSTKEYS, config.hostKeyAlgorithms.c_str(), "host key algorithms");
   setOption(session, SSH_OPTIONS_TIMEOUT, &libsshTimeoutSeconds, "timeout");
 
-  if (ssh_connect(session) != SSH_OK) throw Error(ssh_get_error(session));
+  if (libssh().ssh_connect(session) != SSH_OK) throw Error(libssh().ssh_get_error(session));
   ssh_key presented = nullptr;
-  if (ssh_get_server_publickey(session, &presented) != SSH_OK) throw Error(ssh_get_error(session));
+  if (libssh().ssh_get_server_publickey(session, &presented) != SSH_OK) throw Error(libssh().ssh_get_error(session));
   KeyPtr serverKey(presented);
   // The key exchange proved that the server holds this key; it must be the
   // one the platform issued, compared by wire encoding.
   if (authorizedKey(serverKey.get()) != authorizedKey(config.hostKey.get())) {
     throw Error("the guest presented a host key other than the one the platform issued");
   }
-  switch (ssh_userauth_publickey(session, nullptr, key)) {
+  switch (libssh().ssh_userauth_publickey(session, nullptr, key)) {
     case SSH_AUTH_SUCCESS:
       return;
     case SSH_AUTH_ERROR:
-      throw Error(ssh_get_error(session));
+      throw Error(libssh().ssh_get_error(session));
     default:
       throw Error("the guest refused the session certificate");
   }
@@ -78,8 +78,8 @@ Error connectionFailure(const WsConn& tunnel, const std::string& libsshText) {
 }  // namespace
 
 void SshClient::SessionDeleter::operator()(ssh_session_struct* session) const {
-  ssh_disconnect(session);
-  ssh_free(session);
+  libssh().ssh_disconnect(session);
+  libssh().ssh_free(session);
 }
 
 SshClient::SshClient(SessionPtr session, int sshEnd, std::unique_ptr<WsConn> tunnel)
@@ -97,7 +97,7 @@ void SshClient::close() {
 
 void SshClient::abort(const Error& reason) { tunnel_->abort(reason); }
 
-Error SshClient::failureCause() const { return connectionFailure(*tunnel_, ssh_get_error(session_.get())); }
+Error SshClient::failureCause() const { return connectionFailure(*tunnel_, libssh().ssh_get_error(session_.get())); }
 
 std::unique_ptr<SshClient> connect(const Context& ctx, const IssueFunction& issue) {
   SessionKey key = SessionKey::generate();  // wiped on every way out
@@ -107,7 +107,7 @@ std::unique_ptr<SshClient> connect(const Context& ctx, const IssueFunction& issu
   std::unique_ptr<WsConn> tunnel = dial(ctx, gateway, issued.ticket);
 
   int fd = tunnel->takeSshEnd();
-  SshClient::SessionPtr session(ssh_new());
+  SshClient::SessionPtr session(libssh().ssh_new());
   if (!session) {
     ::close(fd);
     throw Error("ssh handshake: out of memory");

@@ -1,6 +1,6 @@
 #include "exec/ssh_keys.h"
+#include "exec/ssh_library.h"
 
-#include <libssh/libssh.h>
 
 #include <fmt/format.h>
 #include <openssl/evp.h>
@@ -19,7 +19,7 @@ namespace {
 constexpr std::string_view certificateSuffix = "-cert-v01@openssh.com";
 
 std::string typeName(ssh_key key) {
-  const char* name = ssh_key_type_to_char(ssh_key_type(key));
+  const char* name = libssh().ssh_key_type_to_char(libssh().ssh_key_type(key));
   return name != nullptr ? name : "unknown";
 }
 
@@ -47,19 +47,19 @@ std::optional<std::string_view> skipString(std::string_view data) {
 
 }  // namespace
 
-void KeyDeleter::operator()(ssh_key_struct* key) const { ssh_key_free(key); }
+void KeyDeleter::operator()(ssh_key_struct* key) const { libssh().ssh_key_free(key); }
 
 KeyPtr parseAuthorizedKey(std::string_view line) {
   std::vector<std::string> fields;
   std::istringstream words{std::string(line)};
   for (std::string field; words >> field;) fields.push_back(field);
   if (fields.size() < 2) throw Error("expected \"<type> <base64>\"");
-  enum ssh_keytypes_e type = ssh_key_type_from_name(fields[0].c_str());
+  enum ssh_keytypes_e type = libssh().ssh_key_type_from_name(fields[0].c_str());
   if (type == SSH_KEYTYPE_UNKNOWN) throw Error(fmt::format("unknown key type {}", text::quoted(fields[0])));
   ssh_key key = nullptr;
   int rc = text::endsWith(fields[0], certificateSuffix)
-               ? ssh_pki_import_cert_base64(fields[1].c_str(), type, &key)
-               : ssh_pki_import_pubkey_base64(fields[1].c_str(), type, &key);
+               ? libssh().ssh_pki_import_cert_base64(fields[1].c_str(), type, &key)
+               : libssh().ssh_pki_import_pubkey_base64(fields[1].c_str(), type, &key);
   if (rc != SSH_OK) throw Error(fmt::format("invalid {} key data", fields[0]));
   KeyPtr parsed(key);
   if (typeName(key) != fields[0]) {
@@ -70,9 +70,9 @@ KeyPtr parseAuthorizedKey(std::string_view line) {
 
 std::string authorizedKey(ssh_key_struct* key) {
   char* base64 = nullptr;
-  if (ssh_pki_export_pubkey_base64(key, &base64) != SSH_OK) throw Error("cannot export the public key");
+  if (libssh().ssh_pki_export_pubkey_base64(key, &base64) != SSH_OK) throw Error("cannot export the public key");
   std::string line = typeName(key) + " " + base64;
-  ssh_string_free_char(base64);
+  libssh().ssh_string_free_char(base64);
   return line;
 }
 
@@ -90,7 +90,7 @@ bool certifies(ssh_key_struct* certificate, ssh_key_struct* key) {
 }
 
 std::string hostKeyAlgorithms(ssh_key_struct* key) {
-  switch (ssh_key_type(key)) {
+  switch (libssh().ssh_key_type(key)) {
     case SSH_KEYTYPE_RSA:
       return "rsa-sha2-512,rsa-sha2-256";
     case SSH_KEYTYPE_RSA_CERT01:

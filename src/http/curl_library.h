@@ -33,7 +33,7 @@ struct CurlLibrary {
   void (*free)(void* pointer);
 };
 
-// The loaded library. Throws "load libcurl: …" when it cannot be loaded or
+// The loaded library. Throws "load libcurl.so.4: …" when it cannot be loaded or
 // initialised.
 const CurlLibrary& curl();
 
