@@ -1,4 +1,3 @@
-#include <regex>
 
 #include <fmt/format.h>
 
@@ -27,13 +26,13 @@ struct GithubOptions {
 const char* const kWorkflowFolder = ".github/workflows";
 
 void checkOptions(const GithubOptions& opts) {
-  if (!std::regex_match(opts.project, projectNameRe())) {
+  if (!projectNameRe().matches(opts.project)) {
     throw Error(fmt::format("--project {} is not a project name", text::quoted(opts.project)));
   }
-  if (!std::regex_match(opts.branch, branchNameRe())) {
+  if (!branchNameRe().matches(opts.branch)) {
     throw Error(fmt::format("--branch {} is not a branch name", text::quoted(opts.branch)));
   }
-  if (!opts.image.empty() && !std::regex_match(opts.image, imageRefRe())) {
+  if (!opts.image.empty() && !imageRefRe().matches(opts.image)) {
     throw Error(fmt::format("--image {} is not an image reference", text::quoted(opts.image)));
   }
   if (!files::exists("vorn.toml")) {

@@ -49,18 +49,18 @@ std::string ciWorkflow(std::string_view workflow, const std::string& project, co
   return text::fillPlaceholders(workflow, {{"@PROJECT@", project}, {"@BRANCH@", branch}, {"@IMAGE@", imageLine}});
 }
 
-const std::regex& projectNameRe() {
-  static const std::regex pattern("^[A-Za-z0-9][A-Za-z0-9._-]*$");
+const Pattern& projectNameRe() {
+  static const Pattern pattern("^[A-Za-z0-9][A-Za-z0-9._-]*$");
   return pattern;
 }
 
-const std::regex& branchNameRe() {
-  static const std::regex pattern("^[A-Za-z0-9][A-Za-z0-9._/-]*$");
+const Pattern& branchNameRe() {
+  static const Pattern pattern("^[A-Za-z0-9][A-Za-z0-9._/-]*$");
   return pattern;
 }
 
-const std::regex& imageRefRe() {
-  static const std::regex pattern("^[A-Za-z0-9][A-Za-z0-9._/:@-]*$");
+const Pattern& imageRefRe() {
+  static const Pattern pattern("^[A-Za-z0-9][A-Za-z0-9._/:@-]*$");
   return pattern;
 }
 

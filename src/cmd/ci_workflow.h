@@ -1,8 +1,9 @@
 #pragma once
 
-#include <regex>
 #include <string>
 #include <string_view>
+
+#include "base/pattern.h"
 
 // The GitHub workflows that deploy a repository and preview its pull
 // requests, with the checks of the values filled into them. Shared by
@@ -21,9 +22,9 @@ std::string ciWorkflow(std::string_view workflow, const std::string& project, co
                        const std::string& image);
 
 // Patterns of a project name, a branch name and an image reference.
-const std::regex& projectNameRe();
-const std::regex& branchNameRe();
-const std::regex& imageRefRe();
+const Pattern& projectNameRe();
+const Pattern& branchNameRe();
+const Pattern& imageRefRe();
 
 // absolutePath, or the path unchanged when it cannot be worked out.
 std::string mustAbs(const std::string& path);

@@ -1,5 +1,4 @@
 #include <cstring>
-#include <regex>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -7,6 +6,7 @@
 
 #include "base/error.h"
 #include "base/files.h"
+#include "base/pattern.h"
 #include "base/process.h"
 #include "base/text.h"
 #include "cmd/ci_workflow.h"
@@ -53,8 +53,8 @@ struct InitOptions {
   bool noGit = false;
 };
 
-const std::regex& appNameRe() {
-  static const std::regex pattern("^[a-z0-9][a-z0-9-]{0,38}[a-z0-9]$|^[a-z0-9]$");
+const Pattern& appNameRe() {
+  static const Pattern pattern("^[a-z0-9][a-z0-9-]{0,38}[a-z0-9]$|^[a-z0-9]$");
   return pattern;
 }
 
@@ -66,7 +66,7 @@ std::string templateKeys() {
 
 // The template for the options, after checking the name, language and project.
 const InitTemplate& checkedTemplate(const InitOptions& opts, const std::string& name) {
-  if (!std::regex_match(name, appNameRe())) {
+  if (!appNameRe().matches(name)) {
     throw Error(fmt::format("--name {} must be lower case letters, digits and hyphens (1 to 40 characters)",
                             text::quoted(name)));
   }
@@ -74,7 +74,7 @@ const InitTemplate& checkedTemplate(const InitOptions& opts, const std::string& 
   if (found == initTemplates().end()) {
     throw Error(fmt::format("--lang {} is not one of: {}", text::quoted(opts.lang), templateKeys()));
   }
-  if (!opts.project.empty() && !std::regex_match(opts.project, projectNameRe())) {
+  if (!opts.project.empty() && !projectNameRe().matches(opts.project)) {
     throw Error(fmt::format("--project {} is not a project name (letters, digits, '.', '_' and '-')",
                             text::quoted(opts.project)));
   }

@@ -1,17 +1,17 @@
 #include "cmd/names.h"
 
-#include <regex>
 
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "base/pattern.h"
 #include "base/text.h"
 
 namespace vorn::cmd {
 
 void validateAppName(std::string_view name) {
-  static const std::regex pattern("^[a-z0-9][a-z0-9-]{0,61}[a-z0-9]$|^[a-z0-9]$");
-  if (!std::regex_match(name.begin(), name.end(), pattern)) {
+  static const Pattern pattern("^[a-z0-9][a-z0-9-]{0,61}[a-z0-9]$|^[a-z0-9]$");
+  if (!pattern.matches(name)) {
     throw Error(fmt::format("app name {} is invalid: must be 1–63 characters, lowercase letters/digits/hyphens "
                             "only, and cannot start or end with a hyphen",
                             text::quoted(name)));
@@ -19,9 +19,9 @@ void validateAppName(std::string_view name) {
 }
 
 void validateEnv(const std::map<std::string, std::string>& env) {
-  static const std::regex pattern("^[A-Za-z_][A-Za-z0-9_]*$");
+  static const Pattern pattern("^[A-Za-z_][A-Za-z0-9_]*$");
   for (const auto& [key, value] : env) {
-    if (!std::regex_match(key, pattern)) {
+    if (!pattern.matches(key)) {
       throw Error(fmt::format("env key {} is invalid: must start with a letter or underscore and contain only "
                               "letters, digits, and underscores",
                               text::quoted(key)));

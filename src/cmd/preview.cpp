@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <optional>
-#include <regex>
 
 #include <fmt/format.h>
 
 #include "base/duration.h"
 #include "base/error.h"
+#include "base/pattern.h"
 #include "base/text.h"
 #include "cmd/names.h"
 
@@ -21,8 +21,8 @@ constexpr std::chrono::nanoseconds kMinTtl = 10min;
 constexpr std::int64_t kMaxTtlDays = 90;
 constexpr std::chrono::nanoseconds kMaxTtl = kMaxTtlDays * 24h;
 
-const std::regex& previewNamePattern() {
-  static const std::regex pattern("^[a-z0-9]([a-z0-9-]{0,30}[a-z0-9])?$");
+const Pattern& previewNamePattern() {
+  static const Pattern pattern("^[a-z0-9]([a-z0-9-]{0,30}[a-z0-9])?$");
   return pattern;
 }
 
@@ -50,7 +50,7 @@ std::optional<std::chrono::nanoseconds> readTtl(std::string_view ttl) {
 }  // namespace
 
 std::string previewAppName(std::string_view app, std::string_view preview) {
-  if (!std::regex_match(preview.begin(), preview.end(), previewNamePattern())) {
+  if (!previewNamePattern().matches(preview)) {
     throw Error(fmt::format(
         "--preview {} is invalid: lowercase letters, digits and hyphens, up to 32 characters (for example pr-12)",
         text::quoted(preview)));

@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <istream>
-#include <regex>
 
 #include <fmt/format.h>
 
 #include "base/error.h"
 #include "base/files.h"
+#include "base/pattern.h"
 #include "base/text.h"
 #include "projectfile/section_checks.h"
 #include "projectfile/toml_decoder.h"
@@ -16,7 +16,6 @@ namespace vorn::projectfile {
 
 namespace {
 
-const std::regex appNamePattern("^[a-z0-9][a-z0-9-]*[a-z0-9]$|^[a-z0-9]$");
 
 std::string readAll(std::istream& in) {
   std::string text;
@@ -39,7 +38,8 @@ VornConfig decode(const std::string& text) {
 
 void checkAppName(const std::string& name) {
   if (name.empty()) throw Error("vorn.toml: [app] name is required");
-  if (!std::regex_match(name, appNamePattern)) {
+  static const Pattern appName("^[a-z0-9][a-z0-9-]*[a-z0-9]$|^[a-z0-9]$");
+  if (!appName.matches(name)) {
     throw Error("vorn.toml: [app] name must be lowercase alphanumeric with hyphens (no leading/trailing hyphens)");
   }
 }

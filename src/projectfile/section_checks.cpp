@@ -1,7 +1,6 @@
 #include "projectfile/section_checks.h"
 
 #include <chrono>
-#include <regex>
 #include <set>
 #include <string_view>
 
@@ -10,6 +9,7 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "base/duration.h"
+#include "base/pattern.h"
 
 namespace vorn::projectfile {
 
@@ -17,7 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::regex jobNamePattern("^[a-z0-9]([a-z0-9-]{0,30}[a-z0-9])?$");
 
 constexpr size_t maxDeploymentName = 63;
 constexpr size_t maxNetworkRules = 100;
@@ -55,7 +54,8 @@ bool isValidTimeout(const std::string& timeout) {
 void validateJob(const std::string& appName, const JobConfig& job, const std::string& prefix,
                  std::set<std::string>& seenNames) {
   if (job.name.empty()) throw Error(fmt::format("{} name is required", prefix));
-  if (!std::regex_match(job.name, jobNamePattern)) {
+  static const Pattern jobName("^[a-z0-9]([a-z0-9-]{0,30}[a-z0-9])?$");
+  if (!jobName.matches(job.name)) {
     throw Error(fmt::format("{} name {} must be lowercase letters, digits and hyphens, up to 32 characters", prefix,
                             text::quoted(job.name)));
   }

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <pwd.h>
-#include <regex>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -11,6 +10,7 @@
 #include "base/error.h"
 #include "base/files.h"
 #include "base/json.h"
+#include "base/pattern.h"
 #include "base/text.h"
 
 namespace vorn::workspace {
@@ -120,8 +120,8 @@ Resolved File::active(std::string_view name) const {
 }
 
 void validName(std::string_view name) {
-  static const std::regex pattern("^[a-z0-9]([a-z0-9-]{0,30}[a-z0-9])?$");
-  if (!std::regex_match(name.begin(), name.end(), pattern)) {
+  static const Pattern pattern("^[a-z0-9]([a-z0-9-]{0,30}[a-z0-9])?$");
+  if (!pattern.matches(name)) {
     throw Error(fmt::format(
         "workspace name {} is invalid: lowercase letters, digits and hyphens, up to 32 characters",
         text::quoted(name)));

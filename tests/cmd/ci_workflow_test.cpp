@@ -63,7 +63,7 @@ TEST(CiWorkflow, InsertedValuesAreNotFilledAgain) {
 
 TEST(CiWorkflow, NamePatterns) {
   struct Case {
-    const std::regex& pattern;
+    const Pattern& pattern;
     std::string value;
     bool matches;
   };
@@ -76,7 +76,7 @@ TEST(CiWorkflow, NamePatterns) {
       {branchNameRe(), "main branch", false},  {imageRefRe(), "ghcr.io/org/app:1.2@sha256:ab", true},
       {imageRefRe(), ":latest", false},        {imageRefRe(), "app;rm", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(std::regex_match(c.value, c.pattern), c.matches) << c.value;
+  for (const Case& c : cases) EXPECT_EQ(c.pattern.matches(c.value), c.matches) << c.value;
 }
 
 TEST(CiWorkflow, TokenNameSafeTurnsEachOtherCharacterIntoOneHyphen) {
