@@ -58,11 +58,7 @@ const Pattern& appNameRe() {
   return pattern;
 }
 
-std::string templateKeys() {
-  std::vector<std::string> keys;
-  for (const auto& entry : initTemplates()) keys.push_back(entry.first);
-  return text::join(keys, ", ");
-}
+std::string templateKeys() { return text::join(initTemplateKeys(), ", "); }
 
 // The template for the options, after checking the name, language and project.
 const InitTemplate& checkedTemplate(const InitOptions& opts, const std::string& name) {

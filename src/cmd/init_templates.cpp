@@ -1,5 +1,7 @@
 #include "cmd/init_templates.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "base/error.h"
@@ -101,18 +103,29 @@ const std::map<std::string, AgentStarter>& agentStarters() {
   return starters;
 }
 
+namespace {
+
+// The language starters and the port their server listens on.
+constexpr std::pair<const char*, int> kLanguages[] = {{"static", 80}, {"go", 8080}, {"python", 8080}, {"node", 8080}};
+
+}  // namespace
+
 const std::map<std::string, InitTemplate>& initTemplates() {
   static const std::map<std::string, InitTemplate> templates = [] {
-    std::map<std::string, InitTemplate> all = {
-        {"static", languageTemplate("static", 80)},
-        {"go", languageTemplate("go", 8080)},
-        {"python", languageTemplate("python", 8080)},
-        {"node", languageTemplate("node", 8080)},
-    };
+    std::map<std::string, InitTemplate> all;
+    for (const auto& [key, port] : kLanguages) all.emplace(key, languageTemplate(key, port));
     for (const auto& [key, agent] : agentStarters()) all.emplace(key, agentTemplate(agent));
     return all;
   }();
   return templates;
+}
+
+std::vector<std::string> initTemplateKeys() {
+  std::vector<std::string> keys;
+  for (const auto& language : kLanguages) keys.emplace_back(language.first);
+  for (const auto& entry : agentStarters()) keys.push_back(entry.first);
+  std::sort(keys.begin(), keys.end());
+  return keys;
 }
 
 }  // namespace vorn::cmd

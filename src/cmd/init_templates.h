@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 #include <string_view>
 
 // The starter apps that `init` writes.
@@ -32,6 +33,10 @@ const std::map<std::string, AgentStarter>& agentStarters();
 // The seven starters by key: the four language templates and one per agent
 // starter, under the agent starter's key.
 const std::map<std::string, InitTemplate>& initTemplates();
+
+// The keys of initTemplates in byte order, without building the templates
+// (the help text of every run lists them).
+std::vector<std::string> initTemplateKeys();
 
 // A file below templates/ ("shared/gitignore").
 std::string_view templateFile(const std::string& path);

@@ -53,6 +53,9 @@ TEST(InitFiles, EachStarterWritesItsFiles) {
       {"agent-langgraph", {"agent.py", "requirements.txt", "server.py"}},
   };
   ASSERT_EQ(initTemplates().size(), own.size());
+  std::vector<std::string> keys;
+  for (const auto& entry : initTemplates()) keys.push_back(entry.first);
+  EXPECT_EQ(initTemplateKeys(), keys);
   for (const auto& [key, files] : own) {
     std::set<std::string> expected(common.begin(), common.end());
     expected.insert(files.begin(), files.end());
