@@ -59,8 +59,6 @@ Context Context::withCancel() const { return derive(std::nullopt, std::nullopt);
 
 Context Context::withTimeout(Clock::duration timeout) const { return derive(Clock::now() + timeout, std::nullopt); }
 
-Context Context::withDeadline(Clock::time_point deadline) const { return derive(deadline, std::nullopt); }
-
 Context Context::withApproval(std::string approvalId) const { return derive(std::nullopt, std::move(approvalId)); }
 
 Context Context::withoutCancel() const {

@@ -22,7 +22,6 @@ class Context {
 
   Context withCancel() const;
   Context withTimeout(Clock::duration timeout) const;
-  Context withDeadline(Clock::time_point deadline) const;
   Context withApproval(std::string approvalId) const;
   // Keeps the approval id but not the cancellation or the deadline, for
   // clean-up that must run to its end.

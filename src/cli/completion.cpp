@@ -57,7 +57,7 @@ Position locate(Command& root, const Args& words) {
 void addFlags(std::vector<Candidate>& out, const std::vector<const Flag*>& flags, const std::string& prefix) {
   for (const Flag* flag : flags) {
     std::string word = "--" + flag->name();
-    if (!flag->hidden() && text::startsWith(word, prefix)) out.push_back({word, flag->usage()});
+    if (text::startsWith(word, prefix)) out.push_back({word, flag->usage()});
   }
 }
 

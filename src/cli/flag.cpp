@@ -197,7 +197,6 @@ std::string flagUsages(std::vector<const Flag*> flags) {
   std::vector<std::pair<std::string, std::string>> lines;
   size_t width = 0;
   for (const Flag* flag : flags) {
-    if (flag->hidden()) continue;
     std::string left = flag->shorthand() ? fmt::format("  -{}, --{}", flag->shorthand(), flag->name())
                                          : fmt::format("      --{}", flag->name());
     if (!flag->typeName().empty()) left += " " + flag->typeName();

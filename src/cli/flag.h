@@ -42,8 +42,6 @@ class Flag {
 
   bool required() const { return required_; }
   void markRequired() { required_ = true; }
-  bool hidden() const { return hidden_; }
-  void markHidden() { hidden_ = true; }
 
   // Values offered by shell completion for this flag.
   const std::vector<std::string>& completions() const { return completions_; }
@@ -59,7 +57,6 @@ class Flag {
   std::function<std::string()> show_;
   bool changed_ = false;
   bool required_ = false;
-  bool hidden_ = false;
   std::vector<std::string> completions_;
 };
 

@@ -28,9 +28,7 @@ class ProvisionDatabases : public ::testing::Test {
   void run() { provisionDatabases(Context(), deps_, "p1", config_, out_); }
 
   std::string failure() {
-    std::string message = testing::errorOf([this] { run(); });
-    if (message.empty()) ADD_FAILURE() << "no error";
-    return message;
+    return testing::requiredErrorOf([this] { run(); });
   }
 
   FakePlatform fake_;

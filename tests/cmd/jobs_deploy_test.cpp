@@ -37,9 +37,7 @@ class DeployJobs : public ::testing::Test {
   void run() { deployJobs(Context(), deps_, project_, config_, "reg.test/acme/shop:abc", out_); }
 
   std::string failure() {
-    std::string message = testing::errorOf([this] { run(); });
-    if (message.empty()) ADD_FAILURE() << "no error";
-    return message;
+    return testing::requiredErrorOf([this] { run(); });
   }
 
   FakePlatform fake_;

@@ -4,6 +4,7 @@
 
 #include "base/json_mapping.h"
 #include "recording_api.h"
+#include "support/error_of.h"
 
 namespace vorn::managed {
 namespace {
@@ -23,13 +24,7 @@ class Provision : public ::testing::Test {
 
   // The error of a run that must fail.
   std::string failure(const std::vector<Spec>& specs) {
-    try {
-      run(specs);
-    } catch (const Error& e) {
-      return e.message();
-    }
-    ADD_FAILURE() << "no error";
-    return "";
+    return testing::requiredErrorOf([&] { run(specs); });
   }
 
   Calls callsAfterLists() const {

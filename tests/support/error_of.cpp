@@ -1,5 +1,7 @@
 #include "support/error_of.h"
 
+#include <gtest/gtest.h>
+
 #include "base/error.h"
 
 namespace vorn::testing {
@@ -11,6 +13,12 @@ std::string errorOf(const std::function<void()>& f) {
     return e.message();
   }
   return "";
+}
+
+std::string requiredErrorOf(const std::function<void()>& f) {
+  std::string message = errorOf(f);
+  if (message.empty()) ADD_FAILURE() << "no error";
+  return message;
 }
 
 }  // namespace vorn::testing
