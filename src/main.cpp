@@ -1,5 +1,5 @@
 #include "base/logger.h"
-#include "cmd/root.h"
+#include "cmd/root/root.h"
 
 int main(int argc, char** argv) {
   vorn::logging::setupLogger();

@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "base/error.h"
-#include "base/text.h"
 #include "base/duration.h"
+#include "base/error.h"
 #include "base/pattern.h"
+#include "base/text.h"
 
 namespace vorn::projectfile {
 

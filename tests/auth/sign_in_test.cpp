@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "base/error.h"
-#include "support/fake_platform.h"
 #include "support/error_of.h"
+#include "support/fake_platform.h"
 
 namespace vorn::auth {
 namespace {

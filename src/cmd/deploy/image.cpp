@@ -1,0 +1,92 @@
+#include "cmd/deploy/image.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ostream>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+#include "base/process.h"
+#include "base/text.h"
+#include "client/client.h"
+#include "cmd/root/build_settings.h"
+#include "cmd/root/services.h"
+
+namespace vorn::cmd {
+
+namespace {
+
+// The short commit id of the current folder, else the Unix time. git's own
+// complaints are not shown: outside a repository the time is the answer.
+std::string imageTag(const Context& ctx) {
+  if (auto git = findExecutable("git")) {
+    try {
+      auto result = process::run(ctx, {.program = *git,
+                                       .args = {"rev-parse", "--short", "HEAD"},
+                                       .nullInput = true,
+                                       .stdoutMode = process::Output::capture,
+                                       .stderrMode = process::Output::discard});
+      std::string commit = text::trimSpace(result.out);
+      if (result.success() && !commit.empty()) return commit;
+    } catch (const Error&) {
+      // Not startable: fall back to the time like any other git failure.
+    }
+  }
+  auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+}
+
+void runEngine(const Context& ctx, std::string_view step, const std::string& engine, const std::string& input,
+               const std::vector<std::string>& args) {
+  withStep(step, [&] { runProgram(ctx, engine, input, args); });
+}
+
+}  // namespace
+
+std::string registryHost() {
+  const char* fromEnv = std::getenv("VORN_API_URL");
+  std::string url = fromEnv != nullptr && *fromEnv != '\0' ? fromEnv : std::string(build::ServerURL);
+  for (std::string_view scheme : {"https://", "http://"}) {
+    if (text::startsWith(url, scheme)) url.erase(0, scheme.size());
+  }
+  return url;
+}
+
+std::string detectContainerEngine() {
+  for (const char* engine : {"docker", "podman"}) {
+    if (findExecutable(engine)) return engine;
+  }
+  throw Error("neither docker nor podman found in PATH");
+}
+
+void buildLoginPush(const Context& ctx, std::ostream& out, const std::string& engine, const std::string& image,
+                    const std::function<void()>& login) {
+  out << fmt::format("Building {}...\n", image);
+  runEngine(ctx, "docker build", engine, "", {"build", "--platform", "linux/amd64", "-t", image, "."});
+  login();
+  out << fmt::format("Pushing {}...\n", image);
+  runEngine(ctx, "docker push", engine, "", {"push", image});
+}
+
+std::string deployImage(const Context& ctx, const session::Deps& deps, std::ostream& out, std::string_view imageFlag,
+                        std::string_view orgName, std::string_view projectName) {
+  if (!imageFlag.empty()) {
+    out << fmt::format("Deploying image {} without building.\n", imageFlag);
+    return std::string(imageFlag);
+  }
+  std::string engine = detectContainerEngine();
+  std::string host = registryHost();
+  std::string image = fmt::format("{}/{}/{}:{}", host, orgName, projectName, imageTag(ctx));
+  buildLoginPush(ctx, out, engine, image, [&] {
+    auto creds = withStep("get registry credentials", [&] { return deps.client->registryCredentials(ctx); });
+    out << fmt::format("Logging into registry {} with {}...\n", host, engine);
+    // The password travels on standard input only, never on a command line.
+    runEngine(ctx, "docker login", engine, creds.password,
+              {"login", host, "--username", creds.username, "--password-stdin"});
+  });
+  return image;
+}
+
+}  // namespace vorn::cmd

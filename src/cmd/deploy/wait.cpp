@@ -1,0 +1,80 @@
+#include "cmd/deploy/wait.h"
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "base/duration.h"
+#include "base/error.h"
+#include "client/client.h"
+
+namespace vorn::cmd {
+
+namespace {
+
+constexpr std::chrono::seconds kWaitLimit = std::chrono::minutes(5);
+constexpr std::chrono::seconds kPollInterval{1};
+
+Error timedOut(const projectfile::VornConfig& config, const std::string& projectName) {
+  const std::string& app = config.app.name;
+  std::string limit = formatDuration(kWaitLimit);
+  if (config.deploy.worker) {
+    return Error(fmt::format("timed out after {} waiting for the worker to start. Look at its output with: vornctl "
+                             "logs {} --project {}",
+                             limit, app, projectName));
+  }
+  return Error(fmt::format("timed out after {} waiting for deployment to become healthy. Usually the app listens on "
+                           "another port than {} ([deploy] port) or does not answer {} with a 2xx ([deploy] "
+                           "health_path). Look at the app's output with: vornctl logs {} --project {}",
+                           limit, config.deploy.port, config.deploy.healthPath, app, projectName));
+}
+
+}  // namespace
+
+void waitHealthy(const Context& ctx, const session::Deps& deps, std::ostream& out, const client::Project& project,
+                 const projectfile::VornConfig& config, const client::DeploymentCreated& created,
+                 const WaitPacing& pacing) {
+  const std::string& app = config.app.name;
+  const auto deadline = pacing.now() + kWaitLimit;
+  for (int poll = 0; pacing.now() < deadline; ++poll) {
+    if (!pacing.sleep(ctx, kPollInterval)) {
+      out << "\n";
+      throw Error(ctx.cancelled() ? "context canceled" : "context deadline exceeded");
+    }
+    std::optional<client::DeploymentStatus> status;
+    try {
+      status = deps.client->getDeploymentStatus(ctx, project.id, app);
+    } catch (const std::exception&) {
+      // A failed poll is no verdict; the next one may answer.
+      out << "." << std::flush;
+      continue;
+    }
+    if (status->nomadStatus == "dead") {
+      out << "\n";
+      throw Error(fmt::format(
+          "deployment failed: app crashed on startup; check logs with: vornctl logs {} --project {}", app,
+          project.name));
+    }
+    std::string outcome = status->rolloutOutcome(created.id);
+    if (outcome == "ready") {
+      out << " ready!\n";
+      if (!created.hostname.empty()) out << fmt::format("URL: https://{}\n", created.hostname);
+      return;
+    }
+    if (outcome == "reverted") {
+      out << "\n";
+      throw Error(fmt::format(
+          "deployment failed: the new version never became healthy, so the platform went back to the previous one, "
+          "which still serves. Look at the new version's output with: vornctl logs {0} --project {1}, and its "
+          "history with: vornctl deployments events {0} --project {1}",
+          app, project.name));
+    }
+    if (poll % 5 == 4) out << "." << std::flush;
+  }
+  out << "\n";
+  throw timedOut(config, project.name);
+}
+
+}  // namespace vorn::cmd

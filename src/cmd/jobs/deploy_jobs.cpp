@@ -1,0 +1,112 @@
+#include "cmd/jobs/deploy_jobs.h"
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+#include "base/text.h"
+#include "client/client.h"
+#include "client/deployment_labels.h"
+
+namespace vorn::cmd {
+
+namespace {
+
+bool isJob(const client::Deployment& deployment) { return !client::labelOf(deployment, kJobScheduleLabel).empty(); }
+
+std::vector<client::Deployment> newestWhere(const std::vector<client::Deployment>& deployments,
+                                            const std::function<bool(const client::Deployment&)>& keep) {
+  auto newest = newestPerApp(deployments);
+  std::erase_if(newest, [&](const client::Deployment& d) { return !keep(d); });
+  return newest;
+}
+
+}  // namespace
+
+client::CreateDeploymentRequest jobRequest(const projectfile::VornConfig& config, std::string_view image,
+                                           const projectfile::JobConfig& job) {
+  client::TextMap env{config.env.begin(), config.env.end()};
+  env["VORN_COMMAND"] = job.command;
+  client::TextMap labels{{std::string(kJobForLabel), config.app.name},
+                         {std::string(kJobNameLabel), job.name},
+                         {std::string(kJobScheduleLabel), job.schedule}};
+  if (!job.timezone.empty()) labels[std::string(kJobTimezoneLabel)] = job.timezone;
+  if (!job.timeout.empty()) labels[std::string(kJobTimeoutLabel)] = job.timeout;
+  return client::CreateDeploymentRequest{
+      .appName = job.appName(config.app.name),
+      .image = std::string(image),
+      .cpu = job.cpu != 0 ? job.cpu : config.deploy.cpu,
+      .memoryMB = job.memoryMB != 0 ? job.memoryMB : config.deploy.memoryMB,
+      .port = config.deploy.port,
+      .env = std::move(env),
+      .labels = std::move(labels),
+      .healthPath = "/",
+      .scaleToZero = false,
+      .serviceScope = "internal",
+      .healthCheckType = "none",
+      .healthCheckPort = 0,
+      .minReplicas = 1,
+      .maxReplicas = 1,
+      .verifyDomains = false,
+      .staged = false,
+  };
+}
+
+void deployJobs(const Context& ctx, const session::Deps& deps, const client::Project& project,
+                const projectfile::VornConfig& config, std::string_view image, std::ostream& out) {
+  const std::string& app = config.app.name;
+  if (config.jobs.empty() && !hasJobsFor(ctx, deps, project.id, app)) return;
+
+  std::set<std::string> declared;
+  for (const auto& job : config.jobs) declared.insert(job.appName(app));
+
+  for (const auto& job : config.jobs) {
+    withStep(fmt::format("job {}", text::quoted(job.name)),
+             [&] { deps.client->createDeployment(ctx, project.id, jobRequest(config, image, job)); });
+    out << fmt::format("Job {} scheduled: {}", job.name, job.schedule);
+    if (!job.timezone.empty()) out << fmt::format(" ({})", job.timezone);
+    out << "\n";
+  }
+
+  auto deployments = withStep("list deployments", [&] { return deps.client->listDeployments(ctx, project.id); });
+  for (const auto& job : jobsOf(deployments, app)) {
+    if (declared.count(job.appName) > 0) continue;
+    std::string name = client::labelOf(job, kJobNameLabel);
+    withStep(fmt::format("remove job {}", name), [&] { deps.client->deleteDeployment(ctx, project.id, job.appName); });
+    out << fmt::format("Job {} is not in vorn.toml any more: removed.\n", name);
+  }
+}
+
+bool hasJobsFor(const Context& ctx, const session::Deps& deps, std::string_view projectID, std::string_view app) {
+  try {
+    return !jobsOf(deps.client->listDeployments(ctx, projectID), app).empty();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::vector<client::Deployment> newestPerApp(const std::vector<client::Deployment>& deployments) {
+  std::map<std::string, const client::Deployment*> newest;
+  for (const auto& deployment : deployments) {
+    auto [kept, fresh] = newest.emplace(deployment.appName, &deployment);
+    if (!fresh && deployment.createdAt > kept->second->createdAt) kept->second = &deployment;
+  }
+  std::vector<client::Deployment> result;
+  for (const auto& [name, deployment] : newest) result.push_back(*deployment);
+  return result;
+}
+
+std::vector<client::Deployment> jobsOf(const std::vector<client::Deployment>& deployments, std::string_view app) {
+  return newestWhere(deployments,
+                     [app](const client::Deployment& d) { return isJob(d) && client::labelOf(d, kJobForLabel) == app; });
+}
+
+std::vector<client::Deployment> scheduledJobs(const std::vector<client::Deployment>& deployments) {
+  return newestWhere(deployments, isJob);
+}
+
+}  // namespace vorn::cmd

@@ -1,0 +1,112 @@
+#include "cmd/login/login.h"
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "auth/token.h"
+#include "base/console.h"
+#include "base/error.h"
+#include "base/process.h"
+#include "base/text.h"
+#include "client/client.h"
+#include "cmd/root/build_settings.h"
+#include "cmd/root/families.h"
+
+namespace vorn::cmd {
+
+namespace {
+
+void saveToken(const auth::Token& token) {
+  withStep("save token", [&] { auth::save(token); });
+}
+
+std::string ask(cli::Command& cmd, const char* prompt, int in) {
+  cmd.out() << prompt << std::flush;
+  // A read error or the end of the input gives what was read: nothing.
+  try {
+    return text::trimSpace(console::readLine(in).value_or(""));
+  } catch (const Error&) {
+    return "";
+  }
+}
+
+}  // namespace
+
+void openBrowser(const std::string& url) {
+  if (!text::startsWith(url, "https://") && !text::startsWith(url, "http://")) return;
+  auto opener = process::findExecutable("xdg-open");
+  if (!opener) return;
+  process::startDetached({.program = *opener,
+                          .args = {url},
+                          .stdoutMode = process::Output::discard,
+                          .stderrMode = process::Output::discard});
+}
+
+void runLogin(cli::Command& cmd, const std::string& token, const auth::SignInServer& server) {
+  std::ostream& out = cmd.out();
+  if (!token.empty()) {
+    saveToken(auth::bearerToken(token));
+    out << "Successfully logged in via token.\n";
+    return;
+  }
+  if (!server.configured()) {
+    throw Error(
+        "binary is not configured — build with -DVORN_AUTH_DOMAIN and -DVORN_CLIENT_ID to set AuthDomain and ClientID");
+  }
+  auto flow = withStep("start device flow", [&] { return auth::startDeviceFlow(cmd.context(), server); });
+  out << fmt::format("\nOpen the following URL in your browser:\n\n  {}\n\n", flow.verificationUri);
+  out << fmt::format("Enter code: {}\n\n", flow.userCode);
+  out << "Waiting for authentication..." << std::endl;
+  openBrowser(flow.verificationUriComplete);
+  Context deadline = cmd.context().withTimeout(std::chrono::seconds(std::max<int64_t>(flow.expiresIn, 0)));
+  auth::Token signedIn = auth::pollToken(deadline, server, flow.deviceCode, flow.interval);
+  saveToken(signedIn);
+  out << "Successfully logged in.\n";
+}
+
+void runSignup(cli::Command& cmd, const std::string& serverURL, int in) {
+  if (serverURL.empty()) throw Error("binary is not configured — build with -DVORN_SERVER_URL to set ServerURL");
+  client::SignupRequest request;
+  request.email = ask(cmd, "Email:    ", in);
+  request.username = ask(cmd, "Username: ", in);
+  request.orgName = ask(cmd, "Org name: ", in);
+  cmd.out() << "Password: " << std::flush;
+  try {
+    request.password = text::trimSpace(console::readPassword(in));
+  } catch (...) {
+    throw wrapCurrent("read password");
+  }
+  cmd.out() << "\n";
+  request.inviteCode = ask(cmd, "Invite code: ", in);
+
+  client::Client client(serverURL, "", "", auth::Token{});
+  auto created = withStep("signup", [&] { return client.signup(cmd.context(), request); });
+  cmd.out() << "\nAccount created successfully.\n"
+            << fmt::format("Org:     {} (ID: {})\n", created.org.name, created.org.id)
+            << fmt::format("Project: {} (ID: {})\n", created.project.name, created.project.id)
+            << "\nRun 'vornctl login' to authenticate.\n";
+}
+
+std::unique_ptr<cli::Command> loginCmd() {
+  auto token = std::make_shared<std::string>();
+  auto cmd = cli::Command::make({
+      .use = "login",
+      .shortHelp = "Authenticate via device code flow or token",
+      .run = [token](cli::Command& cmd, const cli::Args&) {
+        runLogin(cmd, *token, auth::SignInServer::forDomain(build::AuthDomain, build::ClientID));
+      },
+  });
+  cmd->flags().addText("token", 0, token.get(), "", "Authenticate using a personal access token");
+  return cmd;
+}
+
+std::unique_ptr<cli::Command> signupCmd() {
+  return cli::Command::make({
+      .use = "signup",
+      .shortHelp = "Create a new account",
+      .run = [](cli::Command& cmd, const cli::Args&) { runSignup(cmd, std::string(build::ServerURL), STDIN_FILENO); },
+  });
+}
+
+}  // namespace vorn::cmd

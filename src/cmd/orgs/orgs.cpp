@@ -1,0 +1,88 @@
+#include "cmd/orgs/orgs.h"
+
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+#include "base/table_writer.h"
+#include "base/text.h"
+#include "cmd/root/families.h"
+#include "session/org_lookup.h"
+#include "workspace/workspace.h"
+
+namespace vorn::cmd {
+
+namespace {
+
+std::string env(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? "" : value;
+}
+
+std::unique_ptr<cli::Command> orgsListCmd(session::DepsPtr deps) {
+  return cli::Command::make({
+      .use = "list",
+      .shortHelp = "List the orgs you belong to; * marks the one in use",
+      .args = cli::noArgs(),
+      .run = [deps](cli::Command& cmd, const cli::Args&) {
+        auto orgs = session::listOrgs(cmd.context(), *deps->client);
+        TableWriter table(cmd.out());
+        table.row({" ", "NAME", "ROLE", "ID"});
+        for (const auto& org : orgs) table.row({org.current ? "*" : " ", org.name, org.role, org.zitadelID});
+        table.flush();
+      },
+  });
+}
+
+std::unique_ptr<cli::Command> orgsSwitchCmd(session::DepsPtr deps) {
+  return cli::Command::make({
+      .use = "switch <org>",
+      .shortHelp = "Use another of your orgs from now on (saved in the workspace)",
+      .longHelp = "Use another organisation you belong to for every following command of this\n"
+                  "workspace. Give its name or id; \"vornctl orgs switch -\" goes back to the\n"
+                  "login's own organisation. Works with a sign-in (vornctl login); an access token\n"
+                  "belongs to one organisation.",
+      .args = cli::exactArgs(1),
+      .run = [deps](cli::Command& cmd, const cli::Args& args) {
+        client::MyOrg org;
+        if (args[0] != "-") org = session::findOrg(cmd.context(), *deps->client, args[0]);
+        saveWorkspaceOrg(cmd, org);
+        deps->client->setOrg(org.zitadelID);
+        if (!org.name.empty()) {
+          cmd.out() << fmt::format("Now using org {}.\n", org.name);
+        } else {
+          cmd.out() << "Back to your login's own org.\n";
+        }
+      },
+  });
+}
+
+}  // namespace
+
+void selectOrg(const Context& ctx, client::Client& client, const std::string& orgFlag,
+               const std::string& workspaceOrg) {
+  std::string wanted = orgFlag.empty() ? env("VORN_ORG") : orgFlag;
+  client.setOrg(wanted.empty() ? workspaceOrg : session::findOrg(ctx, client, wanted).zitadelID);
+}
+
+void saveWorkspaceOrg(const cli::Command& cmd, const client::MyOrg& org) {
+  const cli::Flag* flag = cmd.root().persistentFlags().find("workspace");
+  std::string name = flag != nullptr ? flag->value() : "";
+  if (name.empty()) name = env("VORN_WORKSPACE");
+  auto file = workspace::File::load();
+  auto [resolved, ws] = file.active(name);
+  ws.org = org.zitadelID;
+  ws.orgName = org.name;
+  file.workspaces[resolved] = ws;
+  file.save();
+}
+
+std::unique_ptr<cli::Command> orgsCmd(session::DepsPtr deps) {
+  auto cmd = cli::Command::make({.use = "orgs", .shortHelp = "List and switch the orgs you belong to"});
+  cmd->add(orgsListCmd(deps));
+  cmd->add(orgsSwitchCmd(deps));
+  return cmd;
+}
+
+}  // namespace vorn::cmd

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+#include "cli/command.h"
+#include "session/deps.h"
+
+// The builders of the root's children, one per command family.
+namespace vorn::cmd {
+
+std::unique_ptr<cli::Command> loginCmd();
+std::unique_ptr<cli::Command> signupCmd();
+std::unique_ptr<cli::Command> orgsCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> deploymentsCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> appExecCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> appConsoleCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> deployCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> previewCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> jobsCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> ciCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> volumesCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> dbCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> networkCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> versionCmd();
+std::unique_ptr<cli::Command> validateCmd();
+std::unique_ptr<cli::Command> initCmd();
+std::unique_ptr<cli::Command> workspaceCmd();
+
+}  // namespace vorn::cmd

@@ -1,0 +1,63 @@
+#include "cmd/root/prerun.h"
+
+#include <cstdlib>
+
+#include "auth/active_workspace.h"
+#include "auth/token.h"
+#include "client/client.h"
+#include "cmd/orgs/orgs.h"
+#include "cmd/root/build_settings.h"
+#include "workspace/workspace.h"
+
+namespace vorn::cmd {
+
+namespace {
+
+std::string env(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? "" : value;
+}
+
+bool underWorkspaceCommand(const cli::Command& cmd) {
+  for (const cli::Command* c = &cmd; c != nullptr; c = c->parent()) {
+    if (c->name() == "workspace") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool mcpListening(const cli::Command& cmd) {
+  const cli::Flag* listen = cmd.flags().find("listen");
+  return cmd.name() == "mcp" && listen != nullptr && !listen->value().empty();
+}
+
+WorkspaceSettings activateWorkspace(cli::Command& cmd, const std::string& name) {
+  if (underWorkspaceCommand(cmd)) return {};
+  std::string wanted = name.empty() ? env("VORN_WORKSPACE") : name;
+  auto file = workspace::File::load();
+  auto [resolved, ws] = file.active(wanted);
+  auth::setActiveWorkspace(resolved);
+  if (!ws.project.empty() && cmd.annotation("vornctl/no-workspace-project").empty()) {
+    cli::Flag* project = cmd.lookupFlag("project");
+    if (project != nullptr && !project->changed()) project->set(ws.project);
+  }
+  return {ws.server, ws.project, ws.org, ws.orgName};
+}
+
+void preRun(cli::Command& cmd, session::Deps& deps, const RootFlags& flags) {
+  WorkspaceSettings settings = activateWorkspace(cmd, flags.workspace);
+  deps.serverURL = build::ServerURL;
+  if (!settings.server.empty()) deps.serverURL = settings.server;
+  if (std::string url = env("VORN_API_URL"); !url.empty()) deps.serverURL = url;
+  if (!needsAuth(cmd) || mcpListening(cmd)) return;
+
+  std::string given = flags.token.empty() ? env("VORN_TOKEN") : flags.token;
+  auth::Token token = given.empty() ? auth::load() : auth::bearerToken(given);
+  deps.token = std::make_shared<auth::Token>(token);
+  deps.client = std::make_shared<client::Client>(deps.serverURL, build::AuthDomain, build::ClientID, token);
+  deps.client->setApproval(flags.approval.empty() ? env("VORN_APPROVAL") : flags.approval);
+  selectOrg(cmd.context(), *deps.client, flags.org, settings.org);
+}
+
+}  // namespace vorn::cmd

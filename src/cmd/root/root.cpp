@@ -1,0 +1,100 @@
+#include "cmd/root/root.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+#include "cmd/root/build_settings.h"
+#include "cmd/root/families.h"
+#include "cmd/root/prerun.h"
+#include "cmd/root/services.h"
+
+namespace vorn::cmd {
+
+namespace {
+
+const std::set<std::string> noAuthCommands = {
+    "login", "signup", "validate", "init", "version", "help", "completion", "workspace", "__complete",
+    "__completeNoDesc",
+};
+
+void rootRun(cli::Command& cmd, const cli::Args&) {
+  // The terminal view is not part of this build yet, so a console gets the
+  // help text too.
+  cmd.printHelp();
+}
+
+}  // namespace
+
+bool needsAuth(const cli::Command& cmd) {
+  if (cmd.parent() == nullptr && !isInteractive()) return false;
+  for (const cli::Command* c = &cmd; c != nullptr; c = c->parent()) {
+    if (noAuthCommands.count(c->name()) > 0) return false;
+  }
+  return true;
+}
+
+std::unique_ptr<cli::Command> newRootCmd() {
+  auto deps = std::make_shared<session::Deps>();
+  auto flags = std::make_shared<RootFlags>();
+  auto root = cli::Command::make({
+      .use = "vornctl",
+      .shortHelp = "vornctl — CLI for the vorn PaaS",
+      .run = rootRun,
+  });
+  root->setPersistentPreRun([deps, flags](cli::Command& cmd, const cli::Args&) { preRun(cmd, *deps, *flags); });
+
+  root->add(loginCmd());
+  root->add(signupCmd());
+  root->add(orgsCmd(deps));
+  root->add(deploymentsCmd(deps));
+  root->add(appExecCmd(deps));
+  root->add(appConsoleCmd(deps));
+  root->add(deployCmd(deps));
+  root->add(previewCmd(deps));
+  root->add(jobsCmd(deps));
+  root->add(ciCmd(deps));
+  root->add(volumesCmd(deps));
+  root->add(dbCmd(deps));
+  root->add(networkCmd(deps));
+  root->add(versionCmd());
+  root->add(validateCmd());
+  root->add(initCmd());
+  root->add(workspaceCmd());
+
+  auto& persistent = root->persistentFlags();
+  persistent.addText("token", 0, &flags->token, "", "Authenticate using a personal access token (or set VORN_TOKEN)");
+  persistent.addText("approval", 0, &flags->approval, "",
+                     "Send this approval id with the request, after a person approved it (or set VORN_APPROVAL)");
+  persistent.addText("org", 0, &flags->org, "",
+                     "Organisation to act in, by name or id, when you belong to several (or set VORN_ORG)");
+  persistent.addText("workspace", 0, &flags->workspace, "",
+                     "Workspace to use for this command (default: VORN_WORKSPACE, then the active one)");
+  root->setVersion(fmt::format("vornctl {}\n", build::Version));
+  return root;
+}
+
+void Execute(int argc, char** argv) {
+  auto root = newRootCmd();
+  cli::Args args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  try {
+    cli::execute(*root, args);
+  } catch (const Error& e) {
+    if (const auto* exit = findError<ExitCodeError>(e)) {
+      std::cout.flush();
+      std::exit(exit->code());
+    }
+    std::cout.flush();
+    std::cerr << "Error: " << e.message() << std::endl;
+    std::exit(1);
+  } catch (const std::exception& e) {
+    std::cout.flush();
+    std::cerr << "Error: " << e.what() << std::endl;
+    std::exit(1);
+  }
+}
+
+}  // namespace vorn::cmd

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "base/context.h"
+
+namespace vorn::exec {
+class Terminal;
+}
+namespace vorn::session {
+struct Deps;
+}
+
+// Process-wide services kept as replaceable function values, so that tests
+// and other parts of the program can put their own in place.
+namespace vorn::cmd {
+
+// True when standard input and standard output are both consoles.
+extern std::function<bool()> isInteractive;
+
+// True when standard input is a console.
+extern std::function<bool()> stdinIsTerminal;
+
+// The path of the named program on the search path, nothing when it is not
+// there.
+extern std::function<std::optional<std::string>(const std::string& name)> findExecutable;
+
+// Runs a local program found by findExecutable and waits for it. Its output
+// goes straight to this process's standard output and error; the input text
+// is its whole standard input (none when empty). A cancelled context kills
+// it. Throws when it cannot be started or exits other than with 0.
+extern std::function<void(const Context& ctx, const std::string& program, const std::string& input,
+                          const std::vector<std::string>& args)>
+    runProgram;
+
+// The local console for remote sessions: the one on standard input. Throws
+// when standard input is no console.
+extern std::function<std::unique_ptr<exec::Terminal>()> openTerminal;
+
+// Runs one command, given by its words, inside a project's app over a
+// connection of its own (never asking for a replica): the descriptor `input`
+// (or exec::noInput) is its standard input, its standard output goes to
+// `out` and its standard error is dropped. Gives the remote exit code;
+// throws the connection's and the session's errors.
+extern std::function<int(const Context& ctx, const session::Deps& deps, const std::string& project, const std::string& app,
+                         int input, const std::vector<std::string>& words, std::ostream& out)>
+    runInApp;
+
+// Stores a secret of the GitHub repository of the working folder with the
+// GitHub command-line tool, the value on its standard input only.
+extern std::function<void(const Context&, const std::string& name, const std::string& value)> setRepoSecret;
+
+}  // namespace vorn::cmd

@@ -1,0 +1,109 @@
+#include "cmd/shared/remote_app.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+#include "base/interrupt.h"
+#include "base/text.h"
+#include "client/client.h"
+#include "client/errors.h"
+#include "cmd/root/services.h"
+#include "cmd/shared/project_flag.h"
+#include "exec/remote.h"
+#include "session/project_lookup.h"
+
+namespace vorn::cmd {
+
+namespace {
+
+// A non-zero remote status leaves the process as its exit status.
+void exitWith(int code) {
+  if (code != 0) throw ExitCodeError(code);
+}
+
+std::string terminalType() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || *term == '\0' ? "xterm" : term;
+}
+
+// The replicas to choose from when the platform asked for a choice that a
+// person at the console can make; nothing otherwise.
+std::optional<std::vector<std::string>> replicaChoice(const Error& e) {
+  const auto* choice = findError<client::ReplicaChoiceError>(e);
+  if (choice == nullptr || !stdinIsTerminal()) return std::nullopt;
+  return choice->replicas();
+}
+
+}  // namespace
+
+std::unique_ptr<exec::SshClient> connectApp(const Context& ctx, const session::Deps& deps, const std::string& project,
+                                            const std::string& app, const std::string& replica) {
+  client::Project found = session::resolveProject(ctx, deps, project);
+  auto issue = [&](const Context& issueCtx, const std::string& publicKey) {
+    client::ExecSession session = deps.client->issueExecSession(
+        issueCtx, found.id, app, client::ExecSessionRequest{.publicKey = publicKey, .replica = replica});
+    return exec::IssuedSession{.gatewayUrl = session.gatewayURL,
+                               .ticket = session.ticket,
+                               .certificate = session.certificate,
+                               .hostKey = session.hostKey,
+                               .user = session.user};
+  };
+  return exec::connect(ctx, issue);
+}
+
+void runRemote(cli::Command& cmd, const session::Deps& deps, const std::string& project, const std::string& app,
+               const std::string& replica, const std::vector<std::string>& words) {
+  const Context ctx = cmd.context().withCancel();
+  CancelOnInterrupt interrupt(ctx);
+  auto client = connectApp(ctx, deps, project, app, replica);
+  exitWith(exec::run(ctx, *client, words, STDIN_FILENO, cmd.out(), cmd.err()));
+}
+
+void openConsole(cli::Command& cmd, const session::Deps& deps, const std::string& project, const std::string& app,
+                 const std::string& replica, const std::optional<std::vector<std::string>>& words) {
+  std::unique_ptr<exec::Terminal> terminal = openTerminal();
+  const Context ctx = cmd.context().withCancel();
+  CancelOnInterrupt interrupt(ctx);
+  std::unique_ptr<exec::SshClient> client;
+  std::optional<std::vector<std::string>> replicas;
+  try {
+    client = connectApp(ctx, deps, project, app, replica);
+  } catch (const Error& e) {
+    replicas = replicaChoice(e);
+    if (!replicas) throw;
+  }
+  if (replicas) client = connectApp(ctx, deps, project, app, chooseReplica(cmd.in(), cmd.err(), *replicas));
+  exitWith(exec::console(ctx, *client, *terminal, terminalType(), STDIN_FILENO, words, cmd.out()));
+}
+
+std::string chooseReplica(std::istream& in, std::ostream& out, const std::vector<std::string>& replicas) {
+  if (replicas.empty()) throw Error("no replica is running");
+  out << "Several replicas run:\n";
+  for (std::size_t i = 0; i < replicas.size(); ++i) out << fmt::format("  {}) {}\n", i + 1, replicas[i]);
+  out << fmt::format("Which one? [1-{}] ", replicas.size()) << std::flush;
+
+  std::string line;
+  if (!std::getline(in, line) && line.empty()) throw Error("no replica chosen");
+  std::string answer = text::trimSpace(line);
+  std::string_view digits = answer;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  long long number = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  bool whole = error == std::errc() && end == digits.data() + digits.size() && !digits.empty();
+  if (!whole || number < 1 || number > static_cast<long long>(replicas.size())) {
+    throw Error(fmt::format("no replica {}", text::quoted(answer)));
+  }
+  return replicas[static_cast<std::size_t>(number - 1)];
+}
+
+void remoteFlags(cli::Command& cmd, RemoteOptions& opts) {
+  projectFlag(cmd, &opts.project);
+  cmd.flags().addText("replica", 0, &opts.replica, "", "Replica (allocation ID) when several are running");
+}
+
+}  // namespace vorn::cmd

@@ -1,0 +1,16 @@
+#include "cmd/volumes/volumes.h"
+
+#include "cmd/root/families.h"
+
+namespace vorn::cmd {
+
+std::unique_ptr<cli::Command> volumesCmd(session::DepsPtr deps) {
+  auto cmd =
+      cli::Command::make({.use = "volumes", .shortHelp = "Manage volumes (persistent block storage) for a project"});
+  cmd->add(volumesLsCmd(deps));
+  cmd->add(volumesCpCmd(deps));
+  cmd->add(volumesRmCmd(deps));
+  return cmd;
+}
+
+}  // namespace vorn::cmd

@@ -1,0 +1,139 @@
+#include "cmd/login/login.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <pty.h>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include "auth/active_workspace.h"
+#include "base/error.h"
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+#include "workspace/workspace.h"
+
+namespace vorn::cmd {
+namespace {
+
+using testing::FakePlatform;
+using testing::TempDir;
+
+constexpr const char* kDevice = R"({"device_code": "dc-1", "user_code": "WXYZ-1234",
+  "verification_uri": "https://id.test/device", "verification_uri_complete": "%s",
+  "expires_in": %d, "interval": 1})";
+
+std::string deviceReply(const std::string& complete, int expiresIn) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, kDevice, complete.c_str(), expiresIn);
+  return buffer;
+}
+
+// Each test runs in a process of its own: configuration folder, PATH and
+// the poll wait are set for the whole process.
+class Login : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    workspace::configDir = [this] { return home_.file("config"); };
+    auth::setActiveWorkspace("");
+    auth::waitBetweenPolls = [](const Context& ctx, std::chrono::seconds) { return !ctx.done(); };
+    home_.write("bin/xdg-open", "#!/bin/sh\necho \"$@\" > " + home_.file("opened") + "\n", 0755);
+    ::setenv("PATH", home_.file("bin").c_str(), 1);
+    cmd_ = cli::Command::make({.use = "login"});
+    cmd_->setOut(out_);
+  }
+
+  bool waitForOpened() const {
+    for (int i = 0; i < 200; ++i) {
+      if (::access(home_.file("opened").c_str(), F_OK) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  TempDir home_;
+  FakePlatform fake_;
+  std::unique_ptr<cli::Command> cmd_;
+  std::ostringstream out_;
+};
+
+TEST_F(Login, DeviceFlowSignsInAndStoresTheToken) {
+  fake_.on("POST", "/oauth/v2/device_authorization").reply(200, deviceReply("https://id.test/device?code=WXYZ", 60));
+  fake_.on("POST", "/oauth/v2/token")
+      .reply(400, R"({"error": "authorization_pending"})")
+      .reply(200, R"({"access_token": "at-1", "refresh_token": "rt-1", "expires_in": 3600, "token_type": "Bearer"})");
+  runLogin(*cmd_, "", {fake_.url(), "cid-1"});
+  EXPECT_EQ(out_.str(),
+            "\nOpen the following URL in your browser:\n\n  https://id.test/device\n\n"
+            "Enter code: WXYZ-1234\n\nWaiting for authentication...\nSuccessfully logged in.\n");
+  std::string stored = home_.read("config/token.json");
+  EXPECT_NE(stored.find("\"access_token\": \"at-1\""), std::string::npos) << stored;
+  EXPECT_NE(stored.find("\"refresh_token\": \"rt-1\""), std::string::npos) << stored;
+  EXPECT_EQ(fake_.requests("POST", "/oauth/v2/token").size(), 2u);
+  ASSERT_TRUE(waitForOpened());
+  EXPECT_EQ(home_.read("opened"), "https://id.test/device?code=WXYZ\n");
+}
+
+TEST_F(Login, CodeWithoutTimeLeftEndsAtOnce) {
+  fake_.on("POST", "/oauth/v2/device_authorization").reply(200, deviceReply("https://id.test/device", 0));
+  try {
+    runLogin(*cmd_, "", {fake_.url(), "cid-1"});
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "authentication timed out or cancelled");
+  }
+  EXPECT_EQ(::access(home_.file("config/token.json").c_str(), F_OK), -1);
+}
+
+TEST_F(Login, OnlyWebAddressesReachTheBrowserOpener) {
+  for (const char* address : {"file:///etc/passwd", "-x", "javascript:alert(1)"}) {
+    FakePlatform fake;
+    fake.on("POST", "/oauth/v2/device_authorization").reply(200, deviceReply(address, 30));
+    fake.on("POST", "/oauth/v2/token").reply(200, R"({"access_token": "at", "expires_in": 60})");
+    runLogin(*cmd_, "", {fake.url(), "cid-1"});
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(::access(home_.file("opened").c_str(), F_OK), -1);
+}
+
+TEST_F(Login, MissingOpenerAndMissingSettings) {
+  ::setenv("PATH", "/nonexistent", 1);
+  fake_.on("POST", "/oauth/v2/device_authorization").reply(200, deviceReply("https://id.test/d", 30));
+  fake_.on("POST", "/oauth/v2/token").reply(200, R"({"access_token": "at", "expires_in": 60})");
+  EXPECT_NO_THROW(runLogin(*cmd_, "", {fake_.url(), "cid-1"}));
+  try {
+    runLogin(*cmd_, "", {"", ""});
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "binary is not configured — build with -DVORN_AUTH_DOMAIN and -DVORN_CLIENT_ID to set "
+                           "AuthDomain and ClientID");
+  }
+}
+
+TEST(Signup, ReadsLinesAndThePasswordFromTheConsoleWithoutLosingBytes) {
+  FakePlatform fake;
+  fake.on("POST", "/api/v1/signup")
+      .reply(200, R"({"org": {"ID": "o-1", "Name": "Acme"}, "project": {"id": "p-1", "name": "default"}})");
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::string typed = "  me@example.test \nme\nAcme Inc\n s3cret \nINVITE\n";
+  ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  auto cmd = cli::Command::make({.use = "signup"});
+  std::ostringstream out;
+  cmd->setOut(out);
+  runSignup(*cmd, fake.url(), slave);
+  ::close(slave);
+  ::close(master);
+  EXPECT_EQ(out.str(),
+            "Email:    Username: Org name: Password: \nInvite code: \nAccount created successfully.\n"
+            "Org:     Acme (ID: o-1)\nProject: default (ID: p-1)\n\nRun 'vornctl login' to authenticate.\n");
+  auto request = fake.lastRequest("POST", "/api/v1/signup");
+  EXPECT_EQ(request.body,
+            R"({"email":"me@example.test","username":"me","password":"s3cret","org_name":"Acme Inc","invite_code":"INVITE"})");
+  EXPECT_FALSE(request.hasHeader("Authorization"));
+}
+
+}  // namespace
+}  // namespace vorn::cmd
