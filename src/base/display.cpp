@@ -1,0 +1,57 @@
+#include "base/display.h"
+
+#include <fmt/format.h>
+#include <utf8proc.h>
+
+namespace vorn::text {
+
+namespace {
+
+bool isBidiControl(utf8proc_int32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+bool needsEscape(utf8proc_int32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || isBidiControl(c); }
+
+bool plainASCII(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c >= 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string visible(std::string_view text) {
+  if (plainASCII(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  auto remaining = static_cast<utf8proc_ssize_t>(text.size());
+  while (remaining > 0) {
+    utf8proc_int32_t c = -1;
+    utf8proc_ssize_t length = utf8proc_iterate(bytes, remaining, &c);
+    if (length <= 0) {
+      out += fmt::format("\\x{:02x}", *bytes);
+      ++bytes;
+      --remaining;
+      continue;
+    }
+    if (!needsEscape(c)) {
+      out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c <= 0x7F) {
+      out += fmt::format("\\x{:02x}", c);
+    } else {
+      out += fmt::format("\\u{:04x}", c);
+    }
+    bytes += length;
+    remaining -= length;
+  }
+  return out;
+}
+
+}  // namespace vorn::text

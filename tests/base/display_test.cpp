@@ -1,0 +1,32 @@
+#include "base/display.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn::text {
+namespace {
+
+TEST(Visible, EscapesWhatCouldSteerTheTerminalAndKeepsPrintableText) {
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"shop-web", "shop-web"},
+      {"", ""},
+      {"Straße café 東京 🚀", "Straße café 東京 🚀"},
+      {"back\\slash \"quoted\"", "back\\slash \"quoted\""},
+      {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
+      {"\x1b]52;c;aGk=\x07", "\\x1b]52;c;aGk=\\x07"},
+      {std::string("nul\0byte", 8), "nul\\x00byte"},
+      {"del\x7f", "del\\x7f"},
+      {"c1\xc2\x9b" "31m", "c1\\u009b31m"},
+      {"bad\xff\xfe", "bad\\xff\\xfe"},
+      {"cut\xe6\x9d", "cut\\xe6\\x9d"},
+      {"over\xc0\xaf", "over\\xc0\\xaf"},
+      {"rtl\xe2\x80\xae" "txt.exe", "rtl\\u202etxt.exe"},
+      {"iso\xe2\x81\xa6x\xe2\x81\xa9", "iso\\u2066x\\u2069"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(visible(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace vorn::text
