@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "http/escape.h"
@@ -72,7 +73,7 @@ Token pollToken(const Context& ctx, const SignInServer& server, const std::strin
     }
     if (reply.error == "access_denied") throw Error("access denied");
     if (reply.error == "expired_token") throw Error("device code expired — run 'vornctl login' again");
-    throw Error(fmt::format("token error {}: {}", text::quoted(reply.error), reply.errorDescription));
+    throw Error(fmt::format("token error {}: {}", text::quoted(reply.error), text::visible(reply.errorDescription)));
   }
 }
 
@@ -88,7 +89,7 @@ Token refresh(const Context& ctx, const SignInServer& server, const std::string&
                                    {"refresh_token", refreshToken},
                                    {"scope", std::string(kScope)}});
   if (!reply.error.empty()) {
-    throw Error(fmt::format("refresh error {}: {}", text::quoted(reply.error), reply.errorDescription));
+    throw Error(fmt::format("refresh error {}: {}", text::quoted(reply.error), text::visible(reply.errorDescription)));
   }
   return tokenFrom(reply, reply.refreshToken.empty() ? refreshToken : reply.refreshToken);
 }

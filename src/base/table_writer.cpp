@@ -1,5 +1,6 @@
 #include "base/table_writer.h"
 
+#include "base/display.h"
 #include "base/text.h"
 
 namespace vorn {
@@ -22,7 +23,10 @@ void TableWriter::write(std::string_view text) {
 }
 
 void TableWriter::row(const std::vector<std::string>& cells) {
-  std::string line = text::join(cells, "\t");
+  std::vector<std::string> shown;
+  shown.reserve(cells.size());
+  for (const auto& cell : cells) shown.push_back(text::visible(cell));
+  std::string line = text::join(shown, "\t");
   line += '\n';
   write(line);
 }

@@ -20,7 +20,8 @@ class TableWriter {
 
   // Adds raw text holding tabs and line breaks.
   void write(std::string_view text);
-  // Adds one line: the cells joined by tabs.
+  // Adds one line: the cells, each made visible (a tab or line break in a
+  // value cannot add a column or a row), joined by tabs.
   void row(const std::vector<std::string>& cells);
   // Writes everything added so far and starts afresh.
   void flush();

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "client/request_path.h"
 
@@ -34,13 +35,13 @@ struct ErrorBody {
   if (status == 428 && !body.approvalID.empty()) throw ApprovalRequiredError(body.approvalID, body.action, body.expiresAt);
   if (status == 409 && !body.replicas.empty()) throw ReplicaChoiceError(body.error, body.replicas);
   if (!body.domainVerification.empty()) throw DomainVerificationError(body.error, body.domainVerification);
-  if (!body.error.empty()) throw Error(body.error);
+  if (!body.error.empty()) throw Error(text::visible(body.error));
   throw Error(fmt::format("server returned HTTP {}", status));
 }
 
 [[noreturn]] void throwOpenReplyError(int status, const std::string& reply) {
   auto body = json::decodeLenient<ErrorBody>(reply);
-  if (!body.error.empty()) throw Error(body.error);
+  if (!body.error.empty()) throw Error(text::visible(body.error));
   throw Error(fmt::format("server returned HTTP {}", status));
 }
 

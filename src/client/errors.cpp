@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/text.h"
 
 namespace vorn::client {
@@ -13,17 +14,21 @@ std::string approvalText(const std::string& id, const std::string& action) {
       "a person has to approve this first (approval {0}, action {1}). Ask an owner or admin to approve it in the "
       "platform under Organisation, Agents (or with 'vornctl approvals approve {0}'), then send the same request "
       "again with this approval: vornctl --approval {0}, or the MCP tool's approval_id",
-      id, action);
+      text::visible(id), text::visible(action));
 }
 
 std::string replicaText(const std::string& message, const std::vector<std::string>& replicas) {
-  return fmt::format("{}\nrunning replicas:\n  {}\npass one with --replica <id>", message, text::join(replicas, "\n  "));
+  std::vector<std::string> shown;
+  for (const auto& replica : replicas) shown.push_back(text::visible(replica));
+  return fmt::format("{}\nrunning replicas:\n  {}\npass one with --replica <id>", text::visible(message),
+                     text::join(shown, "\n  "));
 }
 
 std::string domainText(const std::string& message, const std::vector<DomainChallenge>& pending) {
-  std::string out = message + "\n";
+  std::string out = text::visible(message) + "\n";
   for (const DomainChallenge& record : pending) {
-    out += fmt::format("\n  {}  {}  {}", record.recordType, record.recordName, record.recordValue);
+    out += fmt::format("\n  {}  {}  {}", text::visible(record.recordType), text::visible(record.recordName),
+                       text::visible(record.recordValue));
   }
   out +=
       "\n\nAdd the record(s) at your DNS provider, check with: vornctl domains verify <domain> --project <project>, "

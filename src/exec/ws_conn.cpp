@@ -1,3 +1,4 @@
+#include "base/display.h"
 #include "exec/ws_conn_impl.h"
 
 #include <unistd.h>
@@ -12,7 +13,7 @@ using boost::system::error_code;
 
 Error gatewayCloseError(const websocket::close_reason& reason) {
   std::string text = fmt::format("exec gateway closed the connection with code {}", reason.code);
-  if (!reason.reason.empty()) text += fmt::format(": {}", std::string_view(reason.reason.data(), reason.reason.size()));
+  if (!reason.reason.empty()) text += ": " + text::visible(std::string_view(reason.reason.data(), reason.reason.size()));
   return Error(text);
 }
 

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/interrupt.h"
 #include "base/text.h"
@@ -89,7 +90,8 @@ void runDeploy(cli::Command& cmd, const session::Deps& deps, const DeployOptions
   std::string image = deployImage(ctx, deps, out, opts.image, org.name, project.name);
   provisionDatabases(ctx, deps, project.id, config, out);
 
-  out << fmt::format("Deploying to project {} (ID: {})...\n", text::quoted(project.name), project.id);
+  out << fmt::format("Deploying to project {} (ID: {})...\n", text::quoted(project.name),
+                     text::visible(project.id));
   client::DeploymentCreated created;
   try {
     created = deps.client->createDeployment(ctx, project.id, deploymentRequest(config, image, attachments, opts.stage));

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "client/errors.h"
@@ -30,7 +31,7 @@ void deploymentError(std::string_view projectName) {
 
 void printStaged(std::ostream& out, std::string_view app, std::string_view projectName, std::string_view nextURL) {
   out << fmt::format("Staged {} beside production. Production is unchanged.\n", text::quoted(app));
-  if (!nextURL.empty()) out << fmt::format("Try it:    {}\n", nextURL);
+  if (!nextURL.empty()) out << fmt::format("Try it:    {}\n", text::visible(nextURL));
   out << fmt::format("Go live:   vornctl deployments promote {} --project {}\n", app, projectName);
   out << fmt::format("Throw away: vornctl deployments discard {} --project {}\n", app, projectName);
   out << "It shares production's database and secrets; undecided after 24 h, it is discarded.\n";

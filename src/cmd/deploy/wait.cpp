@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/duration.h"
 #include "base/error.h"
 #include "client/client.h"
@@ -60,7 +61,7 @@ void waitHealthy(const Context& ctx, const session::Deps& deps, std::ostream& ou
     std::string outcome = status->rolloutOutcome(created.id);
     if (outcome == "ready") {
       out << " ready!\n";
-      if (!created.hostname.empty()) out << fmt::format("URL: https://{}\n", created.hostname);
+      if (!created.hostname.empty()) out << fmt::format("URL: https://{}\n", text::visible(created.hostname));
       return;
     }
     if (outcome == "reverted") {

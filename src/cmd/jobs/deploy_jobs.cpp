@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "client/client.h"
@@ -76,8 +77,8 @@ void deployJobs(const Context& ctx, const session::Deps& deps, const client::Pro
   for (const auto& job : jobsOf(deployments, app)) {
     if (declared.count(job.appName) > 0) continue;
     std::string name = client::labelOf(job, kJobNameLabel);
-    withStep(fmt::format("remove job {}", name), [&] { deps.client->deleteDeployment(ctx, project.id, job.appName); });
-    out << fmt::format("Job {} is not in vorn.toml any more: removed.\n", name);
+    withStep(fmt::format("remove job {}", text::visible(name)), [&] { deps.client->deleteDeployment(ctx, project.id, job.appName); });
+    out << fmt::format("Job {} is not in vorn.toml any more: removed.\n", text::visible(name));
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "auth/token.h"
 #include "base/console.h"
+#include "base/display.h"
 #include "base/error.h"
 #include "base/process.h"
 #include "base/text.h"
@@ -55,8 +56,8 @@ void runLogin(cli::Command& cmd, const std::string& token, const auth::SignInSer
         "binary is not configured — build with -DVORN_AUTH_DOMAIN and -DVORN_CLIENT_ID to set AuthDomain and ClientID");
   }
   auto flow = withStep("start device flow", [&] { return auth::startDeviceFlow(cmd.context(), server); });
-  out << fmt::format("\nOpen the following URL in your browser:\n\n  {}\n\n", flow.verificationUri);
-  out << fmt::format("Enter code: {}\n\n", flow.userCode);
+  out << fmt::format("\nOpen the following URL in your browser:\n\n  {}\n\n", text::visible(flow.verificationUri));
+  out << fmt::format("Enter code: {}\n\n", text::visible(flow.userCode));
   out << "Waiting for authentication..." << std::endl;
   openBrowser(flow.verificationUriComplete);
   Context deadline = cmd.context().withTimeout(std::chrono::seconds(std::max<int64_t>(flow.expiresIn, 0)));
@@ -83,8 +84,9 @@ void runSignup(cli::Command& cmd, const std::string& serverURL, int in) {
   client::Client client(serverURL, "", "", auth::Token{});
   auto created = withStep("signup", [&] { return client.signup(cmd.context(), request); });
   cmd.out() << "\nAccount created successfully.\n"
-            << fmt::format("Org:     {} (ID: {})\n", created.org.name, created.org.id)
-            << fmt::format("Project: {} (ID: {})\n", created.project.name, created.project.id)
+            << fmt::format("Org:     {} (ID: {})\n", text::visible(created.org.name), text::visible(created.org.id))
+            << fmt::format("Project: {} (ID: {})\n", text::visible(created.project.name),
+                           text::visible(created.project.id))
             << "\nRun 'vornctl login' to authenticate.\n";
 }
 

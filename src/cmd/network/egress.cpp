@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/table_writer.h"
 #include "base/text.h"
@@ -39,18 +40,18 @@ bool sameRules(const std::vector<client::EgressRule>& a, const std::vector<clien
 }  // namespace
 
 void printEgress(std::ostream& out, const client::ProjectEgress& egress) {
-  out << fmt::format("Project:  {}\n", egress.project);
+  out << fmt::format("Project:  {}\n", text::visible(egress.project));
   if (egress.blockedByOperator) out << "Outbound: blocked by the operator; contact support to lift it\n";
   auto mode = egressModeText.find(egress.mode);
-  out << fmt::format("List:     {}\n", mode != egressModeText.end() ? mode->second : egress.mode);
+  out << fmt::format("List:     {}\n", mode != egressModeText.end() ? mode->second : text::visible(egress.mode));
   if (egress.rules.empty()) {
     out << "          (no destinations)\n";
     return;
   }
   out << "\n";
   TableWriter table(out);
-  table.write("DESTINATION\tADDRESSES\n");
-  for (const auto& rule : egress.rules) table.write(fmt::format("{}\t{}\n", formatRule(rule), addressesCell(rule)));
+  table.row({"DESTINATION", "ADDRESSES"});
+  for (const auto& rule : egress.rules) table.row({formatRule(rule), addressesCell(rule)});
   table.flush();
 }
 
@@ -66,7 +67,7 @@ void applyNetwork(const Context& ctx, const session::Deps& deps, std::ostream& o
   if (!network) return;
   auto current = withStep("get network", [&] { return deps.client->getProjectEgress(ctx, projectID); });
   if (current.mode == network->mode && sameRules(current.rules, rules)) {
-    out << fmt::format("Network: unchanged ({}, {} rules).\n", network->mode, rules.size());
+    out << fmt::format("Network: unchanged ({}, {} rules).\n", text::visible(network->mode), rules.size());
     return;
   }
   if (current.mode != "off" || !current.rules.empty()) {
@@ -76,7 +77,7 @@ void applyNetwork(const Context& ctx, const session::Deps& deps, std::ostream& o
         text::quoted(projectName), current.mode, current.rules.size());
   }
   withStep("set network", [&] { deps.client->setProjectEgress(ctx, projectID, network->mode, rules); });
-  out << fmt::format("Network: {}, {} rules.\n", network->mode, rules.size());
+  out << fmt::format("Network: {}, {} rules.\n", text::visible(network->mode), rules.size());
 }
 
 }  // namespace vorn::cmd

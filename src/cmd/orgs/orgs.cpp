@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/table_writer.h"
 #include "base/text.h"
@@ -50,7 +51,7 @@ std::unique_ptr<cli::Command> orgsSwitchCmd(session::DepsPtr deps) {
         saveWorkspaceOrg(cmd, org);
         deps->client->setOrg(org.zitadelID);
         if (!org.name.empty()) {
-          cmd.out() << fmt::format("Now using org {}.\n", org.name);
+          cmd.out() << fmt::format("Now using org {}.\n", text::visible(org.name));
         } else {
           cmd.out() << "Back to your login's own org.\n";
         }

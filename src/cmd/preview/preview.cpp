@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "client/client.h"
@@ -63,10 +64,10 @@ void runPreviewDelete(cli::Command& cmd, const session::Deps& deps, const Previe
     if (client::labelOf(database, managed::kForAppLabel) != app) continue;
     try {
       managed::destroyDatabase(cmd.context(), api, project.id, database, cmd.out());
-      cmd.out() << fmt::format("Database {} deleted.\n", database.appName);
+      cmd.out() << fmt::format("Database {} deleted.\n", text::visible(database.appName));
     } catch (const std::exception& e) {
-      cmd.err() << fmt::format("Database {} was not deleted: {}\n", database.appName, e.what());
-      remaining.push_back(database.appName);
+      cmd.err() << fmt::format("Database {} was not deleted: {}\n", text::visible(database.appName), e.what());
+      remaining.push_back(text::visible(database.appName));
     }
   }
   if (!remaining.empty()) {

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/interrupt.h"
 #include "base/text.h"
@@ -84,7 +85,7 @@ void openConsole(cli::Command& cmd, const session::Deps& deps, const std::string
 std::string chooseReplica(std::istream& in, std::ostream& out, const std::vector<std::string>& replicas) {
   if (replicas.empty()) throw Error("no replica is running");
   out << "Several replicas run:\n";
-  for (std::size_t i = 0; i < replicas.size(); ++i) out << fmt::format("  {}) {}\n", i + 1, replicas[i]);
+  for (std::size_t i = 0; i < replicas.size(); ++i) out << fmt::format("  {}) {}\n", i + 1, text::visible(replicas[i]));
   out << fmt::format("Which one? [1-{}] ", replicas.size()) << std::flush;
 
   std::string line;

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/table_writer.h"
 #include "base/text.h"
@@ -18,7 +19,7 @@ namespace vorn::cmd {
 
 namespace {
 
-std::string joinedMounts(const std::vector<std::string>& mounts) { return text::join(mounts, ", "); }
+std::string joinedMounts(const std::vector<std::string>& mounts) { return text::visible(text::join(mounts, ", ")); }
 
 // A decimal 64-bit integer with an optional sign, the whole text.
 std::optional<int64_t> parseInteger(std::string_view text) {
@@ -89,7 +90,7 @@ std::vector<std::string> mountsOf(const Context& ctx, const session::Deps& deps,
     if (!volume.attachedDeploymentID || *volume.attachedDeploymentID != deployment.id) continue;
     if (!volume.mountPath || volume.mountPath->empty()) continue;
     if (volume.mountPath->front() != '/') {
-      throw Error(fmt::format("volume {} is mounted at {}, which is not an absolute path", volume.name,
+      throw Error(fmt::format("volume {} is mounted at {}, which is not an absolute path", text::visible(volume.name),
                               text::quoted(*volume.mountPath)));
     }
     mounts.push_back(cleanPath(*volume.mountPath));

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/files.h"
 #include "base/table_writer.h"
@@ -115,7 +116,8 @@ std::unique_ptr<cli::Command> currentCmd() {
       .shortHelp = "Print the active workspace",
       .run = [](cli::Command& cmd, const cli::Args&) {
         auto [name, ws] = File::load().active(envWorkspace());
-        cmd.out() << fmt::format("{} (project {}, server {})\n", name, orDash(ws.project), orDash(ws.server));
+        cmd.out() << fmt::format("{} (project {}, server {})\n", text::visible(name), text::visible(orDash(ws.project)),
+                                 text::visible(orDash(ws.server)));
       },
   });
 }
