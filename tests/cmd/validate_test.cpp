@@ -56,6 +56,9 @@ TEST_F(ValidateTest, NamesTheFileAsTyped) {
 TEST_F(ValidateTest, ReportsFilesItCannotRead) {
   project.write("broken.toml", "[app]\nname \"shop\"\n");
   project.write("folder/x", "");
+  std::string deepKey = "a";
+  for (int i = 1; i < 1'000'000; ++i) deepKey += ".a";
+  project.write("deep.toml", std::string(validFile) + deepKey + " = 1\n");
   struct Case {
     std::string file, err;
   };
@@ -65,6 +68,9 @@ TEST_F(ValidateTest, ReportsFilesItCannotRead) {
       {"broken.toml",
        "Error: validation failed for broken.toml:\nparse vorn.toml: line 2, column 6: Error while parsing key-value "
        "pair: expected '=', saw '\"'\n"},
+      {"deep.toml",
+       "Error: validation failed for deep.toml:\nparse vorn.toml: line 5: nested more than 100 levels deep (parts of "
+       "dotted keys and table headers, arrays, inline tables); the keys of vorn.toml are a few levels deep\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
