@@ -269,7 +269,7 @@ TEST_F(DeployCmd, AWorkerIsAwaitedAsAWorker) {
   auto sent = sentDeployment();
   EXPECT_EQ(sent["service_scope"], "internal");
   EXPECT_EQ(sent["health_check_type"], "none");
-  EXPECT_TRUE(sent["env"].is_null());
+  EXPECT_EQ(sent["env"], json::object()) << "a file without [env] has an empty environment";
 }
 
 TEST_F(DeployCmd, VolumesAreLookedUpAndAskedAboutBeforeAnythingChanges) {
