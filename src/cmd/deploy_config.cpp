@@ -11,6 +11,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "cmd/build_settings.h"
+#include "cmd/deployment_names.h"
 #include "cmd/egress_rules.h"
 #include "cmd/names.h"
 #include "cmd/preview.h"
@@ -40,7 +41,9 @@ void labelCustomDomains(projectfile::VornConfig& config, std::ostream& warnings)
 
 void rewriteForPreview(projectfile::VornConfig& config, std::string_view preview, std::string_view ttl,
                        std::ostream& warnings) {
+  const std::vector<EntryDeployment> fileDeployments = entryDeployments(config);
   std::vector<std::string> notes = applyPreview(config, preview);
+  checkPreviewDeploymentNames(fileDeployments, config, preview);
   if (!ttl.empty()) {
     auto expiry = previewExpiry(ttl, std::chrono::system_clock::now());
     config.labels[std::string(kExpiresAtLabel)] = std::to_string(std::chrono::system_clock::to_time_t(expiry));
@@ -67,6 +70,7 @@ DeployFile loadDeployConfig(std::ostream& warnings, std::string_view image, std:
   DeployFile result{.config = readWithWarnings(warnings)};
   projectfile::VornConfig& config = result.config;
   withStep("vorn.toml", [&] { validateAppName(config.app.name); });
+  checkDeploymentNames(config);
   if (stage && !preview.empty()) {
     throw Error("--stage and --preview do not go together: a preview is a separate app already");
   }

@@ -7,6 +7,7 @@
 
 #include "base/error.h"
 #include "base/files.h"
+#include "cmd/deployment_names.h"
 #include "cmd/egress_rules.h"
 #include "cmd/families.h"
 #include "projectfile/parse.h"
@@ -31,6 +32,7 @@ void runValidate(cli::Command& cmd, const cli::Args& args) {
   projectfile::VornConfig config;
   try {
     config = projectfile::parse(file);
+    checkDeploymentNames(config);
   } catch (...) {
     throw failedAs();
   }

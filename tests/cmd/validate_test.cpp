@@ -102,6 +102,35 @@ TEST_F(ValidateTest, ParsesTheOutboundRulesAfterTheWarnings) {
   EXPECT_EQ(cli.run({"validate", "net.toml"}).status, 0);
 }
 
+TEST_F(ValidateTest, RefusesTwoEntriesThatWouldDeployUnderOneName) {
+  auto database = [](const std::string& name) { return "[[databases]]\nname = \"" + name + "\"\n"; };
+  auto job = [](const std::string& name) {
+    return "[[jobs]]\nname = \"" + name + "\"\nschedule = \"0 3 * * *\"\ncommand = \"./run\"\n";
+  };
+  struct Case {
+    std::string name, entries, err;
+  };
+  const std::vector<Case> cases = {
+      {"a database and a job", job("db") + database("db"),
+       "vorn.toml: database \"db\" and job \"db\" would both deploy as \"shop-db\"; rename one of them"},
+      {"two databases", database("db") + database("cache") + database("db"),
+       "vorn.toml: database \"db\" and database \"db\" would both deploy as \"shop-db\"; rename one of them"},
+      {"different names", database("db") + job("backup") + database("backup-db"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    project.write("vorn.toml", std::string(validFile) + "colour = 1\n" + c.entries);
+    CliResult result = cli.run({"validate"});
+    if (c.err.empty()) {
+      EXPECT_EQ(result.status, 0) << result.err;
+      continue;
+    }
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Error: validation failed for vorn.toml:\n" + c.err + "\n");
+  }
+}
+
 TEST_F(ValidateTest, TakesAtMostOneFile) {
   CliResult result = cli.run({"validate", "a.toml", "b.toml"});
   EXPECT_EQ(result.status, 1);
