@@ -14,6 +14,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
+#include "projectfile/nesting_check.h"
 
 namespace vorn::projectfile {
 
@@ -220,6 +221,7 @@ class Decoder {
 }  // namespace
 
 DecodedFile decodeToml(std::string_view text) {
+  checkNesting(text);
   toml::table root;
   try {
     root = toml::parse(text);

@@ -331,6 +331,59 @@ TEST(ParseTest, ReportsTheFirstBrokenRule) {
   }
 }
 
+std::string repeated(const std::string& part, size_t count, const std::string& separator) {
+  std::string joined;
+  for (size_t i = 0; i < count; ++i) joined += (i > 0 ? separator : "") + part;
+  return joined;
+}
+
+// Inline tables nested count deep, each entered through a dotted key of parts parts.
+std::string nestedInlineTables(size_t count, size_t parts) {
+  std::string value = "1";
+  for (size_t i = 0; i < count; ++i) value = "{" + repeated("k", parts, ".") + " = " + value + "}";
+  return value;
+}
+
+TEST(ParseTest, RefusesNestingTooDeepBeforeDecoding) {
+  const std::string tooDeep = ": nested more than 100 levels deep (parts of dotted keys and table headers, arrays, "
+                              "inline tables); the keys of vorn.toml are a few levels deep";
+  struct Case {
+    std::string name, text;
+    size_t line;
+  };
+  const std::vector<Case> cases = {
+      {"dotted key of a million parts", std::string(minimalFile) + repeated("a", 1'000'000, ".") + " = 1\n", 5},
+      {"table header of a million parts", std::string(minimalFile) + "[" + repeated("a", 1'000'000, ".") + "]\n", 5},
+      {"array of tables header", std::string(minimalFile) + "[[" + repeated("a", 100, " . ") + "]]\n", 5},
+      {"header and key together",
+       std::string(minimalFile) + "[" + repeated("a", 60, ".") + "]\n" + repeated("b", 41, ".") + " = 1\n", 6},
+      {"arrays", std::string(minimalFile) + "x = " + repeated("[", 1'000'000, "") + "\n", 5},
+      {"inline tables of short dotted keys", "x = " + nestedInlineTables(250, 9) + "\n", 1},
+      {"arrays over lines", "x = [\n" + repeated("[", 99, "\n"), 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(parseError(c.text), "parse vorn.toml: line " + std::to_string(c.line) + tooDeep);
+  }
+
+  // Dots and brackets of strings, values and comments are no nesting.
+  const std::string dots = repeated("a", 1000, ".");
+  const std::vector<std::string> fine = {
+      "[" + repeated("a", 100, ".") + "]\n",
+      "[" + repeated("a", 50, ".") + "]\n" + repeated("b", 50, ".") + " = 1\n",
+      "x = " + repeated("[", 99, "") + repeated("]", 99, "") + "\n",
+      "\"" + dots + "\" = 1\n'" + dots + ".b' = 2\n",
+      "s = \"" + dots + "[{\\\"\"\nl = '" + dots + "[{'\n",
+      "m = \"\"\"\n" + dots + "\n[[[[\\\"\"\"\"\"\nn = \'\'\'" + dots + "\n[{\'\'\'\n",
+      "v = [" + repeated("1.5", 1000, ", ") + "] # " + dots + "\n",
+      "t = {a.b = 1979-05-27 07:32:00.999, c = [2.5, {d.e = 0.1}]}\n",
+  };
+  for (const std::string& text : fine) {
+    SCOPED_TRACE(text.substr(0, 60));
+    EXPECT_NO_THROW(parseText(text + minimalFile));
+  }
+}
+
 TEST(ParseTest, WarnsOfUnknownKeysInFileOrder) {
   struct Case {
     std::string name, text;

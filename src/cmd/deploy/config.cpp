@@ -13,6 +13,7 @@
 #include "cmd/network/egress_rules.h"
 #include "cmd/preview/rewrite.h"
 #include "cmd/root/build_settings.h"
+#include "cmd/shared/deployment_names.h"
 #include "cmd/shared/name_checks.h"
 #include "projectfile/parse.h"
 
@@ -40,7 +41,9 @@ void labelCustomDomains(projectfile::VornConfig& config, std::ostream& warnings)
 
 void rewriteForPreview(projectfile::VornConfig& config, std::string_view preview, std::string_view ttl,
                        std::ostream& warnings) {
+  const std::vector<EntryDeployment> fileDeployments = entryDeployments(config);
   std::vector<std::string> notes = applyPreview(config, preview);
+  checkPreviewDeploymentNames(fileDeployments, config, preview);
   if (!ttl.empty()) {
     auto expiry = previewExpiry(ttl, std::chrono::system_clock::now());
     config.labels[std::string(kExpiresAtLabel)] = std::to_string(std::chrono::system_clock::to_time_t(expiry));
@@ -67,6 +70,7 @@ DeployFile loadDeployConfig(std::ostream& warnings, std::string_view image, std:
   DeployFile result{.config = readWithWarnings(warnings)};
   projectfile::VornConfig& config = result.config;
   withStep("vorn.toml", [&] { validateAppName(config.app.name); });
+  checkDeploymentNames(config);
   if (stage && !preview.empty()) {
     throw Error("--stage and --preview do not go together: a preview is a separate app already");
   }

@@ -21,8 +21,9 @@ projectfile::VornConfig readProjectFile();
 
 // Reads and checks vorn.toml of the current folder for a deploy with these
 // flags, before anything is sent: the --image text, the file, the app name,
-// the flag combinations, [env], [labels] and [network]. Warnings go to the
-// writer. Sets the custom-domain label.
+// the names its entries and a preview deploy as, the flag combinations,
+// [env], [labels] and [network]. Warnings go to the writer. Sets the
+// custom-domain label.
 DeployFile loadDeployConfig(std::ostream& warnings, std::string_view image, std::string_view preview,
                               std::string_view ttl, bool stage);
 

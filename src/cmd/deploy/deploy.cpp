@@ -54,6 +54,8 @@ client::CreateDeploymentRequest deploymentRequest(const projectfile::VornConfig&
       .cpu = deploy.cpu,
       .memoryMB = deploy.memoryMB,
       .port = deploy.port,
+      // A file without [env] has an empty one: sent as {}, not null.
+      .env = client::TextMap(config.env),
       .healthPath = deploy.healthPath,
       .scaleToZero = deploy.scaleToZero,
       .serviceScope = deploy.isPrivate ? "internal" : "public",
@@ -65,8 +67,6 @@ client::CreateDeploymentRequest deploymentRequest(const projectfile::VornConfig&
       .verifyDomains = config.app.verifyDomains,
       .staged = stage,
   };
-  // An empty [env] is sent as null, as when the file has none.
-  if (!config.env.empty()) request.env = client::TextMap(config.env);
   if (!config.labels.empty()) request.labels = client::TextMap(config.labels);
   return request;
 }

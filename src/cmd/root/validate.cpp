@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "cmd/network/egress_rules.h"
 #include "cmd/root/families.h"
+#include "cmd/shared/deployment_names.h"
 #include "projectfile/parse.h"
 
 namespace vorn::cmd {
@@ -31,6 +32,7 @@ void runValidate(cli::Command& cmd, const cli::Args& args) {
   projectfile::VornConfig config;
   try {
     config = projectfile::parse(file);
+    checkDeploymentNames(config);
   } catch (...) {
     throw failedAs();
   }

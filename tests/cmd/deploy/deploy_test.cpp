@@ -269,7 +269,7 @@ TEST_F(DeployCmd, AWorkerIsAwaitedAsAWorker) {
   auto sent = sentDeployment();
   EXPECT_EQ(sent["service_scope"], "internal");
   EXPECT_EQ(sent["health_check_type"], "none");
-  EXPECT_TRUE(sent["env"].is_null());
+  EXPECT_EQ(sent["env"], json::object()) << "a file without [env] has an empty environment";
 }
 
 TEST_F(DeployCmd, VolumesAreLookedUpAndAskedAboutBeforeAnythingChanges) {
@@ -341,6 +341,10 @@ TEST_F(DeployCmd, OutboundListIsReplacedOnlyWhenItDiffers) {
 }
 
 TEST_F(DeployCmd, TheFileAndTheFlagsAreCheckedBeforeAnyRequest) {
+  auto database = [](const std::string& name) { return "[[databases]]\nname = \"" + name + "\"\n"; };
+  auto job = [](const std::string& name) {
+    return "[[jobs]]\nname = \"" + name + "\"\nschedule = \"0 3 * * *\"\ncommand = \"./run\"\n";
+  };
   struct Case {
     std::string file;  // empty: no vorn.toml
     std::vector<std::string> flags;
@@ -366,6 +370,22 @@ TEST_F(DeployCmd, TheFileAndTheFlagsAreCheckedBeforeAnyRequest) {
       {std::string(kMinimal) + "[network]\nmode = \"allow\"\nrules = [\"x:0\"]\n",
        {},
        "Error: vorn.toml [network]: \"x:0\": port must be 1 to 65535\n"},
+      // Two deployments of one name: the later one would replace the earlier.
+      {kShop + database("db") + job("db"),
+       {},
+       "Error: vorn.toml: database \"db\" and job \"db\" would both deploy as \"shop-db\"; rename one of them\n"},
+      {kShop + database("db"),
+       {"--preview", "db"},
+       "Error: --preview \"db\": the preview would deploy as \"shop-db\", the deployment of database \"db\" in "
+       "vorn.toml; choose another preview name\n"},
+      {kShop + job("pr-1"),
+       {"--preview", "pr-1"},
+       "Error: --preview \"pr-1\": the preview would deploy as \"shop-pr-1\", the deployment of job \"pr-1\" in "
+       "vorn.toml; choose another preview name\n"},
+      {kShop + database("db") + database("pr-1-db"),
+       {"--preview", "pr-1"},
+       "Error: --preview \"pr-1\": the preview's database \"db\" would deploy as \"shop-pr-1-db\", the deployment of "
+       "database \"pr-1-db\" in vorn.toml; choose another preview name\n"},
   };
   TempDir empty;
   for (const auto& c : cases) {

@@ -56,6 +56,9 @@ TEST_F(ValidateTest, NamesTheFileAsTyped) {
 TEST_F(ValidateTest, ReportsFilesItCannotRead) {
   project.write("broken.toml", "[app]\nname \"shop\"\n");
   project.write("folder/x", "");
+  std::string deepKey = "a";
+  for (int i = 1; i < 1'000'000; ++i) deepKey += ".a";
+  project.write("deep.toml", std::string(validFile) + deepKey + " = 1\n");
   struct Case {
     std::string file, err;
   };
@@ -65,6 +68,9 @@ TEST_F(ValidateTest, ReportsFilesItCannotRead) {
       {"broken.toml",
        "Error: validation failed for broken.toml:\nparse vorn.toml: line 2, column 6: Error while parsing key-value "
        "pair: expected '=', saw '\"'\n"},
+      {"deep.toml",
+       "Error: validation failed for deep.toml:\nparse vorn.toml: line 5: nested more than 100 levels deep (parts of "
+       "dotted keys and table headers, arrays, inline tables); the keys of vorn.toml are a few levels deep\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -94,6 +100,35 @@ TEST_F(ValidateTest, ParsesTheOutboundRulesAfterTheWarnings) {
 
   project.write("net.toml", std::string(validFile) + "[network]\nmode = \"off\"\nrules = [\"10.0.0.0/8/udp\"]\n");
   EXPECT_EQ(cli.run({"validate", "net.toml"}).status, 0);
+}
+
+TEST_F(ValidateTest, RefusesTwoEntriesThatWouldDeployUnderOneName) {
+  auto database = [](const std::string& name) { return "[[databases]]\nname = \"" + name + "\"\n"; };
+  auto job = [](const std::string& name) {
+    return "[[jobs]]\nname = \"" + name + "\"\nschedule = \"0 3 * * *\"\ncommand = \"./run\"\n";
+  };
+  struct Case {
+    std::string name, entries, err;
+  };
+  const std::vector<Case> cases = {
+      {"a database and a job", job("db") + database("db"),
+       "vorn.toml: database \"db\" and job \"db\" would both deploy as \"shop-db\"; rename one of them"},
+      {"two databases", database("db") + database("cache") + database("db"),
+       "vorn.toml: database \"db\" and database \"db\" would both deploy as \"shop-db\"; rename one of them"},
+      {"different names", database("db") + job("backup") + database("backup-db"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    project.write("vorn.toml", std::string(validFile) + "colour = 1\n" + c.entries);
+    CliResult result = cli.run({"validate"});
+    if (c.err.empty()) {
+      EXPECT_EQ(result.status, 0) << result.err;
+      continue;
+    }
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Error: validation failed for vorn.toml:\n" + c.err + "\n");
+  }
 }
 
 TEST_F(ValidateTest, TakesAtMostOneFile) {
