@@ -126,9 +126,10 @@ void Client::sendNothing(const Context& ctx, std::string_view method, const std:
   exchange(ctx, Signing::signedIn, method, path, {});
 }
 
-http::Response Client::streamLogs(const Context& ctx, std::string_view projectID, std::string_view app, bool follow) {
+http::Response Client::streamLogs(const Context& ctx, std::string_view projectID, std::string_view app,
+                                  LogStream stream) {
   std::string path = apiPath("/projects/{}/deployments/{}/logs", {projectID, app});
-  if (follow) path += "?follow=true";
+  if (stream == LogStream::follow) path += "?follow=true";
   http::Request request{"GET", baseURL_ + path};
   request.credentials.push_back({"Authorization", "Bearer " + accessToken(ctx)});
   if (std::string org = this->org(); !org.empty()) request.credentials.push_back({"X-Vorn-Org", org});

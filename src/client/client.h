@@ -19,6 +19,15 @@
 namespace vorn::client {
 
 // The optional limits of an organisation change; only the given ones are sent.
+// Whether setTeamMember puts the principal into the team or takes it out.
+enum class Membership { add, remove };
+// Whether an agent's actions wait for a person's approval.
+enum class Approvals { required, notRequired };
+// Whether console and exec are allowed in an app.
+enum class ExecAccess { on, off };
+// Whether the log stream stays open for new lines or ends after the recent ones.
+enum class LogStream { follow, recent };
+
 struct OrgLimitsChange {
   std::optional<int32_t> maxProjects;
   std::optional<int32_t> vmCap;
@@ -65,7 +74,7 @@ class Client {
   List<Team> listTeams(const Context& ctx);
   Team createTeam(const Context& ctx, std::string_view name);
   void deleteTeam(const Context& ctx, std::string_view teamID);
-  void setTeamMember(const Context& ctx, std::string_view teamID, std::string_view principalID, bool add);
+  void setTeamMember(const Context& ctx, std::string_view teamID, std::string_view principalID, Membership membership);
   // An empty role takes the project away from the team.
   void setTeamProject(const Context& ctx, std::string_view teamID, std::string_view projectID, std::string_view role);
   List<PAT> listPATs(const Context& ctx);
@@ -81,7 +90,7 @@ class Client {
   Approval getApproval(const Context& ctx, std::string_view approvalID);
   // decision: "approve" or "deny"
   Approval decideApproval(const Context& ctx, std::string_view approvalID, std::string_view decision);
-  void setAgentApproval(const Context& ctx, std::string_view agent, bool require);
+  void setAgentApproval(const Context& ctx, std::string_view agent, Approvals approvals);
 
   // Sign-up, organisation and billing
   // Sent without sign-in, organisation or approval.
@@ -123,7 +132,7 @@ class Client {
   void setDeploymentEnv(const Context& ctx, std::string_view projectID, std::string_view app, const TextMap& env);
   ImageChange setDeploymentImage(const Context& ctx, std::string_view projectID, std::string_view app,
                                  std::string_view image);
-  void setExecEnabled(const Context& ctx, std::string_view projectID, std::string_view app, bool enabled);
+  void setExecEnabled(const Context& ctx, std::string_view projectID, std::string_view app, ExecAccess access);
   DeploymentRevisions listDeploymentRevisions(const Context& ctx, std::string_view projectID, std::string_view app,
                                               int64_t limit);
   RollbackResult rollbackDeployment(const Context& ctx, std::string_view projectID, std::string_view app,
@@ -152,7 +161,7 @@ class Client {
   // without time-out: the caller reads it and closes it, or cancels ctx.
   // Throws "logs: status %d" for a status other than 200, the transport's
   // error unchanged otherwise.
-  http::Response streamLogs(const Context& ctx, std::string_view projectID, std::string_view app, bool follow);
+  http::Response streamLogs(const Context& ctx, std::string_view projectID, std::string_view app, LogStream stream);
   ExecSession issueExecSession(const Context& ctx, std::string_view projectID, std::string_view app,
                                const ExecSessionRequest& request);
   AuditLog listAudit(const Context& ctx, int64_t limit, int64_t offset);

@@ -45,8 +45,9 @@ Approval Client::decideApproval(const Context& ctx, std::string_view approvalID,
   return sendEmpty<Approval>(ctx, "POST", apiPath("/approvals/{}/{}", {approvalID, decision}));
 }
 
-void Client::setAgentApproval(const Context& ctx, std::string_view agent, bool require) {
-  sendOnly(ctx, "PUT", apiPath("/agent-policies/{}", {agent}), Document{{"require_approval", require}});
+void Client::setAgentApproval(const Context& ctx, std::string_view agent, Approvals approvals) {
+  sendOnly(ctx, "PUT", apiPath("/agent-policies/{}", {agent}),
+           Document{{"require_approval", approvals == Approvals::required}});
 }
 
 }  // namespace vorn::client

@@ -95,9 +95,9 @@ ImageChange Client::setDeploymentImage(const Context& ctx, std::string_view proj
                            Document{{"image", std::string(image)}});
 }
 
-void Client::setExecEnabled(const Context& ctx, std::string_view projectID, std::string_view app, bool enabled) {
+void Client::setExecEnabled(const Context& ctx, std::string_view projectID, std::string_view app, ExecAccess access) {
   sendOnly(ctx, "PATCH", apiPath("/projects/{}/deployments/{}/exec", {projectID, app}),
-           Document{{"enabled", enabled}});
+           Document{{"enabled", access == ExecAccess::on}});
 }
 
 DeploymentRevisions Client::listDeploymentRevisions(const Context& ctx, std::string_view projectID,

@@ -53,8 +53,9 @@ void Client::deleteTeam(const Context& ctx, std::string_view teamID) {
   sendNothing(ctx, "DELETE", apiPath("/teams/{}", {teamID}));
 }
 
-void Client::setTeamMember(const Context& ctx, std::string_view teamID, std::string_view principalID, bool add) {
-  sendNothing(ctx, add ? "PUT" : "DELETE", apiPath("/teams/{}/members/{}", {teamID, principalID}));
+void Client::setTeamMember(const Context& ctx, std::string_view teamID, std::string_view principalID,
+                           Membership membership) {
+  sendNothing(ctx, membership == Membership::add ? "PUT" : "DELETE", apiPath("/teams/{}/members/{}", {teamID, principalID}));
 }
 
 void Client::setTeamProject(const Context& ctx, std::string_view teamID, std::string_view projectID,

@@ -255,7 +255,7 @@ TEST_F(TransportTest, StreamsLogsWithOnlyTokenAndOrganisation) {
   Client client = makeClient();
   client.setOrg("z-org");
   client.setApproval("ap-1");
-  http::Response logs = client.streamLogs(Context(), "p1", "web", true);
+  http::Response logs = client.streamLogs(Context(), "p1", "web", client::LogStream::follow);
   stream.write("one\n");
   char buffer[16];
   size_t n = logs.read(buffer, sizeof buffer);
@@ -276,7 +276,7 @@ TEST_F(TransportTest, EndsAFollowedLogStreamWhenCancelled) {
   fake_.on("GET", "/api/v1/projects/p1/deployments/web/logs?follow=true").stream();
   Client client = makeClient();
   Context ctx = Context().withCancel();
-  http::Response logs = client.streamLogs(ctx, "p1", "web", true);
+  http::Response logs = client.streamLogs(ctx, "p1", "web", client::LogStream::follow);
   std::thread cancel([ctx] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ctx.cancel();
@@ -288,7 +288,7 @@ TEST_F(TransportTest, EndsAFollowedLogStreamWhenCancelled) {
 TEST_F(TransportTest, RefusesALogStreamWithAnotherStatus) {
   fake_.on("GET", "/api/v1/projects/p1/deployments/web/logs").reply(404, R"({"error":"no such app"})");
   Client client = makeClient();
-  EXPECT_EQ(errorOf([&] { client.streamLogs(Context(), "p1", "web", false); }), "logs: status 404");
+  EXPECT_EQ(errorOf([&] { client.streamLogs(Context(), "p1", "web", client::LogStream::recent); }), "logs: status 404");
 }
 
 }  // namespace

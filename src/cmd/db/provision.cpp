@@ -11,8 +11,8 @@
 
 namespace vorn::cmd {
 
-void provisionDatabases(const Context& ctx, const session::Deps& deps, std::string_view projectID,
-                        projectfile::VornConfig& config, std::ostream& out) {
+void provisionDatabases(const Context& ctx, const session::Deps& deps, std::ostream& out, std::string_view projectID,
+                        projectfile::VornConfig& config) {
   if (config.databases.empty()) return;
 
   std::vector<managed::Spec> declared;

@@ -15,7 +15,7 @@ namespace vorn::cmd {
 // runs (progress on out), and gives [env] each database's variable as a
 // "secret:" reference to its URL. Does nothing without [[databases]]. Throws
 // "vorn.toml: …" for a bad declaration and provision's errors unchanged.
-void provisionDatabases(const Context& ctx, const session::Deps& deps, std::string_view projectID,
-                        projectfile::VornConfig& config, std::ostream& out);
+void provisionDatabases(const Context& ctx, const session::Deps& deps, std::ostream& out, std::string_view projectID,
+                        projectfile::VornConfig& config);
 
 }  // namespace vorn::cmd

@@ -88,7 +88,7 @@ void runDeploy(cli::Command& cmd, const session::Deps& deps, const DeployOptions
 
   applyNetwork(ctx, deps, cmd.err(), project.id, project.name, config.network, rules);
   std::string image = deployImage(ctx, deps, out, opts.image, org.name, project.name);
-  provisionDatabases(ctx, deps, project.id, config, out);
+  provisionDatabases(ctx, deps, out, project.id, config);
 
   out << fmt::format("Deploying to project {} (ID: {})...\n", text::quoted(project.name),
                      text::visible(project.id));
@@ -109,7 +109,7 @@ void runDeploy(cli::Command& cmd, const session::Deps& deps, const DeployOptions
               : fmt::format("Deployment {} submitted. Waiting for VM to start and become healthy", text::quoted(app)))
       << std::flush;
   waitHealthy(ctx, deps, out, project, config, created);
-  deployJobs(ctx, deps, project, config, image, out);
+  deployJobs(ctx, deps, out, project, config, image);
 }
 
 std::unique_ptr<cli::Command> deployCmd(session::DepsPtr deps) {

@@ -23,7 +23,7 @@ std::unique_ptr<cli::Command> consoleAccessCmd(session::DepsPtr deps) {
         if (word != "on" && word != "off") throw Error(fmt::format("say on or off, not {}", text::quoted(word)));
         const Context& ctx = cmd.context();
         client::Project found = session::resolveProject(ctx, *deps, *project);
-        withStep("console access", [&] { deps->client->setExecEnabled(ctx, found.id, app, word == "on"); });
+        withStep("console access", [&] { deps->client->setExecEnabled(ctx, found.id, app, word == "on" ? client::ExecAccess::on : client::ExecAccess::off); });
         cmd.out() << fmt::format("Console access for {} is {}.\n", app, word);
       },
       .completeArgs = [](const cli::Args& given) {

@@ -57,8 +57,8 @@ client::CreateDeploymentRequest jobRequest(const projectfile::VornConfig& config
   };
 }
 
-void deployJobs(const Context& ctx, const session::Deps& deps, const client::Project& project,
-                const projectfile::VornConfig& config, std::string_view image, std::ostream& out) {
+void deployJobs(const Context& ctx, const session::Deps& deps, std::ostream& out, const client::Project& project,
+                const projectfile::VornConfig& config, std::string_view image) {
   const std::string& app = config.app.name;
   if (config.jobs.empty() && !hasJobsFor(ctx, deps, project.id, app)) return;
 

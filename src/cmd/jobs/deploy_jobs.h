@@ -31,8 +31,8 @@ client::CreateDeploymentRequest jobRequest(const projectfile::VornConfig& config
 // no longer declares. Does nothing when the app declares no job and has none
 // on the platform. Throws "job %q: …", "list deployments: …" or
 // "remove job %s: …"; jobs sent before a failure stay sent.
-void deployJobs(const Context& ctx, const session::Deps& deps, const client::Project& project,
-                const projectfile::VornConfig& config, std::string_view image, std::ostream& out);
+void deployJobs(const Context& ctx, const session::Deps& deps, std::ostream& out, const client::Project& project,
+                const projectfile::VornConfig& config, std::string_view image);
 
 // True when the project has a job of the app; false also when the listing fails.
 bool hasJobsFor(const Context& ctx, const session::Deps& deps, std::string_view projectID, std::string_view app);

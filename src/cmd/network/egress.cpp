@@ -55,7 +55,7 @@ void printEgress(std::ostream& out, const client::ProjectEgress& egress) {
   table.flush();
 }
 
-void saveEgress(const Context& ctx, std::ostream& out, const session::Deps& deps, std::string_view projectID,
+void saveEgress(const Context& ctx, const session::Deps& deps, std::ostream& out, std::string_view projectID,
                 std::string_view mode, const std::vector<client::EgressRule>& rules) {
   auto saved = withStep("set network", [&] { return deps.client->setProjectEgress(ctx, projectID, mode, rules); });
   printEgress(out, saved);

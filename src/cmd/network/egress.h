@@ -20,7 +20,7 @@ void printEgress(std::ostream& out, const client::ProjectEgress& egress);
 
 // Replaces the list and prints the platform's reply. Throws
 // "set network: <cause>".
-void saveEgress(const Context& ctx, std::ostream& out, const session::Deps& deps, std::string_view projectID,
+void saveEgress(const Context& ctx, const session::Deps& deps, std::ostream& out, std::string_view projectID,
                 std::string_view mode, const std::vector<client::EgressRule>& rules);
 
 // Makes the project's list equal to the [network] table (mode and rules in

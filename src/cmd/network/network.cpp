@@ -85,7 +85,7 @@ std::unique_ptr<cli::Command> networkSetCmd(session::DepsPtr deps) {
             if (!cmd.flagChanged("rule") && opts->mode == "off") {
               rules = currentEgress(ctx, *deps, found.id).rules;
             }
-            saveEgress(ctx, cmd.out(), *deps, found.id, opts->mode, rules);
+            saveEgress(ctx, *deps, cmd.out(), found.id, opts->mode, rules);
           },
   });
   projectFlag(*cmd, &opts->project);
@@ -113,7 +113,7 @@ std::unique_ptr<cli::Command> networkEditCmd(session::DepsPtr deps, RuleEdit edi
             if (edit == RuleEdit::remove && edited.size() == current.rules.size()) {
               throw Error("none of these is on the list");
             }
-            saveEgress(ctx, cmd.out(), *deps, found.id, current.mode, edited);
+            saveEgress(ctx, *deps, cmd.out(), found.id, current.mode, edited);
           },
   });
   projectFlag(*cmd, project.get());

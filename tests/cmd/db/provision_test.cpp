@@ -25,7 +25,7 @@ class ProvisionDatabases : public ::testing::Test {
     config_.env = {{"PORT", "8080"}};
   }
 
-  void run() { provisionDatabases(Context(), deps_, "p1", config_, out_); }
+  void run() { provisionDatabases(Context(), deps_, out_, "p1", config_); }
 
   std::string failure() {
     return testing::requiredErrorOf([this] { run(); });

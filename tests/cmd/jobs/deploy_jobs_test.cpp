@@ -34,7 +34,7 @@ class DeployJobs : public ::testing::Test {
     config_.labels = {{"team", "web"}};
   }
 
-  void run() { deployJobs(Context(), deps_, project_, config_, "reg.test/acme/shop:abc", out_); }
+  void run() { deployJobs(Context(), deps_, out_, project_, config_, "reg.test/acme/shop:abc"); }
 
   std::string failure() {
     return testing::requiredErrorOf([this] { run(); });
