@@ -8,19 +8,26 @@ namespace vorn::cmd {
 
 namespace {
 
+// resolve sets $r to the path with every link resolved. A link target may
+// end in line feeds, which $( ) would drop, so that a name leading off the
+// volume could pass for it: the dot after realpath's answer keeps them and
+// goes again with the one line feed realpath adds.
+constexpr const char* resolveFunction = R"sh(resolve() { r=$(realpath "$1" 2>/dev/null && printf .) && r=${r%?.}; }
+)sh";
+
 // The mount must be a folder (3); $t, the path with every link resolved,
 // must lie on it (5) and exist (4). The mount is compared without a
 // trailing slash so that "/" works, and quoted so that it is no pattern.
-constexpr const char* resolveTarget = R"sh(root=$(realpath "$1" 2>/dev/null) && [ -d "$root" ] || exit 3
-t=$(realpath "$1/$2" 2>/dev/null) || exit 4
+constexpr const char* resolveTarget = R"sh(resolve "$1" && root=$r && [ -d "$root" ] || exit 3
+resolve "$1/$2" && t=$r || exit 4
 case "$t/" in "${root%/}"/*) ;; *) exit 5 ;; esac
 [ -e "$t" ] || [ -h "$t" ] || exit 4
 )sh";
 
 // As above for the folder $d, which must be one (6); the name $3 is not
 // resolved, so a link of that name is handled as the link.
-constexpr const char* resolveFolder = R"sh(root=$(realpath "$1" 2>/dev/null) && [ -d "$root" ] || exit 3
-d=$(realpath "$1/$2" 2>/dev/null) || exit 4
+constexpr const char* resolveFolder = R"sh(resolve "$1" && root=$r && [ -d "$root" ] || exit 3
+resolve "$1/$2" && d=$r || exit 4
 case "$d/" in "${root%/}"/*) ;; *) exit 5 ;; esac
 [ -d "$d" ] || exit 6
 t="${d%/}/$3"
@@ -77,11 +84,11 @@ const std::map<int, std::string> exitMessages = {
 
 const std::string& volumeScript(VolumeOp op) {
   static const std::map<VolumeOp, std::string> scripts = {
-      {VolumeOp::list, std::string(resolveTarget) + listBody},
-      {VolumeOp::read, std::string(resolveTarget) + readBody},
-      {VolumeOp::write, std::string(resolveFolder) + writeBody},
+      {VolumeOp::list, std::string(resolveFunction) + resolveTarget + listBody},
+      {VolumeOp::read, std::string(resolveFunction) + resolveTarget + readBody},
+      {VolumeOp::write, std::string(resolveFunction) + resolveFolder + writeBody},
       // The mount itself has no name in a folder, and is never deleted.
-      {VolumeOp::remove, std::string("[ -n \"$3\" ] || exit 9\n") + resolveFolder + removeBody},
+      {VolumeOp::remove, std::string("[ -n \"$3\" ] || exit 9\n") + resolveFunction + resolveFolder + removeBody},
   };
   return scripts.at(op);
 }
