@@ -48,9 +48,10 @@ exec cat -- "$t"
 
 // The data goes to a file of this shell's own, made afresh (noclobber after
 // removing whatever had the name) and removed on every way out. It replaces
-// the target only when it is whole: of the expected size when one is given,
-// and with the client still there to hear about it, as a client that broke
-// off also ends the input.
+// the target only when it is whole: ended by the client's count of the
+// bytes it sent (see uploadEnding, 34 bytes), which must be that of the
+// bytes that came before it, and with the client still there to hear about
+// it. A client that broke off ends the input too, but without the count.
 constexpr const char* writeBody = R"sh([ -d "$t" ] && exit 8
 tmp="${d%/}/.vorn-upload.$$"
 trap 'rm -f -- "$tmp"' EXIT
@@ -58,7 +59,10 @@ trap 'exit 10' HUP INT TERM PIPE
 rm -f -- "$tmp"
 set -C
 cat > "$tmp" || exit 10
-if [ -n "$4" ] && [ "$(stat -c %s -- "$tmp")" != "$4" ]; then exit 12; fi
+size=$(stat -c %s -- "$tmp") || exit 10
+n=$((size - 34))
+[ "$n" -ge 0 ] && [ "$(dd if="$tmp" bs=1 skip="$n" 2>/dev/null)" = "$(printf 'vornctl sent %020d' "$n")" ] || exit 12
+dd if=/dev/null of="$tmp" bs=1 seek="$n" 2>/dev/null || exit 10
 echo received || exit 10
 mv -f -- "$tmp" "$t" || exit 10
 )sh";
@@ -81,6 +85,8 @@ const std::map<int, std::string> exitMessages = {
 };
 
 }  // namespace
+
+std::string uploadEnding(std::uint64_t bytesSent) { return fmt::format("vornctl sent {:020}\n", bytesSent); }
 
 const std::string& volumeScript(VolumeOp op) {
   static const std::map<VolumeOp, std::string> scripts = {

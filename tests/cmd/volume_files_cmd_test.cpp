@@ -120,6 +120,42 @@ TEST_F(VolumeFilesCmd, CpCopiesBothWaysAndReplacesAnExistingFile) {
   EXPECT_EQ(toStdout.err, "");
 }
 
+TEST_F(VolumeFilesCmd, CpUploadsWhatWasReadWhateverSizeTheSourceHas) {
+  serveSessions();
+  std::string version = files::readIfExists("/proc/version").value_or("");
+  ASSERT_FALSE(version.empty());
+  struct Case {
+    std::string source;
+    std::string input;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"/proc/version", "", version},  // a file of size 0 that holds text
+      {"-", "from a pipe\n", "from a pipe\n"},
+  };
+  for (const Case& c : cases) {
+    auto up = run({"volumes", "cp", c.source, remote("/copy")}, c.input);
+    EXPECT_EQ(up.status, 0) << c.source << ": " << up.err;
+    EXPECT_EQ(files::readIfExists(data_ + "/copy").value_or("no file"), c.content) << c.source;
+  }
+}
+
+TEST_F(VolumeFilesCmd, AnUploadOfAFileThatChangesMeanwhileReplacesNothing) {
+  volume_.write("data/notes.txt", "kept");
+  std::string source = local_.write("notes.txt", "first");
+  guest_ = std::make_unique<testing::Guest>();
+  fake_.on("POST", kSessionsPath).respond([&](const testing::RecordedRequest& r) {
+    // Once the copy has opened the file, before any of it is sent.
+    local_.write("notes.txt", "second, longer");
+    return guest_->sessionReply(r);
+  });
+  auto up = run({"volumes", "cp", source, remote("/notes.txt")});
+  EXPECT_EQ(up.status, 1);
+  EXPECT_EQ(up.err, "Error: the file changed while it was copied; nothing was replaced\n");
+  EXPECT_EQ(volume_.read("data/notes.txt"), "kept");
+  EXPECT_EQ(entriesHolding(data_, ".vorn-upload."), 0);
+}
+
 TEST_F(VolumeFilesCmd, LinksWhoseTargetsEndInALineFeedStayOnTheVolume) {
   serveSessions();
   // evil and evil-file lead off the volume; the links lead to those names
