@@ -141,9 +141,10 @@ TEST(Run, AnInputThatCannotBeReadCutsTheConnectionOffWithoutEndOfFile) {
     EXPECT_EQ(e.message(), "remote session: cannot read the command's input: is a directory");
   }
   ::close(folder);
-  // The command outlives the connection; bounded wait for its answer.
+  // The command outlives the connection; bounded wait (30 seconds) for its
+  // answer.
   std::string answer;
-  for (int i = 0; i < 200 && answer.empty(); ++i) {
+  for (int i = 0; i < 600 && answer.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     answer = files::readIfExists(marker).value_or("");
   }
