@@ -39,12 +39,12 @@ class AtExit {
 }  // namespace
 
 int run(const Context& ctx, SshClient& client, const std::vector<std::string>& words, int input, std::ostream& out,
-        std::ostream& err) {
+        std::ostream& err, const InputEnding& ending) {
   std::string command = withStep("start command", [&] { return quote(words); });
   return underContext(ctx, client, [&] {
     RemoteSession session(client);
     session.setOutput(out, err);
-    session.setInput(input);
+    session.setInput(input, ending);
     withStep("start command", [&] { session.startCommand(command); });
     return wait(ctx, session);
   });

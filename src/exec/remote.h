@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,11 +16,16 @@ namespace vorn::exec {
 // Input descriptor meaning "no input": the remote side reads end of file.
 inline constexpr int noInput = -1;
 
+// What follows the input's bytes, made from how many of them were sent:
+// lets the remote side tell a whole input from one cut short. Empty: nothing.
+using InputEnding = std::function<std::string(std::uint64_t bytesSent)>;
+
 // Runs one command (its words quoted with quote) in a session of its own on
 // the connection. The descriptor `input` is read as data arrives and passed
-// to the command's standard input, then end of file (it is not closed); when
-// a read fails, no end of file is sent: the connection is cut off, so that
-// the command cannot take a cut input for a whole one. Standard output and
+// to the command's standard input, then what `ending` makes, when set, then
+// end of file (it is not closed); when a read fails, no end of file is sent:
+// the connection is cut off, so that the command cannot take a cut input for
+// a whole one. Standard output and
 // standard error go to `out` and `err` as they arrive (each write is
 // flushed). Gives the command's exit code: its status, or
 // 128 plus the number of the signal that ended it (255 for an unknown
@@ -27,7 +34,7 @@ inline constexpr int noInput = -1;
 // "remote session: ..." (also when the input cannot be read or the output
 // cannot be written).
 int run(const Context& ctx, SshClient& client, const std::vector<std::string>& words, int input, std::ostream& out,
-        std::ostream& err);
+        std::ostream& err, const InputEnding& ending = {});
 
 // Runs an interactive session: a pseudo-terminal of the local terminal's
 // size and the given type, the account's shell when `words` is absent or

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <map>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -82,9 +84,11 @@ struct RemoteSession::State {
   bool cutOff = false;
   bool inputWatched = false;
   bool eofSent = false;
-  std::array<char, inputPieceBytes> piece{};
-  std::size_t pieceStart = 0;
-  std::size_t pieceEnd = 0;
+  std::array<char, inputPieceBytes> buffer{};
+  std::string_view piece;  // still to be sent: of the buffer, or of the ending
+  std::uint64_t inputSent = 0;
+  InputEnding ending;  // cleared once made into endingText
+  std::string endingText;
 
   SizeChanges* sizes = nullptr;
   SizeFunction sizeOf;
@@ -96,7 +100,7 @@ struct RemoteSession::State {
   std::optional<std::string> exitSignal;
   bool closed = false;
 
-  bool pieceLeft() const { return pieceStart < pieceEnd; }
+  bool pieceLeft() const { return !piece.empty(); }
 };
 
 namespace {
@@ -127,10 +131,9 @@ void onClose(ssh_session, ssh_channel, void* userdata) { static_cast<State*>(use
 int onInputReady(socket_t fd, int, void* userdata) {
   auto& state = *static_cast<State*>(userdata);
   if (state.pieceLeft() || state.inputEnded || state.inputFailure) return SSH_OK;
-  ssize_t n = ::read(fd, state.piece.data(), state.piece.size());
+  ssize_t n = ::read(fd, state.buffer.data(), state.buffer.size());
   if (n > 0) {
-    state.pieceStart = 0;
-    state.pieceEnd = static_cast<std::size_t>(n);
+    state.piece = std::string_view(state.buffer.data(), static_cast<std::size_t>(n));
   } else if (n == 0) {
     state.inputEnded = true;
   } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
@@ -146,21 +149,30 @@ int onSizeChange(socket_t, int, void* userdata) {
   return SSH_OK;
 }
 
-// Sends as much of the input piece as the channel's window takes, and end
-// of file once the input has ended and everything went.
+// Sends as much of the input piece as the channel's window takes, and once
+// the input has ended and everything went, its ending, then end of file.
 void sendInput(ssh_channel channel, State& state) {
-  while (state.pieceLeft()) {
-    uint32_t window = libssh().ssh_channel_window_size(channel);
-    if (window == 0) return;
-    auto length = static_cast<uint32_t>(std::min<std::size_t>(window, state.pieceEnd - state.pieceStart));
-    int written = libssh().ssh_channel_write(channel, state.piece.data() + state.pieceStart, length);
-    if (written == SSH_ERROR) {
-      state.pieceStart = state.pieceEnd;
-      state.inputEnded = true;
-      break;
+  for (;;) {
+    while (state.pieceLeft()) {
+      uint32_t window = libssh().ssh_channel_window_size(channel);
+      if (window == 0) return;
+      auto length = static_cast<uint32_t>(std::min<std::size_t>(window, state.piece.size()));
+      int written = libssh().ssh_channel_write(channel, state.piece.data(), length);
+      if (written == SSH_ERROR) {
+        // Nothing more goes, least of all the ending, which vouches for
+        // the bytes before it.
+        state.piece = {};
+        state.inputEnded = true;
+        state.ending = nullptr;
+        break;
+      }
+      if (written == 0) return;
+      state.piece.remove_prefix(static_cast<std::size_t>(written));
+      state.inputSent += static_cast<std::uint64_t>(written);
     }
-    if (written == 0) return;
-    state.pieceStart += static_cast<std::size_t>(written);
+    if (!state.inputEnded || !state.ending) break;
+    state.endingText = std::exchange(state.ending, nullptr)(state.inputSent);
+    state.piece = state.endingText;
   }
   if (state.inputEnded && !state.eofSent) {
     libssh().ssh_channel_send_eof(channel);
@@ -229,9 +241,10 @@ void RemoteSession::setOutput(std::ostream& out, std::ostream& err) {
   state_->err = &err;
 }
 
-void RemoteSession::setInput(int fd) {
+void RemoteSession::setInput(int fd, InputEnding ending) {
   state_->input = fd;
   state_->inputEnded = fd < 0;
+  state_->ending = std::move(ending);
 }
 
 void RemoteSession::forwardSizes(SizeChanges& changes, SizeFunction size) {

@@ -13,6 +13,7 @@
 
 #include "base/context.h"
 #include "base/error.h"
+#include "exec/remote.h"
 #include "exec/ssh_client.h"
 #include "exec/terminal.h"
 
@@ -37,10 +38,10 @@ class RemoteSession {
 
   // Where the remote output goes, as it arrives; both may be one stream.
   void setOutput(std::ostream& out, std::ostream& err);
-  // Read as data arrives until it ends, then end of file for the remote
-  // side; -1 for none. A failed read cuts the connection off instead. The
-  // descriptor is not closed.
-  void setInput(int fd);
+  // Read as data arrives until it ends, then what `ending` makes, when
+  // set, then end of file for the remote side; -1 for none. A failed read
+  // cuts the connection off instead. The descriptor is not closed.
+  void setInput(int fd, InputEnding ending = {});
   // Window changes follow these notifications, with the size then current.
   void forwardSizes(SizeChanges& changes, SizeFunction size);
 

@@ -17,11 +17,14 @@ Error gatewayCloseError(const websocket::close_reason& reason) {
   return Error(text);
 }
 
-// SSH side to gateway: every read from the pair becomes one binary message.
-// When the SSH side closes its end, the WebSocket is closed with code 1000.
+// SSH side to gateway: every read from the pair becomes one binary message,
+// sent as one frame (Beast would cut it into frames of its write buffer's
+// size). When the SSH side closes its end, the WebSocket is closed with code
+// 1000.
 template <class Ws>
 net::awaitable<void> pumpUp(WsConn::Impl& impl, Ws& ws) {
   ws.binary(true);
+  ws.auto_fragment(false);
   for (;;) {
     error_code ec;
     std::size_t n = co_await impl.local.async_read_some(net::buffer(impl.up), net::redirect_error(net::use_awaitable, ec));

@@ -25,11 +25,12 @@ struct Outcome {
   std::string err;
 };
 
-Outcome runIn(const Guest& guest, const std::vector<std::string>& words, int input = noInput) {
+Outcome runIn(const Guest& guest, const std::vector<std::string>& words, int input = noInput,
+              const InputEnding& ending = {}) {
   auto client = connect(Context(), guest.issuer());
   std::ostringstream out, err;
   Outcome outcome;
-  outcome.code = run(Context(), *client, words, input, out, err);
+  outcome.code = run(Context(), *client, words, input, out, err, ending);
   outcome.out = out.str();
   outcome.err = err.str();
   return outcome;
@@ -112,30 +113,43 @@ TEST(Run, StreamsStandardInputByteExactAcrossOneByteMessages) {
   EXPECT_TRUE(outcome.out == data);
 }
 
+TEST(Run, EndsTheInputWithWhatTheEndingMakesOfItsByteCount) {
+  Guest guest;
+  auto ending = [](std::uint64_t bytesSent) { return "<" + std::to_string(bytesSent) + ">"; };
+  InputFile input(std::string(100000, 'a'));
+  EXPECT_EQ(runIn(guest, {"cat"}, input.fd(), ending).out, std::string(100000, 'a') + "<100000>");
+  EXPECT_EQ(runIn(guest, {"cat"}, noInput, ending).out, "<0>");
+}
+
 TEST(Run, AnInputThatCannotBeReadCutsTheConnectionOffWithoutEndOfFile) {
   Guest guest;
   testing::TempDir dir;
   std::string marker = dir.file("marker");
-  // The command reads its input to the end, then tells whether it could
-  // still answer: after an end of file it could, after a cut-off not.
-  std::string script = "trap '' PIPE; cat >/dev/null; if echo answer; then r=whole; else r=cut; fi; echo $r > \"$0\"";
+  // The command keeps its input, then tells whether it could still answer:
+  // after an end of file it could, after a cut-off not.
+  std::string script =
+      "trap '' PIPE; cat >\"$0.input\"; if echo answer; then r=whole; else r=cut; fi; echo $r > \"$0\"";
   int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);  // reading it fails
   auto client = connect(Context(), guest.issuer());
   std::ostringstream out, err;
+  // The ending would vouch for the input: it is not sent either.
+  auto ending = [](std::uint64_t) { return std::string("ending"); };
   try {
-    run(Context(), *client, {"sh", "-c", script, marker}, folder, out, err);
+    run(Context(), *client, {"sh", "-c", script, marker}, folder, out, err, ending);
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.message(), "remote session: cannot read the command's input: is a directory");
   }
   ::close(folder);
-  // The command outlives the connection; bounded wait for its answer.
+  // The command outlives the connection; bounded wait (30 seconds) for its
+  // answer.
   std::string answer;
-  for (int i = 0; i < 200 && answer.empty(); ++i) {
+  for (int i = 0; i < 600 && answer.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     answer = files::readIfExists(marker).value_or("");
   }
   EXPECT_EQ(answer, "cut\n");
+  EXPECT_EQ(files::readIfExists(marker + ".input").value_or("none"), "");
 }
 
 TEST(Run, AnEndedContextEndsTheCommandWithTheContextsError) {

@@ -74,7 +74,7 @@ TEST(WsConn, ReadsMessagePayloadsAsOneStreamUntilTheGatewayCloses) {
   }
 }
 
-TEST(WsConn, SendsWritesAsBinaryMessagesOfAtMost32KiBThenClosesNormally) {
+TEST(WsConn, SendsWritesAsUnfragmentedBinaryMessagesOfAtMost32KiBThenClosesNormally) {
   WsBridge bridge(WsBridgeOptions{.ticket = "secret ticket"});
   auto conn = dial(Context(), parseGatewayUrl(bridge.url()), "secret ticket");
   int sshEnd = conn->takeSshEnd();
@@ -97,6 +97,7 @@ TEST(WsConn, SendsWritesAsBinaryMessagesOfAtMost32KiBThenClosesNormally) {
     EXPECT_EQ(message.kind, WsMessage::Kind::binary);
     EXPECT_LE(message.data.size(), 32768u);
     EXPECT_FALSE(message.data.empty());
+    EXPECT_EQ(message.frames, 1) << "a message of " << message.data.size() << " bytes";
     arrived += message.data;
   }
   EXPECT_EQ(arrived, data);

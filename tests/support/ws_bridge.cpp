@@ -5,7 +5,9 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
+#include <utility>
 
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -24,6 +26,40 @@ using boost::system::error_code;
 namespace {
 
 constexpr auto use = net::use_awaitable;
+
+// One frame as it came, its payload unmasked.
+struct Frame {
+  bool final = false;
+  int opcode = 0;
+  std::string payload;
+};
+
+constexpr int continuationOpcode = 0;
+constexpr int textOpcode = 1;
+constexpr int closeOpcode = 8;
+
+// Reads a frame from the stream below the WebSocket, so that a message sent
+// in fragments shows as such.
+template <class Stream>
+net::awaitable<Frame> readFrame(Stream& stream) {
+  std::array<unsigned char, 2> head{};
+  co_await net::async_read(stream, net::buffer(head), use);
+  Frame frame{.final = (head[0] & 0x80) != 0, .opcode = head[0] & 0x0f};
+  std::uint64_t length = head[1] & 0x7f;
+  if (length >= 126) {
+    std::array<unsigned char, 8> extended{};
+    std::size_t bytes = length == 126 ? 2 : 8;
+    co_await net::async_read(stream, net::buffer(extended.data(), bytes), use);
+    length = 0;
+    for (std::size_t i = 0; i < bytes; ++i) length = length << 8 | extended[i];
+  }
+  std::array<unsigned char, 4> mask{};
+  if ((head[1] & 0x80) != 0) co_await net::async_read(stream, net::buffer(mask), use);
+  frame.payload.resize(length);
+  co_await net::async_read(stream, net::buffer(frame.payload), use);
+  for (std::size_t i = 0; i < frame.payload.size(); ++i) frame.payload[i] ^= static_cast<char>(mask[i % 4]);
+  co_return frame;
+}
 
 template <class Ws>
 net::awaitable<void> send(Ws& ws, const WsMessage& message) {
@@ -104,17 +140,30 @@ struct WsBridge::Impl {
 
   template <class Ws>
   net::awaitable<void> keepArrivals(Ws& ws, std::size_t id) {
+    auto& stream = ws.next_layer();
+    WsMessage message;
+    int frames = 0;
     for (;;) {
-      beast::flat_buffer message;
-      error_code ec;
-      co_await ws.async_read(message, net::redirect_error(use, ec));
-      if (ec == websocket::error::closed) {
-        addReceived(id, WsMessage::close(ws.reason().code));
+      Frame frame = co_await readFrame(stream);
+      if (frame.opcode == closeOpcode) {
+        std::string code = frame.payload.substr(0, 2);
+        addReceived(id, WsMessage::close(code.size() == 2 ? static_cast<unsigned char>(code[0]) << 8 |
+                                                                 static_cast<unsigned char>(code[1])
+                                                           : 1005));
+        // The closing handshake: the code goes back in a close frame.
+        std::string reply = {static_cast<char>(0x80 | closeOpcode), static_cast<char>(code.size())};
+        co_await net::async_write(stream, net::buffer(reply + code), use);
         co_return;
       }
-      if (ec) co_return;
-      std::string data = beast::buffers_to_string(message.data());
-      addReceived(id, ws.got_text() ? WsMessage::text(std::move(data)) : WsMessage::binary(std::move(data)));
+      if (frame.opcode != continuationOpcode) {
+        message.kind = frame.opcode == textOpcode ? WsMessage::Kind::text : WsMessage::Kind::binary;
+      }
+      message.data += frame.payload;
+      ++frames;
+      if (frame.final) {
+        message.frames = std::exchange(frames, 0);
+        addReceived(id, std::exchange(message, WsMessage{}));
+      }
     }
   }
 

@@ -15,10 +15,11 @@ struct WsMessage {
   Kind kind = Kind::binary;
   std::string data;
   int closeCode = 0;
+  int frames = 1;  // the frames a received message came in
 
-  static WsMessage binary(std::string data) { return {Kind::binary, std::move(data), 0}; }
-  static WsMessage text(std::string data) { return {Kind::text, std::move(data), 0}; }
-  static WsMessage close(int code) { return {Kind::close, "", code}; }
+  static WsMessage binary(std::string data) { return {Kind::binary, std::move(data), 0, 1}; }
+  static WsMessage text(std::string data) { return {Kind::text, std::move(data), 0, 1}; }
+  static WsMessage close(int code) { return {Kind::close, "", code, 1}; }
 };
 
 struct TlsIdentity {
@@ -42,7 +43,9 @@ struct WsBridgeOptions {
 struct WsBridgeConnection {
   std::string authorization;      // the upgrade request's Authorization header
   std::string host;               // its Host header
-  std::vector<WsMessage> received;  // when not forwarding; the client's close message last
+  // When not forwarding, read frame by frame as they came: the client's
+  // close message last.
+  std::vector<WsMessage> received;
 };
 
 // The exec gateway of the tests: a WebSocket server on 127.0.0.1 with a

@@ -60,13 +60,14 @@ std::function<void(const Context&, const std::string&, const std::string&)> setR
 
 std::function<std::unique_ptr<exec::Terminal>()> openTerminal = exec::openStdTerminal;
 
-std::function<int(const Context&, const session::Deps&, const std::string&, const std::string&, int,
+std::function<int(const Context&, const session::Deps&, const std::string&, const std::string&, int, const exec::InputEnding&,
                   const std::vector<std::string>&, std::ostream&)>
     runInApp = [](const Context& ctx, const session::Deps& deps, const std::string& project, const std::string& app,
-                  int input, const std::vector<std::string>& words, std::ostream& out) {
+                  int input, const exec::InputEnding& ending, const std::vector<std::string>& words,
+                  std::ostream& out) {
       auto client = connectApp(ctx, deps, project, app, "");
       DiscardStream err;
-      return exec::run(ctx, *client, words, input, out, err);
+      return exec::run(ctx, *client, words, input, out, err, ending);
     };
 
 }  // namespace vorn::cmd

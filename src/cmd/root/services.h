@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,11 +45,13 @@ extern std::function<std::unique_ptr<exec::Terminal>()> openTerminal;
 
 // Runs one command, given by its words, inside a project's app over a
 // connection of its own (never asking for a replica): the descriptor `input`
-// (or exec::noInput) is its standard input, its standard output goes to
+// (or exec::noInput), then what `ending` makes of its byte count when set
+// (an exec::InputEnding), is its standard input, its standard output goes to
 // `out` and its standard error is dropped. Gives the remote exit code;
 // throws the connection's and the session's errors.
 extern std::function<int(const Context& ctx, const session::Deps& deps, const std::string& project, const std::string& app,
-                         int input, const std::vector<std::string>& words, std::ostream& out)>
+                         int input, const std::function<std::string(std::uint64_t)>& ending,
+                         const std::vector<std::string>& words, std::ostream& out)>
     runInApp;
 
 // Stores a secret of the GitHub repository of the working folder with the

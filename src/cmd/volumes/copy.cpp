@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -27,12 +28,12 @@ class InputFile {
  public:
   // "-" is standard input. Throws "open <path>: <cause>" and refuses a folder.
   explicit InputFile(const std::string& path) {
-    if (path == "-") return;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw Error(fmt::format("open {}: {}", path, files::systemError(errno)));
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(fd_);
+    if (path != "-") {
+      fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd_ < 0) throw Error(fmt::format("open {}: {}", path, files::systemError(errno)));
+    }
+    if (::fstat(fd_, &opened_) == 0 && S_ISDIR(opened_.st_mode)) {
+      if (fd_ != STDIN_FILENO) ::close(fd_);
       throw Error(fmt::format("{} is a folder; cp copies one file", path));
     }
   }
@@ -44,17 +45,19 @@ class InputFile {
 
   int fd() const { return fd_; }
 
-  // The bytes left to read when the input is a regular file, whose size is
-  // known before it is read; empty otherwise.
-  std::string expectedBytes() const {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return "";
-    off_t offset = ::lseek(fd_, 0, SEEK_CUR);
-    return std::to_string(st.st_size - (offset > 0 ? offset : 0));
+  // Whether the input is a regular file whose size or modification time is
+  // no longer what it was when opened: what was read of it may mix old and
+  // new bytes. The size alone tells nothing, as a file of /proc has none.
+  bool changed() const {
+    struct stat now {};
+    if (!S_ISREG(opened_.st_mode) || ::fstat(fd_, &now) != 0) return false;
+    return now.st_size != opened_.st_size || now.st_mtim.tv_sec != opened_.st_mtim.tv_sec ||
+           now.st_mtim.tv_nsec != opened_.st_mtim.tv_nsec;
   }
 
  private:
   int fd_ = STDIN_FILENO;
+  struct stat opened_ {};
 };
 
 // The last element of a local path, a backslash counted as a separator too.
@@ -142,8 +145,10 @@ void upload(const Context& ctx, cli::Command& cmd, const session::Deps& deps, co
   }
   MountedPath folder = pickMount(mounts, target.folder);
   DiscardStream discarded;
+  // Without the count, the app keeps what the target held.
+  auto ending = [&input](std::uint64_t bytesSent) { return input.changed() ? "" : uploadEnding(bytesSent); };
   runVolumeOp(ctx, deps, project, VolumeOp::write, input.fd(), {remote.app, folder.mount, folder.relative},
-              {target.name, input.expectedBytes()}, discarded);
+              {target.name}, discarded, ending);
   cmd.err() << fmt::format("Copied to {}:{}\n", remote.app,
                            cleanPath(folder.mount + "/" + folder.relative + "/" + target.name));
 }

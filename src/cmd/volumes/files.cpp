@@ -148,10 +148,11 @@ UploadTarget splitUploadTarget(const std::vector<std::string>& mounts, const std
 }
 
 void runVolumeOp(const Context& ctx, const session::Deps& deps, const std::string& project, VolumeOp op, int input,
-                 const VolumeTarget& target, const std::vector<std::string>& extraWords, std::ostream& out) {
+                 const VolumeTarget& target, const std::vector<std::string>& extraWords, std::ostream& out,
+                 const exec::InputEnding& ending) {
   std::vector<std::string> words = {"sh", "-c", volumeScript(op), "sh", target.mount, target.relative};
   words.insert(words.end(), extraWords.begin(), extraWords.end());
-  int status = runInApp(ctx, deps, project, target.app, input, words, out);
+  int status = runInApp(ctx, deps, project, target.app, input, ending, words, out);
   if (status != 0) throw Error(volumeExitMessage(status));
 }
 

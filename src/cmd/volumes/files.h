@@ -8,6 +8,7 @@
 
 #include "base/context.h"
 #include "cmd/volumes/scripts.h"
+#include "exec/remote.h"
 #include "session/deps.h"
 
 // Files on the volumes of a running app, reached by the volume scripts over
@@ -76,11 +77,12 @@ UploadTarget splitUploadTarget(const std::vector<std::string>& mounts, const std
 
 // Runs the operation's script in the app on the target folder or file, with
 // the extra words after the mount and the relative path; `input` (or
-// exec::noInput) is its standard input, `out` gets its standard output.
-// Throws the connection's errors unchanged and the message of the script's
-// non-zero status.
+// exec::noInput), then what `ending` makes when set, is its standard input,
+// `out` gets its standard output. Throws the connection's errors unchanged
+// and the message of the script's non-zero status.
 void runVolumeOp(const Context& ctx, const session::Deps& deps, const std::string& project, VolumeOp op, int input,
-                 const VolumeTarget& target, const std::vector<std::string>& extraWords, std::ostream& out);
+                 const VolumeTarget& target, const std::vector<std::string>& extraWords, std::ostream& out,
+                 const exec::InputEnding& ending = {});
 
 // The list script's lines as a table: TYPE, SIZE, MODIFIED (UTC), NAME.
 // Lines that do not parse are skipped.

@@ -8,19 +8,26 @@ namespace vorn::cmd {
 
 namespace {
 
+// resolve sets $r to the path with every link resolved. A link target may
+// end in line feeds, which $( ) would drop, so that a name leading off the
+// volume could pass for it: the dot after realpath's answer keeps them and
+// goes again with the one line feed realpath adds.
+constexpr const char* resolveFunction = R"sh(resolve() { r=$(realpath "$1" 2>/dev/null && printf .) && r=${r%?.}; }
+)sh";
+
 // The mount must be a folder (3); $t, the path with every link resolved,
 // must lie on it (5) and exist (4). The mount is compared without a
 // trailing slash so that "/" works, and quoted so that it is no pattern.
-constexpr const char* resolveTarget = R"sh(root=$(realpath "$1" 2>/dev/null) && [ -d "$root" ] || exit 3
-t=$(realpath "$1/$2" 2>/dev/null) || exit 4
+constexpr const char* resolveTarget = R"sh(resolve "$1" && root=$r && [ -d "$root" ] || exit 3
+resolve "$1/$2" && t=$r || exit 4
 case "$t/" in "${root%/}"/*) ;; *) exit 5 ;; esac
 [ -e "$t" ] || [ -h "$t" ] || exit 4
 )sh";
 
 // As above for the folder $d, which must be one (6); the name $3 is not
 // resolved, so a link of that name is handled as the link.
-constexpr const char* resolveFolder = R"sh(root=$(realpath "$1" 2>/dev/null) && [ -d "$root" ] || exit 3
-d=$(realpath "$1/$2" 2>/dev/null) || exit 4
+constexpr const char* resolveFolder = R"sh(resolve "$1" && root=$r && [ -d "$root" ] || exit 3
+resolve "$1/$2" && d=$r || exit 4
 case "$d/" in "${root%/}"/*) ;; *) exit 5 ;; esac
 [ -d "$d" ] || exit 6
 t="${d%/}/$3"
@@ -41,9 +48,10 @@ exec cat -- "$t"
 
 // The data goes to a file of this shell's own, made afresh (noclobber after
 // removing whatever had the name) and removed on every way out. It replaces
-// the target only when it is whole: of the expected size when one is given,
-// and with the client still there to hear about it, as a client that broke
-// off also ends the input.
+// the target only when it is whole: ended by the client's count of the
+// bytes it sent (see uploadEnding, 34 bytes), which must be that of the
+// bytes that came before it, and with the client still there to hear about
+// it. A client that broke off ends the input too, but without the count.
 constexpr const char* writeBody = R"sh([ -d "$t" ] && exit 8
 tmp="${d%/}/.vorn-upload.$$"
 trap 'rm -f -- "$tmp"' EXIT
@@ -51,7 +59,10 @@ trap 'exit 10' HUP INT TERM PIPE
 rm -f -- "$tmp"
 set -C
 cat > "$tmp" || exit 10
-if [ -n "$4" ] && [ "$(stat -c %s -- "$tmp")" != "$4" ]; then exit 12; fi
+size=$(stat -c %s -- "$tmp") || exit 10
+n=$((size - 34))
+[ "$n" -ge 0 ] && [ "$(dd if="$tmp" bs=1 skip="$n" 2>/dev/null)" = "$(printf 'vornctl sent %020d' "$n")" ] || exit 12
+dd if=/dev/null of="$tmp" bs=1 seek="$n" 2>/dev/null || exit 10
 echo received || exit 10
 mv -f -- "$tmp" "$t" || exit 10
 )sh";
@@ -75,13 +86,15 @@ const std::map<int, std::string> exitMessages = {
 
 }  // namespace
 
+std::string uploadEnding(std::uint64_t bytesSent) { return fmt::format("vornctl sent {:020}\n", bytesSent); }
+
 const std::string& volumeScript(VolumeOp op) {
   static const std::map<VolumeOp, std::string> scripts = {
-      {VolumeOp::list, std::string(resolveTarget) + listBody},
-      {VolumeOp::read, std::string(resolveTarget) + readBody},
-      {VolumeOp::write, std::string(resolveFolder) + writeBody},
+      {VolumeOp::list, std::string(resolveFunction) + resolveTarget + listBody},
+      {VolumeOp::read, std::string(resolveFunction) + resolveTarget + readBody},
+      {VolumeOp::write, std::string(resolveFunction) + resolveFolder + writeBody},
       // The mount itself has no name in a folder, and is never deleted.
-      {VolumeOp::remove, std::string("[ -n \"$3\" ] || exit 9\n") + resolveFolder + removeBody},
+      {VolumeOp::remove, std::string("[ -n \"$3\" ] || exit 9\n") + resolveFunction + resolveFolder + removeBody},
   };
   return scripts.at(op);
 }

@@ -120,6 +120,73 @@ TEST_F(VolumeFilesCmd, CpCopiesBothWaysAndReplacesAnExistingFile) {
   EXPECT_EQ(toStdout.err, "");
 }
 
+TEST_F(VolumeFilesCmd, CpUploadsWhatWasReadWhateverSizeTheSourceHas) {
+  serveSessions();
+  std::string version = files::readIfExists("/proc/version").value_or("");
+  ASSERT_FALSE(version.empty());
+  struct Case {
+    std::string source;
+    std::string input;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"/proc/version", "", version},  // a file of size 0 that holds text
+      {"-", "from a pipe\n", "from a pipe\n"},
+  };
+  for (const Case& c : cases) {
+    auto up = run({"volumes", "cp", c.source, remote("/copy")}, c.input);
+    EXPECT_EQ(up.status, 0) << c.source << ": " << up.err;
+    EXPECT_EQ(files::readIfExists(data_ + "/copy").value_or("no file"), c.content) << c.source;
+  }
+}
+
+TEST_F(VolumeFilesCmd, AnUploadOfAFileThatChangesMeanwhileReplacesNothing) {
+  volume_.write("data/notes.txt", "kept");
+  std::string source = local_.write("notes.txt", "first");
+  guest_ = std::make_unique<testing::Guest>();
+  fake_.on("POST", kSessionsPath).respond([&](const testing::RecordedRequest& r) {
+    // Once the copy has opened the file, before any of it is sent.
+    local_.write("notes.txt", "second, longer");
+    return guest_->sessionReply(r);
+  });
+  auto up = run({"volumes", "cp", source, remote("/notes.txt")});
+  EXPECT_EQ(up.status, 1);
+  EXPECT_EQ(up.err, "Error: the file changed while it was copied; nothing was replaced\n");
+  EXPECT_EQ(volume_.read("data/notes.txt"), "kept");
+  EXPECT_EQ(entriesHolding(data_, ".vorn-upload."), 0);
+}
+
+TEST_F(VolumeFilesCmd, LinksWhoseTargetsEndInALineFeedStayOnTheVolume) {
+  serveSessions();
+  // evil and evil-file lead off the volume; the links lead to those names
+  // with a line feed after them, which are not there.
+  volume_.write("outside/secret", "secret");
+  fs::create_symlink("../outside", data_ + "/evil");
+  fs::create_symlink("../outside/secret", data_ + "/evil-file");
+  fs::create_symlink(data_ + "/evil\n", data_ + "/folder-link");
+  fs::create_symlink("evil-file\n", data_ + "/file-link");
+  local_.write("mine.txt", "mine");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"volumes", "ls", remote("/folder-link")}, "Error: no such file or folder\n"},
+      {{"volumes", "cp", remote("/file-link"), "-"}, "Error: no such file or folder\n"},
+      {{"volumes", "cp", "mine.txt", remote("/folder-link/")}, "Error: not a folder, or not a file\n"},
+      {{"volumes", "rm", remote("/folder-link/secret")}, "Error: not a folder, or not a file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    auto result = run(c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(files::readIfExists(volume_.file("outside/secret")).value_or("deleted"), "secret");
+  EXPECT_FALSE(fs::exists(volume_.file("outside/mine.txt")));
+}
+
 TEST_F(VolumeFilesCmd, FailedCopiesLeaveNoFileBehind) {
   serveSessions();
   auto missing = run({"volumes", "cp", remote("/nothing.pdf"), "."});

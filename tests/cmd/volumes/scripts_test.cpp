@@ -117,10 +117,10 @@ TEST_F(VolumeScripts, ExitStatusesTellWhatWasWrong) {
       {"read of a folder", VolumeOp::read, mount(), "sub", {}, 6},
       {"read of a missing file", VolumeOp::read, mount(), "nope.txt", {}, 4},
       {"read through a link off the volume", VolumeOp::read, mount(), "secret-link", {}, 5},
-      {"write over a folder", VolumeOp::write, mount(), "", {"sub", ""}, 8},
-      {"write into a file", VolumeOp::write, mount(), "a.txt", {"x", ""}, 6},
-      {"write into a missing folder", VolumeOp::write, mount(), "no/such", {"x", ""}, 4},
-      {"write through a link off the volume", VolumeOp::write, mount(), "out", {"x", ""}, 5},
+      {"write over a folder", VolumeOp::write, mount(), "", {"sub"}, 8},
+      {"write into a file", VolumeOp::write, mount(), "a.txt", {"x"}, 6},
+      {"write into a missing folder", VolumeOp::write, mount(), "no/such", {"x"}, 4},
+      {"write through a link off the volume", VolumeOp::write, mount(), "out", {"x"}, 5},
       {"delete without a name", VolumeOp::remove, mount(), "", {"", ""}, 9},
       {"delete of a missing file", VolumeOp::remove, mount(), "", {"nope", ""}, 4},
       {"delete of a folder without -r", VolumeOp::remove, mount(), "", {"sub", ""}, 11},
@@ -140,19 +140,22 @@ TEST_F(VolumeScripts, ReadGivesTheFileAndARootMountWorks) {
 }
 
 TEST_F(VolumeScripts, WriteReplacesTheTargetOnlyWithTheWholeFile) {
-  // Expected size given and met; then none given (standard input).
-  EXPECT_EQ(run(VolumeOp::write, mount(), "sub", {"b.txt", "7"}, "new bee").status, 0);
+  // The data ended by the count of its bytes; then no data at all.
+  EXPECT_EQ(run(VolumeOp::write, mount(), "sub", {"b.txt"}, "new bee" + uploadEnding(7)).status, 0);
   EXPECT_EQ(dir_.read("vol/sub/b.txt"), "new bee");
-  EXPECT_EQ(run(VolumeOp::write, mount(), "", {"fresh.txt", ""}, "fresh").status, 0);
-  EXPECT_EQ(dir_.read("vol/fresh.txt"), "fresh");
+  EXPECT_EQ(run(VolumeOp::write, mount(), "", {"empty.txt"}, uploadEnding(0)).status, 0);
+  EXPECT_EQ(dir_.read("vol/empty.txt"), "");
   // A link of the target's name is replaced, its target left alone.
-  EXPECT_EQ(run(VolumeOp::write, mount(), "", {"secret-link", ""}, "mine").status, 0);
+  EXPECT_EQ(run(VolumeOp::write, mount(), "", {"secret-link"}, "mine" + uploadEnding(4)).status, 0);
   EXPECT_EQ(dir_.read("outside/secret"), "secret");
   EXPECT_FALSE(fs::is_symlink(dir_.file("vol/secret-link")));
 
-  // Fewer bytes than the file had, or a client that is gone: nothing moves.
-  EXPECT_EQ(run(VolumeOp::write, mount(), "", {"a.txt", "5"}, "hel").status, 12);
-  EXPECT_EQ(run(VolumeOp::write, mount(), "", {"a.txt", ""}, "cut", Stdout::closed).status, 10);
+  // Fewer bytes than the count, no count after many bytes or after few, or
+  // a client that is gone: nothing moves.
+  for (const std::string& input : {"hel" + uploadEnding(5), std::string(100, 'x'), std::string("hel")}) {
+    EXPECT_EQ(run(VolumeOp::write, mount(), "", {"a.txt"}, input).status, 12) << input;
+  }
+  EXPECT_EQ(run(VolumeOp::write, mount(), "", {"a.txt"}, "cut" + uploadEnding(3), Stdout::closed).status, 10);
   EXPECT_EQ(dir_.read("vol/a.txt"), "hello");
   EXPECT_EQ(leftovers("vol"), 0);
   EXPECT_EQ(leftovers("vol/sub"), 0);
