@@ -29,4 +29,12 @@ class SharedLibrary {
   void* handle_;
 };
 
+// The library that load() gives, loaded at the first call and kept; a load
+// that throws is tried again at the next call. Safe from several threads.
+template <class Library, Library (*load)()>
+const Library& loadOnce() {
+  static const Library library = load();
+  return library;
+}
+
 }  // namespace vorn

@@ -19,14 +19,6 @@ std::string badValue(const Flag& flag, std::string_view value, std::string_view 
   return fmt::format("invalid argument {} for \"--{}\" flag: {}", text::quoted(value), flag.name(), reason);
 }
 
-template <class T>
-bool parseInteger(std::string_view value, T& out) {
-  std::string_view digits = value;
-  if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
-  return !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
-}
-
 bool parseToggle(std::string_view value, bool& out) {
   static const char* yes[] = {"1", "t", "T", "true", "TRUE", "True"};
   static const char* no[] = {"0", "f", "F", "false", "FALSE", "False"};
@@ -46,9 +38,9 @@ std::unique_ptr<Flag> integerFlag(std::string name, char shorthand, T* target, T
   return std::make_unique<Flag>(
       std::move(name), shorthand, std::move(usage), FlagKind::integer, shown,
       [target](std::string_view v) {
-        T parsed = 0;
-        if (!parseInteger(v, parsed)) throw Error("not a whole number in range");
-        *target = parsed;
+        auto parsed = text::parseInteger<T>(v);
+        if (!parsed) throw Error("not a whole number in range");
+        *target = *parsed;
       },
       [target] { return std::to_string(*target); });
 }

@@ -23,17 +23,9 @@ ProjectEgress Client::getProjectEgress(const Context& ctx, std::string_view proj
 
 ProjectEgress Client::setProjectEgress(const Context& ctx, std::string_view projectID, std::string_view mode,
                                        const std::vector<EgressRule>& rules) {
-  // Each rule as its own key list, so an empty proto and a zero port are left
-  // out rule by rule; what the platform resolved is never sent back.
-  Document list = Document::array();
-  for (const EgressRule& rule : rules) {
-    Document entry{{"target", rule.target}};
-    if (!rule.proto.empty()) entry["proto"] = rule.proto;
-    if (rule.port != 0) entry["port"] = rule.port;
-    list.push_back(std::move(entry));
-  }
-  return send<ProjectEgress>(ctx, "PUT", apiPath("/projects/{}/egress", {projectID}),
-                             Document{{"mode", std::string(mode)}, {"rules", std::move(list)}});
+  SetEgressRequest request{.mode = std::string(mode)};
+  for (const EgressRule& rule : rules) request.rules.push_back({rule.target, rule.proto, rule.port});
+  return send<ProjectEgress>(ctx, "PUT", apiPath("/projects/{}/egress", {projectID}), request);
 }
 
 }  // namespace vorn::client

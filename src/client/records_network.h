@@ -28,6 +28,31 @@ struct EgressRule {
   }
 };
 
+// A rule as it is sent: what the platform resolved is never sent back, and
+// an empty proto or a zero port is left out.
+struct EgressRuleRequest {
+  std::string target;
+  std::string proto;
+  int64_t port = 0;
+
+  bool operator==(const EgressRuleRequest&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{field("target", &EgressRuleRequest::target),
+                      field("proto", &EgressRuleRequest::proto, omitEmpty),
+                      field("port", &EgressRuleRequest::port, omitEmpty)};
+  }
+};
+
+struct SetEgressRequest {
+  std::string mode;
+  std::vector<EgressRuleRequest> rules;
+
+  bool operator==(const SetEgressRequest&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{field("mode", &SetEgressRequest::mode), field("rules", &SetEgressRequest::rules)};
+  }
+};
+
 struct ProjectEgress {
   std::string project;
   std::string mode;  // "off", "allow" or "deny"

@@ -1,7 +1,5 @@
 #include "exec/ssh_library.h"
 
-#include <mutex>
-
 #include "base/shared_library.h"
 
 namespace vorn::exec {
@@ -56,11 +54,6 @@ SshLibrary load() {
 
 }  // namespace
 
-const SshLibrary& libssh() {
-  static std::once_flag once;
-  static SshLibrary library;
-  std::call_once(once, [] { library = load(); });
-  return library;
-}
+const SshLibrary& libssh() { return loadOnce<SshLibrary, load>(); }
 
 }  // namespace vorn::exec

@@ -1,8 +1,5 @@
 #include "http/curl_library.h"
 
-#include <mutex>
-
-
 #include "base/error.h"
 #include "base/shared_library.h"
 
@@ -41,11 +38,6 @@ CurlLibrary load() {
 
 }  // namespace
 
-const CurlLibrary& curl() {
-  static std::once_flag once;
-  static CurlLibrary library;
-  std::call_once(once, [] { library = load(); });
-  return library;
-}
+const CurlLibrary& curl() { return loadOnce<CurlLibrary, load>(); }
 
 }  // namespace vorn::http

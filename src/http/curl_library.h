@@ -9,28 +9,28 @@ namespace vorn::http {
 // the library with its many dependencies would otherwise be mapped into every
 // run. The members are the library's functions of the same names.
 struct CurlLibrary {
-  CURLcode (*global_init)(long flags);
-  CURL* (*easy_init)();
-  CURLcode (*easy_setopt)(CURL* handle, CURLoption option, ...);
-  CURLcode (*easy_getinfo)(CURL* handle, CURLINFO info, ...);
-  void (*easy_cleanup)(CURL* handle);
-  const char* (*easy_strerror)(CURLcode code);
-  CURLM* (*multi_init)();
-  CURLMcode (*multi_add_handle)(CURLM* multi, CURL* easy);
-  CURLMcode (*multi_remove_handle)(CURLM* multi, CURL* easy);
-  CURLMcode (*multi_perform)(CURLM* multi, int* running);
-  CURLMcode (*multi_poll)(CURLM* multi, curl_waitfd extra[], unsigned int count, int timeoutMs, int* ready);
-  CURLMsg* (*multi_info_read)(CURLM* multi, int* queued);
-  CURLMcode (*multi_cleanup)(CURLM* multi);
-  const char* (*multi_strerror)(CURLMcode code);
-  curl_slist* (*slist_append)(curl_slist* list, const char* text);
-  void (*slist_free_all)(curl_slist* list);
-  CURLU* (*url)();
-  CURLUcode (*url_set)(CURLU* url, CURLUPart part, const char* content, unsigned int flags);
-  CURLUcode (*url_get)(const CURLU* url, CURLUPart part, char** content, unsigned int flags);
-  void (*url_cleanup)(CURLU* url);
-  const char* (*url_strerror)(CURLUcode code);
-  void (*free)(void* pointer);
+  decltype(&::curl_global_init) global_init;
+  decltype(&::curl_easy_init) easy_init;
+  decltype(&::curl_easy_setopt) easy_setopt;
+  decltype(&::curl_easy_getinfo) easy_getinfo;
+  decltype(&::curl_easy_cleanup) easy_cleanup;
+  decltype(&::curl_easy_strerror) easy_strerror;
+  decltype(&::curl_multi_init) multi_init;
+  decltype(&::curl_multi_add_handle) multi_add_handle;
+  decltype(&::curl_multi_remove_handle) multi_remove_handle;
+  decltype(&::curl_multi_perform) multi_perform;
+  decltype(&::curl_multi_poll) multi_poll;
+  decltype(&::curl_multi_info_read) multi_info_read;
+  decltype(&::curl_multi_cleanup) multi_cleanup;
+  decltype(&::curl_multi_strerror) multi_strerror;
+  decltype(&::curl_slist_append) slist_append;
+  decltype(&::curl_slist_free_all) slist_free_all;
+  decltype(&::curl_url) url;
+  decltype(&::curl_url_set) url_set;
+  decltype(&::curl_url_get) url_get;
+  decltype(&::curl_url_cleanup) url_cleanup;
+  decltype(&::curl_url_strerror) url_strerror;
+  decltype(&::curl_free) free;
 };
 
 // The loaded library. Throws "load libcurl.so.4: …" when it cannot be loaded or

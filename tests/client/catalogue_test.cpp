@@ -326,7 +326,7 @@ std::vector<Operation> catalogue() {
        [](Client& c, const Context& x) { return out(c.getProjectEgress(x, V)); },
        R"({"project":"p","mode":"allow","rules":[{"target":"api.example","addresses":["1.2.3.4"],"stale":true}],"blocked_by_operator":false})"},
       {"setProjectEgress", "PUT", "/api/v1/projects/" + P + "/egress",
-       R"({"mode":"allow","rules":[{"port":443,"proto":"tcp","target":"api.example"},{"target":"10.0.0.0/8"}]})",
+       R"({"mode":"allow","rules":[{"target":"api.example","proto":"tcp","port":443},{"target":"10.0.0.0/8"}]})",
        R"({"mode":"allow"})",
        [](Client& c, const Context& x) {
          std::vector<EgressRule> rules = {{"api.example", "tcp", 443, List<std::string>{"1.2.3.4"}, true},

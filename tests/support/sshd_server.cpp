@@ -74,6 +74,8 @@ std::string SshdServer::log() const {
 
 void SshdServer::start() {
   port_ = freeLoopbackPort();
+  dir_.write("home/.bashrc", "");
+  std::string home = dir_.file("home");
   std::string config = "ListenAddress 127.0.0.1\nPort " + std::to_string(port_) + "\n" +
                        "HostKey " + hostKey_->privateKeyFile() + "\n" +
                        "TrustedUserCAKeys " + ca_.privateKeyFile() + ".pub\n" +
@@ -88,7 +90,11 @@ void SshdServer::start() {
                        "UseDNS no\n"
                        "PrintMotd no\n"
                        "PrintLastLog no\n"
-                       "LogLevel INFO\n";
+                       "LogLevel INFO\n"
+                       // Sessions get a home of their own: the shell that
+                       // sshd starts reads ~/.bashrc, and the account's own
+                       // start-up files have no place in a test.
+                       "SetEnv HOME=" + home + "\n";
   for (const std::string& line : options_.config) config += line + "\n";
   std::string configFile = dir_.write("sshd_config", config, 0600);
 

@@ -23,11 +23,8 @@ bool takeSuffix(std::string& text, std::string_view suffix) {
 
 // A decimal port from 1 to 65535, with an optional sign as integers take it.
 std::optional<int64_t> parsePort(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  int64_t port = 0;
-  auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), port);
-  if (text.empty() || failure != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (port < 1 || port > 65535) return std::nullopt;
+  auto port = text::parseInteger<int64_t>(text);
+  if (!port || *port < 1 || *port > 65535) return std::nullopt;
   return port;
 }
 

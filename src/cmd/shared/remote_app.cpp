@@ -91,15 +91,11 @@ std::string chooseReplica(std::istream& in, std::ostream& out, const std::vector
   std::string line;
   if (!std::getline(in, line) && line.empty()) throw Error("no replica chosen");
   std::string answer = text::trimSpace(line);
-  std::string_view digits = answer;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  long long number = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  bool whole = error == std::errc() && end == digits.data() + digits.size() && !digits.empty();
-  if (!whole || number < 1 || number > static_cast<long long>(replicas.size())) {
+  auto number = text::parseInteger<long long>(answer);
+  if (!number || *number < 1 || *number > static_cast<long long>(replicas.size())) {
     throw Error(fmt::format("no replica {}", text::quoted(answer)));
   }
-  return replicas[static_cast<std::size_t>(number - 1)];
+  return replicas[static_cast<std::size_t>(*number - 1)];
 }
 
 void remoteFlags(cli::Command& cmd, RemoteOptions& opts) {

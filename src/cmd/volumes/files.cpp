@@ -1,9 +1,10 @@
 #include "cmd/volumes/files.h"
 
 #include <algorithm>
-#include <charconv>
 #include <ctime>
+#include <filesystem>
 
+#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include "base/display.h"
@@ -21,15 +22,6 @@ namespace {
 
 std::string joinedMounts(const std::vector<std::string>& mounts) { return text::visible(text::join(mounts, ", ")); }
 
-// A decimal 64-bit integer with an optional sign, the whole text.
-std::optional<int64_t> parseInteger(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  int64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 std::string listingType(std::string_view statType) {
   if (statType == "directory") return "dir";
   if (statType == "regular file" || statType == "regular empty file") return "file";
@@ -41,8 +33,7 @@ std::string utcMinute(int64_t seconds) {
   std::time_t time = static_cast<std::time_t>(seconds);
   std::tm utc{};
   if (::gmtime_r(&time, &utc) == nullptr) return "";
-  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
-                     utc.tm_min);
+  return fmt::format("{:%Y-%m-%d %H:%M}", utc);
 }
 
 }  // namespace
@@ -56,26 +47,8 @@ std::optional<RemotePath> splitRemote(std::string_view argument) {
 }
 
 std::string cleanPath(std::string_view path) {
-  bool rooted = !path.empty() && path.front() == '/';
-  std::vector<std::string_view> elements;
-  for (std::size_t start = 0; start <= path.size();) {
-    std::size_t end = std::min(path.find('/', start), path.size());
-    std::string_view element = path.substr(start, end - start);
-    start = end + 1;
-    if (element.empty() || element == ".") continue;
-    if (element != "..") {
-      elements.push_back(element);
-    } else if (!elements.empty() && elements.back() != "..") {
-      elements.pop_back();
-    } else if (!rooted) {
-      elements.push_back(element);
-    }
-  }
-  std::string cleaned = rooted ? "/" : "";
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    if (i > 0) cleaned += '/';
-    cleaned += elements[i];
-  }
+  std::string cleaned = std::filesystem::path(path).lexically_normal().string();
+  if (cleaned.size() > 1 && cleaned.back() == '/') cleaned.pop_back();
   return cleaned.empty() ? "." : cleaned;
 }
 
@@ -169,8 +142,8 @@ void printListing(std::ostream& out, std::string_view listing) {
       rest.remove_prefix(bar + 1);
     }
     if (fields.size() < 3) continue;
-    auto size = parseInteger(fields[1]);
-    auto modified = parseInteger(fields[2]);
+    auto size = text::parseInteger<int64_t>(fields[1]);
+    auto modified = text::parseInteger<int64_t>(fields[2]);
     if (!size || !modified) continue;
     std::string type = listingType(fields[0]);
     table.row({type, type == "dir" ? "-" : std::to_string(*size), utcMinute(*modified), std::string(rest)});
