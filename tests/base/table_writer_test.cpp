@@ -44,5 +44,21 @@ TEST(TableWriter, RowsJoinCellsAndFlushStartsAfresh) {
   EXPECT_EQ(out.str(), "ID  NAME\n1   a-much-longer-name\nx  y\n");
 }
 
+TEST(TableWriter, LaysOutAMillionColumnsWithoutRunningOutOfStack) {
+  constexpr size_t kCells = 1'000'000;
+  std::ostringstream out;
+  TableWriter table(out);
+  table.row(std::vector<std::string>(kCells, "x"));
+  table.row(std::vector<std::string>(kCells, "yy"));
+  table.flush();
+
+  std::string want;
+  for (size_t i = 1; i < kCells; ++i) want += "x   ";
+  want += "x\n";
+  for (size_t i = 1; i < kCells; ++i) want += "yy  ";
+  want += "yy\n";
+  EXPECT_TRUE(out.str() == want) << "output of " << out.str().size() << " bytes, want " << want.size();
+}
+
 }  // namespace
 }  // namespace vorn
