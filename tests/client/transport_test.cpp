@@ -197,6 +197,30 @@ TEST_F(TransportTest, DecodesTheFirstValueOfAReply) {
   }
 }
 
+TEST_F(TransportTest, BoundsTheSizeAndNestingOfDecodedReplies) {
+  struct Case {
+    std::string name;
+    std::string value;
+    size_t blanks;      // after the value, to reach a size cheaply
+    std::string error;  // empty for success
+  };
+  const Case cases[] = {
+      {"at the size limit", "[]", http::kMaxReplyBody - 2, ""},
+      {"one byte over it", "[]", http::kMaxReplyBody - 1, "request GET /api/v1/projects: reply larger than 64 MiB"},
+      {"nested a million levels deep", std::string(1'000'000, '['), 0,
+       "decode response: JSON nested deeper than 512 levels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    std::string body = c.value;
+    body.append(c.blanks, ' ');
+    fake.on("GET", "/api/v1/projects").reply(200, std::move(body));
+    Client client(fake.url(), auth::SignInServer{fake.url(), "client"}, auth::bearerToken("tok"));
+    EXPECT_EQ(errorOf([&] { client.listProjects(Context()); }), c.error);
+  }
+}
+
 TEST_F(TransportTest, ReportsTransportFailuresWithMethodAndPath) {
   std::string url;
   {
@@ -270,6 +294,14 @@ TEST_F(TransportTest, StreamsLogsWithOnlyTokenAndOrganisation) {
   EXPECT_EQ(request.header("X-Vorn-Org"), "z-org");
   EXPECT_FALSE(request.hasHeader("X-Vorn-Approval"));
   EXPECT_FALSE(request.hasHeader("Content-Type"));
+}
+
+TEST_F(TransportTest, LogStreamsAreNotBoundByTheReplyLimit) {
+  fake_.on("GET", "/api/v1/projects/p1/deployments/web/logs")
+      .reply(200, std::string(http::kMaxReplyBody + 1, 'x'), "text/plain");
+  Client client = makeClient();
+  http::Response logs = client.streamLogs(Context(), "p1", "web", false);
+  EXPECT_EQ(logs.readAll().size(), http::kMaxReplyBody + 1);
 }
 
 TEST_F(TransportTest, EndsAFollowedLogStreamWhenCancelled) {
