@@ -143,7 +143,7 @@ void File::save() const {
   std::string dir = configDir();
   withStep("create config directory", [&] { files::makeDirs(dir, 0700); });
   std::string content = encode(*this);
-  files::writeAtomic(filePath(), content, 0600);
+  files::writeAtomic(filePath(), content, 0600, files::Symlinks::follow);
 }
 
 std::vector<std::string> File::names() const {

@@ -1,5 +1,7 @@
 #include "workspace/workspace.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "base/error.h"
@@ -101,6 +103,20 @@ TEST_F(WorkspaceFile, HundredThousandWorkspacesSurviveASaveAndLoad) {
   File again = File::load();
   EXPECT_EQ(again.current, file.current);
   EXPECT_TRUE(again.workspaces == file.workspaces) << again.workspaces.size() << " workspaces read back";
+}
+
+TEST_F(WorkspaceFile, SavesThroughALinkIntoTheLinkedFile) {
+  dir_.write("dotfiles/workspaces.json", R"({"workspaces": {"old": {}}})");
+  std::filesystem::create_directories(dir_.file("config/vornctl"));
+  std::filesystem::create_symlink("../../dotfiles/workspaces.json", path());
+  File file = File::load();
+  file.workspaces["acme"].project = "shop";
+  file.save();
+  EXPECT_TRUE(std::filesystem::is_symlink(path()));
+  EXPECT_EQ(std::filesystem::read_symlink(path()), "../../dotfiles/workspaces.json");
+  std::string saved = dir_.read("dotfiles/workspaces.json");
+  EXPECT_NE(saved.find("\"project\": \"shop\""), std::string::npos) << saved;
+  EXPECT_EQ(File::load().names(), (std::vector<std::string>{"acme", "default", "old"}));
 }
 
 TEST_F(WorkspaceFile, BadFilesFailWithTheirPathAndStayUntouched) {
