@@ -46,18 +46,15 @@ TEST(TableWriter, RowsJoinCellsAndFlushStartsAfresh) {
 
 TEST(TableWriter, LaysOutAMillionColumnsWithoutRunningOutOfStack) {
   constexpr size_t kCells = 1'000'000;
-  std::ostringstream out;
-  TableWriter table(out);
-  table.row(std::vector<std::string>(kCells, "x"));
-  table.row(std::vector<std::string>(kCells, "yy"));
-  table.flush();
+  std::string input;
+  for (size_t i = 1; i < kCells; ++i) input += "x\t";
+  input += "x\nyy\tz\n";
 
-  std::string want;
-  for (size_t i = 1; i < kCells; ++i) want += "x   ";
-  want += "x\n";
-  for (size_t i = 1; i < kCells; ++i) want += "yy  ";
-  want += "yy\n";
-  EXPECT_TRUE(out.str() == want) << "output of " << out.str().size() << " bytes, want " << want.size();
+  std::string want = "x   ";
+  for (size_t i = 2; i < kCells; ++i) want += "x  ";
+  want += "x\nyy  z\n";
+  std::string got = layout(input);
+  EXPECT_TRUE(got == want) << "output of " << got.size() << " bytes, want " << want.size();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // live log stream.
 
 #include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -297,11 +298,27 @@ TEST_F(TransportTest, StreamsLogsWithOnlyTokenAndOrganisation) {
 }
 
 TEST_F(TransportTest, LogStreamsAreNotBoundByTheReplyLimit) {
-  fake_.on("GET", "/api/v1/projects/p1/deployments/web/logs")
-      .reply(200, std::string(http::kMaxReplyBody + 1, 'x'), "text/plain");
+  auto& stream = fake_.on("GET", "/api/v1/projects/p1/deployments/web/logs").stream();
   Client client = makeClient();
-  http::Response logs = client.streamLogs(Context(), "p1", "web", false);
-  EXPECT_EQ(logs.readAll().size(), http::kMaxReplyBody + 1);
+  // Generous for a busy machine; a stuck stream fails instead of hanging.
+  http::Response logs = client.streamLogs(Context().withTimeout(std::chrono::seconds(60)), "p1", "web", false);
+  // Chunk by chunk, so that neither side holds the whole body.
+  const std::string chunk(1 << 20, 'x');
+  const size_t chunks = http::kMaxReplyBody / chunk.size() + 1;
+  std::vector<char> buffer(chunk.size());
+  size_t received = 0;
+  for (size_t i = 0; i < chunks; ++i) {
+    stream.write(chunk);
+    for (size_t left = chunk.size(); left > 0;) {
+      size_t n = logs.read(buffer.data(), left);
+      ASSERT_GT(n, 0u) << "the stream ended after " << received << " bytes";
+      left -= n;
+      received += n;
+    }
+  }
+  stream.finish();
+  EXPECT_EQ(logs.read(buffer.data(), buffer.size()), 0u);
+  EXPECT_GT(received, http::kMaxReplyBody);
 }
 
 TEST_F(TransportTest, EndsAFollowedLogStreamWhenCancelled) {
