@@ -40,7 +40,7 @@ void save(const Token& token) {
   std::string path = workspace::tokenFile(activeWorkspace());
   withStep("create token directory", [&] { files::makeDirs(path.substr(0, path.rfind('/')), 0700); });
   std::string content = json::toJson(token).dump(2) + "\n";
-  files::writeAtomic(path, content, 0600);
+  files::writeAtomic(path, content, 0600, files::Symlinks::follow);
 }
 
 }  // namespace vorn::auth

@@ -49,9 +49,28 @@ void writeAll(int fd, std::string_view data) {
   }
 }
 
+// As many links as the system follows in one path before it gives up.
+constexpr int kMaxLinkHops = 40;
+
+// The file that the chain of symbolic links starting at path ends at; path
+// itself when it is no link (or does not exist).
+std::string linkTarget(const std::string& path) {
+  std::filesystem::path current(path);
+  for (int hops = 0;; ++hops) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) return current.string();
+    if (hops == kMaxLinkHops) throw Error(fmt::format("write {}: {}", path, systemError(ELOOP)));
+    std::filesystem::path target = std::filesystem::read_symlink(current, error);
+    if (error) throw Error(fmt::format("write {}: readlink {}: {}", path, current.string(), systemError(error.value())));
+    // A relative target is relative to the folder holding the link.
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+}
+
 }  // namespace
 
-void writeAtomic(const std::string& path, std::string_view data, mode_t mode) {
+void writeAtomic(const std::string& given, std::string_view data, mode_t mode, Symlinks symlinks) {
+  const std::string path = symlinks == Symlinks::follow ? linkTarget(given) : given;
   std::string temp = path + ".tmp-XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) throw Error(fmt::format("write {}: {}", path, systemError(errno)));

@@ -11,11 +11,22 @@ namespace vorn::files {
 // system's error text on failure.
 void makeDirs(const std::string& path, mode_t mode);
 
-// Writes data to path through a temporary file in the same folder, created
-// with the final mode, then renamed over path: a crash or a full disk leaves
-// either the old content or the new one, never a torn file. The folder must
-// exist. Throws "write <path>: <cause>".
-void writeAtomic(const std::string& path, std::string_view data, mode_t mode);
+// What writeAtomic does when path is a symbolic link.
+enum class Symlinks {
+  // The link gives way to a regular file: for files a command creates, whose
+  // links may point anywhere.
+  replace,
+  // The file at the end of the chain of links is written (made when the last
+  // link dangles) and the links stay: for configuration files that a
+  // dotfile manager links to where it keeps them.
+  follow,
+};
+
+// Writes data to path through a temporary file in the folder of the file
+// written, created with the final mode, then renamed over it: a crash or a
+// full disk leaves either the old content or the new one, never a torn file.
+// The folder must exist. Throws "write <file>: <cause>".
+void writeAtomic(const std::string& path, std::string_view data, mode_t mode, Symlinks symlinks);
 
 // Writes data to path, creating the file with the mode or truncating it; an
 // existing file keeps its own mode. Throws "open <path>: …" or "write <path>: …".

@@ -43,28 +43,42 @@ void TableWriter::flush() {
   widths_.clear();
 }
 
-// Lays out the column widths_.size() over lines [line0, line1), recursing for
-// the columns to its right, and writes each line once all its widths are known.
+// Lays out column after column over lines [line0, line1). A column is a
+// block of consecutive lines that have a cell in it; within a block the next
+// column is laid out the same way, and a line is written once all the widths
+// of its blocks are known. The blocks in progress are kept on a stack of our
+// own, one per column: a line may have any number of cells.
 void TableWriter::format(size_t line0, size_t line1) {
-  size_t column = widths_.size();
-  for (size_t current = line0; current < line1; ++current) {
-    if (column + 1 >= lines_[current].size()) continue;
-    writeLines(line0, current);
-    line0 = current;
+  struct Block {
+    size_t line0, line1;
+    size_t current;  // the next line to look at
+  };
+  std::vector<Block> open{{line0, line1, line0}};
+  while (!open.empty()) {
+    Block& block = open.back();
+    size_t column = widths_.size();
+    while (block.current < block.line1 && column + 1 >= lines_[block.current].size()) ++block.current;
+    if (block.current == block.line1) {
+      writeLines(block.line0, block.line1);
+      size_t end = block.line1;
+      open.pop_back();
+      if (open.empty()) break;
+      widths_.pop_back();
+      // The enclosing block goes on after the inner one; the line that ended
+      // the inner one has no cell in its column and is passed over then.
+      open.back().line0 = open.back().current = end;
+      continue;
+    }
+    writeLines(block.line0, block.current);
+    size_t first = block.current;
     size_t width = 0;
-    for (; current < line1; ++current) {
-      const Line& line = lines_[current];
-      if (column + 1 >= line.size()) break;
-      width = std::max(width, line[column].width + kPadding);
+    size_t end = first;
+    for (; end < block.line1 && column + 1 < lines_[end].size(); ++end) {
+      width = std::max(width, lines_[end][column].width + kPadding);
     }
     widths_.push_back(width);
-    format(line0, current);
-    widths_.pop_back();
-    line0 = current;
-    // The line that ended the block has no cell in this column; the loop's
-    // increment passes over it.
+    open.push_back({first, end, first});
   }
-  writeLines(line0, line1);
 }
 
 void TableWriter::writeLines(size_t line0, size_t line1) {

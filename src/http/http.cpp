@@ -88,7 +88,15 @@ Response open(const Context& ctx, Request request, Limits limits) {
 
 Reply send(const Context& ctx, Request request, Limits limits) {
   Response response = open(ctx, std::move(request), limits);
-  return {response.status(), response.readAll()};
+  Reply reply{response.status(), {}};
+  char buffer[16384];
+  while (size_t n = response.read(buffer, sizeof buffer)) {
+    if (n > kMaxReplyBody - reply.body.size()) {
+      throw Error(fmt::format("reply larger than {} MiB", kMaxReplyBody >> 20));
+    }
+    reply.body.append(buffer, n);
+  }
+  return reply;
 }
 
 Response::Response(std::unique_ptr<Transfer> transfer, Context context)

@@ -79,7 +79,12 @@ struct Reply {
   std::string body;
 };
 
-// open() and the whole body.
+// The largest body send() collects: far above any real reply, low enough
+// that a broken or hostile server cannot fill the memory.
+constexpr size_t kMaxReplyBody = size_t{64} << 20;
+
+// open() and the whole body. Throws "reply larger than 64 MiB" once the body
+// grows past kMaxReplyBody.
 Reply send(const Context& ctx, Request request, Limits limits = {});
 
 }  // namespace vorn::http

@@ -1,5 +1,6 @@
 #include "workspace/workspace.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -57,20 +58,61 @@ File decode(const std::string& content) {
   return file;
 }
 
-nlohmann::ordered_json encode(const File& file) {
-  nlohmann::ordered_json document = nlohmann::ordered_json::object();
-  if (!file.current.empty()) document["current"] = file.current;
-  nlohmann::ordered_json workspaces = nlohmann::ordered_json::object();
-  for (const auto& [name, w] : file.workspaces) {
-    nlohmann::ordered_json entry = nlohmann::ordered_json::object();
-    if (!w.server.empty()) entry["server"] = w.server;
-    if (!w.project.empty()) entry["project"] = w.project;
-    if (!w.org.empty()) entry["org"] = w.org;
-    if (!w.orgName.empty()) entry["org_name"] = w.orgName;
-    workspaces[name] = entry;
+// A JSON string as nlohmann's dump writes it: text without quotes,
+// backslashes, control characters or non-ASCII bytes is copied as it is; the
+// rest goes through the library, which escapes and replaces invalid UTF-8.
+void appendString(std::string& out, const std::string& value) {
+  bool plain = std::all_of(value.begin(), value.end(), [](unsigned char c) {
+    return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+  });
+  if (!plain) {
+    out += nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return;
   }
-  document["workspaces"] = workspaces;
-  return document;
+  out += '"';
+  out += value;
+  out += '"';
+}
+
+void appendWorkspace(std::string& out, const Workspace& w) {
+  const std::pair<const char*, const std::string*> fields[] = {
+      {"server", &w.server}, {"project", &w.project}, {"org", &w.org}, {"org_name", &w.orgName}};
+  bool empty = true;
+  for (const auto& [key, value] : fields) {
+    if (value->empty()) continue;
+    out += empty ? "{\n" : ",\n";
+    out += "      \"";
+    out += key;
+    out += "\": ";
+    appendString(out, *value);
+    empty = false;
+  }
+  out += empty ? "{}" : "\n    }";
+}
+
+// The file's text, written in one pass: sorted names, two-blank indent, the
+// layout nlohmann's dump(2) gives. Building the ordered document first cost a
+// linear look-up per name, and its allocations more than the text itself.
+std::string encode(const File& file) {
+  std::string out = "{\n";
+  if (!file.current.empty()) {
+    out += "  \"current\": ";
+    appendString(out, file.current);
+    out += ",\n";
+  }
+  out += "  \"workspaces\": ";
+  bool empty = true;
+  for (const auto& [name, w] : file.workspaces) {
+    out += empty ? "{\n" : ",\n";
+    out += "    ";
+    appendString(out, name);
+    out += ": ";
+    appendWorkspace(out, w);
+    empty = false;
+  }
+  out += empty ? "{}" : "\n  }";
+  out += "\n}\n";
+  return out;
 }
 
 }  // namespace
@@ -100,8 +142,8 @@ File File::load() {
 void File::save() const {
   std::string dir = configDir();
   withStep("create config directory", [&] { files::makeDirs(dir, 0700); });
-  std::string content = encode(*this).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  files::writeAtomic(filePath(), content, 0600);
+  std::string content = encode(*this);
+  files::writeAtomic(filePath(), content, 0600, files::Symlinks::follow);
 }
 
 std::vector<std::string> File::names() const {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -118,6 +119,18 @@ TEST_F(TokenFileTest, ReadsTheFirstValueAndKeepsAnExpiredToken) {
   EXPECT_EQ(token.accessToken, "a");
   EXPECT_EQ(token.expiry, sys_days(2020y / 1 / 2) + hours(3) + minutes(4) + seconds(5));
   EXPECT_TRUE(token.isExpired());
+}
+
+TEST_F(TokenFileTest, SavesThroughALinkAndKeepsIt) {
+  std::string link = home_.file("config/vornctl/token.json");
+  std::filesystem::create_directories(home_.file("config/vornctl"));
+  std::filesystem::create_directories(home_.file("dotfiles"));
+  std::filesystem::create_symlink("../../dotfiles/token.json", link);
+  Token token = bearerToken("through-link");
+  save(token);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_THAT(home_.read("dotfiles/token.json"), HasSubstr("\"access_token\": \"through-link\""));
+  EXPECT_EQ(load().accessToken, "through-link");
 }
 
 TEST_F(TokenFileTest, ReportsAFolderThatCannotBeMade) {

@@ -44,5 +44,18 @@ TEST(TableWriter, RowsJoinCellsAndFlushStartsAfresh) {
   EXPECT_EQ(out.str(), "ID  NAME\n1   a-much-longer-name\nx  y\n");
 }
 
+TEST(TableWriter, LaysOutAMillionColumnsWithoutRunningOutOfStack) {
+  constexpr size_t kCells = 1'000'000;
+  std::string input;
+  for (size_t i = 1; i < kCells; ++i) input += "x\t";
+  input += "x\nyy\tz\n";
+
+  std::string want = "x   ";
+  for (size_t i = 2; i < kCells; ++i) want += "x  ";
+  want += "x\nyy  z\n";
+  std::string got = layout(input);
+  EXPECT_TRUE(got == want) << "output of " << got.size() << " bytes, want " << want.size();
+}
+
 }  // namespace
 }  // namespace vorn

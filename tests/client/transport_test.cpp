@@ -3,6 +3,7 @@
 // live log stream.
 
 #include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -197,6 +198,30 @@ TEST_F(TransportTest, DecodesTheFirstValueOfAReply) {
   }
 }
 
+TEST_F(TransportTest, BoundsTheSizeAndNestingOfDecodedReplies) {
+  struct Case {
+    std::string name;
+    std::string value;
+    size_t blanks;      // after the value, to reach a size cheaply
+    std::string error;  // empty for success
+  };
+  const Case cases[] = {
+      {"at the size limit", "[]", http::kMaxReplyBody - 2, ""},
+      {"one byte over it", "[]", http::kMaxReplyBody - 1, "request GET /api/v1/projects: reply larger than 64 MiB"},
+      {"nested a million levels deep", std::string(1'000'000, '['), 0,
+       "decode response: JSON nested deeper than 512 levels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    std::string body = c.value;
+    body.append(c.blanks, ' ');
+    fake.on("GET", "/api/v1/projects").reply(200, std::move(body));
+    Client client(fake.url(), auth::SignInServer{fake.url(), "client"}, auth::bearerToken("tok"));
+    EXPECT_EQ(errorOf([&] { client.listProjects(Context()); }), c.error);
+  }
+}
+
 TEST_F(TransportTest, ReportsTransportFailuresWithMethodAndPath) {
   std::string url;
   {
@@ -270,6 +295,30 @@ TEST_F(TransportTest, StreamsLogsWithOnlyTokenAndOrganisation) {
   EXPECT_EQ(request.header("X-Vorn-Org"), "z-org");
   EXPECT_FALSE(request.hasHeader("X-Vorn-Approval"));
   EXPECT_FALSE(request.hasHeader("Content-Type"));
+}
+
+TEST_F(TransportTest, LogStreamsAreNotBoundByTheReplyLimit) {
+  auto& stream = fake_.on("GET", "/api/v1/projects/p1/deployments/web/logs").stream();
+  Client client = makeClient();
+  // Generous for a busy machine; a stuck stream fails instead of hanging.
+  http::Response logs = client.streamLogs(Context().withTimeout(std::chrono::seconds(60)), "p1", "web", false);
+  // Chunk by chunk, so that neither side holds the whole body.
+  const std::string chunk(1 << 20, 'x');
+  const size_t chunks = http::kMaxReplyBody / chunk.size() + 1;
+  std::vector<char> buffer(chunk.size());
+  size_t received = 0;
+  for (size_t i = 0; i < chunks; ++i) {
+    stream.write(chunk);
+    for (size_t left = chunk.size(); left > 0;) {
+      size_t n = logs.read(buffer.data(), left);
+      ASSERT_GT(n, 0u) << "the stream ended after " << received << " bytes";
+      left -= n;
+      received += n;
+    }
+  }
+  stream.finish();
+  EXPECT_EQ(logs.read(buffer.data(), buffer.size()), 0u);
+  EXPECT_GT(received, http::kMaxReplyBody);
 }
 
 TEST_F(TransportTest, EndsAFollowedLogStreamWhenCancelled) {

@@ -86,7 +86,11 @@ struct FakePlatform::Impl {
         return true;
       });
     } else if (!reply.body.empty() || !reply.contentType.empty()) {
-      res.set_content(reply.body, reply.contentType);
+      // What set_content does, with the body moved rather than copied: some
+      // tests serve replies of many megabytes.
+      res.body = std::move(reply.body);
+      res.headers.erase("Content-Type");
+      res.set_header("Content-Type", reply.contentType);
     }
   }
 };

@@ -1,5 +1,7 @@
 #include "workspace/workspace.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "base/error.h"
@@ -57,6 +59,64 @@ TEST_F(WorkspaceFile, SavesSortedIndentedWithoutEmptyFields) {
   File again = File::load();
   EXPECT_EQ(again.names(), (std::vector<std::string>{"acme", "default", "zeta"}));
   EXPECT_EQ(again.workspaces["acme"], file.workspaces["acme"]);
+}
+
+TEST_F(WorkspaceFile, SavesEmptyEntriesAndEscapedTextInTheJsonLayout) {
+  struct Case {
+    std::string name;
+    File file;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"no workspaces", File{}, "{\n  \"workspaces\": {}\n}\n"},
+      {"escapes, non-ASCII and invalid UTF-8",
+       File{"", {{"a", {}}, {"b\"c", {"tab\there \\", "", "bad\xff", "\x01\xc3\xa4"}}}},
+       "{\n"
+       "  \"workspaces\": {\n"
+       "    \"a\": {},\n"
+       "    \"b\\\"c\": {\n"
+       "      \"server\": \"tab\\there \\\\\",\n"
+       "      \"org\": \"bad\xef\xbf\xbd\",\n"
+       "      \"org_name\": \"\\u0001\xc3\xa4\"\n"
+       "    }\n"
+       "  }\n"
+       "}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.file.save();
+    EXPECT_EQ(dir_.read("config/vornctl/workspaces.json"), c.want);
+  }
+}
+
+TEST_F(WorkspaceFile, HundredThousandWorkspacesSurviveASaveAndLoad) {
+  File file;
+  file.current = "ws-99999";
+  for (int i = 0; i < 100'000; ++i) {
+    std::string n = std::to_string(i);
+    // Every combination of present and absent fields occurs.
+    file.workspaces["ws-" + n] = {i % 2 ? "https://api" + n + ".test" : "", i % 3 ? "project-" + n : "",
+                                  i % 5 ? "z" + n : "", i % 7 ? "Org " + n : ""};
+  }
+  file.workspaces.try_emplace("default");
+  file.save();
+  File again = File::load();
+  EXPECT_EQ(again.current, file.current);
+  EXPECT_TRUE(again.workspaces == file.workspaces) << again.workspaces.size() << " workspaces read back";
+}
+
+TEST_F(WorkspaceFile, SavesThroughALinkIntoTheLinkedFile) {
+  dir_.write("dotfiles/workspaces.json", R"({"workspaces": {"old": {}}})");
+  std::filesystem::create_directories(dir_.file("config/vornctl"));
+  std::filesystem::create_symlink("../../dotfiles/workspaces.json", path());
+  File file = File::load();
+  file.workspaces["acme"].project = "shop";
+  file.save();
+  EXPECT_TRUE(std::filesystem::is_symlink(path()));
+  EXPECT_EQ(std::filesystem::read_symlink(path()), "../../dotfiles/workspaces.json");
+  std::string saved = dir_.read("dotfiles/workspaces.json");
+  EXPECT_NE(saved.find("\"project\": \"shop\""), std::string::npos) << saved;
+  EXPECT_EQ(File::load().names(), (std::vector<std::string>{"acme", "default", "old"}));
 }
 
 TEST_F(WorkspaceFile, BadFilesFailWithTheirPathAndStayUntouched) {

@@ -98,8 +98,9 @@ void writeFiles(cli::Command& cmd, const std::string& dir, const InitFileMap& fi
   for (const auto& [relative, content] : files) {
     std::string path = dir + "/" + relative;
     files::makeDirs(path.substr(0, path.rfind('/')), folderMode);
-    // The file gets exactly this mode, also when it replaces one with another.
-    files::writeAtomic(path, content, fileMode);
+    // The file gets exactly this mode, also when it replaces one with another;
+    // a link in its way is replaced too, as it may point out of the project.
+    files::writeAtomic(path, content, fileMode, files::Symlinks::replace);
     cmd.out() << fmt::format("Wrote {}\n", relative);
   }
 }
