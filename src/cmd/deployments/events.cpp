@@ -31,8 +31,8 @@ std::unique_ptr<cli::Command> deploymentsEventsCmd(session::DepsPtr deps) {
             const std::string& app = args[0];
             const Context& ctx = cmd.context();
             auto project = session::resolveProject(ctx, *deps, opts->project);
-            auto found =
-                withStep("events", [&] { return deps->client->listDeploymentEvents(ctx, project.id, app, opts->limit); });
+            auto found = withStep(
+                "events", [&] { return deps->client->listDeploymentEvents(ctx, project.id, app, opts->limit); });
             if (found.events.empty()) {
               cmd.out() << fmt::format("{} has no recorded events yet.\n", app);
               return;
@@ -41,7 +41,8 @@ std::unique_ptr<cli::Command> deploymentsEventsCmd(session::DepsPtr deps) {
             table.row({"WHEN", "ACTION", "OUTCOME", "BY", "DETAIL"});
             for (const auto& event : found.events) {
               table.row({text::visible(text::when(event.createdAt)), text::visible(event.action),
-                         text::visible(event.outcome), text::visibleOrDash(event.actor), text::visibleOrDash(event.detail)});
+                         text::visible(event.outcome), text::visibleOrDash(event.actor),
+                         text::visibleOrDash(event.detail)});
             }
             table.flush();
             auto shown = static_cast<int64_t>(found.events.size());

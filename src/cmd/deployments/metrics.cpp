@@ -68,8 +68,8 @@ std::unique_ptr<cli::Command> deploymentsMetricsCmd(session::DepsPtr deps) {
             const std::string& app = args[0];
             const Context& ctx = cmd.context();
             auto project = session::resolveProject(ctx, *deps, opts->project);
-            auto metrics =
-                withStep("metrics", [&] { return deps->client->getDeploymentMetrics(ctx, project.id, app, opts->range); });
+            auto metrics = withStep(
+                "metrics", [&] { return deps->client->getDeploymentMetrics(ctx, project.id, app, opts->range); });
             printMetrics(cmd.out(), app, metrics);
           },
   });

@@ -53,7 +53,8 @@ TEST_F(EventsCmd, AllShownOrNoneRecorded) {
     std::string reply;
     std::string out;
   } cases[] = {
-      {{}, kEventsPath + "?limit=20",
+      {{},
+       kEventsPath + "?limit=20",
        R"({"total": 1, "events": [{"action": "start", "outcome": "ok", "created_at": "2026-01-01T00:00:00+01:00"}]})",
        "WHEN              ACTION  OUTCOME  BY  DETAIL\n2026-01-01 04:30  start   ok       -   -\n"},
       {{"--limit", "0"}, kEventsPath, R"({"total": 0, "events": null})", "web has no recorded events yet.\n"},
