@@ -26,10 +26,21 @@ CliRunner& CliRunner::workingDir(const std::string& dir) {
   return *this;
 }
 
+CliRunner& CliRunner::outputTo(const std::string& path) {
+  outputFile_ = path;
+  return *this;
+}
+
 CliResult CliRunner::run(const std::vector<std::string>& args, const std::string& input) const {
   process::Spec spec;
   spec.program = VORNCTL_BINARY;
   spec.args = args;
+  if (!outputFile_.empty()) {
+    // The shell opens the file and then becomes vornctl.
+    spec.program = "/bin/sh";
+    spec.args = {"-c", "exec \"$@\" >\"$0\"", outputFile_, VORNCTL_BINARY};
+    spec.args.insert(spec.args.end(), args.begin(), args.end());
+  }
   spec.environment.emplace();
   for (const auto& [name, value] : env_) spec.environment->push_back(name + "=" + value);
   spec.workingDir = workingDir_.empty() ? home_.path() : workingDir_;

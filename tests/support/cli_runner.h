@@ -30,6 +30,9 @@ class CliRunner {
   CliRunner& env(const std::string& name, const std::string& value);
   CliRunner& unsetEnv(const std::string& name);
   CliRunner& workingDir(const std::string& dir);
+  // Standard output of later runs goes to this file (such as /dev/full)
+  // instead of being captured.
+  CliRunner& outputTo(const std::string& path);
 
   CliResult run(const std::vector<std::string>& args, const std::string& input = "") const;
 
@@ -37,6 +40,7 @@ class CliRunner {
   TempDir home_;
   std::map<std::string, std::string> env_;
   std::string workingDir_;
+  std::string outputFile_;
 };
 
 }  // namespace vorn::testing
