@@ -1,9 +1,11 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/piped_process.h"
 #include "support/temp_dir.h"
 
 namespace vorn::testing {
@@ -35,12 +37,16 @@ class CliRunner {
   CliRunner& outputTo(const std::string& path);
 
   CliResult run(const std::vector<std::string>& args, const std::string& input = "") const;
+  // Starts vornctl without waiting for it, its output piped, its input empty.
+  std::unique_ptr<PipedProcess> start(const std::vector<std::string>& args) const;
 
  private:
   TempDir home_;
   std::map<std::string, std::string> env_;
   std::string workingDir_;
   std::string outputFile_;
+
+  std::vector<std::string> environment() const;
 };
 
 }  // namespace vorn::testing

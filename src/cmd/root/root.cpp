@@ -58,6 +58,7 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(previewCmd(deps));
   root->add(jobsCmd(deps));
   root->add(ciCmd(deps));
+  root->add(logsCmd(deps));
   root->add(volumesCmd(deps));
   root->add(dbCmd(deps));
   root->add(networkCmd(deps));
