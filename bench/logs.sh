@@ -42,7 +42,9 @@ timed() {
   echo "$best"
 }
 
-curl_big() { curl -sN -o /dev/null -H "Authorization: Bearer $VORN_TOKEN" "$VORN_API_URL/api/v1/projects/p1/deployments/big/logs"; }
+curl_big() {
+  curl -sN -o /dev/null -H "Authorization: Bearer $VORN_TOKEN" "$VORN_API_URL/api/v1/projects/p1/deployments/big/logs"
+}
 vornctl_logs() { build/vornctl logs "$@" --project shop >/dev/null; }
 peak() { # app, flags…: peak memory of one run in KiB
   app=$1
