@@ -54,4 +54,6 @@ std::string visible(std::string_view text) {
   return out;
 }
 
+std::string visibleOrDash(std::string_view text) { return text.empty() ? "-" : visible(text); }
+
 }  // namespace vorn::text

@@ -12,4 +12,7 @@ namespace vorn::text {
 // terminal nor forge a line or a table cell. Printable text is unchanged.
 std::string visible(std::string_view text);
 
+// A table cell of such a value: visible, and "-" when it is empty.
+std::string visibleOrDash(std::string_view text);
+
 }  // namespace vorn::text

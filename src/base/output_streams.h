@@ -47,4 +47,9 @@ class DescriptorStream : public std::ostream {
   Buffer buffer_;
 };
 
+// Throws "write output: <reason>" once a write to the stream has failed (its
+// bad bit is set). The reason is the system's error of the failed write,
+// which the caller reads right after writing.
+void checkWritten(const std::ostream& out);
+
 }  // namespace vorn

@@ -28,5 +28,10 @@ TEST(Visible, EscapesWhatCouldSteerTheTerminalAndKeepsPrintableText) {
   for (const auto& c : cases) EXPECT_EQ(visible(c.in), c.out) << c.in;
 }
 
+TEST(Visible, AnEmptyCellIsADash) {
+  EXPECT_EQ(visibleOrDash(""), "-");
+  EXPECT_EQ(visibleOrDash("a\tb"), "a\\tb");
+}
+
 }  // namespace
 }  // namespace vorn::text

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/piped_process.h"
 #include "support/temp_dir.h"
 
 namespace vorn::testing {
@@ -30,13 +32,21 @@ class CliRunner {
   CliRunner& env(const std::string& name, const std::string& value);
   CliRunner& unsetEnv(const std::string& name);
   CliRunner& workingDir(const std::string& dir);
+  // Standard output of later runs goes to this file (such as /dev/full)
+  // instead of being captured.
+  CliRunner& outputTo(const std::string& path);
 
   CliResult run(const std::vector<std::string>& args, const std::string& input = "") const;
+  // Starts vornctl without waiting for it, its output piped, its input empty.
+  std::unique_ptr<PipedProcess> start(const std::vector<std::string>& args) const;
 
  private:
   TempDir home_;
   std::map<std::string, std::string> env_;
   std::string workingDir_;
+  std::string outputFile_;
+
+  std::vector<std::string> environment() const;
 };
 
 }  // namespace vorn::testing

@@ -82,6 +82,7 @@ struct FakePlatform::Impl {
         Stream::Next next = stream->next(50ms);
         if (next.abandoned) return false;
         if (!next.chunk.empty() && !sink.write(next.chunk.data(), next.chunk.size())) return false;
+        if (next.cut) return false;
         if (next.finished) sink.done();
         return true;
       });
@@ -125,6 +126,14 @@ void Stream::finish() {
   changed_.notify_all();
 }
 
+void Stream::cut() {
+  {
+    std::lock_guard lock(mutex_);
+    cut_ = true;
+  }
+  changed_.notify_all();
+}
+
 void Stream::abandon() {
   {
     std::lock_guard lock(mutex_);
@@ -148,7 +157,7 @@ bool Stream::waitUntilOpened(std::chrono::milliseconds timeout) {
 
 Stream::Next Stream::next(std::chrono::milliseconds wait) {
   std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, wait, [&] { return !chunks_.empty() || finished_ || abandoned_; });
+  changed_.wait_for(lock, wait, [&] { return !chunks_.empty() || finished_ || cut_ || abandoned_; });
   Next next;
   next.abandoned = abandoned_;
   if (!chunks_.empty()) {
@@ -156,6 +165,7 @@ Stream::Next Stream::next(std::chrono::milliseconds wait) {
     chunks_.pop_front();
   }
   next.finished = finished_ && chunks_.empty();
+  next.cut = cut_ && chunks_.empty();
   return next;
 }
 

@@ -33,6 +33,9 @@ class Stream {
   void write(std::string chunk);
   // Ends the body.
   void finish();
+  // Drops the connection before the body's end, as a broken stream does,
+  // once the chunks written so far are sent.
+  void cut();
   // True once a request has reached this stream, false after the timeout.
   bool waitUntilOpened(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
@@ -41,6 +44,7 @@ class Stream {
   struct Next {
     std::string chunk;
     bool finished = false;
+    bool cut = false;
     bool abandoned = false;
   };
   void opened();
@@ -53,6 +57,7 @@ class Stream {
   std::condition_variable changed_;
   std::deque<std::string> chunks_;
   bool finished_ = false;
+  bool cut_ = false;
   bool abandoned_ = false;
   bool opened_ = false;
 };

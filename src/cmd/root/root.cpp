@@ -53,10 +53,12 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(deploymentsCmd(deps));
   root->add(appExecCmd(deps));
   root->add(appConsoleCmd(deps));
+  root->add(auditCmd(deps));
   root->add(deployCmd(deps));
   root->add(previewCmd(deps));
   root->add(jobsCmd(deps));
   root->add(ciCmd(deps));
+  root->add(logsCmd(deps));
   root->add(volumesCmd(deps));
   root->add(dbCmd(deps));
   root->add(networkCmd(deps));

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vorn::testing {
+
+// A program whose standard output and error are pipes read while it runs,
+// as when its output is piped into another program: a test sees what it
+// wrote as soon as it reaches the pipe, not only at its end.
+class PipedProcess {
+ public:
+  PipedProcess(const std::string& program, const std::vector<std::string>& args,
+               const std::vector<std::string>& environment, const std::string& workingDir);
+  // Kills the program if it still runs.
+  ~PipedProcess();
+  PipedProcess(const PipedProcess&) = delete;
+  PipedProcess& operator=(const PipedProcess&) = delete;
+
+  // Waits, at most `limit`, until standard output holds the text.
+  bool waitForOutput(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
+  std::string out() const;
+  std::string err() const;
+  // The most memory the program has held so far, in KiB (VmHWM).
+  long peakMemoryKiB() const;
+  // The exit status once the program ended (within 60 seconds) and its
+  // output was read to the end, else nothing.
+  std::optional<int> wait();
+
+ private:
+  void readInto(int fd, std::string& target);
+
+  pid_t pid_ = -1;
+  std::vector<std::thread> readers_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::string out_;
+  std::string err_;
+  int openPipes_ = 2;
+};
+
+}  // namespace vorn::testing
