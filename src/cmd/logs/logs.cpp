@@ -57,7 +57,7 @@ void runLogs(cli::Command& cmd, const session::Deps& deps, const LogsOptions& op
     return;
   }
 
-  auto stream = withStep("logs", [&] { return deps.client->streamLogs(ctx, project.id, app, opts.follow); });
+  auto stream = withStep("logs", [&] { return deps.client->streamLogs(ctx, project.id, app, opts.follow ? client::LogStream::follow : client::LogStream::recent); });
   if (opts.tail > 0 || expression) {
     filterLogs(stream, cmd.out(), opts.tail, expression.get());
   } else {
