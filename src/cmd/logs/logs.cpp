@@ -57,7 +57,8 @@ void runLogs(cli::Command& cmd, const session::Deps& deps, const LogsOptions& op
     return;
   }
 
-  auto stream = withStep("logs", [&] { return deps.client->streamLogs(ctx, project.id, app, opts.follow ? client::LogStream::follow : client::LogStream::recent); });
+  auto mode = opts.follow ? client::LogStream::follow : client::LogStream::recent;
+  auto stream = withStep("logs", [&] { return deps.client->streamLogs(ctx, project.id, app, mode); });
   if (opts.tail > 0 || expression) {
     filterLogs(stream, cmd.out(), opts.tail, expression.get());
   } else {

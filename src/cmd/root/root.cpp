@@ -80,10 +80,12 @@ std::unique_ptr<cli::Command> newRootCmd() {
 }
 
 void Execute(int argc, char** argv) {
-  auto root = newRootCmd();
+  // Left to the end of the process on purpose: tearing the tree down node by
+  // node costs a tenth of a short run and frees nothing the exit would not.
+  cli::Command& root = *newRootCmd().release();
   cli::Args args(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {
-    cli::execute(*root, args);
+    cli::execute(root, args);
   } catch (const Error& e) {
     if (const auto* exit = findError<ExitCodeError>(e)) {
       std::cout.flush();
