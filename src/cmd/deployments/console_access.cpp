@@ -3,9 +3,9 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "client/client.h"
+#include "cmd/deployments/app_project.h"
 #include "cmd/deployments/deployments.h"
 #include "cmd/shared/project_flag.h"
-#include "session/project_lookup.h"
 
 namespace vorn::cmd {
 
@@ -22,7 +22,7 @@ std::unique_ptr<cli::Command> consoleAccessCmd(session::DepsPtr deps) {
         const std::string& word = args[1];
         if (word != "on" && word != "off") throw Error(fmt::format("say on or off, not {}", text::quoted(word)));
         const Context& ctx = cmd.context();
-        client::Project found = session::resolveProject(ctx, *deps, *project);
+        client::Project found = projectOfApp(ctx, *deps, *project, app);
         withStep("console access", [&] { deps->client->setExecEnabled(ctx, found.id, app, word == "on"); });
         cmd.out() << fmt::format("Console access for {} is {}.\n", app, word);
       },

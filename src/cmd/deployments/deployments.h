@@ -1,12 +1,23 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "cli/command.h"
 #include "session/deps.h"
 
-// The children of the deployments group that live in files of their own.
+// The children of the deployments group, each in a file of its own family.
 namespace vorn::cmd {
+
+// Lifecycle: "list", and "get", "stop", "delete", "start", "restart" and
+// "update" of one app.
+std::unique_ptr<cli::Command> deploymentsListCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> deploymentsGetCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> deploymentsStopCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> deploymentsDeleteCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> deploymentsStartCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> deploymentsRestartCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> deploymentsUpdateCmd(session::DepsPtr deps);
 
 // "console-access <app> on|off": allows or forbids console and exec in an app.
 std::unique_ptr<cli::Command> consoleAccessCmd(session::DepsPtr deps);
