@@ -14,6 +14,11 @@ std::unique_ptr<cli::Command> deploymentsCmd(session::DepsPtr deps) {
   cmd->add(deploymentsRestartCmd(deps));
   cmd->add(deploymentsUpdateCmd(deps));
   cmd->add(consoleAccessCmd(deps));
+  cmd->add(deploymentsStagedCmd(deps));
+  cmd->add(deploymentsDecideCmd(deps, "promote", "Make the staged version production; the old one stops",
+                                "{}: the staged version is now production."));
+  cmd->add(deploymentsDecideCmd(deps, "discard", "Stop the staged version; production stays as it is",
+                                "{}: the staged version is discarded; production is unchanged."));
   return cmd;
 }
 

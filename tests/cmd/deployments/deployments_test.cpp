@@ -8,26 +8,29 @@ namespace {
 TEST_F(DeploymentsCmd, GroupAttachesItsChildrenInOrder) {
   auto r = cli_.run({"__completeNoDesc", "deployments", ""});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "list\nget\nstop\ndelete\nstart\nrestart\nupdate\nconsole-access\n:4\n");
+  EXPECT_EQ(r.out, "list\nget\nstop\ndelete\nstart\nrestart\nupdate\nconsole-access\nstaged\npromote\ndiscard\n:4\n");
 }
 
 // Every command puts the app into a request path: a name that cannot go
 // there is refused before anything is sent, the project look-up included.
 TEST_F(DeploymentsCmd, AppThatCannotGoIntoAPathIsRefusedBeforeAnyRequest) {
   const std::vector<std::vector<std::string>> commands = {
-      {"get"}, {"stop"}, {"delete"}, {"start"}, {"restart"}, {"update", "--cpu", "1"}, {"console-access", "on"},
+      {"get"},    {"stop"},    {"delete"},  {"start"}, {"restart"}, {"update", "--cpu", "1"}, {"console-access", "on"},
+      {"staged"}, {"promote"}, {"discard"},
   };
   struct Case {
     std::string app;
     std::string err;
   } cases[] = {
-      {"web\nfake", "Error: refused to put \"web\\nfake\" into a request path: it holds control characters; check "
-                    "the name or id\n"},
-      {"web\x1b]52;c;aGk=\a", "Error: refused to put \"web\\x1b]52;c;aGk=\\a\" into a request path: it holds "
-                              "control characters; check the name or id\n"},
-      {"..", "Error: refused to put \"..\" into a request path: an empty, \".\" or \"..\" value would address "
-             "another resource\n"},
+      {"web\nfake",
+       "Error: refused to put \"web\\nfake\" into a request path: it holds control characters; check "
+       "the name or id\n"},
+      {"web\x1b]52;c;aGk=\a",
+       "Error: refused to put \"web\\x1b]52;c;aGk=\\a\" into a request path: it holds "
+       "control characters; check the name or id\n"},
+      {"..",
+       "Error: refused to put \"..\" into a request path: an empty, \".\" or \"..\" value would address "
+       "another resource\n"},
   };
   for (const auto& command : commands) {
     for (const auto& c : cases) {
