@@ -14,6 +14,8 @@ std::unique_ptr<cli::Command> deploymentsCmd(session::DepsPtr deps) {
   cmd->add(deploymentsRestartCmd(deps));
   cmd->add(deploymentsUpdateCmd(deps));
   cmd->add(consoleAccessCmd(deps));
+  cmd->add(deploymentsRevisionsCmd(deps));
+  cmd->add(deploymentsRollbackCmd(deps));
   cmd->add(deploymentsStagedCmd(deps));
   cmd->add(deploymentsDecideCmd(deps, "promote", "Make the staged version production; the old one stops",
                                 "{}: the staged version is now production."));

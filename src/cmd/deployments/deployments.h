@@ -22,6 +22,11 @@ std::unique_ptr<cli::Command> deploymentsUpdateCmd(session::DepsPtr deps);
 // "console-access <app> on|off": allows or forbids console and exec in an app.
 std::unique_ptr<cli::Command> consoleAccessCmd(session::DepsPtr deps);
 
+// "revisions <app>" lists the history; "rollback <app> [revision]" puts an
+// earlier revision back into service.
+std::unique_ptr<cli::Command> deploymentsRevisionsCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> deploymentsRollbackCmd(session::DepsPtr deps);
+
 // "staged <app>" shows the version waiting beside production; the command
 // "<word> <app>" sends the decision word ("promote" or "discard") about it
 // and prints the success format, whose one "{}" is the app name.

@@ -8,15 +8,27 @@ namespace {
 TEST_F(DeploymentsCmd, GroupAttachesItsChildrenInOrder) {
   auto r = cli_.run({"__completeNoDesc", "deployments", ""});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "list\nget\nstop\ndelete\nstart\nrestart\nupdate\nconsole-access\nstaged\npromote\ndiscard\n:4\n");
+  EXPECT_EQ(r.out,
+            "list\nget\nstop\ndelete\nstart\nrestart\nupdate\nconsole-"
+            "access\nrevisions\nrollback\nstaged\npromote\ndiscard\n:4\n");
 }
 
 // Every command puts the app into a request path: a name that cannot go
 // there is refused before anything is sent, the project look-up included.
 TEST_F(DeploymentsCmd, AppThatCannotGoIntoAPathIsRefusedBeforeAnyRequest) {
   const std::vector<std::vector<std::string>> commands = {
-      {"get"},    {"stop"},    {"delete"},  {"start"}, {"restart"}, {"update", "--cpu", "1"}, {"console-access", "on"},
-      {"staged"}, {"promote"}, {"discard"},
+      {"get"},
+      {"stop"},
+      {"delete"},
+      {"start"},
+      {"restart"},
+      {"update", "--cpu", "1"},
+      {"console-access", "on"},
+      {"staged"},
+      {"promote"},
+      {"discard"},
+      {"revisions"},
+      {"rollback", "--force"},
   };
   struct Case {
     std::string app;
