@@ -14,6 +14,7 @@ std::unique_ptr<cli::Command> deploymentsCmd(session::DepsPtr deps) {
   cmd->add(deploymentsRestartCmd(deps));
   cmd->add(deploymentsUpdateCmd(deps));
   cmd->add(consoleAccessCmd(deps));
+  cmd->add(deploymentsScheduleCmd(deps));
   cmd->add(deploymentsRevisionsCmd(deps));
   cmd->add(deploymentsRollbackCmd(deps));
   cmd->add(deploymentsStagedCmd(deps));

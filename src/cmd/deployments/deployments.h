@@ -22,6 +22,10 @@ std::unique_ptr<cli::Command> deploymentsUpdateCmd(session::DepsPtr deps);
 // "console-access <app> on|off": allows or forbids console and exec in an app.
 std::unique_ptr<cli::Command> consoleAccessCmd(session::DepsPtr deps);
 
+// "schedule <app>": shows, changes, pauses, resumes or removes the start and
+// stop timetable.
+std::unique_ptr<cli::Command> deploymentsScheduleCmd(session::DepsPtr deps);
+
 // "revisions <app>" lists the history; "rollback <app> [revision]" puts an
 // earlier revision back into service.
 std::unique_ptr<cli::Command> deploymentsRevisionsCmd(session::DepsPtr deps);

@@ -9,8 +9,8 @@ TEST_F(DeploymentsCmd, GroupAttachesItsChildrenInOrder) {
   auto r = cli_.run({"__completeNoDesc", "deployments", ""});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "list\nget\nstop\ndelete\nstart\nrestart\nupdate\nconsole-"
-            "access\nrevisions\nrollback\nstaged\npromote\ndiscard\n:4\n");
+            "list\nget\nstop\ndelete\nstart\nrestart\nupdate\nconsole-access\nschedule\nrevisions\nrollback\n"
+            "staged\npromote\ndiscard\n:4\n");
 }
 
 // Every command puts the app into a request path: a name that cannot go
@@ -29,6 +29,9 @@ TEST_F(DeploymentsCmd, AppThatCannotGoIntoAPathIsRefusedBeforeAnyRequest) {
       {"discard"},
       {"revisions"},
       {"rollback", "--force"},
+      {"schedule"},
+      {"schedule", "--stop", "0 20 * * *"},
+      {"schedule", "--remove"},
   };
   struct Case {
     std::string app;
