@@ -1,12 +1,12 @@
 // The lifecycle commands of the deployments group: each is one operation of
 // the client on one project's deployments.
 
-#include <fmt/format.h>
-
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "base/display.h"
 #include "base/error.h"

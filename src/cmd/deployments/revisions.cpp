@@ -1,9 +1,8 @@
-#include "cmd/deployments/revisions.h"
+#include <memory>
+#include <ostream>
+#include <string>
 
 #include <fmt/format.h>
-
-#include <memory>
-#include <string>
 
 #include "base/error.h"
 #include "base/short_forms.h"
@@ -24,8 +23,8 @@ constexpr const char* kRevisionsLongHelp =
     "  vornctl deployments rollback my-app --project my-project              go back one revision\n"
     "  vornctl deployments rollback my-app <revision> --project my-project   go back to a given one";
 
-}  // namespace
-
+// The revisions, newest first, the one that runs now marked with "*"; then,
+// when fewer were listed than exist, how to see more.
 void printRevisions(std::ostream& out, const client::DeploymentRevisions& revisions) {
   TableWriter table(out);
   table.row({"", "REVISION", "IMAGE", "CPU", "MEM(MB)", "REPLICAS", "BY", "WHEN"});
@@ -38,6 +37,8 @@ void printRevisions(std::ostream& out, const client::DeploymentRevisions& revisi
   auto shown = static_cast<int64_t>(revisions.revisions.size());
   if (shown < revisions.total) out << fmt::format("\nShowing {} of {}. More with --limit.\n", shown, revisions.total);
 }
+
+}  // namespace
 
 std::unique_ptr<cli::Command> deploymentsRevisionsCmd(session::DepsPtr deps) {
   auto limit = std::make_shared<int64_t>(20);

@@ -1,9 +1,9 @@
-#include "cmd/deployments/schedule.h"
-
-#include <fmt/format.h>
-
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "base/display.h"
 #include "base/error.h"
@@ -92,8 +92,9 @@ void printSide(std::ostream& out, std::string_view label, const std::string& cro
   out << line << "\n";
 }
 
-}  // namespace
-
+// A heading, then a line for each side that has an expression, stop before
+// start, each with the platform's next time while the timetable is active;
+// without expressions, how to set one.
 void printSchedule(std::ostream& out, const std::string& app, const client::DeploymentSchedule& schedule) {
   if (schedule.stopCron.empty() && schedule.startCron.empty()) {
     out << fmt::format(
@@ -107,6 +108,8 @@ void printSchedule(std::ostream& out, const std::string& app, const client::Depl
   printSide(out, "stop   ", schedule.stopCron, schedule.nextStopAt, schedule.enabled);
   printSide(out, "start  ", schedule.startCron, schedule.nextStartAt, schedule.enabled);
 }
+
+}  // namespace
 
 std::unique_ptr<cli::Command> deploymentsScheduleCmd(session::DepsPtr deps) {
   auto opts = std::make_shared<ScheduleOptions>();

@@ -1,10 +1,10 @@
 // A version staged beside production (deploy --stage): shown, promoted or
 // discarded.
 
-#include <fmt/format.h>
-
 #include <memory>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "base/display.h"
 #include "base/error.h"

@@ -12,8 +12,7 @@ using nlohmann::json;
 class LifecycleCmd : public DeploymentsCmd {};
 
 TEST_F(LifecycleCmd, ListShowsEveryDeploymentAsSent) {
-  fake_.on("GET", kDeploymentsPath)
-      .reply(200, R"([
+  fake_.on("GET", kDeploymentsPath).reply(200, R"([
         {"app_name": "web", "status": "running", "replicas": 1, "min_replicas": 1, "max_replicas": 1,
          "hostname": "web.shop.example", "image": "reg.example/acme/shop/web:abc", "cpu": 1, "memory_mb": 512,
          "port": 8080, "created_at": "2026-12-07T07:02:08Z"},
@@ -24,15 +23,16 @@ TEST_F(LifecycleCmd, ListShowsEveryDeploymentAsSent) {
       ])");
   auto r = run({"list"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "APP      STATUS    REPLICAS  SCOPE    HOSTNAME          IMAGE                          CPU  MEM(MB)  PORT  "
-            "CREATED\n"
-            "web      running   1         public   web.shop.example  reg.example/acme/shop/web:abc  1    512      8080  "
-            "2026-12-07T07:02:08Z\n"
-            "api      starting  2/1-3     private                    api:1                          2    1024     9000  "
-            "yesterday\n"
-            "shop-db  stopped   0         public                                                    0    0        0     "
-            "\n");
+  EXPECT_EQ(
+      r.out,
+      "APP      STATUS    REPLICAS  SCOPE    HOSTNAME          IMAGE                          CPU  MEM(MB)  PORT  "
+      "CREATED\n"
+      "web      running   1         public   web.shop.example  reg.example/acme/shop/web:abc  1    512      8080  "
+      "2026-12-07T07:02:08Z\n"
+      "api      starting  2/1-3     private                    api:1                          2    1024     9000  "
+      "yesterday\n"
+      "shop-db  stopped   0         public                                                    0    0        0     "
+      "\n");
 }
 
 TEST_F(LifecycleCmd, ListOfNothingSaysSo) {
@@ -126,7 +126,9 @@ TEST_F(LifecycleCmd, FailuresNameTheirStepAndKeepThePlatformsText) {
       {{"delete", "web"}, "DELETE", kWebPath, "Error: delete deployment: quota\\x1b[2J\n"},
       {{"start", "web"}, "POST", kWebPath + "/start", "Error: start deployment: quota\\x1b[2J\n"},
       {{"restart", "web"}, "POST", kWebPath + "/restart", "Error: restart deployment: quota\\x1b[2J\n"},
-      {{"update", "web", "--cpu", "2"}, "POST", kWebPath + "/resources",
+      {{"update", "web", "--cpu", "2"},
+       "POST",
+       kWebPath + "/resources",
        "Error: update deployment resources: quota\\x1b[2J\n"},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,6 @@
-#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
 
 #include "cmd/deployments/deployments_fixture.h"
 
