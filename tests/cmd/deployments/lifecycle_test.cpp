@@ -9,9 +9,9 @@ namespace {
 
 using nlohmann::json;
 
-class LifecycleCmd : public DeploymentsCmd {};
+class DeploymentLifecycleCmd : public DeploymentsCmd {};
 
-TEST_F(LifecycleCmd, ListShowsEveryDeploymentAsSent) {
+TEST_F(DeploymentLifecycleCmd, ListShowsEveryDeploymentAsSent) {
   fake_.on("GET", kDeploymentsPath).reply(200, R"([
         {"app_name": "web", "status": "running", "replicas": 1, "min_replicas": 1, "max_replicas": 1,
          "hostname": "web.shop.example", "image": "reg.example/acme/shop/web:abc", "cpu": 1, "memory_mb": 512,
@@ -35,7 +35,7 @@ TEST_F(LifecycleCmd, ListShowsEveryDeploymentAsSent) {
       "\n");
 }
 
-TEST_F(LifecycleCmd, ListOfNothingSaysSo) {
+TEST_F(DeploymentLifecycleCmd, ListOfNothingSaysSo) {
   auto& route = fake_.on("GET", kDeploymentsPath);
   for (const char* reply : {"[]", "null"}) {
     route.reply(200, reply);
@@ -45,7 +45,7 @@ TEST_F(LifecycleCmd, ListOfNothingSaysSo) {
   }
 }
 
-TEST_F(LifecycleCmd, GetPrintsLabelledLines) {
+TEST_F(DeploymentLifecycleCmd, GetPrintsLabelledLines) {
   struct Case {
     std::string reply;
     std::string out;
@@ -87,7 +87,7 @@ TEST_F(LifecycleCmd, GetPrintsLabelledLines) {
   }
 }
 
-TEST_F(LifecycleCmd, ActionsSayWhatHappened) {
+TEST_F(DeploymentLifecycleCmd, ActionsSayWhatHappened) {
   struct Case {
     std::string verb;
     std::string method;
@@ -113,7 +113,7 @@ TEST_F(LifecycleCmd, ActionsSayWhatHappened) {
   }
 }
 
-TEST_F(LifecycleCmd, FailuresNameTheirStepAndKeepThePlatformsText) {
+TEST_F(DeploymentLifecycleCmd, FailuresNameTheirStepAndKeepThePlatformsText) {
   struct Case {
     std::vector<std::string> words;
     std::string method;
@@ -141,7 +141,7 @@ TEST_F(LifecycleCmd, FailuresNameTheirStepAndKeepThePlatformsText) {
   }
 }
 
-TEST_F(LifecycleCmd, UpdateSendsBothValuesUnchangedOnceOneIsAboveZero) {
+TEST_F(DeploymentLifecycleCmd, UpdateSendsBothValuesUnchangedOnceOneIsAboveZero) {
   struct Case {
     std::vector<std::string> flags;
     json sent;
@@ -164,7 +164,7 @@ TEST_F(LifecycleCmd, UpdateSendsBothValuesUnchangedOnceOneIsAboveZero) {
   EXPECT_EQ(route.hits(), 3);
 }
 
-TEST_F(LifecycleCmd, UpdateRefusesBeforeLookingUpTheProject) {
+TEST_F(DeploymentLifecycleCmd, UpdateRefusesBeforeLookingUpTheProject) {
   struct Case {
     std::vector<std::string> flags;
     std::string err;

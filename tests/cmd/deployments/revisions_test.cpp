@@ -7,7 +7,7 @@
 namespace vorn::cmd {
 namespace {
 
-class RevisionsCmd : public DeploymentsCmd {
+class DeploymentRevisionsCmd : public DeploymentsCmd {
  protected:
   const std::string revisionsPath_ = kWebPath + "/revisions";
 };
@@ -21,7 +21,7 @@ constexpr const char* kThreeRevisions = R"({"total": 3, "revisions": [
    "created_by": "deploy-bot", "created_at": "last week"}
 ]})";
 
-TEST_F(RevisionsCmd, ListsTheHistoryNewestFirstWithTheRunningOneMarked) {
+TEST_F(DeploymentRevisionsCmd, ListsTheHistoryNewestFirstWithTheRunningOneMarked) {
   fake_.on("GET", revisionsPath_).reply(200, kThreeRevisions);
   auto r = run({"revisions", "web"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -34,7 +34,7 @@ TEST_F(RevisionsCmd, ListsTheHistoryNewestFirstWithTheRunningOneMarked) {
   EXPECT_EQ(fake_.lastRequest("GET", revisionsPath_).query, "limit=20");
 }
 
-TEST_F(RevisionsCmd, TellsWhenMoreExistThanWereShown) {
+TEST_F(DeploymentRevisionsCmd, TellsWhenMoreExistThanWereShown) {
   struct Case {
     std::vector<std::string> flags;
     std::string query;
@@ -63,7 +63,7 @@ TEST_F(RevisionsCmd, TellsWhenMoreExistThanWereShown) {
   }
 }
 
-TEST_F(RevisionsCmd, AnAppWithoutHistorySaysSo) {
+TEST_F(DeploymentRevisionsCmd, AnAppWithoutHistorySaysSo) {
   auto& route = fake_.on("GET", revisionsPath_);
   for (const char* reply : {R"({"total": 0, "revisions": []})", R"({"total": 0, "revisions": null})"}) {
     route.reply(200, reply);
@@ -73,7 +73,7 @@ TEST_F(RevisionsCmd, AnAppWithoutHistorySaysSo) {
   }
 }
 
-TEST_F(RevisionsCmd, RefusesALimitBeyondWhatTheRequestHoldsAndNamesAFailure) {
+TEST_F(DeploymentRevisionsCmd, RefusesALimitBeyondWhatTheRequestHoldsAndNamesAFailure) {
   auto refused = run({"revisions", "web", "--limit", "9223372036854775808"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,

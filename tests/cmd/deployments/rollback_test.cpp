@@ -18,7 +18,7 @@ constexpr const char* kHistory = R"({"total": 4, "revisions": [
   {"id": "ABCDEF12ABCD", "image": "reg.example/acme/web:v1", "cpu": 1, "memory_mb": 256, "replicas": 1}
 ]})";
 
-class RollbackCmd : public DeploymentsCmd {
+class DeploymentRollbackCmd : public DeploymentsCmd {
  protected:
   // Serves the history and a rollback to any of its revisions.
   void serveHistory() {
@@ -40,7 +40,7 @@ class RollbackCmd : public DeploymentsCmd {
   }
 };
 
-TEST_F(RollbackCmd, AsksThenRollsBackToTheChosenRevision) {
+TEST_F(DeploymentRollbackCmd, AsksThenRollsBackToTheChosenRevision) {
   const std::string previousQuestion =
       "Roll \"web\" back to 22cc3210 (web:v3, 2 CPU, 1024 MB, 1 replica(s))? It is redeployed. [y/N] ";
   const std::string rolled = "Check it with: vornctl deployments get web --project shop\n";
@@ -88,7 +88,7 @@ TEST_F(RollbackCmd, AsksThenRollsBackToTheChosenRevision) {
 }
 
 // The choice fails before the question, and nothing is sent.
-TEST_F(RollbackCmd, RefusesARevisionThatIsNotOneOfTheListed) {
+TEST_F(DeploymentRollbackCmd, RefusesARevisionThatIsNotOneOfTheListed) {
   struct Case {
     std::string history;
     std::vector<std::string> wanted;
@@ -123,7 +123,7 @@ TEST_F(RollbackCmd, RefusesARevisionThatIsNotOneOfTheListed) {
   EXPECT_TRUE(rollbacksSent().empty());
 }
 
-TEST_F(RollbackCmd, FailuresNameTheirStep) {
+TEST_F(DeploymentRollbackCmd, FailuresNameTheirStep) {
   auto& list = fake_.on("GET", kRevisionsPath).reply(500, R"({"error": "history store down"})");
   auto listing = run({"rollback", "web", "--force"});
   EXPECT_EQ(listing.status, 1);

@@ -18,7 +18,7 @@ constexpr const char* kActive =
     R"({"enabled": true, "start_cron": "0 7 * * *", "stop_cron": "0 20 * * *", "timezone": "Europe/Berlin",
         "next_start_at": "2026-12-08T07:00:00+01:00", "next_stop_at": "2026-12-07T20:00:00+01:00"})";
 
-class ScheduleCmd : public DeploymentsCmd {
+class DeploymentScheduleCmd : public DeploymentsCmd {
  protected:
   testing::CliResult schedule(const std::vector<std::string>& flags) {
     std::vector<std::string> words = {"schedule", "web"};
@@ -27,7 +27,7 @@ class ScheduleCmd : public DeploymentsCmd {
   }
 };
 
-TEST_F(ScheduleCmd, ShowsTheTimetableWithNextTimesOnlyWhileActive) {
+TEST_F(DeploymentScheduleCmd, ShowsTheTimetableWithNextTimesOnlyWhileActive) {
   struct Case {
     std::vector<std::string> flags;
     std::string reply;
@@ -80,7 +80,7 @@ TEST_F(ScheduleCmd, ShowsTheTimetableWithNextTimesOnlyWhileActive) {
 
 // A change reads the timetable, merges the flags given into it and writes
 // the whole of it back; the platform's reply is shown.
-TEST_F(ScheduleCmd, ChangeKeepsWhatWasNotGiven) {
+TEST_F(DeploymentScheduleCmd, ChangeKeepsWhatWasNotGiven) {
   struct Case {
     std::string current;
     std::vector<std::string> flags;
@@ -125,7 +125,7 @@ TEST_F(ScheduleCmd, ChangeKeepsWhatWasNotGiven) {
   }
 }
 
-TEST_F(ScheduleCmd, ConflictingFlagsAreRefusedBeforeAnyRequest) {
+TEST_F(DeploymentScheduleCmd, ConflictingFlagsAreRefusedBeforeAnyRequest) {
   const std::string removeConflict = "Error: --remove cannot be combined with other changes\n";
   const std::string onOffConflict = "Error: --on and --off contradict each other\n";
   struct Case {
@@ -149,7 +149,7 @@ TEST_F(ScheduleCmd, ConflictingFlagsAreRefusedBeforeAnyRequest) {
   EXPECT_TRUE(fake_.requests().empty());
 }
 
-TEST_F(ScheduleCmd, RemoveDeletesTheTimetable) {
+TEST_F(DeploymentScheduleCmd, RemoveDeletesTheTimetable) {
   auto& route = fake_.on("DELETE", kSchedulePath).reply(204);
   for (const std::vector<std::string>& flags : {std::vector<std::string>{"--remove"}, {"--remove", "--on=false"}}) {
     auto r = schedule(flags);
@@ -159,7 +159,7 @@ TEST_F(ScheduleCmd, RemoveDeletesTheTimetable) {
   EXPECT_EQ(route.hits(), 2);
 }
 
-TEST_F(ScheduleCmd, FailuresNameTheirStep) {
+TEST_F(DeploymentScheduleCmd, FailuresNameTheirStep) {
   const std::string refusal = R"({"error": "no such app"})";
   fake_.on("DELETE", kSchedulePath).reply(404, refusal);
   // The reads of the cases in turn: two refused, then one that the write follows.

@@ -5,11 +5,11 @@
 namespace vorn::cmd {
 namespace {
 
-class StagedCmd : public DeploymentsCmd {};
+class StagedVersionCmd : public DeploymentsCmd {};
 
 // The terminal view reads these four lines by their labels, so each keeps
 // its padding also when its value is empty, and no value adds a line.
-TEST_F(StagedCmd, ShowsTheFourLabelledLinesAsSent) {
+TEST_F(StagedVersionCmd, ShowsTheFourLabelledLinesAsSent) {
   struct Case {
     std::string reply;
     std::string out;
@@ -36,7 +36,7 @@ TEST_F(StagedCmd, ShowsTheFourLabelledLinesAsSent) {
   }
 }
 
-TEST_F(StagedCmd, DecisionsSendTheirWordAndSaySo) {
+TEST_F(StagedVersionCmd, DecisionsSendTheirWordAndSaySo) {
   struct Case {
     std::string word;
     std::string out;
@@ -53,7 +53,7 @@ TEST_F(StagedCmd, DecisionsSendTheirWordAndSaySo) {
   }
 }
 
-TEST_F(StagedCmd, FailuresNameTheAppAndPrintNothingElse) {
+TEST_F(StagedVersionCmd, FailuresNameTheAppAndPrintNothingElse) {
   struct Case {
     std::string word;
     std::string method;
