@@ -7,10 +7,15 @@
 
 namespace vorn::client {
 
+// Refuses, with an Error naming it, a value that must not go into a request
+// path: one that escaping leaves unchanged but that would address another
+// resource (empty, "." and ".."), and one holding control characters, which
+// no name or id of the platform has.
+void checkPathValue(std::string_view value);
+
 // "/api/v1" followed by the pattern, each "{}" replaced by the next value,
-// path-segment escaped so that it stays one segment. Values that escaping
-// leaves unchanged but that would address another resource (empty, "." and
-// "..") are refused with an Error naming them, before anything is sent.
+// path-segment escaped so that it stays one segment. Every value passes
+// checkPathValue first, so nothing is sent for a refused one.
 std::string apiPath(std::string_view pattern, std::initializer_list<std::string_view> values = {});
 
 // A query whose keys come out in alphabetical order, keys and values

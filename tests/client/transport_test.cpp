@@ -250,6 +250,29 @@ TEST_F(TransportTest, RefusesPathValuesThatWouldAddressAnotherResource) {
   EXPECT_TRUE(fake_.requests().empty());
 }
 
+TEST_F(TransportTest, RefusesPathValuesWithControlCharacters) {
+  Client client = makeClient();
+  struct Case {
+    std::string value;
+    std::string shown;
+  } cases[] = {
+      {"web\nX-Admin: yes", "\"web\\nX-Admin: yes\""},
+      {"web\x1b[2J", "\"web\\x1b[2J\""},
+      {"web\x7f", "\"web\\x7f\""},
+      {"web\u0085", "\"web\\u0085\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(errorOf([&] { client.stopDeployment(Context(), "p1", c.value); }),
+              "refused to put " + c.shown + " into a request path: it holds control characters; check the name or id");
+  }
+  EXPECT_TRUE(fake_.requests().empty());
+
+  // Other characters are escaped and sent.
+  fake_.on("POST", "/api/v1/projects/p1/deployments/caf%C3%A9%20%2F%E2%80%AE/stop").reply(204);
+  EXPECT_EQ(errorOf([&] { client.stopDeployment(Context(), "p1", "café /\u202e"); }), "");
+}
+
 TEST_F(TransportTest, RefusesHeaderValuesWithControlCharacters) {
   struct Case {
     std::string header;

@@ -3,9 +3,9 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "client/client.h"
+#include "cmd/deployments/app_project.h"
 #include "cmd/deployments/deployments.h"
 #include "cmd/shared/project_flag.h"
-#include "session/project_lookup.h"
 
 namespace vorn::cmd {
 
@@ -22,8 +22,9 @@ std::unique_ptr<cli::Command> consoleAccessCmd(session::DepsPtr deps) {
         const std::string& word = args[1];
         if (word != "on" && word != "off") throw Error(fmt::format("say on or off, not {}", text::quoted(word)));
         const Context& ctx = cmd.context();
-        client::Project found = session::resolveProject(ctx, *deps, *project);
-        withStep("console access", [&] { deps->client->setExecEnabled(ctx, found.id, app, word == "on" ? client::ExecAccess::on : client::ExecAccess::off); });
+        client::Project found = projectOfApp(ctx, *deps, *project, app);
+        auto access = word == "on" ? client::ExecAccess::on : client::ExecAccess::off;
+        withStep("console access", [&] { deps->client->setExecEnabled(ctx, found.id, app, access); });
         cmd.out() << fmt::format("Console access for {} is {}.\n", app, word);
       },
       .completeArgs = [](const cli::Args& given) {
