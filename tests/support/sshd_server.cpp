@@ -74,6 +74,8 @@ std::string SshdServer::log() const {
 
 void SshdServer::start() {
   port_ = freeLoopbackPort();
+  std::string sessionHome = dir_.file("home");
+  ::mkdir(sessionHome.c_str(), 0700);
   std::string config = "ListenAddress 127.0.0.1\nPort " + std::to_string(port_) + "\n" +
                        "HostKey " + hostKey_->privateKeyFile() + "\n" +
                        "TrustedUserCAKeys " + ca_.privateKeyFile() + ".pub\n" +
@@ -88,7 +90,12 @@ void SshdServer::start() {
                        "UseDNS no\n"
                        "PrintMotd no\n"
                        "PrintLastLog no\n"
-                       "LogLevel INFO\n";
+                       "LogLevel INFO\n"
+                       // Sessions get an empty home: the user's shell would
+                       // otherwise run the machine user's start-up files,
+                       // which can take seconds and make the tests depend
+                       // on them.
+                       "SetEnv HOME=" + sessionHome + "\n";
   for (const std::string& line : options_.config) config += line + "\n";
   std::string configFile = dir_.write("sshd_config", config, 0600);
 
