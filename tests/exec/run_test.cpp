@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "base/files.h"
+#include "base/text.h"
 #include "exec/quote.h"
+#include "support/eventually.h"
 #include "support/guest.h"
 #include "support/temp_dir.h"
 
@@ -129,12 +131,13 @@ TEST(Run, AnInputThatCannotBeReadCutsTheConnectionOffWithoutEndOfFile) {
     EXPECT_EQ(e.message(), "remote session: cannot read the command's input: is a directory");
   }
   ::close(folder);
-  // The command outlives the connection; bounded wait for its answer.
+  // The command outlives the connection; its answer is whole once it ends
+  // in a line break.
   std::string answer;
-  for (int i = 0; i < 200 && answer.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(testing::eventually([&] {
     answer = files::readIfExists(marker).value_or("");
-  }
+    return text::endsWith(answer, "\n");
+  }));
   EXPECT_EQ(answer, "cut\n");
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/context.h"
 #include "base/process.h"
+#include "support/eventually.h"
 
 namespace vorn::testing {
 
@@ -37,7 +38,7 @@ CliResult CliRunner::run(const std::vector<std::string>& args, const std::string
   spec.stdoutMode = process::Output::capture;
   spec.stderrMode = process::Output::capture;
   // Bounded: a child that hangs is killed and the test sees its output so far.
-  auto result = process::run(Context().withTimeout(std::chrono::seconds(60)), spec);
+  auto result = process::run(Context().withTimeout(waitLimit), spec);
   return {result.exitCode, result.out, result.err};
 }
 

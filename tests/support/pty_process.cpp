@@ -84,12 +84,8 @@ bool PtyProcess::waitFor(const std::string& text, std::chrono::milliseconds limi
 }
 
 std::optional<int> PtyProcess::wait() {
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int status = 0;
-  while (::waitpid(pid_, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > until) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  if (!eventually([&] { return ::waitpid(pid_, &status, WNOHANG) != 0; })) return std::nullopt;
   pid_ = -1;
   return WIFEXITED(status) ? std::optional(WEXITSTATUS(status)) : std::optional(128 + WTERMSIG(status));
 }

@@ -15,13 +15,13 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "support/eventually.h"
+
 extern char** environ;
 
 namespace vorn::testing {
 
 namespace {
-
-constexpr auto readyLimit = std::chrono::seconds(10);
 
 std::string currentUser() {
   passwd* entry = ::getpwuid(::geteuid());
@@ -121,7 +121,7 @@ void SshdServer::start() {
 
   // Ready once it says it listens; a bounded wait.
   std::string seen;
-  auto until = std::chrono::steady_clock::now() + readyLimit;
+  auto until = std::chrono::steady_clock::now() + waitLimit;
   while (seen.find("Server listening on") == std::string::npos) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     pollfd p{logFd_, POLLIN, 0};
@@ -153,15 +153,9 @@ void SshdServer::start() {
 void SshdServer::stop() {
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
-    int status = 0;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > until) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!eventually([this] { return ::waitpid(pid_, nullptr, WNOHANG) != 0; }, std::chrono::seconds(5))) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
     }
     pid_ = -1;
   }

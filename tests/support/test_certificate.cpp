@@ -4,6 +4,7 @@
 
 #include "base/context.h"
 #include "base/process.h"
+#include "support/eventually.h"
 
 namespace vorn::testing {
 
@@ -17,7 +18,7 @@ TestCertificate::TestCertificate() : cert_(dir_.file("cert.pem")), key_(dir_.fil
                "-keyout", key_, "-out", cert_};
   spec.stdoutMode = process::Output::capture;
   spec.stderrMode = process::Output::capture;
-  auto result = process::run(Context().withTimeout(std::chrono::seconds(30)), spec);
+  auto result = process::run(Context().withTimeout(waitLimit), spec);
   if (!result.success()) throw std::runtime_error("test certificate: openssl failed: " + result.err);
 }
 
