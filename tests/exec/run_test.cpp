@@ -143,15 +143,18 @@ TEST(Run, AnInputThatCannotBeReadCutsTheConnectionOffWithoutEndOfFile) {
 
 TEST(Run, AnEndedContextEndsTheCommandWithTheContextsError) {
   Guest guest;
+  testing::TempDir dir;
+  std::string started = dir.file("started");
   auto client = connect(Context(), guest.issuer());
   Context ctx = Context().withCancel();
+  // Ends the context once the command runs.
   std::thread canceller([&] {
-    ctx.sleepFor(std::chrono::milliseconds(300));
+    testing::eventually([&] { return files::readIfExists(started).has_value(); });
     ctx.cancel();
   });
   std::ostringstream out, err;
   try {
-    run(ctx, *client, {"sleep", "30"}, noInput, out, err);
+    run(ctx, *client, {"sh", "-c", "touch \"$0\"; sleep 30", started}, noInput, out, err);
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.message(), "context canceled");
