@@ -46,8 +46,9 @@ TEST(Console, RunsTheShellInARemoteTerminalThatFollowsTheLocalOne) {
   // Raw mode: the interrupt key travels as a byte and stops the remote
   // program, not the local one. Only the running tr writes upper case.
   probe.type("tr a-z A-Z\r");
-  probe.type("marker\r");
-  ASSERT_TRUE(probe.waitFor("MARKER")) << probe.output();
+  // Typed ahead before tr runs, the line may go to the shell or be dropped
+  // as the shell hands the terminal over; so type until tr answers.
+  ASSERT_TRUE(typeUntilSeen(probe, "marker\r", "MARKER")) << probe.output();
   probe.type("\x03");
   // The interrupt also drops what was typed ahead, so type until it lands.
   EXPECT_TRUE(typeUntilSeen(probe, "echo AFTER-$((2+3))\r", "AFTER-5")) << probe.output();

@@ -3,12 +3,13 @@
 #include "base/context.h"
 #include "base/process.h"
 #include "support/eventually.h"
+#include "support/system_programs.h"
 
 namespace vorn::testing {
 
 CliRunner::CliRunner() {
   env_["HOME"] = home_.path();
-  env_["PATH"] = "/usr/local/bin:/usr/bin:/bin";
+  env_["PATH"] = systemPath;
   env_["TZ"] = "UTC";
 }
 

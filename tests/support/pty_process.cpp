@@ -87,6 +87,10 @@ std::optional<int> PtyProcess::wait() {
   int status = 0;
   if (!eventually([&] { return ::waitpid(pid_, &status, WNOHANG) != 0; })) return std::nullopt;
   pid_ = -1;
+  // What it wrote last may still be on its way from the terminal: the
+  // output is whole once the reader has reached its end.
+  std::unique_lock lock(mutex_);
+  if (!changed_.wait_for(lock, waitLimit, [this] { return ended_; })) return std::nullopt;
   return WIFEXITED(status) ? std::optional(WEXITSTATUS(status)) : std::optional(128 + WTERMSIG(status));
 }
 

@@ -30,7 +30,8 @@ class PtyProcess {
   std::string output() const;
   // Waits, at most `limit`, until the output holds the text `times` times.
   bool waitFor(const std::string& text, std::chrono::milliseconds limit = waitLimit, int times = 1) const;
-  // The exit status once the program ended (within waitLimit), else nothing.
+  // The exit status once the program ended and all it wrote has been read
+  // (within waitLimit), else nothing.
   std::optional<int> wait();
 
  private:

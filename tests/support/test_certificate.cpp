@@ -5,11 +5,12 @@
 #include "base/context.h"
 #include "base/process.h"
 #include "support/eventually.h"
+#include "support/system_programs.h"
 
 namespace vorn::testing {
 
 TestCertificate::TestCertificate() : cert_(dir_.file("cert.pem")), key_(dir_.file("key.pem")) {
-  auto openssl = process::findExecutable("openssl");
+  auto openssl = systemProgram("openssl");
   if (!openssl) throw std::runtime_error("test certificate: openssl is not installed");
   process::Spec spec;
   spec.program = *openssl;
