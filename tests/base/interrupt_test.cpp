@@ -4,15 +4,10 @@
 #include <unistd.h>
 
 #include "base/interrupt.h"
+#include "support/eventually.h"
 
 namespace vorn {
 namespace {
-
-// Waits a bounded time for the watcher to see the signal.
-bool cancelledSoon(const Context& ctx) {
-  for (int i = 0; i < 500 && !ctx.cancelled(); ++i) Context().sleepFor(std::chrono::milliseconds(10));
-  return ctx.cancelled();
-}
 
 TEST(CancelOnInterrupt, InterruptAndTerminationCancelTheContext) {
   for (int signal : {SIGINT, SIGTERM}) {
@@ -21,7 +16,7 @@ TEST(CancelOnInterrupt, InterruptAndTerminationCancelTheContext) {
     {
       CancelOnInterrupt watch(ctx);
       ::kill(::getpid(), signal);
-      EXPECT_TRUE(cancelledSoon(derived)) << signal;
+      EXPECT_TRUE(testing::eventually([&] { return derived.cancelled(); })) << signal;
     }
   }
 }

@@ -1,11 +1,13 @@
 // Every API operation against the fake platform: method, raw path and query,
 // body bytes, Content-Type and the shape of the reply it returns.
 
+#include <cctype>
 #include <functional>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "base/files.h"
 #include "client/client.h"
 #include "support/fake_platform.h"
 
@@ -436,10 +438,33 @@ TEST(CatalogueTest, EveryOperationSendsWhatTheApiExpects) {
   }
 }
 
-TEST(CatalogueTest, CoversEveryOperation) {
+// The operations that Client declares: its public methods that take a
+// context first.
+std::set<std::string> declaredOperations() {
+  std::string header = files::readIfExists(CLIENT_HEADER).value_or("");
+  std::size_t start = header.find("class Client {");
+  if (start == std::string::npos) return {};
+  std::string declarations = header.substr(start, header.find(" private:", start) - start);
   std::set<std::string> names;
-  for (const Operation& op : catalogue()) names.insert(op.name.substr(0, op.name.find(' ')));
-  EXPECT_EQ(names.size(), 97u);
+  const std::string parameter = "(const Context& ctx";
+  for (std::size_t at = declarations.find(parameter); at != std::string::npos;
+       at = declarations.find(parameter, at + 1)) {
+    std::size_t begin = at;
+    while (begin > 0 && (std::isalnum(static_cast<unsigned char>(declarations[begin - 1])) != 0 ||
+                         declarations[begin - 1] == '_')) {
+      --begin;
+    }
+    names.insert(declarations.substr(begin, at - begin));
+  }
+  return names;
+}
+
+TEST(CatalogueTest, CoversEveryOperation) {
+  std::set<std::string> listed;
+  for (const Operation& op : catalogue()) listed.insert(op.name.substr(0, op.name.find(' ')));
+  std::set<std::string> declared = declaredOperations();
+  ASSERT_GT(declared.size(), 1u) << "no operations found in " << CLIENT_HEADER;
+  EXPECT_EQ(listed, declared);
 }
 
 }  // namespace

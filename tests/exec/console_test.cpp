@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "exec/terminal.h"
+#include "support/eventually.h"
 #include "support/guest.h"
 #include "support/pty_process.h"
 
@@ -23,11 +24,10 @@ testing::PtyProcess startProbe(const Guest& guest, std::vector<std::string> word
 
 // Types the keys again until the text shows up; bounded.
 bool typeUntilSeen(testing::PtyProcess& probe, const std::string& keys, const std::string& text) {
-  for (int attempt = 0; attempt < 60; ++attempt) {
+  return testing::eventually([&] {
     probe.type(keys);
-    if (probe.waitFor(text, 500ms)) return true;
-  }
-  return false;
+    return probe.waitFor(text, 500ms);
+  });
 }
 
 TEST(Console, RunsTheShellInARemoteTerminalThatFollowsTheLocalOne) {
@@ -46,8 +46,9 @@ TEST(Console, RunsTheShellInARemoteTerminalThatFollowsTheLocalOne) {
   // Raw mode: the interrupt key travels as a byte and stops the remote
   // program, not the local one. Only the running tr writes upper case.
   probe.type("tr a-z A-Z\r");
-  probe.type("marker\r");
-  ASSERT_TRUE(probe.waitFor("MARKER")) << probe.output();
+  // Typed ahead before tr runs, the line may go to the shell or be dropped
+  // as the shell hands the terminal over; so type until tr answers.
+  ASSERT_TRUE(typeUntilSeen(probe, "marker\r", "MARKER")) << probe.output();
   probe.type("\x03");
   // The interrupt also drops what was typed ahead, so type until it lands.
   EXPECT_TRUE(typeUntilSeen(probe, "echo AFTER-$((2+3))\r", "AFTER-5")) << probe.output();
@@ -81,7 +82,7 @@ TEST(PollResizes, OffersOneNotificationForChangesThatWereNotTakenYet) {
   // Waits until the poller has read the size a few more times.
   auto letItPoll = [&] {
     int seen = reads;
-    while (reads < seen + 3) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(testing::eventually([&] { return reads >= seen + 3; }));
   };
   Context ctx = Context().withCancel();
   auto changes = pollResizes(ctx, 5ms, size);
@@ -96,7 +97,7 @@ TEST(PollResizes, OffersOneNotificationForChangesThatWereNotTakenYet) {
   EXPECT_FALSE(changes->take());
 
   ctx.cancel();
-  while (!changes->closed()) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(testing::eventually([&] { return changes->closed(); }));
   EXPECT_FALSE(changes->take());
 }
 

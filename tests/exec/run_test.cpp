@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "base/files.h"
+#include "base/text.h"
 #include "exec/quote.h"
+#include "support/eventually.h"
 #include "support/guest.h"
 #include "support/temp_dir.h"
 
@@ -141,28 +143,31 @@ TEST(Run, AnInputThatCannotBeReadCutsTheConnectionOffWithoutEndOfFile) {
     EXPECT_EQ(e.message(), "remote session: cannot read the command's input: is a directory");
   }
   ::close(folder);
-  // The command outlives the connection; bounded wait (30 seconds) for its
-  // answer.
+  // The command outlives the connection; its answer is whole once it ends
+  // in a line break.
   std::string answer;
-  for (int i = 0; i < 600 && answer.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(testing::eventually([&] {
     answer = files::readIfExists(marker).value_or("");
-  }
+    return text::endsWith(answer, "\n");
+  }));
   EXPECT_EQ(answer, "cut\n");
   EXPECT_EQ(files::readIfExists(marker + ".input").value_or("none"), "");
 }
 
 TEST(Run, AnEndedContextEndsTheCommandWithTheContextsError) {
   Guest guest;
+  testing::TempDir dir;
+  std::string started = dir.file("started");
   auto client = connect(Context(), guest.issuer());
   Context ctx = Context().withCancel();
+  // Ends the context once the command runs.
   std::thread canceller([&] {
-    ctx.sleepFor(std::chrono::milliseconds(300));
+    testing::eventually([&] { return files::readIfExists(started).has_value(); });
     ctx.cancel();
   });
   std::ostringstream out, err;
   try {
-    run(ctx, *client, {"sleep", "30"}, noInput, out, err);
+    run(ctx, *client, {"sh", "-c", "touch \"$0\"; sleep 30", started}, noInput, out, err);
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.message(), "context canceled");

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "support/connect_proxy.h"
+#include "support/eventually.h"
 #include "support/scoped_env.h"
 #include "support/test_tls.h"
 #include "support/ws_bridge.h"
@@ -22,19 +23,18 @@ using testing::WsMessage;
 // What the SSH side reads until end of file; bounded.
 std::string readToEnd(int fd) {
   std::string data;
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (;;) {
+  bool ended = testing::eventually([&] {
     pollfd p{fd, POLLIN, 0};
-    if (std::chrono::steady_clock::now() > until || ::poll(&p, 1, 100) < 0) {
-      ADD_FAILURE() << "no end of stream";
-      return data;
+    while (::poll(&p, 1, 0) > 0) {
+      char buffer[65536];
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n <= 0) return true;
+      data.append(buffer, static_cast<std::size_t>(n));
     }
-    if (p.revents == 0) continue;
-    char buffer[65536];
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) return data;
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
+    return false;
+  });
+  if (!ended) ADD_FAILURE() << "no end of stream";
+  return data;
 }
 
 std::string dialError(const Context& ctx, const std::string& url, const std::string& ticket = "test-ticket") {

@@ -1,6 +1,7 @@
 #include "http/http.h"
 
 #include <cstdlib>
+#include <stdexcept>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -8,6 +9,7 @@
 #include <httplib.h>
 
 #include "base/error.h"
+#include "support/eventually.h"
 #include "support/fake_platform.h"
 #include "support/test_certificate.h"
 
@@ -136,7 +138,9 @@ class TlsServer {
   TlsServer() : server_(cert_.certFile().c_str(), cert_.keyFile().c_str()) {
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
-    for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!testing::eventually([this] { return server_.is_running(); })) {
+      throw std::runtime_error("TLS server did not start");
+    }
   }
   ~TlsServer() {
     server_.stop();

@@ -1,5 +1,6 @@
 #include "projectfile/parse.h"
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -193,31 +194,61 @@ TEST(ParseTest, WorkerHasNoAddressNorHealthCheck) {
 
 TEST(ParseTest, AcceptsEdgeValues) {
   const std::string app60 = std::string(60, 'a');
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"one-character app name", "[app]\nname = \"a\"\n[deploy]\nhealth_path = \"/\"\n"},
-      {"app name with hyphen", "[app]\nname = \"a-1\"\n[deploy]\nhealth_path = \"/\"\n"},
-      {"100-character app name", "[app]\nname = \"" + std::string(100, 'x') + "\"\n[deploy]\nhealth_path = \"/\"\n"},
-      {"health check tcp", std::string(minimalFile) + "health_check_type = \"tcp\"\nhealth_check_port = 70000\n"},
-      {"health check http", std::string(minimalFile) + "health_check_type = \"http\"\n"},
-      {"timeout 1m", minimalFile + job("name = \"a\"\ntimeout = \"1m\"")},
-      {"timeout 60s", minimalFile + job("name = \"a\"\ntimeout = \"60s\"")},
-      {"timeout 24h", minimalFile + job("name = \"a\"\ntimeout = \"24h\"")},
-      {"timeout 1h30m", minimalFile + job("name = \"a\"\ntimeout = \"1h30m\"")},
-      {"32-character job name", minimalFile + job("name = \"" + std::string(32, 'j') + "\"")},
+  using Value = std::function<std::string(const VornConfig&)>;
+  const Value appName = [](const VornConfig& c) { return c.app.name; };
+  const Value jobTimeout = [](const VornConfig& c) { return c.jobs.at(0).timeout; };
+  const Value network = [](const VornConfig& c) {
+    return c.network->mode + " " + std::to_string(c.network->rules.size()) + " " + c.network->rules.at(0);
+  };
+  struct Case {
+    std::string name, text;
+    Value value;  // what the edge is about, as parsed
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"one-character app name", "[app]\nname = \"a\"\n[deploy]\nhealth_path = \"/\"\n", appName, "a"},
+      {"app name with hyphen", "[app]\nname = \"a-1\"\n[deploy]\nhealth_path = \"/\"\n", appName, "a-1"},
+      {"100-character app name", "[app]\nname = \"" + std::string(100, 'x') + "\"\n[deploy]\nhealth_path = \"/\"\n",
+       appName, std::string(100, 'x')},
+      {"health check tcp", std::string(minimalFile) + "health_check_type = \"tcp\"\nhealth_check_port = 70000\n",
+       [](const VornConfig& c) { return c.deploy.healthCheckType + " " + std::to_string(c.deploy.healthCheckPort); },
+       "tcp 70000"},
+      {"health check http", std::string(minimalFile) + "health_check_type = \"http\"\n",
+       [](const VornConfig& c) { return c.deploy.healthCheckType + " " + c.deploy.healthPath; }, "http /health"},
+      {"timeout 1m", minimalFile + job("name = \"a\"\ntimeout = \"1m\""), jobTimeout, "1m"},
+      {"timeout 60s", minimalFile + job("name = \"a\"\ntimeout = \"60s\""), jobTimeout, "60s"},
+      {"timeout 24h", minimalFile + job("name = \"a\"\ntimeout = \"24h\""), jobTimeout, "24h"},
+      {"timeout 1h30m", minimalFile + job("name = \"a\"\ntimeout = \"1h30m\""), jobTimeout, "1h30m"},
+      {"32-character job name", minimalFile + job("name = \"" + std::string(32, 'j') + "\""),
+       [](const VornConfig& c) { return c.jobs.at(0).name; }, std::string(32, 'j')},
       {"deployment name of 63",
-       "[app]\nname = \"" + app60 + "\"\n[deploy]\nhealth_path = \"/\"\n" + job("name = \"ab\"")},
+       "[app]\nname = \"" + app60 + "\"\n[deploy]\nhealth_path = \"/\"\n" + job("name = \"ab\""),
+       [](const VornConfig& c) { return c.jobs.at(0).appName(c.app.name); }, app60 + "-ab"},
       {"schedule with tabs",
-       minimalFile + std::string("[[jobs]]\nname = \"a\"\nschedule = \"0\t3 * *  *\"\ncommand = \"x\"\n")},
-      {"two jobs", minimalFile + job("name = \"a\"") + job("name = \"b\"")},
-      {"100 rules", minimalFile + rules(100)},
-      {"rules checked but mode off", std::string(minimalFile) + "[network]\nmode = \"off\"\nrules = [\"x\"]\n"},
+       minimalFile + std::string("[[jobs]]\nname = \"a\"\nschedule = \"0\t3 * *  *\"\ncommand = \"x\"\n"),
+       [](const VornConfig& c) { return c.jobs.at(0).schedule; }, "0\t3 * *  *"},
+      {"two jobs", minimalFile + job("name = \"a\"") + job("name = \"b\""),
+       [](const VornConfig& c) { return c.jobs.at(0).name + " " + c.jobs.at(1).name; }, "a b"},
+      {"100 rules", minimalFile + rules(100), network, "allow 100 example.com:443"},
+      {"rules checked but mode off", std::string(minimalFile) + "[network]\nmode = \"off\"\nrules = [\"x\"]\n",
+       network, "off 1 x"},
       {"volumes sharing a name",
        std::string(minimalFile) +
-           "[[volumes]]\nname = \"v\"\nmount = \"/a\"\n[[volumes]]\nname = \"v\"\nmount = \"/b\"\n"},
+           "[[volumes]]\nname = \"v\"\nmount = \"/a\"\n[[volumes]]\nname = \"v\"\nmount = \"/b\"\n",
+       [](const VornConfig& c) {
+         std::string all;
+         for (const VolumeConfig& v : c.volumes) all += v.name + ":" + v.mount + " ";
+         return all;
+       },
+       "v:/a v:/b "},
   };
-  for (const auto& [name, text] : cases) {
-    SCOPED_TRACE(name);
-    EXPECT_NO_THROW(parseText(text));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      EXPECT_EQ(c.value(parseText(c.text)), c.want);
+    } catch (const Error& e) {
+      ADD_FAILURE() << "refused: " << e.message();
+    }
   }
 }
 
@@ -380,7 +411,9 @@ TEST(ParseTest, RefusesNestingTooDeepBeforeDecoding) {
   };
   for (const std::string& text : fine) {
     SCOPED_TRACE(text.substr(0, 60));
-    EXPECT_NO_THROW(parseText(text + minimalFile));
+    VornConfig config;
+    EXPECT_NO_THROW(config = parseText(text + minimalFile));
+    EXPECT_EQ(config.app.name, "shop") << "what follows is read as well";
   }
 }
 

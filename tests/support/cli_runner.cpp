@@ -2,12 +2,14 @@
 
 #include "base/context.h"
 #include "base/process.h"
+#include "support/eventually.h"
+#include "support/system_programs.h"
 
 namespace vorn::testing {
 
 CliRunner::CliRunner() {
   env_["HOME"] = home_.path();
-  env_["PATH"] = "/usr/local/bin:/usr/bin:/bin";
+  env_["PATH"] = systemPath;
   env_["TZ"] = "UTC";
 }
 
@@ -47,7 +49,7 @@ CliResult CliRunner::run(const std::vector<std::string>& args, const std::string
   spec.stdoutMode = process::Output::capture;
   spec.stderrMode = process::Output::capture;
   // Bounded: a child that hangs is killed and the test sees its output so far.
-  auto result = process::run(Context().withTimeout(std::chrono::seconds(60)), spec);
+  auto result = process::run(Context().withTimeout(waitLimit), spec);
   return {result.exitCode, result.out, result.err};
 }
 

@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include "base/text.h"
+#include "support/eventually.h"
 
 namespace vorn::testing {
 
@@ -237,8 +238,9 @@ FakePlatform::FakePlatform() : impl_(std::make_unique<Impl>()) {
   impl.port = impl.server.bind_to_any_port("127.0.0.1");
   if (impl.port <= 0) throw std::runtime_error("fake platform: cannot bind a port on 127.0.0.1");
   impl.thread = std::thread([&impl] { impl.server.listen_after_bind(); });
-  for (int i = 0; i < 500 && !impl.server.is_running(); ++i) std::this_thread::sleep_for(10ms);
-  if (!impl.server.is_running()) throw std::runtime_error("fake platform: server did not start");
+  if (!eventually([&impl] { return impl.server.is_running(); })) {
+    throw std::runtime_error("fake platform: server did not start");
+  }
 }
 
 FakePlatform::~FakePlatform() {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/eventually.h"
+
 namespace vorn::testing {
 
 // One request as the fake received it.
@@ -37,7 +39,7 @@ class Stream {
   // once the chunks written so far are sent.
   void cut();
   // True once a request has reached this stream, false after the timeout.
-  bool waitUntilOpened(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  bool waitUntilOpened(std::chrono::milliseconds timeout = waitLimit);
 
  private:
   friend class FakePlatform;
@@ -133,7 +135,7 @@ class FakePlatform {
   RecordedRequest lastRequest(std::string_view method, std::string_view path) const;
   // Waits until at least count such requests arrived; false after the timeout.
   bool waitForRequests(std::string_view method, std::string_view path, size_t count,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+                       std::chrono::milliseconds timeout = waitLimit) const;
 
   // Reports unmatched requests and unused required routes now (also done
   // when the fake ends) and clears them.

@@ -84,13 +84,13 @@ bool PtyProcess::waitFor(const std::string& text, std::chrono::milliseconds limi
 }
 
 std::optional<int> PtyProcess::wait() {
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int status = 0;
-  while (::waitpid(pid_, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > until) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  if (!eventually([&] { return ::waitpid(pid_, &status, WNOHANG) != 0; })) return std::nullopt;
   pid_ = -1;
+  // What it wrote last may still be on its way from the terminal: the
+  // output is whole once the reader has reached its end.
+  std::unique_lock lock(mutex_);
+  if (!changed_.wait_for(lock, waitLimit, [this] { return ended_; })) return std::nullopt;
   return WIFEXITED(status) ? std::optional(WEXITSTATUS(status)) : std::optional(128 + WTERMSIG(status));
 }
 

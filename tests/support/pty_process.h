@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.h"
+
 namespace vorn::testing {
 
 // A program running in a pseudo-terminal of its own, driven like a person at
@@ -27,9 +29,9 @@ class PtyProcess {
   // Everything the program wrote so far.
   std::string output() const;
   // Waits, at most `limit`, until the output holds the text `times` times.
-  bool waitFor(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(30),
-               int times = 1) const;
-  // The exit status once the program ended (within 30 seconds), else nothing.
+  bool waitFor(const std::string& text, std::chrono::milliseconds limit = waitLimit, int times = 1) const;
+  // The exit status once the program ended and all it wrote has been read
+  // (within waitLimit), else nothing.
   std::optional<int> wait();
 
  private:

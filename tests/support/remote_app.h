@@ -11,28 +11,25 @@
 #include <string>
 #include <vector>
 
-#include "support/cli_runner.h"
-#include "support/fake_platform.h"
 #include "support/guest.h"
 #include "support/pty_process.h"
+#include "support/signed_in.h"
 
 namespace vorn::cmd {
 
 inline constexpr const char* kSessionsPath = "/api/v1/projects/p1/deployments/web/exec-sessions";
 
-class RemoteApp : public ::testing::Test {
+class RemoteApp : public testing::SignedInCommandTest {
  protected:
-  RemoteApp() {
-    cli_.env("VORN_API_URL", fake_.url()).env("VORN_TOKEN", "t");
-    fake_.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])").optional();
-  }
+  RemoteApp() { serveProjects().optional(); }
 
   // Issues sessions of a guest for the app, started on the first call.
   testing::Guest& serveSessions(testing::WsBridgeOptions bridge = {}) {
     if (!guest_) {
-      guest_ = std::make_unique<testing::Guest>(std::move(bridge));
-      fake_.on("POST", kSessionsPath).respond([this](const testing::RecordedRequest& r) {
-        return guest_->sessionReply(r);
+      guest_ = std::make_shared<testing::Guest>(std::move(bridge));
+      // The fake's handler keeps the guest for as long as the fake runs.
+      fake_.on("POST", kSessionsPath).respond([guest = guest_](const testing::RecordedRequest& r) {
+        return guest->sessionReply(r);
       });
     }
     return *guest_;
@@ -60,10 +57,7 @@ class RemoteApp : public ::testing::Test {
     return testing::PtyProcess("/usr/bin/env", args, 80, 24);
   }
 
-  // Guest first: the fake's handlers use it until the fake has ended.
-  std::unique_ptr<testing::Guest> guest_;
-  testing::FakePlatform fake_;
-  testing::CliRunner cli_;
+  std::shared_ptr<testing::Guest> guest_;
 };
 
 }  // namespace vorn::cmd

@@ -5,6 +5,7 @@
 #include "base/context.h"
 #include "base/process.h"
 #include "base/text.h"
+#include "support/eventually.h"
 
 namespace vorn::testing {
 
@@ -14,7 +15,7 @@ void runOrThrow(const std::string& program, const std::vector<std::string>& args
   process::Spec spec{.program = program, .args = args};
   spec.stdoutMode = process::Output::capture;
   spec.stderrMode = process::Output::capture;
-  auto result = process::run(Context().withTimeout(std::chrono::seconds(30)), spec);
+  auto result = process::run(Context().withTimeout(waitLimit), spec);
   if (!result.success()) throw std::runtime_error(program + " failed: " + result.err);
 }
 

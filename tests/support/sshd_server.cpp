@@ -15,13 +15,13 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "support/eventually.h"
+
 extern char** environ;
 
 namespace vorn::testing {
 
 namespace {
-
-constexpr auto readyLimit = std::chrono::seconds(10);
 
 std::string currentUser() {
   passwd* entry = ::getpwuid(::geteuid());
@@ -74,8 +74,8 @@ std::string SshdServer::log() const {
 
 void SshdServer::start() {
   port_ = freeLoopbackPort();
-  dir_.write("home/.bashrc", "");
-  std::string home = dir_.file("home");
+  std::string sessionHome = dir_.file("home");
+  ::mkdir(sessionHome.c_str(), 0700);
   std::string config = "ListenAddress 127.0.0.1\nPort " + std::to_string(port_) + "\n" +
                        "HostKey " + hostKey_->privateKeyFile() + "\n" +
                        "TrustedUserCAKeys " + ca_.privateKeyFile() + ".pub\n" +
@@ -91,10 +91,11 @@ void SshdServer::start() {
                        "PrintMotd no\n"
                        "PrintLastLog no\n"
                        "LogLevel INFO\n"
-                       // Sessions get a home of their own: the shell that
-                       // sshd starts reads ~/.bashrc, and the account's own
-                       // start-up files have no place in a test.
-                       "SetEnv HOME=" + home + "\n";
+                       // Sessions get an empty home: the user's shell would
+                       // otherwise run the machine user's start-up files,
+                       // which can take seconds and make the tests depend
+                       // on them.
+                       "SetEnv HOME=" + sessionHome + "\n";
   for (const std::string& line : options_.config) config += line + "\n";
   std::string configFile = dir_.write("sshd_config", config, 0600);
 
@@ -120,7 +121,7 @@ void SshdServer::start() {
 
   // Ready once it says it listens; a bounded wait.
   std::string seen;
-  auto until = std::chrono::steady_clock::now() + readyLimit;
+  auto until = std::chrono::steady_clock::now() + waitLimit;
   while (seen.find("Server listening on") == std::string::npos) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     pollfd p{logFd_, POLLIN, 0};
@@ -152,15 +153,9 @@ void SshdServer::start() {
 void SshdServer::stop() {
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
-    int status = 0;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > until) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!eventually([this] { return ::waitpid(pid_, nullptr, WNOHANG) != 0; }, std::chrono::seconds(5))) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
     }
     pid_ = -1;
   }

@@ -4,11 +4,13 @@
 
 #include "base/context.h"
 #include "base/process.h"
+#include "support/eventually.h"
+#include "support/system_programs.h"
 
 namespace vorn::testing {
 
 TestCertificate::TestCertificate() : cert_(dir_.file("cert.pem")), key_(dir_.file("key.pem")) {
-  auto openssl = process::findExecutable("openssl");
+  auto openssl = systemProgram("openssl");
   if (!openssl) throw std::runtime_error("test certificate: openssl is not installed");
   process::Spec spec;
   spec.program = *openssl;
@@ -17,7 +19,7 @@ TestCertificate::TestCertificate() : cert_(dir_.file("cert.pem")), key_(dir_.fil
                "-keyout", key_, "-out", cert_};
   spec.stdoutMode = process::Output::capture;
   spec.stderrMode = process::Output::capture;
-  auto result = process::run(Context().withTimeout(std::chrono::seconds(30)), spec);
+  auto result = process::run(Context().withTimeout(waitLimit), spec);
   if (!result.success()) throw std::runtime_error("test certificate: openssl failed: " + result.err);
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/context.h"
 #include "base/process.h"
+#include "support/eventually.h"
 
 namespace vorn::testing {
 
@@ -13,7 +14,7 @@ void openssl(const std::vector<std::string>& args) {
   process::Spec spec{.program = "/usr/bin/openssl", .args = args};
   spec.stdoutMode = process::Output::capture;
   spec.stderrMode = process::Output::capture;
-  auto result = process::run(Context().withTimeout(std::chrono::seconds(30)), spec);
+  auto result = process::run(Context().withTimeout(waitLimit), spec);
   if (!result.success()) throw std::runtime_error("openssl failed: " + result.err);
 }
 

@@ -1,5 +1,6 @@
 #include "support/ws_bridge.h"
 
+#include "support/eventually.h"
 #include "support/loopback_server.h"
 
 #include <array>
@@ -235,7 +236,7 @@ std::vector<WsBridgeConnection> WsBridge::connections() const {
 
 bool WsBridge::waitFor(const std::function<bool(const std::vector<WsBridgeConnection>&)>& check) const {
   std::unique_lock lock(impl_->mutex);
-  return impl_->changed.wait_for(lock, std::chrono::seconds(10), [&] { return check(impl_->connections); });
+  return impl_->changed.wait_for(lock, waitLimit, [&] { return check(impl_->connections); });
 }
 
 }  // namespace vorn::testing

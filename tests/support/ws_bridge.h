@@ -62,7 +62,7 @@ class WsBridge {
   // ws://host:port/exec (wss with TLS).
   std::string url(const std::string& host = "127.0.0.1") const;
   std::vector<WsBridgeConnection> connections() const;
-  // Waits, at most ten seconds, until the check holds; gives its last answer.
+  // Waits, at most waitLimit, until the check holds; gives its last answer.
   bool waitFor(const std::function<bool(const std::vector<WsBridgeConnection>&)>& check) const;
 
   struct Impl;

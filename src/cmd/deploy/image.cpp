@@ -23,11 +23,11 @@ namespace {
 std::string imageTag(const Context& ctx) {
   if (auto git = findExecutable("git")) {
     try {
-      auto result = process::run(ctx, {.program = *git,
-                                       .args = {"rev-parse", "--short", "HEAD"},
-                                       .nullInput = true,
-                                       .stdoutMode = process::Output::capture,
-                                       .stderrMode = process::Output::discard});
+      auto result = runProcess(ctx, {.program = *git,
+                                     .args = {"rev-parse", "--short", "HEAD"},
+                                     .nullInput = true,
+                                     .stdoutMode = process::Output::capture,
+                                     .stderrMode = process::Output::discard});
       std::string commit = text::trimSpace(result.out);
       if (result.success() && !commit.empty()) return commit;
     } catch (const Error&) {

@@ -12,6 +12,7 @@
 #include "cmd/ci/workflow.h"
 #include "cmd/init/files.h"
 #include "cmd/root/families.h"
+#include "cmd/root/services.h"
 #include "projectfile/parse.h"
 
 namespace vorn::cmd {
@@ -113,7 +114,7 @@ std::string failureText(const process::Result& result) {
 // A failed git init is reported and does not fail the command.
 void initRepository(cli::Command& cmd, const std::string& dir) {
   if (hasEntry(dir + "/.git")) return;
-  auto git = process::findExecutable("git");
+  auto git = findExecutable("git");
   if (!git) return;
   process::Spec spec{
       .program = *git,
@@ -124,7 +125,7 @@ void initRepository(cli::Command& cmd, const std::string& dir) {
   };
   std::string failure;
   try {
-    process::Result result = process::run(cmd.context(), spec);
+    process::Result result = runProcess(cmd.context(), spec);
     if (result.success()) {
       cmd.out() << "Ran git init\n";
       return;

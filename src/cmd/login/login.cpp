@@ -13,6 +13,7 @@
 #include "client/client.h"
 #include "cmd/root/build_settings.h"
 #include "cmd/root/families.h"
+#include "cmd/root/services.h"
 
 namespace vorn::cmd {
 
@@ -36,12 +37,12 @@ std::string ask(cli::Command& cmd, const char* prompt, int in) {
 
 void openBrowser(const std::string& url) {
   if (!text::startsWith(url, "https://") && !text::startsWith(url, "http://")) return;
-  auto opener = process::findExecutable("xdg-open");
+  auto opener = findExecutable("xdg-open");
   if (!opener) return;
-  process::startDetached({.program = *opener,
-                          .args = {url},
-                          .stdoutMode = process::Output::discard,
-                          .stderrMode = process::Output::discard});
+  startProcess({.program = *opener,
+                .args = {url},
+                .stdoutMode = process::Output::discard,
+                .stderrMode = process::Output::discard});
 }
 
 void runLogin(cli::Command& cmd, const std::string& token, const auth::SignInServer& server) {

@@ -26,6 +26,10 @@ std::function<std::optional<std::string>(const std::string&)> findExecutable = [
   return process::findExecutable(name);
 };
 
+std::function<process::Result(const Context&, const process::Spec&)> runProcess = process::run;
+
+std::function<bool(const process::Spec&)> startProcess = process::startDetached;
+
 std::function<void(const Context&, const std::string&, const std::string&, const std::vector<std::string>&)>
     runProgram = [](const Context& ctx, const std::string& program, const std::string& input,
                     const std::vector<std::string>& args) {
@@ -40,7 +44,7 @@ std::function<void(const Context&, const std::string&, const std::string&, const
       // What we printed so far comes before what the program prints.
       std::cout.flush();
       std::cerr.flush();
-      auto result = process::run(ctx, spec);
+      auto result = runProcess(ctx, spec);
       if (!result.success()) throw Error(result.failureText());
     };
 
@@ -48,11 +52,11 @@ std::function<void(const Context&, const std::string&, const std::string&)> setR
     [](const Context& ctx, const std::string& name, const std::string& value) {
       auto gh = findExecutable("gh");
       if (!gh) throw Error("the GitHub CLI (gh) is not installed or not on PATH");
-      auto result = process::run(ctx, {.program = *gh,
-                                       .args = {"secret", "set", name},
-                                       .input = value,
-                                       .stdoutMode = process::Output::capture,
-                                       .mergeStderr = true});
+      auto result = runProcess(ctx, {.program = *gh,
+                                     .args = {"secret", "set", name},
+                                     .input = value,
+                                     .stdoutMode = process::Output::capture,
+                                     .mergeStderr = true});
       if (!result.success()) {
         throw Error(fmt::format("gh secret set {}: {}: {}", name, result.failureText(), text::trimSpace(result.out)));
       }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/context.h"
+#include "base/process.h"
 
 namespace vorn::exec {
 class Terminal;
@@ -30,6 +31,15 @@ extern std::function<bool()> stdinIsTerminal;
 // The path of the named program on the search path, nothing when it is not
 // there.
 extern std::function<std::optional<std::string>(const std::string& name)> findExecutable;
+
+// Runs a process to its end (process::run), for programs whose exit status
+// or output the command reads itself. The programs of runProgram and
+// setRepoSecret run through it too.
+extern std::function<process::Result(const Context& ctx, const process::Spec& spec)> runProcess;
+
+// Starts a process without waiting for it (process::startDetached); false
+// when it could not be started.
+extern std::function<bool(const process::Spec& spec)> startProcess;
 
 // Runs a local program found by findExecutable and waits for it. Its output
 // goes straight to this process's standard output and error; the input text

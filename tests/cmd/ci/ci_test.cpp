@@ -1,23 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "support/cli_runner.h"
-#include "support/fake_platform.h"
+#include "support/signed_in.h"
 
 namespace vorn::cmd {
 namespace {
 
-using testing::CliRunner;
-using testing::FakePlatform;
 using testing::fileMode;
 
 constexpr const char* kProjects = R"([{"id": "p-1", "name": "shop"}])";
 constexpr const char* kCreated =
     R"({"id": "tok-1", "name": "github-my-app", "scope": "deploy", "token": "secret-value", "created_at": "x"})";
 
-class CiGithub : public ::testing::Test {
+class CiGithub : public testing::SignedInCommandTest {
  protected:
   void SetUp() override {
-    cli_.env("VORN_API_URL", fake_.url()).env("VORN_TOKEN", "t");
     cli_.home().write("my app/vorn.toml", "[app]\nname = \"web\"\n");
     cli_.workingDir(app());
     // gh records its arguments, folder and standard input; GH_FAIL makes it fail.
@@ -31,9 +27,6 @@ class CiGithub : public ::testing::Test {
     cli_.env("PATH", cli_.home().file("bin") + ":/usr/bin:/bin");
   }
   std::string app() const { return cli_.home().file("my app"); }
-
-  FakePlatform fake_;
-  CliRunner cli_;
 };
 
 TEST_F(CiGithub, WritesTheDeployWorkflowAndTellsTheNextSteps) {
@@ -101,7 +94,7 @@ TEST_F(CiGithub, RefusesBadValuesAndExistingFiles) {
 }
 
 TEST_F(CiGithub, SetSecretCreatesAProjectTokenAndHandsItToGhOnStandardInput) {
-  fake_.on("GET", "/api/v1/projects").reply(200, kProjects);
+  serveProjects(kProjects);
   fake_.on("POST", "/api/v1/tokens").reply(200, kCreated);
   auto result = cli_.run({"ci", "github", "--project", "shop", "--set-secret"});
   EXPECT_EQ(result.status, 0) << result.err;
@@ -117,7 +110,7 @@ TEST_F(CiGithub, SetSecretCreatesAProjectTokenAndHandsItToGhOnStandardInput) {
 }
 
 TEST_F(CiGithub, FailingGhNamesTheTokenToCleanUp) {
-  fake_.on("GET", "/api/v1/projects").reply(200, kProjects);
+  serveProjects(kProjects);
   fake_.on("POST", "/api/v1/tokens").reply(200, kCreated);
   cli_.env("GH_FAIL", "1");
   auto failed = cli_.run({"ci", "github", "--project", "shop", "--set-secret"});
@@ -135,7 +128,7 @@ TEST_F(CiGithub, FailingGhNamesTheTokenToCleanUp) {
 }
 
 TEST_F(CiGithub, UnknownProjectCreatesNoToken) {
-  fake_.on("GET", "/api/v1/projects").reply(200, kProjects);
+  serveProjects(kProjects);
   auto result = cli_.run({"ci", "github", "--project", "nope", "--set-secret"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,

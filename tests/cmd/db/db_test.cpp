@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "support/cli_runner.h"
-#include "support/fake_platform.h"
+#include "support/signed_in.h"
 
 namespace vorn::cmd {
 namespace {
 
 using testing::CliRunner;
 using testing::FakePlatform;
+using testing::SignedInCommandTest;
 
-constexpr const char* kProjects = R"([{"id": "p1", "name": "shop"}])";
 const std::string kProject = "/api/v1/projects/p1";
 
 constexpr const char* kDeployments = R"([
@@ -21,15 +20,9 @@ constexpr const char* kDeployments = R"([
   {"app_name": "shop-cleanup", "status": "running", "labels": {"vorn-job-schedule": "@daily", "vorn-managed-db": ""}}
 ])";
 
-class DbCommands : public ::testing::Test {
+class DbCommands : public SignedInCommandTest {
  protected:
-  void SetUp() override {
-    cli_.env("VORN_API_URL", fake_.url()).env("VORN_TOKEN", "t");
-    fake_.on("GET", "/api/v1/projects").reply(200, kProjects);
-  }
-
-  FakePlatform fake_;
-  CliRunner cli_;
+  DbCommands() { serveProjects(); }
 };
 
 TEST_F(DbCommands, ListShowsTheManagedDatabasesByName) {
@@ -67,7 +60,7 @@ TEST(DbDestroy, AsksFirstAndDeletesDeploymentVolumeAndSecrets) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input + (c.args.empty() ? "" : c.args[0]));
     FakePlatform fake;
-    fake.on("GET", "/api/v1/projects").reply(200, kProjects);
+    SignedInCommandTest::serveProjects(fake);
     fake.on("GET", kProject + "/deployments").reply(200, kDeployments);
     // Volume and secrets go with the deployment; another volume stays.
     fake.on("DELETE", kProject + "/deployments/shop-db").reply(204).optional();
@@ -78,7 +71,7 @@ TEST(DbDestroy, AsksFirstAndDeletesDeploymentVolumeAndSecrets) {
     fake.on("DELETE", kProject + "/secrets/SHOP_DB_PASSWORD").reply(204).optional();
     fake.on("DELETE", kProject + "/secrets/SHOP_DB_URL").reply(204).optional();
     CliRunner cli;
-    cli.env("VORN_API_URL", fake.url()).env("VORN_TOKEN", "t");
+    SignedInCommandTest::signIn(cli, fake);
     std::vector<std::string> args = {"db", "destroy", "shop-db", "--project", "shop"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     auto r = cli.run(args, c.input);

@@ -6,9 +6,8 @@
 
 #include "base/context.h"
 #include "base/process.h"
-#include "support/cli_runner.h"
-#include "support/fake_platform.h"
 #include "support/fake_programs.h"
+#include "support/signed_in.h"
 #include "support/temp_dir.h"
 
 namespace vorn::cmd {
@@ -42,12 +41,12 @@ long long unixNow() {
       .count();
 }
 
-class DeployCmd : public ::testing::Test {
+class DeployCmd : public testing::SignedInCommandTest {
  protected:
   DeployCmd() {
-    cli_.env("VORN_API_URL", fake_.url()).env("VORN_TOKEN", "t").env("PATH", bin_.path()).workingDir(app_.path());
+    cli_.env("PATH", bin_.path()).workingDir(app_.path());
     fake_.on("GET", "/api/v1/orgs/me").reply(200, R"({"ID": "o1", "Name": "acme"})").optional();
-    fake_.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])").optional();
+    serveProjects().optional();
     // Read after a ready deploy to find jobs the file no longer declares.
     fake_.on("GET", kDeployments).reply(200, "[]").optional();
     app_.write("vorn.toml", kShop);
@@ -69,10 +68,8 @@ class DeployCmd : public ::testing::Test {
 
   std::string registry() const { return fake_.url().substr(std::string("http://").size()); }
 
-  FakePlatform fake_;
   FakePrograms bin_;
   TempDir app_;
-  CliRunner cli_;
 };
 
 TEST_F(DeployCmd, BuildsLogsInPushesAndWaitsUntilReady) {
@@ -165,9 +162,10 @@ TEST_F(DeployCmd, AFailingEngineStepEndsTheRunNamingTheStep) {
     FakePlatform fake;
     FakePrograms bin;
     CliRunner cli;
-    cli.env("VORN_API_URL", fake.url()).env("VORN_TOKEN", "t").env("PATH", bin.path()).workingDir(app_.path());
+    signIn(cli, fake);
+    cli.env("PATH", bin.path()).workingDir(app_.path());
     fake.on("GET", "/api/v1/orgs/me").reply(200, R"({"Name": "acme"})");
-    fake.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])");
+    serveProjects(fake);
     if (c.loggedIn) fake.on("POST", kCredentials).reply(200, R"({"username": "u", "password": "p"})");
     bin.add("docker", std::string("[ \"$1\" = ") + c.failing + " ] && exit 3");
 

@@ -1,6 +1,5 @@
 // The starters checked the way their users would: the sources compile, and
 // the agents' webhook server answers as documented.
-#include <chrono>
 #include <optional>
 
 #include <fmt/format.h>
@@ -12,6 +11,8 @@
 #include "base/context.h"
 #include "base/process.h"
 #include "cmd/init/files.h"
+#include "support/eventually.h"
+#include "support/system_programs.h"
 #include "support/temp_dir.h"
 
 namespace vorn::cmd {
@@ -32,12 +33,12 @@ process::Result runTool(const std::string& program, const std::vector<std::strin
   spec.environment->insert(spec.environment->end(), extraEnv.begin(), extraEnv.end());
   spec.stdoutMode = process::Output::capture;
   spec.stderrMode = process::Output::capture;
-  return process::run(Context().withTimeout(std::chrono::seconds(60)), spec);
+  return process::run(Context().withTimeout(testing::waitLimit), spec);
 }
 
 TEST(InitStarters, PythonSourcesCompile) {
-  std::optional<std::string> python = process::findExecutable("python3");
-  if (!python) GTEST_SKIP() << "python3 is not on PATH; this check needs it";
+  std::optional<std::string> python = testing::systemProgram("python3");
+  if (!python) GTEST_SKIP() << "python3 is not installed; this check needs it";
   for (const auto& [key, starter] : initTemplates()) {
     TempDir dir;
     InitFileMap files = initFiles("app", "", starter);
@@ -53,8 +54,8 @@ TEST(InitStarters, PythonSourcesCompile) {
 }
 
 TEST(InitStarters, JavaScriptSourcesPassNodeCheck) {
-  std::optional<std::string> node = process::findExecutable("node");
-  if (!node) GTEST_SKIP() << "node is not on PATH; this check needs it";
+  std::optional<std::string> node = testing::systemProgram("node");
+  if (!node) GTEST_SKIP() << "node is not installed; this check needs it";
   TempDir dir;
   writeStarter(dir, initFiles("app", "", initTemplates().at("node")));
   auto result = runTool(*node, {"--check", dir.file("server.js")});
@@ -136,8 +137,8 @@ struct ServerRun {
 class WebhookServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    python_ = process::findExecutable("python3");
-    if (!python_) GTEST_SKIP() << "python3 is not on PATH; this check needs it";
+    python_ = testing::systemProgram("python3");
+    if (!python_) GTEST_SKIP() << "python3 is not installed; this check needs it";
     InitFileMap files = initFiles("bot", "", initTemplates().at("agent-anthropic"));
     files["agent.py"] = stubAgent;
     writeStarter(app_, files);

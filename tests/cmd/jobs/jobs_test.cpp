@@ -1,25 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "support/cli_runner.h"
-#include "support/fake_platform.h"
+#include "support/signed_in.h"
 
 namespace vorn::cmd {
 namespace {
 
-using testing::CliRunner;
 using testing::FakePlatform;
 
 const std::string kProject = "/api/v1/projects/p1";
 
-class JobsCommands : public ::testing::Test {
+class JobsCommands : public testing::SignedInCommandTest {
  protected:
-  void SetUp() override {
-    cli_.env("VORN_API_URL", fake_.url()).env("VORN_TOKEN", "t").env("TZ", "UTC");
-    fake_.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])");
-  }
-
-  FakePlatform fake_;
-  CliRunner cli_;
+  JobsCommands() { serveProjects(); }
 };
 
 TEST_F(JobsCommands, ListShowsTheNewestJobOfEachName) {
@@ -41,9 +33,10 @@ TEST_F(JobsCommands, ListShowsTheNewestJobOfEachName) {
             "shop-cleanup  0 3 * * *  Europe/Berlin           running\n");
 
   FakePlatform empty;
-  empty.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])");
+  serveProjects(empty);
   empty.on("GET", kProject + "/deployments").reply(200, R"([{"app_name": "shop"}])");
-  auto none = cli_.env("VORN_API_URL", empty.url()).run({"jobs", "list", "--project", "shop"});
+  signIn(cli_, empty);
+  auto none = cli_.run({"jobs", "list", "--project", "shop"});
   EXPECT_EQ(none.out, "No scheduled jobs. Add a [[jobs]] entry to vorn.toml and deploy.\n");
 }
 

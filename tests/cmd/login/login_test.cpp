@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <pty.h>
 #include <sstream>
-#include <thread>
 #include <unistd.h>
 
 #include "auth/active_workspace.h"
 #include "base/error.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "cmd/root/services.h"
+#include "support/eventually.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 #include "workspace/workspace.h"
@@ -44,14 +47,15 @@ class Login : public ::testing::Test {
     cmd_ = cli::Command::make({.use = "login"});
     cmd_->setOut(out_);
   }
+  void TearDown() override { startProcess = savedStartProcess_; }
 
+  // The opener is started without waiting for it: it shows up later.
   bool waitForOpened() const {
-    for (int i = 0; i < 200; ++i) {
-      if (::access(home_.file("opened").c_str(), F_OK) == 0) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return testing::eventually(
+        [this] { return text::endsWith(files::readIfExists(home_.file("opened")).value_or(""), "\n"); });
   }
+
+  decltype(startProcess) savedStartProcess_ = startProcess;
 
   TempDir home_;
   FakePlatform fake_;
@@ -88,14 +92,18 @@ TEST_F(Login, CodeWithoutTimeLeftEndsAtOnce) {
 }
 
 TEST_F(Login, OnlyWebAddressesReachTheBrowserOpener) {
-  for (const char* address : {"file:///etc/passwd", "-x", "javascript:alert(1)"}) {
+  std::vector<std::string> started;
+  startProcess = [&](const process::Spec& spec) {
+    started.push_back(spec.program + " " + text::join(spec.args, " "));
+    return true;
+  };
+  for (const char* address : {"file:///etc/passwd", "-x", "javascript:alert(1)", "http://id.test/device"}) {
     FakePlatform fake;
     fake.on("POST", "/oauth/v2/device_authorization").reply(200, deviceReply(address, 30));
     fake.on("POST", "/oauth/v2/token").reply(200, R"({"access_token": "at", "expires_in": 60})");
     runLogin(*cmd_, "", {fake.url(), "cid-1"});
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(::access(home_.file("opened").c_str(), F_OK), -1);
+  EXPECT_EQ(started, std::vector<std::string>{home_.file("bin/xdg-open") + " http://id.test/device"});
 }
 
 TEST_F(Login, MissingOpenerAndMissingSettings) {

@@ -2,15 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/cli_runner.h"
-#include "support/fake_platform.h"
+#include "support/signed_in.h"
 
 namespace vorn::cmd {
 namespace {
 
 using nlohmann::json;
-using testing::CliRunner;
-using testing::FakePlatform;
 
 constexpr const char* kEgressPath = "/api/v1/projects/p1/egress";
 
@@ -20,12 +17,9 @@ constexpr const char* kListed = R"({"project": "shop", "mode": "allow", "blocked
   {"target": "gone.example", "addresses": ["198.51.100.7"], "stale": true}
 ]})";
 
-class NetworkCmd : public ::testing::Test {
+class NetworkCmd : public testing::SignedInCommandTest {
  protected:
-  NetworkCmd() {
-    cli_.env("VORN_API_URL", fake_.url()).env("VORN_TOKEN", "t");
-    fake_.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])").optional();
-  }
+  NetworkCmd() { serveProjects().optional(); }
 
   testing::CliResult run(std::vector<std::string> args) {
     args.insert(args.begin(), "network");
@@ -35,9 +29,6 @@ class NetworkCmd : public ::testing::Test {
 
   // The rules of the last list sent, as sent.
   json sentRules() { return json::parse(fake_.lastRequest("PUT", kEgressPath).body); }
-
-  FakePlatform fake_;
-  CliRunner cli_;
 };
 
 TEST_F(NetworkCmd, ShowPrintsTheListAsTheTerminalViewReadsIt) {

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "support/cli_runner.h"
-#include "support/fake_platform.h"
+#include "support/signed_in.h"
 
 namespace vorn::cmd {
 namespace {
 
 using testing::CliRunner;
 using testing::FakePlatform;
+using testing::SignedInCommandTest;
 
 // Names the platform sends back are shown, never obeyed: an OSC 52 sequence
 // (which writes the clipboard) or a line feed in a name must not reach the
@@ -46,10 +46,10 @@ TEST(HostileNames, ArePrintedVisiblyInTablesLinesAndErrors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0]);
     FakePlatform fake;
-    fake.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])").optional();
+    SignedInCommandTest::serveProjects(fake).optional();
     fake.on("GET", c.route).reply(c.status == 0 ? 200 : 403, c.reply);
     CliRunner cli;
-    cli.env("VORN_API_URL", fake.url()).env("VORN_TOKEN", "t");
+    SignedInCommandTest::signIn(cli, fake);
     auto r = cli.run(c.args);
     EXPECT_EQ(r.status, c.status) << r.err;
     std::string shown = c.status == 0 ? r.out : r.err;

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "support/cli_runner.h"
-#include "support/fake_platform.h"
+#include "support/signed_in.h"
 #include "support/temp_dir.h"
 
 namespace vorn::cmd {
 namespace {
 
-using testing::CliRunner;
-using testing::FakePlatform;
 using testing::TempDir;
 
 const std::string kProject = "/api/v1/projects/p1";
@@ -31,12 +28,12 @@ const std::string kPreviewDb =
 const std::string kPreviewCache =
     deployment("shop-pr-12-cache", R"({"vorn-managed-db": "redis", "vorn-db-for": "shop-pr-12"})");
 
-class PreviewDelete : public ::testing::Test {
+class PreviewDelete : public testing::SignedInCommandTest {
  protected:
   void SetUp() override {
     project_.write("vorn.toml", "[app]\nname = \"shop\"\n[deploy]\nhealth_path = \"/\"\n");
-    cli_.env("VORN_API_URL", fake_.url()).env("VORN_TOKEN", "t").workingDir(project_.path());
-    projects_ = &fake_.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])");
+    cli_.workingDir(project_.path());
+    projects_ = &serveProjects();
   }
 
   // The routes that deleting one database of the preview takes.
@@ -54,9 +51,7 @@ class PreviewDelete : public ::testing::Test {
   }
 
   TempDir project_;
-  FakePlatform fake_;
   testing::Route* projects_ = nullptr;
-  CliRunner cli_;
 };
 
 TEST_F(PreviewDelete, DeletesThePreviewAndOnlyItsOwnDatabases) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "base/process.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 
 namespace vorn::cmd {
@@ -62,7 +63,7 @@ class VolumeScripts : public ::testing::Test {
     spec.input = input;
     spec.stdoutMode = process::Output::capture;
     spec.stderrMode = process::Output::capture;
-    auto result = process::run(Context().withTimeout(std::chrono::seconds(20)), spec);
+    auto result = process::run(Context().withTimeout(testing::waitLimit), spec);
     return {result.exitCode, result.out};
   }
 
