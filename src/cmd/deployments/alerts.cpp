@@ -1,5 +1,7 @@
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -110,7 +112,9 @@ std::unique_ptr<cli::Command> alertsSetCmd(session::DepsPtr deps) {
             // Channel names fail before the project is looked up.
             if (cmd.flagChanged("channel")) request.channels = session::channelIDs(ctx, *deps, opts->channels);
             auto found = session::resolveProject(ctx, *deps, opts->project);
-            auto saved = withStep("save alert", [&] { return deps->client->putDeploymentAlert(ctx, found.id, app, request); });
+            auto saved = withStep("save alert", [&] {
+              return deps->client->putDeploymentAlert(ctx, found.id, app, request);
+            });
             cmd.out() << fmt::format("Alert {} saved for {} ({}, {}).\n", text::visible(saved.metric),
                                      text::quoted(app), alertThreshold(saved), saved.enabled ? "on" : "off");
           },
@@ -120,7 +124,8 @@ std::unique_ptr<cli::Command> alertsSetCmd(session::DepsPtr deps) {
   flags.addText("metric", 0, &opts->metric, "", "cpu_percent, memory_bytes or unavailable (required)");
   flags.markRequired("metric");
   flags.addNumber("threshold", 0, &opts->threshold, 0, "cpu_percent: 1-100; memory_bytes: megabytes");
-  flags.addInt64("for", 0, &opts->forSeconds, 0, "Seconds the value must stay past the threshold before you are notified");
+  flags.addInt64("for", 0, &opts->forSeconds, 0,
+                 "Seconds the value must stay past the threshold before you are notified");
   flags.addToggle("off", 0, &opts->off, false, "Switch the alert off, keeping it");
   flags.addCommaList("channel", 0, &opts->channels, {},
                      "Send only to these alert channels (repeatable); none: email only");

@@ -1,7 +1,8 @@
-#include <array>
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 

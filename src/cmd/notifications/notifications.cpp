@@ -53,7 +53,9 @@ std::unique_ptr<cli::Command> notificationsListCmd(session::DepsPtr deps) {
       .args = cli::noArgs(),
       .run =
           [deps](cli::Command& cmd, const cli::Args&) {
-            auto channels = withStep("list channels", [&] { return deps->client->listNotificationChannels(cmd.context()); });
+            auto channels = withStep("list channels", [&] {
+              return deps->client->listNotificationChannels(cmd.context());
+            });
             if (channels.empty()) {
               cmd.out() << "No alert channels; alerts go out by email. Add one with: vornctl notifications add <name> "
                            "--kind slack --url <webhook-url>\n";

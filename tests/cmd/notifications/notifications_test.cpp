@@ -69,7 +69,8 @@ TEST_F(NotificationsCmd, AddRefusesKindsAndAddressesBeforeAnyRequest) {
       {"ops", "email", "https://hooks.example/1", "Error: --kind must be slack, teams, discord or webhook\n"},
       {"ops", "slack", "http://hooks.example/1", "Error: --url must start with https://\n"},
       {"ops", "webhook", "HTTPS://hooks.example/1", "Error: --url must start with https://\n"},
-      {"none", "slack", "https://hooks.example/1", "Error: a channel cannot be named \"none\": that word means email only\n"},
+      {"none", "slack", "https://hooks.example/1",
+       "Error: a channel cannot be named \"none\": that word means email only\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " " + c.kind + " " + c.url);
