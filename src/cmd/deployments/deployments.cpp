@@ -19,6 +19,8 @@ std::unique_ptr<cli::Command> deploymentsCmd(session::DepsPtr deps) {
   cmd->add(deploymentsRollbackCmd(deps));
   cmd->add(deploymentsMetricsCmd(deps));
   cmd->add(deploymentsEventsCmd(deps));
+  cmd->add(deploymentsAlertsCmd(deps));
+  cmd->add(deploymentsEnvCmd(deps));
   cmd->add(deploymentsStagedCmd(deps));
   cmd->add(deploymentsDecideCmd(deps, "promote", "Make the staged version production; the old one stops",
                                 "{}: the staged version is now production."));

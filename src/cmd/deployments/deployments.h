@@ -44,4 +44,10 @@ std::unique_ptr<cli::Command> deploymentsMetricsCmd(session::DepsPtr deps);
 // "events <app>": starts, stops, restarts and resizes, newest first.
 std::unique_ptr<cli::Command> deploymentsEventsCmd(session::DepsPtr deps);
 
+// "alerts list|set|delete": the alert rules of a deployment.
+std::unique_ptr<cli::Command> deploymentsAlertsCmd(session::DepsPtr deps);
+
+// "env list|set|unset": the environment of a running deployment.
+std::unique_ptr<cli::Command> deploymentsEnvCmd(session::DepsPtr deps);
+
 }  // namespace vorn::cmd

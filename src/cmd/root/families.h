@@ -15,6 +15,7 @@ std::unique_ptr<cli::Command> deploymentsCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> appExecCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> appConsoleCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> auditCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> notificationsCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> deployCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> previewCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> jobsCmd(session::DepsPtr deps);

@@ -54,6 +54,7 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(appExecCmd(deps));
   root->add(appConsoleCmd(deps));
   root->add(auditCmd(deps));
+  root->add(notificationsCmd(deps));
   root->add(deployCmd(deps));
   root->add(previewCmd(deps));
   root->add(jobsCmd(deps));
