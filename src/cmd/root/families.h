@@ -20,6 +20,7 @@ std::unique_ptr<cli::Command> jobsCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> ciCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> volumesCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> dbCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> domainsCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> networkCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> versionCmd();
 std::unique_ptr<cli::Command> validateCmd();

@@ -59,6 +59,7 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(ciCmd(deps));
   root->add(volumesCmd(deps));
   root->add(dbCmd(deps));
+  root->add(domainsCmd(deps));
   root->add(networkCmd(deps));
   root->add(versionCmd());
   root->add(validateCmd());
