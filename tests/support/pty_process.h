@@ -29,6 +29,9 @@ class PtyProcess {
   // Waits, at most `limit`, until the output holds the text `times` times.
   bool waitFor(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(30),
                int times = 1) const;
+  // Waits, at most `limit`, until the program turned the terminal's echo
+  // off, as a password prompt does.
+  bool waitForEchoOff(std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
   // The exit status once the program ended (within 30 seconds), else nothing.
   std::optional<int> wait();
 

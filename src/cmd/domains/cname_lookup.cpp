@@ -80,7 +80,8 @@ CNAMEAnswer cnameIn(const unsigned char* message, const unsigned char* end, cons
     int length = ::dn_expand(message, end, p, text, sizeof text);
     if (length < 0 || end - p < length + RRFIXEDSZ) throw malformed(name);
     p += length;
-    bool wanted = read16(p) == ns_t_cname && read16(p + 2) == ns_c_in && text::toLowerAscii(text) == text::toLowerAscii(name);
+    bool wanted = read16(p) == ns_t_cname && read16(p + 2) == ns_c_in &&
+                  text::toLowerAscii(text) == text::toLowerAscii(name);
     int dataLength = read16(p + 8);
     p += RRFIXEDSZ;
     if (end - p < dataLength) throw malformed(name);

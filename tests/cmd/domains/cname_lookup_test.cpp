@@ -18,7 +18,9 @@ using testing::DnsServer;
 // has an address.
 std::string chain(const std::string& prefix, int hops) {
   std::string zone;
-  for (int i = 0; i < hops; ++i) zone += fmt::format("{0}{1}.shop.test. 60 IN CNAME {0}{2}.shop.test.\n", prefix, i, i + 1);
+  for (int i = 0; i < hops; ++i) {
+    zone += fmt::format("{0}{1}.shop.test. 60 IN CNAME {0}{2}.shop.test.\n", prefix, i, i + 1);
+  }
   return zone + fmt::format("{}{}.shop.test. 60 IN A 192.0.2.9\n", prefix, hops);
 }
 
