@@ -8,10 +8,10 @@
 #include "base/table_writer.h"
 #include "client/client.h"
 #include "cmd/domains/dns_records.h"
-#include "cmd/domains/domain_rows.h"
 #include "cmd/root/build_settings.h"
 #include "cmd/root/families.h"
 #include "cmd/shared/project_flag.h"
+#include "session/domain_rows.h"
 #include "session/project_lookup.h"
 
 namespace vorn::cmd {
@@ -52,14 +52,14 @@ std::unique_ptr<cli::Command> domainsListCmd(session::DepsPtr deps) {
             auto found = session::resolveProject(ctx, *deps, *project);
             auto deployments =
                 withStep("list deployments", [&] { return deps->client->listDeployments(ctx, found.id); });
-            auto rows = projectDomains(deployments);
+            auto rows = session::projectDomains(deployments);
             if (rows.empty()) {
               cmd.out() << "No addresses. Apps get one when they are deployed with a port.\n";
               return;
             }
             TableWriter table(cmd.out());
             table.row({"DOMAIN", "APP", "KIND"});
-            for (const DomainRow& row : rows) {
+            for (const session::DomainRow& row : rows) {
               table.row({text::visible(row.domain), text::visible(row.app), row.kind});
             }
             table.flush();

@@ -1,7 +1,6 @@
 #include "cmd/jobs/deploy_jobs.h"
 
 #include <algorithm>
-#include <map>
 #include <ostream>
 #include <set>
 
@@ -87,17 +86,6 @@ bool hasJobsFor(const Context& ctx, const session::Deps& deps, std::string_view 
   } catch (const std::exception&) {
     return false;
   }
-}
-
-std::vector<client::Deployment> newestPerApp(const std::vector<client::Deployment>& deployments) {
-  std::map<std::string, const client::Deployment*> newest;
-  for (const auto& deployment : deployments) {
-    auto [kept, fresh] = newest.emplace(deployment.appName, &deployment);
-    if (!fresh && deployment.createdAt > kept->second->createdAt) kept->second = &deployment;
-  }
-  std::vector<client::Deployment> result;
-  for (const auto& [name, deployment] : newest) result.push_back(*deployment);
-  return result;
 }
 
 std::vector<client::Deployment> jobsOf(const std::vector<client::Deployment>& deployments, std::string_view app) {

@@ -7,7 +7,7 @@
 
 // The addresses of a project's apps, as the domains list and the terminal
 // view's Domains table show them.
-namespace vorn::cmd {
+namespace vorn::session {
 
 struct DomainRow {
   std::string domain;
@@ -26,4 +26,4 @@ std::vector<std::string> appDomains(const client::Deployment& deployment);
 // sorted by domain (rows of equal domains in no fixed order).
 std::vector<DomainRow> projectDomains(const std::vector<client::Deployment>& deployments);
 
-}  // namespace vorn::cmd
+}  // namespace vorn::session

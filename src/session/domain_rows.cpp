@@ -1,13 +1,13 @@
-#include "cmd/domains/domain_rows.h"
+#include "session/domain_rows.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "base/text.h"
 #include "client/deployment_labels.h"
-#include "cmd/jobs/deploy_jobs.h"
+#include "session/newest_deployments.h"
 
-namespace vorn::cmd {
+namespace vorn::session {
 
 namespace {
 
@@ -42,4 +42,4 @@ std::vector<DomainRow> projectDomains(const std::vector<client::Deployment>& dep
   return rows;
 }
 
-}  // namespace vorn::cmd
+}  // namespace vorn::session
