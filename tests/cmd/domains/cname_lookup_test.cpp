@@ -36,6 +36,8 @@ class CanonicalName : public ::testing::Test {
                  chain("e", kMaxCNAMEHops) + chain("n", kMaxCNAMEHops + 1),
              {"down.shop.test."}) {
     settings_.servers = {{"127.0.0.1", static_cast<uint16_t>(dns_.port())}};
+    // Patient, so that a loaded machine does not turn an answer into a time-out.
+    settings_.timeout = std::chrono::seconds(10);
   }
 
   DnsServer dns_;
@@ -75,8 +77,10 @@ TEST_F(CanonicalName, FailsForMissingNamesLoopsAndLongChains) {
 }
 
 TEST_F(CanonicalName, ASilentNameServerFailsTheLookUpSoon) {
+  // The waits that a command uses.
+  ResolverSettings settings{.servers = settings_.servers};
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(testing::requiredErrorOf([&] { canonicalName(Context(), "down.shop.test", settings_); }),
+  EXPECT_EQ(testing::requiredErrorOf([&] { canonicalName(Context(), "down.shop.test", settings); }),
             "lookup down.shop.test: the name server failed or did not answer");
   // One-second waits, two tries: far below what a person would take for a hang.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
