@@ -103,6 +103,10 @@ std::optional<int> PtyProcess::wait() {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   pid_ = -1;
+  // What it wrote last may still be on its way through the terminal; the
+  // reader ends once the terminal has closed and is drained.
+  std::unique_lock lock(mutex_);
+  changed_.wait_until(lock, until, [&] { return ended_; });
   return WIFEXITED(status) ? std::optional(WEXITSTATUS(status)) : std::optional(128 + WTERMSIG(status));
 }
 

@@ -32,7 +32,8 @@ class PtyProcess {
   // Waits, at most `limit`, until the program turned the terminal's echo
   // off, as a password prompt does.
   bool waitForEchoOff(std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
-  // The exit status once the program ended (within 30 seconds), else nothing.
+  // The exit status once the program ended (within 30 seconds), else
+  // nothing; output() then holds all it wrote.
   std::optional<int> wait();
 
  private:
