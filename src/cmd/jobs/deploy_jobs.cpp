@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "client/client.h"
 #include "client/deployment_labels.h"
+#include "session/newest_deployments.h"
 
 namespace vorn::cmd {
 
@@ -19,7 +20,7 @@ bool isJob(const client::Deployment& deployment) { return !client::labelOf(deplo
 
 std::vector<client::Deployment> newestWhere(const std::vector<client::Deployment>& deployments,
                                             const std::function<bool(const client::Deployment&)>& keep) {
-  auto newest = newestPerApp(deployments);
+  auto newest = session::newestPerApp(deployments);
   std::erase_if(newest, [&](const client::Deployment& d) { return !keep(d); });
   return newest;
 }

@@ -8,7 +8,6 @@
 #include "client/records.h"
 #include "projectfile/vorn_config.h"
 #include "session/deps.h"
-#include "session/newest_deployments.h"
 
 // Scheduled jobs: the app's image run on a cron schedule, each as a
 // deployment of its own that its labels mark.
@@ -37,8 +36,6 @@ void deployJobs(const Context& ctx, const session::Deps& deps, const client::Pro
 
 // True when the project has a job of the app; false also when the listing fails.
 bool hasJobsFor(const Context& ctx, const session::Deps& deps, std::string_view projectID, std::string_view app);
-
-using session::newestPerApp;
 
 // The jobs of the app among the newest deployments of each name.
 std::vector<client::Deployment> jobsOf(const std::vector<client::Deployment>& deployments, std::string_view app);
