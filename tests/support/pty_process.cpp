@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -81,6 +82,16 @@ bool PtyProcess::waitFor(const std::string& text, std::chrono::milliseconds limi
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, limit, [&] { return count(output_, text) >= times || ended_; }) &&
          count(output_, text) >= times;
+}
+
+bool PtyProcess::waitForEchoOff(std::chrono::milliseconds limit) const {
+  // The master reads the terminal mode that the program set on its side.
+  return eventually(
+      [this] {
+        termios mode{};
+        return ::tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ECHO) == 0;
+      },
+      limit);
 }
 
 std::optional<int> PtyProcess::wait() {

@@ -30,6 +30,9 @@ class PtyProcess {
   std::string output() const;
   // Waits, at most `limit`, until the output holds the text `times` times.
   bool waitFor(const std::string& text, std::chrono::milliseconds limit = waitLimit, int times = 1) const;
+  // Waits, at most `limit`, until the program turned the terminal's echo
+  // off, as a password prompt does.
+  bool waitForEchoOff(std::chrono::milliseconds limit = waitLimit) const;
   // The exit status once the program ended and all it wrote has been read
   // (within waitLimit), else nothing.
   std::optional<int> wait();

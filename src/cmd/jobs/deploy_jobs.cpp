@@ -1,7 +1,6 @@
 #include "cmd/jobs/deploy_jobs.h"
 
 #include <algorithm>
-#include <map>
 #include <ostream>
 #include <set>
 
@@ -12,6 +11,7 @@
 #include "base/text.h"
 #include "client/client.h"
 #include "client/deployment_labels.h"
+#include "session/newest_deployments.h"
 
 namespace vorn::cmd {
 
@@ -21,7 +21,7 @@ bool isJob(const client::Deployment& deployment) { return !client::labelOf(deplo
 
 std::vector<client::Deployment> newestWhere(const std::vector<client::Deployment>& deployments,
                                             const std::function<bool(const client::Deployment&)>& keep) {
-  auto newest = newestPerApp(deployments);
+  auto newest = session::newestPerApp(deployments);
   std::erase_if(newest, [&](const client::Deployment& d) { return !keep(d); });
   return newest;
 }
@@ -88,17 +88,6 @@ bool hasJobsFor(const Context& ctx, const session::Deps& deps, std::string_view 
   } catch (const std::exception&) {
     return false;
   }
-}
-
-std::vector<client::Deployment> newestPerApp(const std::vector<client::Deployment>& deployments) {
-  std::map<std::string, const client::Deployment*> newest;
-  for (const auto& deployment : deployments) {
-    auto [kept, fresh] = newest.emplace(deployment.appName, &deployment);
-    if (!fresh && deployment.createdAt > kept->second->createdAt) kept->second = &deployment;
-  }
-  std::vector<client::Deployment> result;
-  for (const auto& [name, deployment] : newest) result.push_back(*deployment);
-  return result;
 }
 
 std::vector<client::Deployment> jobsOf(const std::vector<client::Deployment>& deployments, std::string_view app) {

@@ -37,10 +37,6 @@ void deployJobs(const Context& ctx, const session::Deps& deps, std::ostream& out
 // True when the project has a job of the app; false also when the listing fails.
 bool hasJobsFor(const Context& ctx, const session::Deps& deps, std::string_view projectID, std::string_view app);
 
-// One deployment per app name, the one with the greatest created_at text
-// (the first of equal ones), ordered by app name.
-std::vector<client::Deployment> newestPerApp(const std::vector<client::Deployment>& deployments);
-
 // The jobs of the app among the newest deployments of each name.
 std::vector<client::Deployment> jobsOf(const std::vector<client::Deployment>& deployments, std::string_view app);
 

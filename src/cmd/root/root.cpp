@@ -62,7 +62,9 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(logsCmd(deps));
   root->add(volumesCmd(deps));
   root->add(dbCmd(deps));
+  root->add(domainsCmd(deps));
   root->add(networkCmd(deps));
+  root->add(secretsCmd(deps));
   root->add(versionCmd());
   root->add(validateCmd());
   root->add(initCmd());

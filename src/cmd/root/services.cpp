@@ -10,6 +10,7 @@
 #include "base/output_streams.h"
 #include "base/process.h"
 #include "base/text.h"
+#include "cmd/domains/cname_lookup.h"
 #include "cmd/shared/remote_app.h"
 #include "exec/remote.h"
 #include "exec/terminal.h"
@@ -61,6 +62,9 @@ std::function<void(const Context&, const std::string&, const std::string&)> setR
         throw Error(fmt::format("gh secret set {}: {}: {}", name, result.failureText(), text::trimSpace(result.out)));
       }
     };
+
+std::function<std::string(const Context&, const std::string&)> lookupCNAME =
+    [](const Context& ctx, const std::string& host) { return canonicalName(ctx, host); };
 
 std::function<std::unique_ptr<exec::Terminal>()> openTerminal = exec::openStdTerminal;
 

@@ -68,4 +68,8 @@ extern std::function<int(const Context& ctx, const session::Deps& deps, const st
 // GitHub command-line tool, the value on its standard input only.
 extern std::function<void(const Context&, const std::string& name, const std::string& value)> setRepoSecret;
 
+// The canonical name of a host, absolute (with its final dot), through the
+// system's resolver; the host itself when it has no CNAME record.
+extern std::function<std::string(const Context&, const std::string& host)> lookupCNAME;
+
 }  // namespace vorn::cmd

@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "client/client.h"
 #include "cmd/jobs/deploy_jobs.h"
+#include "session/newest_deployments.h"
 #include "support/error_of.h"
 #include "support/fake_platform.h"
 
@@ -141,7 +142,7 @@ TEST(NewestPerApp, KeepsTheGreatestCreationTextOfEachName) {
     for (const auto& k : kept) result.push_back(k.id);
     return result;
   };
-  EXPECT_EQ(ids(newestPerApp(listing)), (std::vector<std::string>{"b", "other", "new", "app"}));
+  EXPECT_EQ(ids(session::newestPerApp(listing)), (std::vector<std::string>{"b", "other", "new", "app"}));
   EXPECT_EQ(ids(jobsOf(listing, "shop")), (std::vector<std::string>{"new"}));
   EXPECT_EQ(ids(scheduledJobs(listing)), (std::vector<std::string>{"other", "new"}));
 }

@@ -1,0 +1,89 @@
+#include "cmd/secrets/set.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <ostream>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "base/console.h"
+#include "base/error.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "client/client.h"
+#include "cmd/root/services.h"
+#include "cmd/shared/project_flag.h"
+#include "session/project_lookup.h"
+
+namespace vorn::cmd {
+
+namespace {
+
+std::string readHidden(const cli::Command& cmd, const std::string& key) {
+  cmd.err() << fmt::format("Enter value for {} (input hidden): ", text::quoted(key)) << std::flush;
+  try {
+    std::string value = console::readPassword(STDIN_FILENO);
+    cmd.err() << "\n";
+    return value;
+  } catch (...) {
+    cmd.err() << "\n";
+    throw wrapCurrent("read secret value");
+  }
+}
+
+Error tooLong() {
+  return Error(fmt::format("secret value must not be longer than {} bytes (1 MiB); nothing was stored",
+                           kMaxPipedSecretBytes));
+}
+
+// A stream over standard input reports a failed read as its end; the
+// error flag of standard input tells the two apart.
+bool readFailed(const std::istream& in) { return in.bad() || (&in == &std::cin && std::ferror(stdin) != 0); }
+
+std::string readPiped(std::istream& in) {
+  // Room for the longest value, the longest line ending and one byte more,
+  // which tells a longer value apart; the rest of the input stays unread.
+  std::string value(kMaxPipedSecretBytes + 3, '\0');
+  errno = 0;
+  in.read(value.data(), static_cast<std::streamsize>(value.size()));
+  int readError = errno;
+  if (readFailed(in)) throw Error("read secret value: " + files::systemError(readError));
+  value.resize(static_cast<size_t>(in.gcount()));
+  if (value.size() > kMaxPipedSecretBytes + 2) throw tooLong();
+  if (text::endsWith(value, "\n")) value.pop_back();
+  if (text::endsWith(value, "\r")) value.pop_back();
+  if (value.size() > kMaxPipedSecretBytes) throw tooLong();
+  return value;
+}
+
+}  // namespace
+
+std::string readSecretValue(const cli::Command& cmd, const std::string& key) {
+  std::string value = stdinIsTerminal() ? readHidden(cmd, key) : readPiped(cmd.in());
+  if (value.empty()) throw Error("secret value must not be empty");
+  return value;
+}
+
+std::unique_ptr<cli::Command> secretsSetCmd(session::DepsPtr deps) {
+  auto project = std::make_shared<std::string>();
+  auto cmd = cli::Command::make({
+      .use = "set <key>",
+      .shortHelp = "Set a secret (asked for hidden on a terminal, or read from a pipe)",
+      .args = cli::exactArgs(1),
+      .run =
+          [deps, project](cli::Command& cmd, const cli::Args& args) {
+            const std::string& key = args[0];
+            const Context& ctx = cmd.context();
+            auto found = session::resolveProject(ctx, *deps, *project);
+            std::string value = readSecretValue(cmd, key);
+            withStep("set secret", [&] { deps->client->setSecret(ctx, found.id, key, value); });
+            cmd.out() << fmt::format("Secret {} set.\n", text::quoted(key));
+          },
+  });
+  projectFlag(*cmd, project.get());
+  return cmd;
+}
+
+}  // namespace vorn::cmd
