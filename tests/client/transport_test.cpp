@@ -324,7 +324,7 @@ TEST_F(TransportTest, LogStreamsAreNotBoundByTheReplyLimit) {
   auto& stream = fake_.on("GET", "/api/v1/projects/p1/deployments/web/logs").stream();
   Client client = makeClient();
   // Generous for a busy machine; a stuck stream fails instead of hanging.
-  http::Response logs = client.streamLogs(Context().withTimeout(std::chrono::seconds(60)), "p1", "web", false);
+  http::Response logs = client.streamLogs(Context().withTimeout(std::chrono::seconds(60)), "p1", "web", client::LogStream::recent);
   // Chunk by chunk, so that neither side holds the whole body.
   const std::string chunk(1 << 20, 'x');
   const size_t chunks = http::kMaxReplyBody / chunk.size() + 1;

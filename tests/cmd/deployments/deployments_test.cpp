@@ -9,7 +9,8 @@ TEST_F(DeploymentsCmd, GroupAttachesItsChildrenInOrder) {
   auto r = cli_.run({"__completeNoDesc", "deployments", ""});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "list\nget\nstop\ndelete\nstart\nrestart\nupdate\nconsole-access\nschedule\nrevisions\nrollback\n"
+            "list\nget\nstop\ndelete\nstart\nrestart\nupdate\nconsole-access\nschedule\nrevisions\nrollback\nmetrics\n"
+            "events\nalerts\nenv\n"
             "staged\npromote\ndiscard\n:4\n");
 }
 
