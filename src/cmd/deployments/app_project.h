@@ -23,7 +23,7 @@ client::Project projectOfApp(const Context& ctx, const session::Deps& deps, cons
 // What such a command does once the project of the app is known.
 using AppAction = std::function<void(cli::Command& cmd, const client::Project& project, const std::string& app)>;
 
-// The command of the spec's use line and help texts that takes exactly one
+// A command with the given use line and help texts that takes exactly one
 // argument, the app, and its own required --project flag; it finds the
 // project with projectOfApp and acts.
 std::unique_ptr<cli::Command> appCommand(session::DepsPtr deps, cli::CommandSpec spec, AppAction act);
