@@ -82,7 +82,7 @@ void runGithub(cli::Command& cmd, const Deps& deps, const GithubOptions& opts) {
   auto files = workflows(opts);
   if (!opts.force) {
     for (const auto& [path, content] : files) {
-      if (files::exists(path)) throw Error(fmt::format("{} exists; use --force to overwrite it", path));
+      if (files::hasEntry(path)) throw Error(fmt::format("{} exists; use --force to overwrite it", path));
     }
   }
   files::makeDirs(kWorkflowFolder, 0750);
