@@ -121,8 +121,9 @@ void destroyDatabase(const Context& ctx, const Deps& deps, std::string_view proj
     if (volume.name != names.volume) continue;
     try {
       deps.client->deleteVolume(ctx, projectID, volume.id);
-    } catch (const std::exception& e) {
-      out << fmt::format("Warning: the volume {} was not deleted: {}\n", volume.name, e.what());
+    } catch (const std::exception&) {
+      out << fmt::format("Warning: the volume {} was not deleted: {}\n", volume.name,
+                         errorText(std::current_exception()));
     }
   }
 

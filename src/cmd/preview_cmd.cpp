@@ -61,8 +61,9 @@ void runPreviewDelete(cli::Command& cmd, const Deps& deps, const PreviewOptions&
     try {
       destroyDatabase(cmd.context(), deps, project.id, database, cmd.out());
       cmd.out() << fmt::format("Database {} deleted.\n", database.appName);
-    } catch (const std::exception& e) {
-      cmd.err() << fmt::format("Database {} was not deleted: {}\n", database.appName, e.what());
+    } catch (const std::exception&) {
+      cmd.err() << fmt::format("Database {} was not deleted: {}\n", database.appName,
+                               errorText(std::current_exception()));
       remaining.push_back(database.appName);
     }
   }
