@@ -4,29 +4,20 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <thread>
 
 #include <fmt/format.h>
 
 #include "base/files.h"
 #include "remote_app.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 
 namespace vorn::cmd {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
-// Waits, at most 30 seconds, until the check holds.
-template <class Check>
-bool eventually(Check check) {
-  for (int i = 0; i < 600; ++i) {
-    if (check()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return check();
-}
+using testing::eventually;
 
 // The app "web" has two volumes, mounted at <tmp>/data and <tmp>/data/cache:
 // folders of the test, as the test sshd runs as the test's user. A third
