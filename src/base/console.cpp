@@ -1,8 +1,12 @@
 #include "base/console.h"
 
 #include <cerrno>
+#include <csignal>
+#include <iterator>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <fmt/format.h>
 
 #include "base/error.h"
 #include "base/files.h"
@@ -56,23 +60,122 @@ std::optional<std::string> readLine(int fd) {
   return line;
 }
 
-std::string readPassword(int fd) {
+namespace {
+
+// The mode to put back when a signal ends the program during a hidden read
+// (one at a time); set before the handlers that read it are installed.
+struct ModeToRestore {
+  int fd = -1;
+  termios mode{};
+};
+ModeToRestore modeToRestore;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void restoreModeAndRaise(int signal) {
+  ::tcsetattr(modeToRestore.fd, TCSANOW, &modeToRestore.mode);
+  // SA_RESETHAND has put the default action back: the signal, blocked while
+  // this runs, ends the program as soon as the handler returns.
+  ::raise(signal);
+}
+
+// For its lifetime, a signal that would end the program restores the mode
+// first. Signals the program ignores stay ignored.
+class RestoreOnSignal {
+ public:
+  RestoreOnSignal(int fd, const termios& mode) {
+    modeToRestore = {fd, mode};
+    struct sigaction restoring {};
+    restoring.sa_handler = restoreModeAndRaise;
+    restoring.sa_flags = SA_RESETHAND;
+    sigfillset(&restoring.sa_mask);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      ::sigaction(kEndingSignals[i], nullptr, &previous_[i]);
+      if (previous_[i].sa_handler != SIG_IGN) ::sigaction(kEndingSignals[i], &restoring, nullptr);
+    }
+  }
+  ~RestoreOnSignal() {
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) ::sigaction(kEndingSignals[i], &previous_[i], nullptr);
+  }
+  RestoreOnSignal(const RestoreOnSignal&) = delete;
+  RestoreOnSignal& operator=(const RestoreOnSignal&) = delete;
+
+ private:
+  struct sigaction previous_[std::size(kEndingSignals)] {};
+};
+
+// Puts a mode back when it ends.
+class ModeRestorer {
+ public:
+  ModeRestorer(int fd, const termios& mode) : fd_(fd), mode_(mode) {}
+  ~ModeRestorer() { ::tcsetattr(fd_, TCSANOW, &mode_); }
+  ModeRestorer(const ModeRestorer&) = delete;
+  ModeRestorer& operator=(const ModeRestorer&) = delete;
+
+ private:
+  int fd_;
+  termios mode_;
+};
+
+// Whether c is the console's key at that index of its control characters.
+bool isKey(char c, const termios& mode, int index) {
+  cc_t key = mode.c_cc[index];
+  return key != _POSIX_VDISABLE && static_cast<cc_t>(c) == key;
+}
+
+// Removes the last UTF-8 character, its continuation bytes included.
+void eraseLastCharacter(std::string& line) {
+  while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
+  if (!line.empty()) line.pop_back();
+}
+
+// The bytes up to the line feed, with the editing keys of the mode applied.
+std::string readEditedLine(int fd, const termios& keys) {
+  std::string line;
+  bool tooLong = false;
+  for (;;) {
+    char c = 0;
+    ssize_t n = ::read(fd, &c, 1);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Error(files::systemError(errno));
+    }
+    if (n == 0 || c == '\n') break;
+    if (tooLong) continue;  // the rest of the line is read and dropped
+    if (isKey(c, keys, VEOF)) {
+      if (line.empty()) break;
+    } else if (isKey(c, keys, VERASE) || c == '\b') {
+      eraseLastCharacter(line);
+    } else if (isKey(c, keys, VKILL)) {
+      line.clear();
+    } else if (line.size() == kMaxHiddenLine) {
+      tooLong = true;
+    } else {
+      line += c;
+    }
+  }
+  if (tooLong) throw Error(fmt::format("the line is longer than {} bytes", kMaxHiddenLine));
+  return line;
+}
+
+}  // namespace
+
+std::string readHiddenLine(int fd) {
   termios saved{};
   if (::tcgetattr(fd, &saved) != 0) throw Error(files::systemError(errno));
-  termios quiet = saved;
-  quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-  quiet.c_lflag |= ICANON | ISIG;
-  quiet.c_iflag |= ICRNL;
-  if (::tcsetattr(fd, TCSANOW, &quiet) != 0) throw Error(files::systemError(errno));
-  std::optional<std::string> line;
-  try {
-    line = readLine(fd);
-  } catch (...) {
-    ::tcsetattr(fd, TCSANOW, &saved);
-    throw;
-  }
-  ::tcsetattr(fd, TCSANOW, &saved);
-  return line.value_or("");
+  termios hidden = saved;
+  // Non-canonical, so that the terminal's line limit does not cut the line;
+  // the keys that send signals keep working.
+  hidden.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | IEXTEN));
+  hidden.c_lflag |= ISIG;
+  hidden.c_iflag |= ICRNL;
+  hidden.c_cc[VMIN] = 1;
+  hidden.c_cc[VTIME] = 0;
+  // Declared in this order, the mode is back before the handlers go.
+  RestoreOnSignal onSignal(fd, saved);
+  ModeRestorer onReturn(fd, saved);
+  if (::tcsetattr(fd, TCSANOW, &hidden) != 0) throw Error(files::systemError(errno));
+  return readEditedLine(fd, saved);
 }
 
 }  // namespace vorn::console

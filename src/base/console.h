@@ -39,8 +39,20 @@ class RawMode {
 // when the input ended before any byte was read; throws on a read error.
 std::optional<std::string> readLine(int fd);
 
-// Reads one line from a console with echo off, restoring the mode afterwards.
-// Throws the system's text when fd is no console.
-std::string readPassword(int fd);
+// The longest line readHiddenLine takes, in bytes.
+constexpr size_t kMaxHiddenLine = 65536;
+
+// Reads one line from a console with echo off, for a password or another
+// secret. The console is read byte by byte in non-canonical mode up to the
+// line feed, so a pasted line longer than the terminal's own line limit
+// (4095 bytes) arrives whole; the console's erase key removes the last
+// character, its kill key the whole line, and its end-of-file key on an
+// empty line ends the input (an empty line is returned). A longer line than
+// kMaxHiddenLine is read to its end and refused with "the line is longer
+// than 65536 bytes", never cut. The earlier mode comes back on every way
+// out: on return, on an error, and on an interrupt, termination, hang-up or
+// quit signal, which restores it and then ends the program as the signal
+// would have. Throws the system's text when fd is no console.
+std::string readHiddenLine(int fd);
 
 }  // namespace vorn::console

@@ -1,8 +1,30 @@
 #include "base/error.h"
 
+#include <filesystem>
+#include <new>
+
 #include <fmt/format.h>
 
+#include "base/json.h"
+
 namespace vorn {
+
+namespace {
+
+// A library's exception in the program's words: without the library's tag
+// in front of its text.
+std::string describe(const std::exception& e) {
+  if (const auto* jsonError = dynamic_cast<const nlohmann::json::exception*>(&e)) return json::describe(*jsonError);
+  if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return "out of memory";
+  std::string_view text = e.what();
+  if (dynamic_cast<const std::filesystem::filesystem_error*>(&e) != nullptr) {
+    constexpr std::string_view tag = "filesystem error: ";
+    if (text.substr(0, tag.size()) == tag) text.remove_prefix(tag.size());
+  }
+  return std::string(text);
+}
+
+}  // namespace
 
 std::shared_ptr<const Error> captureError(std::exception_ptr exception) {
   try {
@@ -10,7 +32,7 @@ std::shared_ptr<const Error> captureError(std::exception_ptr exception) {
   } catch (const Error& e) {
     return e.clone();
   } catch (const std::exception& e) {
-    return std::make_shared<Error>(e.what());
+    return std::make_shared<Error>(describe(e));
   } catch (...) {
     return std::make_shared<Error>("unknown error");
   }
@@ -20,7 +42,7 @@ std::string errorText(std::exception_ptr exception) {
   try {
     std::rethrow_exception(exception);
   } catch (const std::exception& e) {
-    return e.what();
+    return describe(e);
   } catch (...) {
     return "unknown error";
   }

@@ -32,10 +32,13 @@ class Error : public std::exception {
 };
 
 // Captures an exception as an Error cause: an Error keeps its dynamic type,
-// any other exception becomes a plain Error with its text.
+// any other exception becomes a plain Error with its text (errorText).
 std::shared_ptr<const Error> captureError(std::exception_ptr exception);
 
-// The text of an exception, "unknown error" for one that is no std::exception.
+// The text of an exception as the program shows it: a library's exception
+// without the library's tag ("[json.exception…] ", "filesystem error: "),
+// "unknown error" for one that is no std::exception. Every message made of
+// a caught exception goes through here.
 std::string errorText(std::exception_ptr exception);
 
 // An Error "<step>: <cause>" wrapping the exception being handled.

@@ -131,6 +131,11 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+bool hasEntry(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 std::string absolutePath(const std::string& path) {
   std::filesystem::path result(path);
   if (result.is_relative()) {

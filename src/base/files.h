@@ -35,7 +35,12 @@ void writeFile(const std::string& path, std::string_view data, mode_t mode);
 // The whole file, or nothing when it does not exist. Throws on other errors.
 std::optional<std::string> readIfExists(const std::string& path);
 
+// Whether the path names something that can be read (links followed).
 bool exists(const std::string& path);
+
+// Whether there is any entry at the path, a dangling symbolic link
+// included: the test before creating a file that must not replace one.
+bool hasEntry(const std::string& path);
 
 // The path made absolute against the working folder and cleaned of ".",
 // ".." and repeated or trailing separators. Throws when the working folder

@@ -70,6 +70,19 @@ Flag* Command::lookupShorthand(char shorthand) const {
   return nullptr;
 }
 
+bool Command::valueFollows(std::string_view flagWord) const {
+  auto takesValue = [](const Flag* flag) { return flag == nullptr || flag->takesValue(); };
+  if (flagWord.substr(0, 2) == "--") {
+    return flagWord.find('=') == std::string_view::npos && takesValue(lookupFlag(flagWord.substr(2)));
+  }
+  for (size_t k = 1; k < flagWord.size(); ++k) {
+    if (flagWord[k] == '=') return false;
+    // A flag with a value ends the cluster: the rest, if any, is its value.
+    if (takesValue(lookupShorthand(flagWord[k]))) return k + 1 == flagWord.size();
+  }
+  return false;
+}
+
 std::vector<const Flag*> Command::ownFlags() const {
   std::vector<const Flag*> flags;
   for (const auto& flag : localFlags_.all()) flags.push_back(flag.get());

@@ -75,6 +75,11 @@ class Command {
   // persistent), then the persistent flags of its ancestors, nearest first.
   Flag* lookupFlag(std::string_view name) const;
   Flag* lookupShorthand(char shorthand) const;
+  // Whether a flag word ("--name" or "-abc", met while the command is still
+  // being looked up) has its value in the next word. As in the conventional
+  // parser, a flag this command does not know may belong to one further
+  // down and is taken to carry a value; a known switch carries none.
+  bool valueFollows(std::string_view flagWord) const;
   // Flags declared on this command, local and persistent.
   std::vector<const Flag*> ownFlags() const;
   // Persistent flags of the ancestors that this command does not shadow.

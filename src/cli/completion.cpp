@@ -26,20 +26,13 @@ Position locate(Command& root, const Args& words) {
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     at.pendingFlag = nullptr;
-    if (text::startsWith(word, "--")) {
-      if (word.find('=') == std::string::npos) {
-        const Flag* flag = at.command->lookupFlag(word.substr(2));
-        if (flag != nullptr && flag->takesValue()) {
-          if (i + 1 == words.size()) at.pendingFlag = flag;
-          ++i;
-        }
-      }
-      continue;
-    }
+    if (word == "--") continue;
     if (word.size() > 1 && word[0] == '-') {
-      const Flag* flag = at.command->lookupShorthand(word.back());
-      if (word.size() == 2 && flag != nullptr && flag->takesValue()) {
-        if (i + 1 == words.size()) at.pendingFlag = flag;
+      if (at.command->valueFollows(word)) {
+        if (i + 1 == words.size()) {
+          at.pendingFlag = text::startsWith(word, "--") ? at.command->lookupFlag(word.substr(2))
+                                                        : at.command->lookupShorthand(word.back());
+        }
         ++i;
       }
       continue;

@@ -63,29 +63,16 @@ class Runner {
     if (!missing.empty()) throw Error(fmt::format("required flag(s) {} not set", text::join(missing, ", ")));
   }
 
-  // Walks the command words, passing over flags (and the values of flags
-  // known on the way), and stops at the first word that names no child.
+  // Walks the command words, passing over flags and their values (see
+  // valueFollows), and stops at the first word that names no child. The
+  // command found parses the flags.
   Command& findCommand() {
     Command* cmd = &root_;
     for (size_t i = 0; i < args_.size(); ++i) {
       const std::string& arg = args_[i];
       if (arg == "--") break;
-      if (text::startsWith(arg, "--")) {
-        if (arg.find('=') == std::string::npos) {
-          Flag* flag = cmd->lookupFlag(arg.substr(2));
-          if (flag != nullptr && flag->takesValue()) ++i;
-        }
-        continue;
-      }
       if (arg.size() > 1 && arg[0] == '-') {
-        for (size_t k = 1; k < arg.size(); ++k) {
-          Flag* flag = cmd->lookupShorthand(arg[k]);
-          if (flag == nullptr) break;
-          if (flag->takesValue()) {
-            if (k + 1 == arg.size()) ++i;
-            break;
-          }
-        }
+        if (cmd->valueFollows(arg)) ++i;
         continue;
       }
       Command* next = cmd->child(arg);

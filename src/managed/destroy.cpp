@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "client/deployment_labels.h"
@@ -40,8 +41,9 @@ void destroyDatabase(const Context& ctx, API& api, std::string_view projectID, c
     if (volume.name != names.volume) continue;
     try {
       api.deleteVolume(ctx, projectID, volume.id);
-    } catch (const std::exception& e) {
-      out << fmt::format("Warning: the volume {} was not deleted: {}\n", volume.name, e.what());
+    } catch (const std::exception&) {
+      out << fmt::format("Warning: the volume {} was not deleted: {}\n", text::visible(volume.name),
+                         errorText(std::current_exception()));
     }
   }
 

@@ -161,9 +161,13 @@ Resolved File::active(std::string_view name) const {
   return {found->first, found->second};
 }
 
-void validName(std::string_view name) {
+bool isValidName(std::string_view name) {
   static const Pattern pattern("^[a-z0-9]([a-z0-9-]{0,30}[a-z0-9])?$");
-  if (!pattern.matches(name)) {
+  return pattern.matches(name);
+}
+
+void validName(std::string_view name) {
+  if (!isValidName(name)) {
     throw Error(fmt::format(
         "workspace name {} is invalid: lowercase letters, digits and hyphens, up to 32 characters",
         text::quoted(name)));

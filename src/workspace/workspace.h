@@ -43,8 +43,11 @@ struct File {
 // Throws "resolve home directory: …" when the home folder is unknown.
 extern std::function<std::string()> configDir;
 
-// Throws "workspace %q is invalid: …" unless the name is 1 to 32 lower-case
-// letters, digits and hyphens, starting and ending with a letter or digit.
+// Whether the name is 1 to 32 lower-case letters, digits and hyphens,
+// starting and ending with a letter or digit.
+bool isValidName(std::string_view name);
+
+// Throws "workspace %q is invalid: …" unless isValidName.
 void validName(std::string_view name);
 
 // The stored sign-in of a workspace: token.json for "" and "default",

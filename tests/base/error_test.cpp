@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <new>
+
+#include <nlohmann/json.hpp>
+
 namespace vorn {
 namespace {
 
@@ -37,6 +42,39 @@ TEST(Error, WithStepWrapsForeignExceptions) {
     EXPECT_EQ(e.message(), "list deployments: connection refused");
   }
   EXPECT_EQ(withStep("compute", [] { return 42; }), 42);
+}
+
+// Library exceptions read as messages of the program: no library tags.
+TEST(Error, LibraryExceptionsGetCleanTexts) {
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    std::string text;
+  } cases[] = {
+      {"JSON output", [] { (void)nlohmann::json("\xff").dump(); }, "invalid UTF-8 byte at index 0: 0xFF"},
+      {"JSON input", [] { nlohmann::json::parse("{").dump(); },
+       "parse error at line 1, column 2: syntax error while parsing object key - unexpected end of input; "
+       "expected string literal"},
+      {"file system",
+       [] {
+         throw std::filesystem::filesystem_error("cannot open", "/no/such",
+                                                 std::make_error_code(std::errc::no_such_file_or_directory));
+       },
+       "cannot open: No such file or directory [/no/such]"},
+      {"memory", [] { throw std::bad_alloc(); }, "out of memory"},
+      {"plain", [] { throw std::runtime_error("connection refused"); }, "connection refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.fail();
+      ADD_FAILURE() << "no exception";
+    } catch (...) {
+      EXPECT_EQ(errorText(std::current_exception()), c.text);
+      EXPECT_EQ(captureError(std::current_exception())->message(), c.text);
+      EXPECT_EQ(wrapCurrent("save token").message(), "save token: " + c.text);
+    }
+  }
 }
 
 TEST(Error, ExitCodeErrorCarriesItsCode) {

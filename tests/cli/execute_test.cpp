@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <sstream>
 
 #include "base/error.h"
@@ -90,12 +91,29 @@ std::string errorOf(const Args& args) {
   return "";
 }
 
+// A command line that parses and runs, and what it must have set.
+struct ParseCase {
+  const char* name;
+  Args args;
+  std::function<void(const Tree&)> check;
+};
+
+void expectParsed(std::span<const ParseCase> cases) {
+  for (const auto& c : cases) {
+    Tree tree;
+    try {
+      tree.run(c.args);
+    } catch (const Error& e) {
+      ADD_FAILURE() << c.name << ": " << e.message();
+      continue;
+    }
+    SCOPED_TRACE(c.name);
+    c.check(tree);
+  }
+}
+
 TEST(Execute, ParsesGnuFlagsAnywhere) {
-  struct Case {
-    const char* name;
-    Args args;
-    std::function<void(const Tree&)> check;
-  } cases[] = {
+  ParseCase cases[] = {
       {"long with =", {"deploy", "--project=web"}, [](const Tree& t) { EXPECT_EQ(t.v.project, "web"); }},
       {"long with next word", {"deploy", "--project", "web"}, [](const Tree& t) { EXPECT_EQ(t.v.project, "web"); }},
       {"short with next word", {"deploy", "-p", "web"}, [](const Tree& t) { EXPECT_EQ(t.v.project, "web"); }},
@@ -138,17 +156,42 @@ TEST(Execute, ParsesGnuFlagsAnywhere) {
          EXPECT_EQ(t.v.token, "");
        }},
   };
-  for (const auto& c : cases) {
-    Tree tree;
-    try {
-      tree.run(c.args);
-    } catch (const Error& e) {
-      ADD_FAILURE() << c.name << ": " << e.message();
-      continue;
-    }
-    SCOPED_TRACE(c.name);
-    c.check(tree);
-  }
+  expectParsed(cases);
+}
+
+// While the command is looked up, a flag unknown at a level is taken to
+// carry a value (the next word, unless glued or given with "="), and the
+// command found parses it; a known switch takes none.
+TEST(Execute, FlagsOfTheCommandMayComeBeforeItsWords) {
+  ParseCase cases[] = {
+      {"long with next word", {"--project", "web", "deploy"},
+       [](const Tree& t) {
+         EXPECT_EQ(t.v.project, "web");
+         EXPECT_EQ(t.ranWith, Args{});
+       }},
+      {"long with =", {"--project=web", "deploy", "dir"},
+       [](const Tree& t) {
+         EXPECT_EQ(t.v.project, "web");
+         EXPECT_EQ(t.ranWith, Args{"dir"});
+       }},
+      {"short with next word", {"-p", "web", "deploy"}, [](const Tree& t) { EXPECT_EQ(t.v.project, "web"); }},
+      {"short glued", {"-pweb", "deploy"}, [](const Tree& t) { EXPECT_EQ(t.v.project, "web"); }},
+      {"between group and command", {"ws", "--token", "local", "login"},
+       [](const Tree& t) { EXPECT_EQ(t.v.loginToken, "local"); }},
+      {"mixed with persistent flags", {"--image", "nginx", "--token", "t1", "-c", "3", "deploy", "-p", "x", "dir"},
+       [](const Tree& t) {
+         EXPECT_EQ(t.v.image, "nginx");
+         EXPECT_EQ(t.v.token, "t1");
+         EXPECT_EQ(t.v.cpu, 3);
+         EXPECT_EQ(t.ranWith, Args{"dir"});
+       }},
+      {"known switch takes no value", {"--help", "deploy"},
+       [](const Tree& t) {
+         EXPECT_TRUE(t.trace.empty());
+         EXPECT_NE(t.out.str().find("Usage:\n  app deploy [dir] [flags]"), std::string::npos) << t.out.str();
+       }},
+  };
+  expectParsed(cases);
 }
 
 TEST(Execute, ReportsBadCommandLines) {
@@ -167,6 +210,10 @@ TEST(Execute, ReportsBadCommandLines) {
       {{"deploy"}, "required flag(s) \"project\" not set"},
       {{"ws", "create"}, "accepts 1 arg(s), received 0"},
       {{"--version", "deploy"}, "unknown flag: --version"},
+      {{"--nope", "x", "deploy", "-p", "y"}, "unknown flag: --nope"},
+      // An unknown switch before the command word takes that word as its value.
+      {{"--yes", "deploy", "-p", "x"}, "unknown flag: --yes"},
+      {{"--project", "web"}, "unknown flag: --project"},
   };
   for (const auto& c : cases) EXPECT_EQ(errorOf(c.args), c.want) << c.args[0];
 }
@@ -250,6 +297,7 @@ TEST(Completion, OffersSubcommandsFlagsAndFlagValues) {
     return tree.out.str();
   };
   EXPECT_EQ(candidates({"__completeNoDesc", "w"}), "ws\n:4\n");
+  EXPECT_EQ(candidates({"__completeNoDesc", "--project", "web", "w"}), "ws\n:4\n");
   EXPECT_EQ(candidates({"__complete", "ws", ""}), "create\tCreate one\nlogin\tSign in\n:4\n");
   EXPECT_EQ(candidates({"__completeNoDesc", "deploy", "--im"}), "--image\n:4\n");
   EXPECT_EQ(candidates({"__completeNoDesc", "deploy", "--image", "n"}), "nginx\nnode\n:4\n");

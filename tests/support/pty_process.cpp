@@ -73,6 +73,12 @@ void PtyProcess::resize(int columns, int rows) {
   ::ioctl(master_, TIOCSWINSZ, &size);
 }
 
+termios PtyProcess::mode() const {
+  termios mode{};
+  if (::tcgetattr(master_, &mode) != 0) throw std::runtime_error("cannot read the terminal's mode");
+  return mode;
+}
+
 std::string PtyProcess::output() const {
   std::lock_guard lock(mutex_);
   return output_;

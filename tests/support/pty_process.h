@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -26,6 +27,9 @@ class PtyProcess {
 
   void type(const std::string& keys);
   void resize(int columns, int rows);
+  // The terminal's mode as set on its program's end; readable as long as a
+  // program still holds that end open.
+  termios mode() const;
   // Everything the program wrote so far.
   std::string output() const;
   // Waits, at most `limit`, until the output holds the text `times` times.

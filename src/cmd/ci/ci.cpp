@@ -83,7 +83,7 @@ void runGithub(cli::Command& cmd, const session::Deps& deps, const GithubOptions
   auto files = workflows(opts);
   if (!opts.force) {
     for (const auto& [path, content] : files) {
-      if (files::exists(path)) throw Error(fmt::format("{} exists; use --force to overwrite it", path));
+      if (files::hasEntry(path)) throw Error(fmt::format("{} exists; use --force to overwrite it", path));
     }
   }
   files::makeDirs(kWorkflowFolder, 0750);

@@ -1,6 +1,5 @@
 #include <cstring>
 #include <sstream>
-#include <sys/stat.h>
 
 #include <fmt/format.h>
 
@@ -78,16 +77,10 @@ const InitTemplate& checkedTemplate(const InitOptions& opts, const std::string& 
   return found->second;
 }
 
-// True for anything at that path, a dangling symbolic link included.
-bool hasEntry(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 void refuseToOverwrite(const std::string& dir, const InitFileMap& files) {
   std::vector<std::string> existing;
   for (const auto& entry : files) {
-    if (hasEntry(dir + "/" + entry.first)) existing.push_back(entry.first);
+    if (files::hasEntry(dir + "/" + entry.first)) existing.push_back(entry.first);
   }
   if (!existing.empty()) {
     throw Error(fmt::format("these files exist already: {} (use --force to overwrite them)",
@@ -113,8 +106,8 @@ std::string failureText(const process::Result& result) {
 
 // A failed git init is reported and does not fail the command.
 void initRepository(cli::Command& cmd, const std::string& dir) {
-  if (hasEntry(dir + "/.git")) return;
-  auto git = findExecutable("git");
+  if (files::hasEntry(dir + "/.git")) return;
+  auto git = process::findExecutable("git");
   if (!git) return;
   process::Spec spec{
       .program = *git,

@@ -75,7 +75,7 @@ void runSignup(cli::Command& cmd, const std::string& serverURL, int in) {
   request.orgName = ask(cmd, "Org name: ", in);
   cmd.out() << "Password: " << std::flush;
   try {
-    request.password = text::trimSpace(console::readPassword(in));
+    request.password = text::trimSpace(console::readHiddenLine(in));
   } catch (...) {
     throw wrapCurrent("read password");
   }

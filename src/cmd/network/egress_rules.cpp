@@ -30,7 +30,7 @@ std::optional<int64_t> parsePort(std::string_view text) {
 
 std::string editKey(const client::EgressRule& rule) {
   client::EgressRule keyed = rule;
-  keyed.target = text::caseFold(rule.target);
+  keyed.target = text::toLowerAscii(rule.target);
   return formatRule(keyed);
 }
 

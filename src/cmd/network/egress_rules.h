@@ -27,7 +27,8 @@ enum class RuleEdit { add, remove };
 
 // add: the current rules, then each given one that is neither listed nor
 // given before. remove: the current rules less the first listed rule for
-// each given destination. Host names compare ignoring letter case.
+// each given destination. Host names compare ignoring ASCII letter case
+// only, as names do in DNS: "strasse" and "Straße" are two names.
 std::vector<client::EgressRule> editRules(const std::vector<client::EgressRule>& current,
                                           const std::vector<client::EgressRule>& given, RuleEdit edit);
 

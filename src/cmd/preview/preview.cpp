@@ -65,8 +65,9 @@ void runPreviewDelete(cli::Command& cmd, const session::Deps& deps, const Previe
     try {
       managed::destroyDatabase(cmd.context(), api, project.id, database, cmd.out());
       cmd.out() << fmt::format("Database {} deleted.\n", text::visible(database.appName));
-    } catch (const std::exception& e) {
-      cmd.err() << fmt::format("Database {} was not deleted: {}\n", text::visible(database.appName), e.what());
+    } catch (const std::exception&) {
+      cmd.err() << fmt::format("Database {} was not deleted: {}\n", text::visible(database.appName),
+                               errorText(std::current_exception()));
       remaining.push_back(text::visible(database.appName));
     }
   }

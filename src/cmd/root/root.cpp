@@ -89,17 +89,11 @@ void Execute(int argc, char** argv) {
   cli::Args args(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {
     cli::execute(root, args);
-  } catch (const Error& e) {
-    if (const auto* exit = findError<ExitCodeError>(e)) {
-      std::cout.flush();
-      std::exit(exit->code());
-    }
+  } catch (...) {
+    auto error = captureError(std::current_exception());
     std::cout.flush();
-    std::cerr << "Error: " << e.message() << std::endl;
-    std::exit(1);
-  } catch (const std::exception& e) {
-    std::cout.flush();
-    std::cerr << "Error: " << e.what() << std::endl;
+    if (const auto* exit = findError<ExitCodeError>(*error)) std::exit(exit->code());
+    std::cerr << "Error: " << error->message() << std::endl;
     std::exit(1);
   }
 }

@@ -24,7 +24,7 @@ namespace {
 std::string readHidden(const cli::Command& cmd, const std::string& key) {
   cmd.err() << fmt::format("Enter value for {} (input hidden): ", text::quoted(key)) << std::flush;
   try {
-    std::string value = console::readPassword(STDIN_FILENO);
+    std::string value = console::readHiddenLine(STDIN_FILENO);
     cmd.err() << "\n";
     return value;
   } catch (...) {

@@ -148,6 +148,13 @@ std::unique_ptr<cli::Command> setCmd() {
   return cmd;
 }
 
+void removeLogin(const std::string& name) {
+  std::string login = workspace::tokenFile(name);
+  if (::unlink(login.c_str()) != 0 && errno != ENOENT) {
+    throw Error(fmt::format("remove {}: {}", login, files::systemError(errno)));
+  }
+}
+
 std::unique_ptr<cli::Command> deleteCmd() {
   return cli::Command::make({
       .use = "delete NAME",
@@ -160,10 +167,9 @@ std::unique_ptr<cli::Command> deleteCmd() {
         if (file.workspaces.erase(name) == 0) throw missing(name, false);
         if (file.current == name) file.current.clear();
         file.save();
-        std::string login = workspace::tokenFile(name);
-        if (::unlink(login.c_str()) != 0 && errno != ENOENT) {
-          throw Error(fmt::format("remove {}: {}", login, files::systemError(errno)));
-        }
+        // A hand-edited file may hold a name the check refuses; no login
+        // can have been stored for it.
+        if (workspace::isValidName(name)) removeLogin(name);
         cmd.out() << fmt::format("Deleted workspace {}.\n", text::quoted(name));
       },
   });

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/signed_in.h"
 
 namespace vorn::cmd {
@@ -91,6 +93,18 @@ TEST_F(CiGithub, RefusesBadValuesAndExistingFiles) {
   auto noToml = cli_.run({"ci", "github", "--project", "shop"});
   EXPECT_EQ(noToml.err,
             "Error: vorn.toml not found in this directory: run this in the root of your app (see: vornctl validate)\n");
+}
+
+TEST_F(CiGithub, DanglingLinkCountsAsAnExistingFile) {
+  namespace fs = std::filesystem;
+  std::string outside = cli_.home().file("elsewhere/deploy.yml");
+  fs::create_directories(cli_.home().file("elsewhere"));
+  fs::create_directories(app() + "/.github/workflows");
+  fs::create_symlink(outside, app() + "/.github/workflows/deploy.yml");
+  auto result = cli_.run({"ci", "github", "--project", "shop"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Error: .github/workflows/deploy.yml exists; use --force to overwrite it\n");
+  EXPECT_FALSE(fs::exists(outside));
 }
 
 TEST_F(CiGithub, SetSecretCreatesAProjectTokenAndHandsItToGhOnStandardInput) {

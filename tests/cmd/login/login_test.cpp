@@ -15,6 +15,7 @@
 #include "cmd/root/services.h"
 #include "support/eventually.h"
 #include "support/fake_platform.h"
+#include "support/pty_process.h"
 #include "support/temp_dir.h"
 #include "workspace/workspace.h"
 
@@ -141,6 +142,29 @@ TEST(Signup, ReadsLinesAndThePasswordFromTheConsoleWithoutLosingBytes) {
   EXPECT_EQ(request.body,
             R"({"email":"me@example.test","username":"me","password":"s3cret","org_name":"Acme Inc","invite_code":"INVITE"})");
   EXPECT_FALSE(request.hasHeader("Authorization"));
+}
+
+// vornctl runs under a shell that outlives it in the same terminal, so the
+// terminal's mode can be read after the interrupt ended vornctl.
+TEST(Signup, InterruptAtThePasswordLeavesTheTerminalEchoing) {
+  TempDir home;
+  testing::PtyProcess terminal("/usr/bin/env",
+                               {"-i", "HOME=" + home.path(), "PATH=/usr/bin:/bin", "/bin/sh", "-c",
+                                "trap : INT; \"$0\" signup; echo \"ended $?\"; read rest", VORNCTL_BINARY},
+                               80, 24);
+  for (const auto& [prompt, answer] : std::vector<std::pair<std::string, std::string>>{
+           {"Email:    ", "me@example.test\r"}, {"Username: ", "me\r"}, {"Org name: ", "Acme\r"}}) {
+    ASSERT_TRUE(terminal.waitFor(prompt)) << terminal.output();
+    terminal.type(answer);
+  }
+  ASSERT_TRUE(terminal.waitFor("Password: ")) << terminal.output();
+  ASSERT_TRUE(testing::eventually([&] { return (terminal.mode().c_lflag & ECHO) == 0; }));
+  terminal.type("\x03");
+  ASSERT_TRUE(terminal.waitFor("ended 130")) << terminal.output();
+  termios mode = terminal.mode();
+  EXPECT_EQ(mode.c_lflag & (ECHO | ICANON), static_cast<tcflag_t>(ECHO | ICANON));
+  terminal.type("\r");
+  EXPECT_EQ(terminal.wait(), 0);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ std::vector<std::string> texts(const std::vector<EgressRule>& rules) {
 }
 
 TEST(EgressRules, EditAddsNewDestinationsAndRemovesTheFirstMatch) {
-  auto current = parseRules({"Api.Example.com:443", "10.0.0.0/8", "dup.example", "dup.example"});
+  auto current = parseRules({"Api.Example.com:443", "10.0.0.0/8", "dup.example", "dup.example", "Straße.example"});
   struct Case {
     std::vector<std::string> given;
     RuleEdit edit;
@@ -90,14 +90,26 @@ TEST(EgressRules, EditAddsNewDestinationsAndRemovesTheFirstMatch) {
   } cases[] = {
       {{"api.example.COM:443", "new.example", "new.example", "10.0.0.0/8/tcp"},
        RuleEdit::add,
-       {"Api.Example.com:443", "10.0.0.0/8", "dup.example", "dup.example", "new.example", "10.0.0.0/8/tcp"}},
-      {{"API.EXAMPLE.COM:443"}, RuleEdit::add, {"Api.Example.com:443", "10.0.0.0/8", "dup.example", "dup.example"}},
+       {"Api.Example.com:443", "10.0.0.0/8", "dup.example", "dup.example", "Straße.example", "new.example",
+        "10.0.0.0/8/tcp"}},
+      {{"API.EXAMPLE.COM:443"},
+       RuleEdit::add,
+       {"Api.Example.com:443", "10.0.0.0/8", "dup.example", "dup.example", "Straße.example"}},
       {{"api.example.com:443", "dup.example", "absent.example"},
        RuleEdit::remove,
-       {"10.0.0.0/8", "dup.example"}},
+       {"10.0.0.0/8", "dup.example", "Straße.example"}},
       {{"api.example.com:80", "10.0.0.0/8/udp"},
        RuleEdit::remove,
-       {"Api.Example.com:443", "10.0.0.0/8", "dup.example", "dup.example"}},
+       {"Api.Example.com:443", "10.0.0.0/8", "dup.example", "dup.example", "Straße.example"}},
+      // Host names compare ignoring ASCII letter case only: "strasse" is
+      // another name than "Straße".
+      {{"strasse.example"},
+       RuleEdit::remove,
+       {"Api.Example.com:443", "10.0.0.0/8", "dup.example", "dup.example", "Straße.example"}},
+      {{"STRAßE.EXAMPLE"}, RuleEdit::remove, {"Api.Example.com:443", "10.0.0.0/8", "dup.example", "dup.example"}},
+      {{"strasse.example"},
+       RuleEdit::add,
+       {"Api.Example.com:443", "10.0.0.0/8", "dup.example", "dup.example", "Straße.example", "strasse.example"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(texts(editRules(current, parseRules(c.given), c.edit)), c.result)

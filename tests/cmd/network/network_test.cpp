@@ -138,6 +138,17 @@ TEST_F(NetworkCmd, AddAndRemoveEditTheCurrentListInItsMode) {
   EXPECT_EQ(fake_.requests("PUT", kEgressPath).size(), saves);
 }
 
+TEST_F(NetworkCmd, ProjectFlagMayComeBeforeTheCommandWords) {
+  fake_.on("GET", kEgressPath).reply(200, R"({"project": "shop", "mode": "deny", "rules": []})");
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--project", "shop", "network", "show"},
+                                                                {"network", "--project", "shop", "show"},
+                                                                {"network", "--project=shop", "show"}}) {
+    auto result = cli_.run(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with("Project:  shop\n")) << result.out;
+  }
+}
+
 TEST_F(NetworkCmd, ProjectIsRequiredAndLookedUp) {
   auto missing = cli_.run({"network", "show"});
   EXPECT_EQ(missing.status, 1);

@@ -155,6 +155,12 @@ TEST_F(SignIn, LoginWithTokenStoresItForTheWorkspace) {
   EXPECT_NE(cli_.home().read(".config/vornctl/token.json").find("pat-2"), std::string::npos);
 }
 
+TEST_F(SignIn, TokenThatCannotBeStoredIsNamedWithoutLibraryTags) {
+  auto result = cli_.run({"login", "--token", "\xff"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Error: save token: invalid UTF-8 byte at index 0: 0xFF\n");
+}
+
 TEST_F(SignIn, SignupNeedsAConsoleForThePassword) {
   auto result = cli_.run({"signup"}, "me@example.test\nme\nAcme\nsecret\n");
   EXPECT_EQ(result.status, 1);

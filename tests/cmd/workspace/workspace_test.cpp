@@ -106,14 +106,19 @@ TEST_F(WorkspaceCommands, MissingWorkspaceFromEnvironment) {
 }
 
 TEST_F(WorkspaceCommands, HandEditedNameCannotReachOutsideTokens) {
-  cli_.home().write(".config/vornctl/workspaces.json", R"({"workspaces": {"../../victim": {}}})");
+  cli_.home().write(".config/vornctl/workspaces.json", R"({"workspaces": {"../../victim": {}, "": {}}})");
   cli_.home().write(".config/victim.json", "keep me");
+  cli_.home().write(".config/vornctl/token.json", "{}");
   auto list = run({"workspace", "list"});
   EXPECT_EQ(list.status, 0);
   EXPECT_NE(list.out.find("../../victim  -        -       no"), std::string::npos) << list.out;
-  auto result = run({"workspace", "delete", "../../victim"});
-  EXPECT_EQ(result.status, 1);
+  // No login can be stored for a name the name check refuses: only the
+  // entry goes, and the default's login stays.
+  expectOk({"workspace", "delete", "../../victim"}, "Deleted workspace \"../../victim\".\n");
+  expectOk({"workspace", "delete", ""}, "Deleted workspace \"\".\n");
   EXPECT_EQ(cli_.home().read(".config/victim.json"), "keep me");
+  EXPECT_EQ(cli_.home().read(".config/vornctl/token.json"), "{}");
+  expectOk({"workspace", "list"}, "   NAME     PROJECT  SERVER  LOGIN\n*  default  -        -       yes\n");
 }
 
 }  // namespace
