@@ -11,6 +11,7 @@ namespace vorn::cmd {
 std::unique_ptr<cli::Command> loginCmd();
 std::unique_ptr<cli::Command> signupCmd();
 std::unique_ptr<cli::Command> orgsCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> projectsCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> deploymentsCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> appExecCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> appConsoleCmd(session::DepsPtr deps);

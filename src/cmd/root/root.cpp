@@ -50,6 +50,7 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(loginCmd());
   root->add(signupCmd());
   root->add(orgsCmd(deps));
+  root->add(projectsCmd(deps));
   root->add(deploymentsCmd(deps));
   root->add(appExecCmd(deps));
   root->add(appConsoleCmd(deps));
