@@ -54,8 +54,10 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(deploymentsCmd(deps));
   root->add(appExecCmd(deps));
   root->add(appConsoleCmd(deps));
+  root->add(membersCmd(deps));
   root->add(auditCmd(deps));
   root->add(notificationsCmd(deps));
+  root->add(acceptInviteCmd(deps));
   root->add(deployCmd(deps));
   root->add(previewCmd(deps));
   root->add(jobsCmd(deps));
