@@ -1,13 +1,16 @@
 #include "cmd/orgs/orgs.h"
 
 #include <cstdlib>
+#include <ostream>
 
 #include <fmt/format.h>
 
 #include "base/display.h"
 #include "base/error.h"
+#include "base/money.h"
 #include "base/table_writer.h"
 #include "base/text.h"
+#include "client/client.h"
 #include "cmd/root/families.h"
 #include "session/org_lookup.h"
 #include "workspace/workspace.h"
@@ -59,6 +62,28 @@ std::unique_ptr<cli::Command> orgsSwitchCmd(session::DepsPtr deps) {
   });
 }
 
+// The organisation the caller acts in and its prepaid balance; nothing is
+// printed before both replies are in.
+void showOrg(cli::Command& cmd, const session::Deps& deps) {
+  const Context& ctx = cmd.context();
+  auto org = withStep("get org", [&] { return deps.client->getOrg(ctx); });
+  auto balance = withStep("get balance", [&] { return deps.client->getBalance(ctx, org.id); });
+  std::ostream& out = cmd.out();
+  out << fmt::format("Name:     {}\n", text::visible(org.name));
+  out << fmt::format("VM cap:   {}\n", org.vmCap);
+  if (!balance.spendableMicroEUR) {
+    out << fmt::format("Balance:  {} EUR\n", money::formatEuro(balance.microEUR));
+    return;
+  }
+  out << fmt::format("Billing:  {}\n", text::visible(balance.billingMode));
+  out << fmt::format("Paid:     {} EUR\n", money::formatEuro(balance.microEUR));
+  out << fmt::format("Promo:    {} EUR\n", money::formatEuro(balance.promotionalMicroEUR));
+  // An internal organisation is not charged, so what it could spend means nothing.
+  if (balance.billingMode != "internal") {
+    out << fmt::format("Usable:   {} EUR\n", money::formatEuro(*balance.spendableMicroEUR));
+  }
+}
+
 }  // namespace
 
 void selectOrg(const Context& ctx, client::Client& client, const std::string& orgFlag,
@@ -80,7 +105,12 @@ void saveWorkspaceOrg(const cli::Command& cmd, const client::MyOrg& org) {
 }
 
 std::unique_ptr<cli::Command> orgsCmd(session::DepsPtr deps) {
-  auto cmd = cli::Command::make({.use = "orgs", .shortHelp = "List and switch the orgs you belong to"});
+  auto cmd = cli::Command::make({
+      .use = "orgs",
+      .shortHelp = "Show org info and prepaid balance",
+      .run = [deps](cli::Command& cmd, const cli::Args&) { showOrg(cmd, *deps); },
+  });
+  cmd->add(orgsSetLimitsCmd(deps));
   cmd->add(orgsListCmd(deps));
   cmd->add(orgsSwitchCmd(deps));
   return cmd;

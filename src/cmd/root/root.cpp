@@ -50,11 +50,14 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(loginCmd());
   root->add(signupCmd());
   root->add(orgsCmd(deps));
+  root->add(projectsCmd(deps));
   root->add(deploymentsCmd(deps));
   root->add(appExecCmd(deps));
   root->add(appConsoleCmd(deps));
+  root->add(membersCmd(deps));
   root->add(auditCmd(deps));
   root->add(notificationsCmd(deps));
+  root->add(acceptInviteCmd(deps));
   root->add(deployCmd(deps));
   root->add(previewCmd(deps));
   root->add(jobsCmd(deps));
@@ -65,6 +68,7 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(domainsCmd(deps));
   root->add(networkCmd(deps));
   root->add(secretsCmd(deps));
+  root->add(teamsCmd(deps));
   root->add(versionCmd());
   root->add(validateCmd());
   root->add(initCmd());
