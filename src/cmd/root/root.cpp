@@ -66,6 +66,7 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(networkCmd(deps));
   root->add(secretsCmd(deps));
   root->add(tokensCmd(deps));
+  root->add(agentsCmd(deps));
   root->add(versionCmd());
   root->add(validateCmd());
   root->add(initCmd());
