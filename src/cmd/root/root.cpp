@@ -67,6 +67,7 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(secretsCmd(deps));
   root->add(tokensCmd(deps));
   root->add(agentsCmd(deps));
+  root->add(approvalsCmd(deps));
   root->add(versionCmd());
   root->add(validateCmd());
   root->add(initCmd());
