@@ -68,6 +68,9 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(domainsCmd(deps));
   root->add(networkCmd(deps));
   root->add(secretsCmd(deps));
+  root->add(tokensCmd(deps));
+  root->add(agentsCmd(deps));
+  root->add(approvalsCmd(deps));
   root->add(teamsCmd(deps));
   root->add(versionCmd());
   root->add(validateCmd());
