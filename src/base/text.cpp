@@ -1,5 +1,7 @@
 #include "base/text.h"
 
+#include <algorithm>
+
 #include <utf8proc.h>
 
 #include <fmt/format.h>
@@ -137,6 +139,8 @@ std::string caseFold(std::string_view s) {
 bool equalFold(std::string_view a, std::string_view b) { return caseFold(a) == caseFold(b); }
 
 size_t codePointCount(std::string_view s) {
+  // Table cells are mostly ASCII, one code point a byte.
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return s.size();
   size_t count = 0;
   forEachCodePoint(s, [&count](int32_t) { ++count; });
   return count;
