@@ -10,13 +10,15 @@ namespace vorn::cmd {
 
 namespace {
 
-// Cleans the fields that have one right spelling and checks the record in
-// the order a person fixes them; the first failure ends the command before
-// anything is sent. The free-text fields stay as typed.
+// The fields that have one right spelling; the others are sent as typed.
 void normalizeProfile(client::BillingProfile& profile) {
   profile.recipientType = text::toLowerAscii(text::trimSpace(profile.recipientType));
   profile.country = text::toUpperAscii(text::trimSpace(profile.country));
   profile.vatNumber = text::toUpperAscii(text::trimSpace(profile.vatNumber));
+}
+
+// The first failing check ends the command before anything is sent.
+void checkProfile(const client::BillingProfile& profile) {
   if (profile.recipientType != "consumer" && profile.recipientType != "business") {
     throw Error(R"(--type must be "consumer" or "business")");
   }
@@ -60,6 +62,7 @@ std::unique_ptr<cli::Command> billingSetCmd(session::DepsPtr deps) {
                  "    --country DE --vat-number DE123456789",
       .run = [deps, profile](cli::Command& cmd, const cli::Args&) {
         normalizeProfile(*profile);
+        checkProfile(*profile);
         auto stored = withStep("save billing profile",
                                [&] { return deps->client->putBillingProfile(cmd.context(), *profile); });
         printSaved(cmd.out(), stored);
