@@ -1,6 +1,11 @@
 #include "base/money.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
+
+#include "base/error.h"
+#include "base/text.h"
 
 namespace vorn::money {
 
@@ -8,6 +13,10 @@ namespace {
 
 // |m| without overflow for the most negative value.
 uint64_t magnitude(int64_t m) { return m < 0 ? 0 - static_cast<uint64_t>(m) : static_cast<uint64_t>(m); }
+
+bool asciiDigits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 }  // namespace
 
@@ -24,6 +33,19 @@ std::string formatEuroMicro(int64_t microEuros) {
 
 std::string signedEuroMicro(int64_t microEuros) {
   return microEuros < 0 ? formatEuroMicro(microEuros) : "+" + formatEuroMicro(microEuros);
+}
+
+std::string normalizeEuroAmount(std::string_view typed) {
+  std::string amount = text::trimSpace(typed);
+  auto point = amount.find('.');
+  std::string_view whole = std::string_view(amount).substr(0, point);
+  std::string_view fraction = point == std::string::npos ? "" : std::string_view(amount).substr(point + 1);
+  bool pointWithoutCents = point != std::string::npos && fraction.empty();
+  if (whole.empty() || fraction.size() > 2 || pointWithoutCents || !asciiDigits(whole) || !asciiDigits(fraction)) {
+    throw Error(fmt::format("amount {} must be a positive euro amount with at most two decimals, e.g. 25.00",
+                            text::quoted(amount)));
+  }
+  return fmt::format("{}.{:0<2}", whole, fraction);
 }
 
 }  // namespace vorn::money

@@ -10,33 +10,35 @@ constexpr size_t kPadding = 2;
 }
 
 void TableWriter::write(std::string_view text) {
-  for (char c : text) {
-    if (c == '\t' || c == '\n') {
-      Cell cell{cell_, text::codePointCount(cell_)};
-      lines_.back().push_back(std::move(cell));
-      cell_.clear();
-      if (c == '\n') lines_.emplace_back();
-    } else {
-      cell_ += c;
-    }
+  for (auto end = text.find_first_of("\t\n"); end != std::string_view::npos; end = text.find_first_of("\t\n")) {
+    cell_.append(text.substr(0, end));
+    endCell();
+    if (text[end] == '\n') lines_.emplace_back();
+    text.remove_prefix(end + 1);
   }
+  cell_.append(text);
 }
 
 void TableWriter::row(const std::vector<std::string>& cells) {
-  std::vector<std::string> shown;
-  shown.reserve(cells.size());
-  for (const auto& cell : cells) shown.push_back(text::visible(cell));
-  std::string line = text::join(shown, "\t");
-  line += '\n';
-  write(line);
+  // As write() of the visible cells joined by tabs with a line break, without
+  // looking for tabs again: a visible cell holds none.
+  if (cells.empty()) endCell();
+  for (const auto& cell : cells) {
+    cell_ += text::visible(cell);
+    endCell();
+  }
+  lines_.emplace_back();
+}
+
+void TableWriter::endCell() {
+  size_t width = text::codePointCount(cell_);
+  lines_.back().push_back(Cell{std::move(cell_), width});
+  cell_.clear();
 }
 
 void TableWriter::flush() {
   // A pending cell without a line break still belongs to the last line.
-  if (!cell_.empty()) {
-    lines_.back().push_back(Cell{cell_, text::codePointCount(cell_)});
-    cell_.clear();
-  }
+  if (!cell_.empty()) endCell();
   format(0, lines_.size());
   out_.flush();
   lines_.assign(1, Line{});

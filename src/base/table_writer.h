@@ -33,6 +33,8 @@ class TableWriter {
   };
   using Line = std::vector<Cell>;
 
+  // Ends the pending cell on the current line.
+  void endCell();
   void format(size_t line0, size_t line1);
   void writeLines(size_t line0, size_t line1);
 

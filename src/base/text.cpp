@@ -1,5 +1,7 @@
 #include "base/text.h"
 
+#include <algorithm>
+
 #include <utf8proc.h>
 
 #include <fmt/format.h>
@@ -87,6 +89,14 @@ std::string toLowerAscii(std::string_view s) {
   return out;
 }
 
+std::string toUpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 bool endsWith(std::string_view s, std::string_view suffix) {
@@ -129,6 +139,8 @@ std::string caseFold(std::string_view s) {
 bool equalFold(std::string_view a, std::string_view b) { return caseFold(a) == caseFold(b); }
 
 size_t codePointCount(std::string_view s) {
+  // Table cells are mostly ASCII, one code point a byte.
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return s.size();
   size_t count = 0;
   forEachCodePoint(s, [&count](int32_t) { ++count; });
   return count;

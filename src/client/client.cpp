@@ -35,14 +35,14 @@ struct ErrorBody {
   if (status == 428 && !body.approvalID.empty()) throw ApprovalRequiredError(body.approvalID, body.action, body.expiresAt);
   if (status == 409 && !body.replicas.empty()) throw ReplicaChoiceError(body.error, body.replicas);
   if (!body.domainVerification.empty()) throw DomainVerificationError(body.error, body.domainVerification);
-  if (!body.error.empty()) throw Error(text::visible(body.error));
-  throw Error(fmt::format("server returned HTTP {}", status));
+  if (!body.error.empty()) throw HttpStatusError(status, text::visible(body.error));
+  throw HttpStatusError(status, fmt::format("server returned HTTP {}", status));
 }
 
 [[noreturn]] void throwOpenReplyError(int status, const std::string& reply) {
   auto body = json::decodeLenient<ErrorBody>(reply);
-  if (!body.error.empty()) throw Error(text::visible(body.error));
-  throw Error(fmt::format("server returned HTTP {}", status));
+  if (!body.error.empty()) throw HttpStatusError(status, text::visible(body.error));
+  throw HttpStatusError(status, fmt::format("server returned HTTP {}", status));
 }
 
 }  // namespace

@@ -43,10 +43,10 @@ Context approvalContext(const Context& ctx, std::string approvalID);
 // "Authorization: Bearer <token>", X-Vorn-Org when an organisation is
 // selected and X-Vorn-Approval when an approval id is known; an expired
 // stored sign-in is renewed (once, under concurrent requests) and saved
-// before the request. Failures come back as Error: the platform's error text
-// unchanged, "server returned HTTP %d", or ApprovalRequiredError,
-// ReplicaChoiceError or DomainVerificationError; transport failures as
-// "request <method> <path>: …". A Client may serve several threads at once.
+// before the request. Failures come back as Error: HttpStatusError (the
+// platform's error text unchanged, or "server returned HTTP %d"),
+// ApprovalRequiredError, ReplicaChoiceError or DomainVerificationError;
+// transport failures as "request <method> <path>: …". A Client may serve several threads at once.
 class Client {
  public:
   // What New does: API base URL, sign-in host, OAuth client id, sign-in.

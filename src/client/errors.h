@@ -10,6 +10,20 @@
 
 namespace vorn::client {
 
+// A refused request (status 400 or more) that no other error below stands
+// for; its text is the platform's error text, else "server returned HTTP %d".
+// Callers decide on the status, never on digits in the text.
+class HttpStatusError : public Error {
+ public:
+  HttpStatusError(int status, std::string message) : Error(std::move(message)), status_(status) {}
+  std::shared_ptr<const Error> clone() const override { return std::make_shared<HttpStatusError>(*this); }
+
+  int status() const { return status_; }
+
+ private:
+  int status_;
+};
+
 // The platform opened an approval request (status 428): a person has to
 // approve before the same request is sent again with the approval id.
 class ApprovalRequiredError : public Error {

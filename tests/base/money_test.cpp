@@ -1,8 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <climits>
 
 #include "base/money.h"
+#include "support/error_of.h"
 
 namespace vorn::money {
 namespace {
@@ -30,6 +32,29 @@ TEST(Money, RoundsAndSignsExactly) {
     EXPECT_EQ(formatEuroMicro(c.micro), c.micro6) << c.micro;
     EXPECT_EQ(signedEuroMicro(c.micro), c.signed6) << c.micro;
   }
+}
+
+TEST(Money, NormalizesTypedAmountsAsTextOnly) {
+  struct Case {
+    const char* typed;
+    const char* sent;
+  } accepted[] = {
+      {"25", "25.00"},    {" 7.5\t", "7.50"}, {"007.1", "007.10"},
+      {"0", "0.00"},      {"19.99", "19.99"}, {"123456789012345678901234567890", "123456789012345678901234567890.00"},
+  };
+  for (const auto& c : accepted) EXPECT_EQ(normalizeEuroAmount(c.typed), c.sent) << c.typed;
+
+  // A point without cents, no whole part, a third decimal, a comma, signs,
+  // a second point, inner blanks, exponents, an Arabic-Indic digit five.
+  const char* refused[] = {"7.", ".5", "7.505", "7,50", "-5", "+5", "1.2.3", "1 000", "5 .0",
+                           "",   "  ", "1e3",   "0x10", "\xd9\xa5", "5.\xd9\xa5"};
+  for (const char* typed : refused) {
+    EXPECT_THAT(testing::requiredErrorOf([&] { normalizeEuroAmount(typed); }),
+                ::testing::EndsWith(" must be a positive euro amount with at most two decimals, e.g. 25.00"))
+        << typed;
+  }
+  EXPECT_EQ(testing::requiredErrorOf([] { normalizeEuroAmount(" 7.505\n"); }),
+            "amount \"7.505\" must be a positive euro amount with at most two decimals, e.g. 25.00");
 }
 
 }  // namespace

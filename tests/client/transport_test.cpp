@@ -135,6 +135,11 @@ TEST_F(TransportTest, TurnsErrorRepliesIntoPlainOrTypedErrors) {
       EXPECT_EQ(findError<ApprovalRequiredError>(e) != nullptr, c.kind == Kind::approval);
       EXPECT_EQ(findError<ReplicaChoiceError>(e) != nullptr, c.kind == Kind::replica);
       EXPECT_EQ(findError<DomainVerificationError>(e) != nullptr, c.kind == Kind::domain);
+      const auto* refused = findError<HttpStatusError>(e);
+      EXPECT_EQ(refused != nullptr, c.kind == Kind::plain);
+      if (refused != nullptr) {
+        EXPECT_EQ(refused->status(), c.status);
+      }
       if (auto* typed = findError<ApprovalRequiredError>(e)) {
         EXPECT_EQ(typed->id(), "ap-9");
         EXPECT_EQ(typed->action(), "deploy");

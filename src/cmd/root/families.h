@@ -8,6 +8,9 @@
 // The builders of the root's children, one per command family.
 namespace vorn::cmd {
 
+std::unique_ptr<cli::Command> balanceCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> pricingCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> billingCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> loginCmd();
 std::unique_ptr<cli::Command> signupCmd();
 std::unique_ptr<cli::Command> orgsCmd(session::DepsPtr deps);

@@ -47,6 +47,9 @@ std::unique_ptr<cli::Command> newRootCmd() {
   });
   root->setPersistentPreRun([deps, flags](cli::Command& cmd, const cli::Args&) { preRun(cmd, *deps, *flags); });
 
+  root->add(balanceCmd(deps));
+  root->add(pricingCmd(deps));
+  root->add(billingCmd(deps));
   root->add(loginCmd());
   root->add(signupCmd());
   root->add(orgsCmd(deps));
