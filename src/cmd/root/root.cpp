@@ -53,6 +53,7 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(deploymentsCmd(deps));
   root->add(appExecCmd(deps));
   root->add(appConsoleCmd(deps));
+  root->add(sandboxCmd(deps));
   root->add(auditCmd(deps));
   root->add(notificationsCmd(deps));
   root->add(deployCmd(deps));
