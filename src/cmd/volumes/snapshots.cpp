@@ -18,9 +18,13 @@ namespace {
 
 constexpr double kBytesPerGB = 1024.0 * 1024.0 * 1024.0;
 
-struct SnapshotOptions {
+struct CreateOptions {
   std::string project;
   std::string name;
+};
+
+struct ForceOptions {
+  std::string project;
   bool force = false;
 };
 
@@ -32,19 +36,20 @@ std::string sizeCell(int64_t bytes) {
 std::string kindCell(const std::string& name) { return text::startsWith(name, "auto-") ? "automatic" : "manual"; }
 
 std::unique_ptr<cli::Command> snapshotsListCmd(session::DepsPtr deps) {
-  auto opts = std::make_shared<SnapshotOptions>();
+  auto projectName = std::make_shared<std::string>();
   auto cmd = cli::Command::make({
       .use = "list <volume>",
       .shortHelp = "List a volume's recovery points",
       .args = cli::exactArgs(1),
-      .run = [deps, opts](cli::Command& cmd, const cli::Args& args) {
+      .run = [deps, projectName](cli::Command& cmd, const cli::Args& args) {
         const Context& ctx = cmd.context();
-        auto [project, volume] = findVolume(ctx, *deps, opts->project, args[0]);
+        auto [project, volume] = findVolume(ctx, *deps, *projectName, args[0]);
         auto snapshots =
             withStep("list snapshots", [&] { return deps->client->listSnapshots(ctx, project.id, volume.id); });
         if (snapshots.empty()) {
-          cmd.out() << fmt::format("No recovery points. Take one with: vornctl volumes snapshots create {} --project {}\n",
-                                   volume.name, opts->project);
+          cmd.out() << fmt::format(
+              "No recovery points. Take one with: vornctl volumes snapshots create {} --project {}\n", volume.name,
+              *projectName);
           return;
         }
         TableWriter table(cmd.out());
@@ -55,12 +60,12 @@ std::unique_ptr<cli::Command> snapshotsListCmd(session::DepsPtr deps) {
         table.flush();
       },
   });
-  projectFlag(*cmd, &opts->project);
+  projectFlag(*cmd, projectName.get());
   return cmd;
 }
 
 std::unique_ptr<cli::Command> snapshotsCreateCmd(session::DepsPtr deps) {
-  auto opts = std::make_shared<SnapshotOptions>();
+  auto opts = std::make_shared<CreateOptions>();
   auto cmd = cli::Command::make({
       .use = "create <volume>",
       .shortHelp = "Take a recovery point (the deployment must be stopped)",
@@ -81,7 +86,7 @@ std::unique_ptr<cli::Command> snapshotsCreateCmd(session::DepsPtr deps) {
 }
 
 std::unique_ptr<cli::Command> snapshotsDeleteCmd(session::DepsPtr deps) {
-  auto opts = std::make_shared<SnapshotOptions>();
+  auto opts = std::make_shared<ForceOptions>();
   auto cmd = cli::Command::make({
       .use = "delete <volume> <snapshot>",
       .shortHelp = "Remove a recovery point",
@@ -106,7 +111,7 @@ std::unique_ptr<cli::Command> snapshotsDeleteCmd(session::DepsPtr deps) {
 }
 
 std::unique_ptr<cli::Command> snapshotsRestoreCmd(session::DepsPtr deps) {
-  auto opts = std::make_shared<SnapshotOptions>();
+  auto opts = std::make_shared<ForceOptions>();
   auto cmd = cli::Command::make({
       .use = "restore <volume> <snapshot>",
       .shortHelp = "Roll a volume back to a recovery point (discards everything written since)",

@@ -59,8 +59,9 @@ TEST_F(SandboxLifecycleCmd, EachCommandRequestsItsChangeOfASandbox) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.out);
   }
-  EXPECT_EQ(changes(), (std::vector<std::string>{"POST " + kDeployment + "dev/start", "POST " + kDeployment + "dev/stop",
-                                                 "DELETE " + kDeployment + "dev", "POST " + kDeployment + "dev/reset"}));
+  EXPECT_EQ(changes(),
+            (std::vector<std::string>{"POST " + kDeployment + "dev/start", "POST " + kDeployment + "dev/stop",
+                                      "DELETE " + kDeployment + "dev", "POST " + kDeployment + "dev/reset"}));
 }
 
 TEST_F(SandboxLifecycleCmd, NeverActsOnAnAppOrADatabase) {
@@ -105,7 +106,8 @@ TEST_F(SandboxLifecycleCmd, DeleteAndResetAskBeforeAnyRequest) {
   for (const std::string verb : {"delete", "reset"}) {
     auto r = run({verb, "dev"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Error: " + verb + " needs confirmation and there is no terminal to ask on; run again with --yes\n");
+    EXPECT_EQ(r.err,
+              "Error: " + verb + " needs confirmation and there is no terminal to ask on; run again with --yes\n");
   }
   EXPECT_TRUE(fake_.requests().empty());
 
@@ -117,8 +119,7 @@ TEST_F(SandboxLifecycleCmd, DeleteAndResetAskBeforeAnyRequest) {
     std::string answer;
     std::string outcome;
   } cases[] = {
-      {"delete", "Delete sandbox \"dev\" and everything on its disk? This cannot be undone. [y/N] ", "n",
-       "Aborted."},
+      {"delete", "Delete sandbox \"dev\" and everything on its disk? This cannot be undone. [y/N] ", "n", "Aborted."},
       {"reset", "Reset sandbox \"dev\"? Everything on its disk is replaced by a fresh base image. [y/N] ", "",
        "Aborted."},
       {"delete", "Delete sandbox \"dev\" and everything on its disk? This cannot be undone. [y/N] ", "y",
@@ -142,7 +143,8 @@ TEST_F(SandboxLifecycleCmd, DeleteAndResetAskBeforeAnyRequest) {
       EXPECT_EQ(fake_.requests().size(), before);
     }
   }
-  EXPECT_EQ(changes(), (std::vector<std::string>{"DELETE " + kDeployment + "dev", "POST " + kDeployment + "dev/reset"}));
+  EXPECT_EQ(changes(),
+            (std::vector<std::string>{"DELETE " + kDeployment + "dev", "POST " + kDeployment + "dev/reset"}));
 }
 
 }  // namespace
