@@ -29,6 +29,25 @@ std::string currentUser() {
   return entry->pw_name;
 }
 
+// Ends the tmux server that a session started under the folder and left
+// running, as a test that failed half-way does.
+void endTmuxServer(const std::string& tmuxDir) {
+  std::string socket = tmuxDir + "/tmux-" + std::to_string(::geteuid()) + "/default";
+  if (::access(socket.c_str(), F_OK) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> args = {"/usr/bin/tmux", "-S", socket, "kill-server"};
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) ::waitpid(pid, nullptr, 0);
+  posix_spawn_file_actions_destroy(&actions);
+}
+
 }  // namespace
 
 int freeLoopbackPort() {
@@ -76,6 +95,7 @@ void SshdServer::start() {
   port_ = freeLoopbackPort();
   std::string sessionHome = dir_.file("home");
   ::mkdir(sessionHome.c_str(), 0700);
+  ::mkdir(tmuxDir().c_str(), 0700);
   std::string config = "ListenAddress 127.0.0.1\nPort " + std::to_string(port_) + "\n" +
                        "HostKey " + hostKey_->privateKeyFile() + "\n" +
                        "TrustedUserCAKeys " + ca_.privateKeyFile() + ".pub\n" +
@@ -94,8 +114,10 @@ void SshdServer::start() {
                        // Sessions get an empty home: the user's shell would
                        // otherwise run the machine user's start-up files,
                        // which can take seconds and make the tests depend
-                       // on them.
-                       "SetEnv HOME=" + sessionHome + "\n";
+                       // on them. tmux in a session starts its server in
+                       // a folder of this sshd, never the machine user's.
+                       // sshd takes only the first SetEnv line.
+                       "SetEnv HOME=" + sessionHome + " TMUX_TMPDIR=" + tmuxDir() + "\n";
   for (const std::string& line : options_.config) config += line + "\n";
   std::string configFile = dir_.write("sshd_config", config, 0600);
 
@@ -159,6 +181,7 @@ void SshdServer::stop() {
     }
     pid_ = -1;
   }
+  endTmuxServer(tmuxDir());
   stopping_ = true;
   if (logReader_.joinable()) logReader_.join();
   if (logFd_ >= 0) ::close(logFd_);

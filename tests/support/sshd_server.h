@@ -36,6 +36,9 @@ class SshdServer {
   const std::string& hostKey() const { return hostKey_->publicKey(); }
   const std::string& user() const { return user_; }
   const SshCertificateAuthority& ca() const { return ca_; }
+  // TMUX_TMPDIR of the sessions: tmux started in one keeps its server's
+  // socket below it. A server left running ends with the sshd.
+  std::string tmuxDir() const { return dir_.file("tmux"); }
   // What sshd logged so far, for failure messages.
   std::string log() const;
 

@@ -18,6 +18,7 @@ std::unique_ptr<cli::Command> projectsCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> deploymentsCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> appExecCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> appConsoleCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> sandboxCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> membersCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> auditCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> notificationsCmd(session::DepsPtr deps);

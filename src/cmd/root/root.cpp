@@ -57,6 +57,7 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(deploymentsCmd(deps));
   root->add(appExecCmd(deps));
   root->add(appConsoleCmd(deps));
+  root->add(sandboxCmd(deps));
   root->add(membersCmd(deps));
   root->add(auditCmd(deps));
   root->add(notificationsCmd(deps));
