@@ -26,6 +26,7 @@ std::unique_ptr<cli::Command> dbCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> domainsCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> networkCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> secretsCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> mcpCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> versionCmd();
 std::unique_ptr<cli::Command> validateCmd();
 std::unique_ptr<cli::Command> initCmd();

@@ -65,6 +65,7 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(domainsCmd(deps));
   root->add(networkCmd(deps));
   root->add(secretsCmd(deps));
+  root->add(mcpCmd(deps));
   root->add(versionCmd());
   root->add(validateCmd());
   root->add(initCmd());
