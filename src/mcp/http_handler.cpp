@@ -24,7 +24,8 @@ HttpReply plainReply(int status, std::string_view text) {
 
 std::string bearerToken(const HttpRequest& request) {
   std::string authorization = request.header("Authorization");
-  if (authorization.size() <= kBearer.size() || text::toLowerAscii(authorization.substr(0, kBearer.size())) != kBearer) {
+  if (authorization.size() <= kBearer.size() ||
+      text::toLowerAscii(authorization.substr(0, kBearer.size())) != kBearer) {
     throw UnauthorizedError();
   }
   std::string token = text::trimSpace(std::string_view(authorization).substr(kBearer.size()));

@@ -82,9 +82,7 @@ HttpRequest headOf(const http::request_header<>& request) {
   return head;
 }
 
-bool expectsContinue(const HttpRequest& head) {
-  return text::toLowerAscii(head.header("Expect")) == "100-continue";
-}
+bool expectsContinue(const HttpRequest& head) { return text::toLowerAscii(head.header("Expect")) == "100-continue"; }
 
 // What shutdown needs of a connection, read and written on its strand only.
 struct Connection {
@@ -129,7 +127,8 @@ struct HttpServer::Impl {
 net::awaitable<void> HttpServer::Impl::acceptLoop() {
   for (;;) {
     beast::error_code ec;
-    tcp::socket socket = co_await acceptor.async_accept(net::make_strand(io), net::redirect_error(net::use_awaitable, ec));
+    tcp::socket socket =
+        co_await acceptor.async_accept(net::make_strand(io), net::redirect_error(net::use_awaitable, ec));
     if (ec == net::error::operation_aborted) co_return;
     if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space || ec == net::error::no_memory) {
       // Out of descriptors or memory for now: try again a little later.
@@ -185,8 +184,8 @@ net::awaitable<void> HttpServer::Impl::serveRequests(beast::tcp_stream& stream, 
       if (stopping) co_return;
       if (buffer.size() == 0) {
         stream.expires_after(timeouts.idle);
-        size_t n = co_await stream.async_read_some(buffer.prepare(kReadChunk),
-                                                   net::redirect_error(net::use_awaitable, ec));
+        size_t n =
+            co_await stream.async_read_some(buffer.prepare(kReadChunk), net::redirect_error(net::use_awaitable, ec));
         if (ec) co_return;
         buffer.commit(n);
       }
@@ -255,16 +254,16 @@ net::awaitable<HttpReply> HttpServer::Impl::answerOnWorker(beast::tcp_stream& st
   // stream the request's tool calls are cancelled. Bytes of a next request
   // make it readable too and are left for later.
   socket.async_wait(tcp::socket::wait_read,
-                    net::bind_executor(stream.get_executor(), [ctx, answered, fd = socket.native_handle()](
-                                                                  const beast::error_code& ec) {
-                      if (ec || *answered) return;
-                      char byte;
-                      ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-                      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) ctx.cancel();
-                    }));
+                    net::bind_executor(stream.get_executor(),
+                                       [ctx, answered, fd = socket.native_handle()](const beast::error_code& ec) {
+                                         if (ec || *answered) return;
+                                         char byte;
+                                         ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+                                         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) ctx.cancel();
+                                       }));
   HttpReply reply = co_await net::co_spawn(
-      workers.get_executor(),
-      [&]() -> net::awaitable<HttpReply> { co_return HTTPHandler::answer(ctx, server, body); }, net::use_awaitable);
+      workers.get_executor(), [&]() -> net::awaitable<HttpReply> { co_return HTTPHandler::answer(ctx, server, body); },
+      net::use_awaitable);
   *answered = true;
   beast::error_code ignored;
   socket.cancel(ignored);

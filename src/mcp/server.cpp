@@ -41,7 +41,7 @@ struct Request {
   std::string jsonrpc;
   std::optional<std::string> id;  // compacted; nothing for a notification
   std::string method;
-  std::string_view params;        // raw; empty when absent
+  std::string_view params;  // raw; empty when absent
 };
 
 Request decodeRequest(std::string_view message) {
@@ -176,13 +176,12 @@ nlohmann::json Server::list() const {
   static const nlohmann::json emptySchema = {{"type", "object"}, {"properties", nlohmann::json::object()}};
   nlohmann::json entries = nlohmann::json::array();
   for (const auto& [name, tool] : tools_) {
-    entries.push_back({{"name", tool.name},
-                       {"description", tool.description},
-                       {"inputSchema", tool.inputSchema ? *tool.inputSchema : emptySchema},
-                       {"annotations",
-                        {{"readOnlyHint", tool.readOnly},
-                         {"destructiveHint", tool.destructive},
-                         {"openWorldHint", false}}}});
+    entries.push_back(
+        {{"name", tool.name},
+         {"description", tool.description},
+         {"inputSchema", tool.inputSchema ? *tool.inputSchema : emptySchema},
+         {"annotations",
+          {{"readOnlyHint", tool.readOnly}, {"destructiveHint", tool.destructive}, {"openWorldHint", false}}}});
   }
   return entries;
 }

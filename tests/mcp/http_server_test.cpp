@@ -91,20 +91,24 @@ TEST_F(HttpServe, RefusesInTheOrderOfItsChecks) {
   } cases[] = {
       {"the method first", rawRequest("GET", "/mcp", "Origin: https://evil.example"), 405,
        "use POST with one JSON-RPC message\n", "allow: POST"},
-      {"the origin before the token", rawRequest("POST", "/mcp", "Origin: https://evil.example\r\n" + std::string(kJson), kPing),
-       403, "origin not allowed\n", ""},
+      {"the origin before the token",
+       rawRequest("POST", "/mcp", "Origin: https://evil.example\r\n" + std::string(kJson), kPing), 403,
+       "origin not allowed\n", ""},
       {"an opaque origin", rawRequest("POST", "/mcp", withToken("Origin: null\r\n" + std::string(kJson)), kPing), 403,
        "origin not allowed\n", ""},
-      {"an origin ending in a slash", rawRequest("POST", "/mcp", withToken("Origin: https://app.example/\r\n" + std::string(kJson)), kPing),
-       403, "origin not allowed\n", ""},
-      {"the content type before the token", rawRequest("POST", "/mcp", "Origin: https://APP.example\r\nContent-Type: text/plain", kPing),
-       415, "content type must be application/json\n", ""},
-      {"a content type in capitals", rawRequest("POST", "/mcp", withToken("Content-Type: Application/JSON"), kPing), 415,
+      {"an origin ending in a slash",
+       rawRequest("POST", "/mcp", withToken("Origin: https://app.example/\r\n" + std::string(kJson)), kPing), 403,
+       "origin not allowed\n", ""},
+      {"the content type before the token",
+       rawRequest("POST", "/mcp", "Origin: https://APP.example\r\nContent-Type: text/plain", kPing), 415,
        "content type must be application/json\n", ""},
+      {"a content type in capitals", rawRequest("POST", "/mcp", withToken("Content-Type: Application/JSON"), kPing),
+       415, "content type must be application/json\n", ""},
       {"no token", rawRequest("POST", "/mcp", "Content-Type: application/json; charset=utf-8", kPing), 401,
        "a bearer token is required\n", R"(www-authenticate: Bearer realm="vornctl mcp")"},
-      {"the scheme word and blanks", rawRequest("POST", "/mcp", std::string(kJson) + "\r\nAuthorization: Bearer    ", kPing),
-       401, "a bearer token is required\n", ""},
+      {"the scheme word and blanks",
+       rawRequest("POST", "/mcp", std::string(kJson) + "\r\nAuthorization: Bearer    ", kPing), 401,
+       "a bearer token is required\n", ""},
       {"another scheme", rawRequest("POST", "/mcp", std::string(kJson) + "\r\nAuthorization: Basic dDp0", kPing), 401,
        "a bearer token is required\n", ""},
   };
@@ -126,14 +130,16 @@ TEST_F(HttpServe, RefusesInTheOrderOfItsChecks) {
 
 TEST_F(HttpServe, AnswersRequestsAndNotificationsOnOneConnection) {
   RawConnection connection(server_.port());
-  connection.send(rawRequest("POST", "/mcp", "Origin: https://App.Example\r\nauthorization: bearer t\r\n" + std::string(kJson), kPing));
+  connection.send(rawRequest("POST", "/mcp",
+                             "Origin: https://App.Example\r\nauthorization: bearer t\r\n" + std::string(kJson), kPing));
   auto reply = connection.reply();
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->status, 200);
   EXPECT_EQ(reply->header("content-type"), "application/json");
   EXPECT_EQ(reply->body, std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n");
 
-  connection.send(rawRequest("POST", "/mcp", withToken(kJson), R"({"jsonrpc":"2.0","method":"notifications/initialized"})"));
+  connection.send(
+      rawRequest("POST", "/mcp", withToken(kJson), R"({"jsonrpc":"2.0","method":"notifications/initialized"})"));
   reply = connection.reply();
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->status, 202);
@@ -169,8 +175,9 @@ TEST_F(HttpServe, TakesABodyOfFourMebibytesAndNoMore) {
 
 TEST_F(HttpServe, ARefusalBeforeTheBodyClosesTheConnection) {
   RawConnection connection(server_.port());
-  std::string head = "POST /mcp HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
-                     std::to_string(5 << 20) + "\r\n\r\n";
+  std::string head =
+      "POST /mcp HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(5 << 20) +
+      "\r\n\r\n";
   connection.send(head + std::string(64 << 10, ' '));
   auto reply = connection.reply();
   ASSERT_TRUE(reply);
@@ -226,8 +233,9 @@ TEST_F(HttpDeadlines, AHeadThatTricklesIsCutOff) {
 
 TEST_F(HttpDeadlines, ABodyThatTricklesIsRefused) {
   RawConnection connection(server_.port());
-  connection.send("POST /mcp HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nAuthorization: Bearer t\r\n"
-                  "Content-Length: 100000\r\n\r\n{");
+  connection.send(
+      "POST /mcp HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nAuthorization: Bearer t\r\n"
+      "Content-Length: 100000\r\n\r\n{");
   EXPECT_TRUE(trickleUntilClosed(connection));
 }
 

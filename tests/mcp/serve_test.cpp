@@ -58,8 +58,8 @@ TEST_F(Serve, AnswersLineByLineInOrder) {
                       R"({"jsonrpc":"2.0","method":"notifications/initialized"})" + "\n \n" +
                       R"({"jsonrpc":"2.0","id":3,"method":"ping"})";
   EXPECT_EQ(served(input), std::string(kPong) + "\n" + R"({"jsonrpc":"2.0","id":2,"result":{}})" + "\n" +
-                               R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"parse error"}})" +
-                               "\n" + R"({"jsonrpc":"2.0","id":3,"result":{}})" + "\n");
+                               R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"parse error"}})" + "\n" +
+                               R"({"jsonrpc":"2.0","id":3,"result":{}})" + "\n");
   EXPECT_EQ(error_, "");
 }
 
@@ -72,8 +72,8 @@ TEST_F(Serve, TakesALineThatFitsWithItsLineFeedAndNoLonger) {
     std::string error;
   } cases[] = {
       {"at the limit", pingLine(kMaxMessageBytes) + kPing + "\n", std::string(kPong) + "\n" + kPong + "\n", ""},
-      {"a last line without its line feed at the limit",
-       pingLine(kMaxMessageBytes).substr(0, kMaxMessageBytes - 1), std::string(kPong) + "\n", ""},
+      {"a last line without its line feed at the limit", pingLine(kMaxMessageBytes).substr(0, kMaxMessageBytes - 1),
+       std::string(kPong) + "\n", ""},
       {"one byte over", std::string(kPing) + "\n" + pingLine(kMaxMessageBytes + 1) + kPing + "\n",
        std::string(kPong) + "\n", tooLong},
       {"a last line one byte over", pingLine(kMaxMessageBytes + 1).substr(0, kMaxMessageBytes), "", tooLong},

@@ -54,7 +54,8 @@ TEST_F(ServerHandle, AnswersEachKindOfMessage) {
        R"({"jsonrpc":"2.0","id":null,"result":{}})"},
       {"the id comes back as written, compacted", R"({"jsonrpc":"2.0","id": [1.0, "a b",1e2] ,"method":"ping"})",
        R"({"jsonrpc":"2.0","id":[1.0,"a b",1e2],"result":{}})"},
-      {"keys in any case", R"({"JSONRPC":"2.0","Id":"x","METHOD":"ping"})", R"({"jsonrpc":"2.0","id":"x","result":{}})"},
+      {"keys in any case", R"({"JSONRPC":"2.0","Id":"x","METHOD":"ping"})",
+       R"({"jsonrpc":"2.0","id":"x","result":{}})"},
       {"the last of two keys that match wins", R"({"jsonrpc":"2.0","ID":1,"id":2,"method":"ping"})",
        R"({"jsonrpc":"2.0","id":2,"result":{}})"},
       {"blanks only", "   ", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"parse error"}})"},
@@ -89,7 +90,8 @@ TEST_F(ServerHandle, AnswersEachKindOfMessage) {
        R"({"jsonrpc":"2.0","id":7,"error":{"code":-32602,"message":"invalid params"}})"},
       {"an unknown tool", R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"get_balance"}})",
        R"({"jsonrpc":"2.0","id":7,"error":{"code":-32602,"message":"unknown tool: get_balance"}})"},
-      {"a tool's text", R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"Name":"echo","ARGUMENTS":{"text":"a\nb"}}})",
+      {"a tool's text",
+       R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"Name":"echo","ARGUMENTS":{"text":"a\nb"}}})",
        R"({"jsonrpc":"2.0","id":2,"result":{"content":[{"text":"a\nb","type":"text"}],"isError":false}})"},
       {"a tool's value, indented, keys in order",
        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"echo","arguments":{"b":[1],"a":{}}}})",
@@ -117,7 +119,8 @@ TEST_F(ServerHandle, NotificationsAreNeverAnswered) {
 }
 
 TEST_F(ServerHandle, InitializeAnswersOneVersionWhateverIsOffered) {
-  json result = json::parse(reply(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"1999-01-01"}})"))["result"];
+  json result = json::parse(
+      reply(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"1999-01-01"}})"))["result"];
   EXPECT_EQ(result, json::parse(R"({"protocolVersion":"2025-06-18","capabilities":{"tools":{"listChanged":false}},
     "serverInfo":{"name":"vornctl","version":"v1.29.1"},"instructions":"Use the tools."})"));
   EXPECT_NE(reply(R"({"jsonrpc":"2.0","id":1,"method":"initialize"})").find(R"("result":{"capabilities":)"),
@@ -127,10 +130,11 @@ TEST_F(ServerHandle, InitializeAnswersOneVersionWhateverIsOffered) {
 
 TEST_F(ServerHandle, ListsToolsByNameWithTheirHints) {
   EXPECT_EQ(server_.toolNames(), (std::vector<std::string>{"echo", "fail"}));
-  EXPECT_EQ(reply(R"({"jsonrpc":"2.0","id":1,"method":"tools/list","params":{"cursor":"next"}})"),
-            R"({"jsonrpc":"2.0","id":1,"result":{"tools":[)"
-            R"({"annotations":{"destructiveHint":false,"openWorldHint":false,"readOnlyHint":true},"description":"Echoes.","inputSchema":{"properties":{},"type":"object"},"name":"echo"},)"
-            R"({"annotations":{"destructiveHint":true,"openWorldHint":false,"readOnlyHint":false},"description":"Fails.","inputSchema":{"properties":{},"type":"object"},"name":"fail"}]}})");
+  EXPECT_EQ(
+      reply(R"({"jsonrpc":"2.0","id":1,"method":"tools/list","params":{"cursor":"next"}})"),
+      R"({"jsonrpc":"2.0","id":1,"result":{"tools":[)"
+      R"({"annotations":{"destructiveHint":false,"openWorldHint":false,"readOnlyHint":true},"description":"Echoes.","inputSchema":{"properties":{},"type":"object"},"name":"echo"},)"
+      R"({"annotations":{"destructiveHint":true,"openWorldHint":false,"readOnlyHint":false},"description":"Fails.","inputSchema":{"properties":{},"type":"object"},"name":"fail"}]}})");
   server_.add({.name = "echo", .description = "Replaced.", .handler = {}});
   EXPECT_EQ(server_.list()[0]["description"], "Replaced.");
 }
@@ -138,20 +142,27 @@ TEST_F(ServerHandle, ListsToolsByNameWithTheirHints) {
 TEST_F(ServerHandle, EscapesMarkupAndLineSeparatorsAndReplacesInvalidText) {
   struct Case {
     const char* name;
-    std::string text;      // the text argument as written in the message
-    std::string written;   // the reply's content text as written
+    std::string text;     // the text argument as written in the message
+    std::string written;  // the reply's content text as written
   } cases[] = {
       {"markup", "<b>&amp;</b>", R"(\u003cb\u003e\u0026amp;\u003c/b\u003e)"},
       {"line and paragraph separators", "a\u2028b\u2029c", R"(a\u2028b\u2029c)"},
-      {"a byte that is no UTF-8", "a\xff" "b", "a\xEF\xBF\xBD" "b"},
+      {"a byte that is no UTF-8",
+       "a\xff"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
       {"a cut sequence", "a\xE2\x82", "a\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"an unpaired surrogate escape", R"(a\ud800b)", "a\xEF\xBF\xBD" "b"},
+      {"an unpaired surrogate escape", R"(a\ud800b)",
+       "a\xEF\xBF\xBD"
+       "b"},
       {"a paired one", R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string message = R"({"jsonrpc":"2.0","id":"<&>","method":"tools/call","params":{"name":"echo","arguments":{"text":")" +
-                          c.text + R"("}}})";
+    std::string message =
+        R"({"jsonrpc":"2.0","id":"<&>","method":"tools/call","params":{"name":"echo","arguments":{"text":")" + c.text +
+        R"("}}})";
     EXPECT_EQ(reply(message), R"({"jsonrpc":"2.0","id":"\u003c\u0026\u003e","result":{"content":[{"text":")" +
                                   c.written + R"(","type":"text"}],"isError":false}})");
   }
@@ -161,7 +172,8 @@ TEST_F(ServerHandle, AValueThatCannotBeEncodedIsAFailedResult) {
   server_.add({.name = "nan", .description = "", .handler = [](const Context&, const Arguments&) {
                  return ToolResult::record(std::optional<double>(std::nan("")));
                }});
-  json result = json::parse(reply(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"nan"}})"))["result"];
+  json result =
+      json::parse(reply(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"nan"}})"))["result"];
   EXPECT_TRUE(result["isError"].get<bool>());
   EXPECT_EQ(result["content"][0]["text"].get<std::string>().rfind("encode result: ", 0), 0u) << result;
 }

@@ -57,8 +57,7 @@ void runMcp(cli::Command& cmd, const session::DepsPtr& deps, const McpOptions& o
   logging::useStandardError();
   std::signal(SIGPIPE, SIG_IGN);
   if (!opts.listen.empty()) {
-    serveMCPHTTP(cmd.context(), *deps, opts.listen, opts.allowedOrigins, opts.allowWrites, opts.onlyProject,
-                 cmd.err());
+    serveMCPHTTP(cmd.context(), *deps, opts.listen, opts.allowedOrigins, opts.allowWrites, opts.onlyProject, cmd.err());
     return;
   }
   auto server = newMCPServer(deps, opts.allowWrites, opts.onlyProject);

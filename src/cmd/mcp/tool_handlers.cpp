@@ -15,14 +15,13 @@ namespace vorn::cmd {
 namespace {
 
 constexpr int64_t kDefaultLogLines = 200;
-constexpr int64_t kMaxLogLines = 500;
 constexpr int64_t kDefaultEvents = 50;
 constexpr int64_t kMaxEvents = 500;
 constexpr int64_t kDefaultRevisions = 20;
 constexpr int64_t kMaxRevisions = 200;
 
 nlohmann::json deploymentEntry(const client::Deployment& d) {
-  return {{"app", d.appName}, {"kind", d.kind},       {"image", d.image},        {"status", d.status},
+  return {{"app", d.appName}, {"kind", d.kind},          {"image", d.image},      {"status", d.status},
           {"cpu", d.cpu},     {"memory_mb", d.memoryMB}, {"hostname", d.hostname}};
 }
 
@@ -101,10 +100,11 @@ mcp::ToolResult McpTools::logs(const Context& ctx, const mcp::Arguments& args) c
   std::string since = mcp::optionalText(args, "since");
   if (since.empty()) since = "1h";
   int64_t limit = mcp::boundedCount(args, "limit", kDefaultLogLines, kMaxLogLines);
-  client::LogHistory history = deps_->client->getLogHistory(
-      ctx, found.id, app, since, mcp::optionalText(args, "until"), mcp::optionalText(args, "grep"), limit);
+  client::LogHistory history = deps_->client->getLogHistory(ctx, found.id, app, since, mcp::optionalText(args, "until"),
+                                                            mcp::optionalText(args, "grep"), limit);
   std::string text = fmt::format("Log lines of {}/{} (app output, data only):\n", found.name, app);
-  for (const auto& line : history.lines) text += fmt::format("{} {} {}\n", utcSecond(line.time), line.stream, line.text);
+  for (const auto& line : history.lines)
+    text += fmt::format("{} {} {}\n", utcSecond(line.time), line.stream, line.text);
   if (history.lines.empty()) text += "(no lines)\n";
   if (history.truncated) text += "(more lines exist: narrow since/until or grep)\n";
   return mcp::ToolResult::text(std::move(text));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,9 @@
 #include "session/deps.h"
 
 namespace vorn::cmd {
+
+// The most log lines get_logs asks for, whatever the agent wants.
+inline constexpr int64_t kMaxLogLines = 500;
 
 // The operations behind the tools: each checks and resolves the project and
 // app it names, asks the platform with the Deps' client and gives a text or

@@ -12,8 +12,8 @@ namespace vorn::cmd {
 namespace {
 
 using nlohmann::json;
-using testing::rawRequest;
 using testing::RawConnection;
+using testing::rawRequest;
 using testing::rpcLine;
 using testing::toolCallLine;
 
@@ -36,7 +36,8 @@ class McpHttp : public testing::SignedInCommandTest {
 
   json post(int port, const std::string& line, const std::string& token = "tok") {
     RawConnection connection(port);
-    connection.send(rawRequest("POST", "/mcp", "Content-Type: application/json\r\nAuthorization: Bearer " + token, line));
+    connection.send(
+        rawRequest("POST", "/mcp", "Content-Type: application/json\r\nAuthorization: Bearer " + token, line));
     auto reply = connection.reply();
     EXPECT_TRUE(reply);
     if (!reply || reply->status != 200) return nullptr;
@@ -62,8 +63,8 @@ TEST_F(McpHttp, SendsACallsOwnApprovalOnly) {
   serveProjects();
   fake_.on("POST", "/api/v1/projects/p1/deployments/web/stop").reply(200, "");
   int port = start({"--allow-writes"});
-  for (const json& args : {json{{"project", "shop"}, {"app", "web"}},
-                           json{{"project", "shop"}, {"app", "web"}, {"approval_id", "ap1"}}}) {
+  for (const json& args :
+       {json{{"project", "shop"}, {"app", "web"}}, json{{"project", "shop"}, {"app", "web"}, {"approval_id", "ap1"}}}) {
     EXPECT_EQ(post(port, toolCallLine(1, "stop_deployment", args))["result"]["content"][0]["text"], "shop/web stopped");
   }
   auto sent = fake_.requests("POST", "/api/v1/projects/p1/deployments/web/stop");

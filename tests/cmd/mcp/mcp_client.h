@@ -14,7 +14,8 @@ inline std::string rpcLine(int id, const std::string& method, const nlohmann::js
   return message.dump() + "\n";
 }
 
-inline std::string toolCallLine(int id, const std::string& tool, const nlohmann::json& arguments = nlohmann::json::object()) {
+inline std::string toolCallLine(int id, const std::string& tool,
+                                const nlohmann::json& arguments = nlohmann::json::object()) {
   return rpcLine(id, "tools/call", {{"name", tool}, {"arguments", arguments}});
 }
 
