@@ -57,8 +57,8 @@ std::pair<std::string, std::string> splitHostPort(std::string_view address) {
   return {std::string(address.substr(0, colon)), std::string(address.substr(colon + 1))};
 }
 
-net::awaitable<bool> write(beast::tcp_stream& stream, const HttpReply& reply, const http::request_header<>& request,
-                           bool keepAlive, Clock::time_point deadline) {
+net::awaitable<bool> writeReply(beast::tcp_stream& stream, const HttpReply& reply,
+                                const http::request_header<>& request, bool keepAlive, Clock::time_point deadline) {
   http::response<http::string_body> response{static_cast<http::status>(reply.status), request.version()};
   if (!reply.contentType.empty()) response.set(http::field::content_type, reply.contentType);
   for (const auto& [name, value] : reply.headers) response.set(name, value);
@@ -198,11 +198,14 @@ net::awaitable<void> HttpServer::Impl::serveRequests(beast::tcp_stream& stream, 
     stream.expires_at(begun + timeouts.readHeader);
     co_await http::async_read_header(stream, buffer, parser, net::redirect_error(net::use_awaitable, ec));
     if (ec) {
-      if (ec.category() != http::make_error_code(http::error::header_limit).category()) co_return;
+      // A peer that left or stalled gets no reply; one that sent no HTTP does.
+      bool malformed = ec.category() == http::make_error_code(http::error::header_limit).category() &&
+                       ec != http::error::end_of_stream && ec != http::error::partial_message;
+      if (!malformed) co_return;
       http::request_header<> unknown;
       HttpReply refusal = ec == http::error::header_limit ? plainReply(431, "431 Request Header Fields Too Large")
                                                           : plainReply(400, "400 Bad Request");
-      co_await write(stream, refusal, unknown, false, Clock::now() + timeouts.write);
+      co_await writeReply(stream, refusal, unknown, false, Clock::now() + timeouts.write);
       co_return;
     }
     connection.busy = true;
@@ -210,7 +213,7 @@ net::awaitable<void> HttpServer::Impl::serveRequests(beast::tcp_stream& stream, 
     HttpReply reply = co_await respond(stream, buffer, parser, begun, writeDeadline);
     // Body bytes left unread would be taken for the next request.
     bool keepAlive = parser.get().keep_alive() && parser.is_done() && !stopping;
-    bool written = co_await write(stream, reply, parser.get().base(), keepAlive, writeDeadline);
+    bool written = co_await writeReply(stream, reply, parser.get().base(), keepAlive, writeDeadline);
     connection.busy = false;
     if (!written || !keepAlive) co_return;
   }

@@ -159,6 +159,26 @@ TEST_F(HttpServe, HealthAndOtherPathsNeedNoToken) {
   EXPECT_EQ(reply->status, 404);
 }
 
+TEST_F(HttpServe, RefusesWhatIsNoHttpAndHeadsTooLarge) {
+  struct Case {
+    const char* name;
+    std::string request;
+    int status;
+  } cases[] = {
+      {"no HTTP", "HELLO THERE\r\n\r\n", 400},
+      {"a head over a mebibyte", rawRequest("GET", "/healthz", "X-Big: " + std::string(1 << 20, 'x')), 431},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(server_.port());
+    connection.send(c.request);
+    auto reply = connection.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, c.status);
+    EXPECT_TRUE(connection.closedByServer());
+  }
+}
+
 TEST_F(HttpServe, TakesABodyOfFourMebibytesAndNoMore) {
   auto reply = exchange(rawRequest("POST", "/mcp", withToken(kJson), pingBody(kMaxMessageBytes)));
   ASSERT_TRUE(reply);
