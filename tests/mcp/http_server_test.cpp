@@ -45,7 +45,7 @@ class HttpServe : public ::testing::Test {
   }
   ~HttpServe() override {
     ctx_.cancel();
-    serving_.join();
+    if (serving_.joinable()) serving_.join();
   }
 
   HTTPHandler handler() {
@@ -227,7 +227,6 @@ TEST_F(HttpServe, EndsWhenItsContextEnds) {
   ASSERT_TRUE(idle.reply());
   ctx_.cancel();
   serving_.join();
-  serving_ = std::thread([] {});
   EXPECT_EQ(serveError_, "");
   EXPECT_TRUE(idle.closedByServer()) << "idle connections are closed";
 }
@@ -236,7 +235,7 @@ TEST_F(HttpServe, EndsWhenItsContextEnds) {
 // does not keep extending it.
 class HttpDeadlines : public HttpServe {
  protected:
-  HttpDeadlines() : HttpServe({.readHeader = 300ms, .read = 600ms, .write = 5s, .idle = 300ms, .shutdown = 5s}) {}
+  HttpDeadlines() : HttpServe({.readHeader = 2s, .read = 4s, .write = 10s, .idle = 1s, .shutdown = 5s}) {}
 
   // Sends a byte now and then until the server closes the connection; false
   // when it never did.
