@@ -17,6 +17,7 @@ namespace vorn::logging {
 namespace {
 
 std::mutex logMutex;
+int consoleFd = STDOUT_FILENO;
 int fileFd = -1;
 
 const char* levelName(Level level) {
@@ -64,6 +65,11 @@ void setupLogger() {
   fileFd = fd;
 }
 
+void useStandardError() {
+  std::lock_guard lock(logMutex);
+  consoleFd = STDERR_FILENO;
+}
+
 void record(Level level, std::string_view message) {
   if (level < Level::info) return;
   nlohmann::ordered_json entry;
@@ -72,7 +78,7 @@ void record(Level level, std::string_view message) {
   entry["msg"] = std::string(message);
   std::string line = entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   std::lock_guard lock(logMutex);
-  writeAll(STDOUT_FILENO, line);
+  writeAll(consoleFd, line);
   if (fileFd >= 0) writeAll(fileFd, line);
 }
 

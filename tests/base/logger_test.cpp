@@ -44,5 +44,18 @@ TEST(Logger, IgnoresNamesWithDotDotAndFilesItCannotOpen) {
   EXPECT_EQ(fileMode(dir.file("missing")), -1);
 }
 
+TEST(Logger, MovesItsConsoleRecordsToStandardErrorWhenAsked) {
+  ::unsetenv("LOG_FILE");
+  setupLogger();
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  useStandardError();
+  record(Level::info, "standard output carries a protocol");
+  std::string out = ::testing::internal::GetCapturedStdout();
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(json::parse(err)["msg"], "standard output carries a protocol");
+}
+
 }  // namespace
 }  // namespace vorn::logging

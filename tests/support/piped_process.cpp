@@ -76,6 +76,12 @@ bool PipedProcess::waitForOutput(const std::string& text, std::chrono::milliseco
   return out_.find(text) != std::string::npos;
 }
 
+bool PipedProcess::waitForError(const std::string& text, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, limit, [&] { return err_.find(text) != std::string::npos || openPipes_ == 0; });
+  return err_.find(text) != std::string::npos;
+}
+
 std::string PipedProcess::out() const {
   std::lock_guard lock(mutex_);
   return out_;

@@ -26,6 +26,8 @@ class PipedProcess {
 
   // Waits, at most `limit`, until standard output holds the text.
   bool waitForOutput(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
+  // The same for standard error.
+  bool waitForError(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
   std::string out() const;
   std::string err() const;
   // The most memory the program has held so far, in KiB (VmHWM).

@@ -37,6 +37,7 @@ std::unique_ptr<cli::Command> tokensCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> agentsCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> approvalsCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> teamsCmd(session::DepsPtr deps);
+std::unique_ptr<cli::Command> mcpCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> versionCmd();
 std::unique_ptr<cli::Command> validateCmd();
 std::unique_ptr<cli::Command> initCmd();

@@ -75,6 +75,7 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(tokensCmd(deps));
   root->add(agentsCmd(deps));
   root->add(approvalsCmd(deps));
+  root->add(mcpCmd(deps));
   root->add(teamsCmd(deps));
   root->add(versionCmd());
   root->add(validateCmd());

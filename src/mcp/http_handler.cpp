@@ -1,0 +1,81 @@
+#include "mcp/http_handler.h"
+
+#include "base/text.h"
+#include "http/url.h"
+
+namespace vorn::mcp {
+
+namespace {
+
+constexpr std::string_view kBearer = "bearer ";
+
+}  // namespace
+
+std::string HttpRequest::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (text::toLowerAscii(key) == text::toLowerAscii(name)) return value;
+  }
+  return "";
+}
+
+HttpReply plainReply(int status, std::string_view text) {
+  return {status, "text/plain; charset=utf-8", std::string(text) + "\n", {{"X-Content-Type-Options", "nosniff"}}};
+}
+
+std::string bearerToken(const HttpRequest& request) {
+  std::string authorization = request.header("Authorization");
+  if (authorization.size() <= kBearer.size() ||
+      text::toLowerAscii(authorization.substr(0, kBearer.size())) != kBearer) {
+    throw UnauthorizedError();
+  }
+  std::string token = text::trimSpace(std::string_view(authorization).substr(kBearer.size()));
+  if (token.empty()) throw UnauthorizedError();
+  return token;
+}
+
+HTTPHandler::HTTPHandler(Builder build, std::vector<std::string> allowedOrigins)
+    : build_(std::move(build)), allowedOrigins_(std::move(allowedOrigins)) {}
+
+bool HTTPHandler::originAllowed(std::string_view origin) const {
+  if (origin.empty()) return true;
+  try {
+    if (http::parseUrl(origin).host.empty()) return false;
+  } catch (const Error&) {
+    return false;
+  }
+  for (std::string allowed : allowedOrigins_) {
+    while (!allowed.empty() && allowed.back() == '/') allowed.pop_back();
+    if (text::toLowerAscii(allowed) == text::toLowerAscii(origin)) return true;
+  }
+  return false;
+}
+
+std::variant<HttpReply, std::unique_ptr<Server>> HTTPHandler::admit(const HttpRequest& request) const {
+  if (request.method != "POST") {
+    HttpReply refusal = plainReply(405, "use POST with one JSON-RPC message");
+    refusal.headers.emplace_back("Allow", "POST");
+    return refusal;
+  }
+  if (!originAllowed(request.header("Origin"))) return plainReply(403, "origin not allowed");
+  if (!text::startsWith(request.header("Content-Type"), "application/json")) {
+    return plainReply(415, "content type must be application/json");
+  }
+  try {
+    return build_(request);
+  } catch (const Error& e) {
+    if (findError<UnauthorizedError>(e) == nullptr) return plainReply(500, "server error");
+    HttpReply refusal = plainReply(401, "a bearer token is required");
+    refusal.headers.emplace_back("WWW-Authenticate", R"(Bearer realm="vornctl mcp")");
+    return refusal;
+  } catch (const std::exception&) {
+    return plainReply(500, "server error");
+  }
+}
+
+HttpReply HTTPHandler::answer(const Context& ctx, const Server& server, std::string_view body) {
+  auto reply = server.handle(ctx, body);
+  if (!reply) return {202, "", "", {}};
+  return {200, "application/json", reply->encode() + "\n", {}};
+}
+
+}  // namespace vorn::mcp

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/context.h"
+#include "base/error.h"
+#include "mcp/server.h"
+
+// What the HTTP endpoint of the tool server decides about one request, apart
+// from the connection that carries it.
+namespace vorn::mcp {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// The head of one HTTP request.
+struct HttpRequest {
+  std::string method;
+  std::string target;
+  Headers headers;
+
+  // The first value of the header (names ignore case); empty when absent.
+  std::string header(std::string_view name) const;
+};
+
+struct HttpReply {
+  int status = 200;
+  std::string contentType;  // empty: none
+  std::string body;
+  Headers headers;
+};
+
+// A plain-text reply: the text and a line feed.
+HttpReply plainReply(int status, std::string_view text);
+
+// The request brings no usable bearer token.
+class UnauthorizedError : public Error {
+ public:
+  UnauthorizedError() : Error("unauthorized") {}
+  std::shared_ptr<const Error> clone() const override { return std::make_shared<UnauthorizedError>(*this); }
+};
+
+// The token of an "Authorization: Bearer …" header (the scheme in any case,
+// blanks around the token dropped); throws UnauthorizedError for none.
+std::string bearerToken(const HttpRequest& request);
+
+// Makes the tool server that answers one request, acting with what the
+// request brings; UnauthorizedError when it brings no credentials.
+using Builder = std::function<std::unique_ptr<Server>(const HttpRequest& request)>;
+
+// POST /mcp: one JSON-RPC message a request, no state between requests.
+class HTTPHandler {
+ public:
+  HTTPHandler(Builder build, std::vector<std::string> allowedOrigins);
+
+  // No Origin is allowed (clients that are no browsers send none); one that
+  // is given must have a host and equal a configured origin, ignoring case
+  // and the configured one's trailing slashes.
+  bool originAllowed(std::string_view origin) const;
+
+  // The checks that come before the body is read, in this order: method,
+  // origin, content type, credentials. Gives the refusal, or the server
+  // that handles the body.
+  std::variant<HttpReply, std::unique_ptr<Server>> admit(const HttpRequest& request) const;
+
+  // The reply to a body that was read whole.
+  static HttpReply answer(const Context& ctx, const Server& server, std::string_view body);
+
+ private:
+  Builder build_;
+  std::vector<std::string> allowedOrigins_;
+};
+
+}  // namespace vorn::mcp

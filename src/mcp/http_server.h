@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/context.h"
+#include "mcp/http_handler.h"
+
+namespace vorn::mcp {
+
+// Each phase of a request has one deadline: the head must have arrived
+// readHeader after the request began (its first byte, or the connection's
+// start), the whole request read after it began, the reply written write
+// after the head was read. A kept-alive connection waits idle for the next
+// request; a shutdown gives open requests the last span.
+struct HttpTimeouts {
+  std::chrono::milliseconds readHeader = std::chrono::seconds(10);
+  std::chrono::milliseconds read = std::chrono::seconds(30);
+  std::chrono::milliseconds write = std::chrono::seconds(120);
+  std::chrono::milliseconds idle = std::chrono::seconds(120);
+  std::chrono::milliseconds shutdown = std::chrono::seconds(5);
+};
+
+// The tool server's HTTP endpoint: POST /mcp through the handler, and
+// /healthz answering "ok" to any method. Connections are served by a few
+// I/O threads, so idle ones hold none; a request's tool calls run on a pool
+// of workers and are cancelled when its client goes away.
+class HttpServer {
+ public:
+  explicit HttpServer(HTTPHandler handler, HttpTimeouts timeouts = {});
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Opens the listener on "host:port", "[v6 address]:port" or ":port" (every
+  // address); port 0 lets the system choose. Throws when it cannot.
+  void listen(std::string_view address);
+  // The port the listener is bound to.
+  int port() const;
+
+  // Serves until the context ends, then stops taking connections, closes
+  // idle ones and waits for open requests at most the shutdown span; throws
+  // when they did not finish in time or the listener failed.
+  void serve(const Context& ctx);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// The listen address with its port replaced: ":0" and 43123 give ":43123".
+std::string withPort(std::string_view address, int port);
+
+}  // namespace vorn::mcp

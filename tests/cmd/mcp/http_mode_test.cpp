@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include <nlohmann/json.hpp>
+
+#include "cmd/mcp/mcp_client.h"
+#include "support/raw_http.h"
+#include "support/signed_in.h"
+
+namespace vorn::cmd {
+namespace {
+
+using nlohmann::json;
+using testing::RawConnection;
+using testing::rawRequest;
+using testing::rpcLine;
+using testing::toolCallLine;
+
+// The server in HTTP mode, with the caller's own sign-in, organisation and
+// approval in its environment: none of them may reach the platform.
+class McpHttp : public testing::SignedInCommandTest {
+ protected:
+  McpHttp() { cli_.env("VORN_ORG", "acme").env("VORN_APPROVAL", "ap0"); }
+
+  // Starts the server and gives the port it tells.
+  int start(std::vector<std::string> flags = {}) {
+    flags.insert(flags.begin(), {"mcp", "--listen", "127.0.0.1:0"});
+    server_ = cli_.start(flags);
+    EXPECT_TRUE(server_->waitForError("/mcp, writes ")) << server_->err();
+    std::smatch found;
+    std::string err = server_->err();
+    if (!std::regex_search(err, found, std::regex("listening on 127\\.0\\.0\\.1:(\\d+)/mcp"))) return 0;
+    return std::stoi(found[1]);
+  }
+
+  json post(int port, const std::string& line, const std::string& token = "tok") {
+    RawConnection connection(port);
+    connection.send(
+        rawRequest("POST", "/mcp", "Content-Type: application/json\r\nAuthorization: Bearer " + token, line));
+    auto reply = connection.reply();
+    EXPECT_TRUE(reply);
+    if (!reply || reply->status != 200) return nullptr;
+    return json::parse(reply->body);
+  }
+
+  std::unique_ptr<testing::PipedProcess> server_;
+};
+
+TEST_F(McpHttp, ActsWithEachRequestsOwnTokenAlone) {
+  serveProjects();
+  int port = start();
+  EXPECT_EQ(server_->err(), "vornctl mcp: listening on 127.0.0.1:" + std::to_string(port) + "/mcp, writes off\n");
+  json reply = post(port, toolCallLine(1, "list_projects"));
+  EXPECT_EQ(reply["result"]["content"][0]["text"], "{\n  \"projects\": [\n    \"shop\"\n  ]\n}");
+  auto sent = fake_.lastRequest("GET", "/api/v1/projects");
+  EXPECT_EQ(sent.header("Authorization"), "Bearer tok");
+  EXPECT_FALSE(sent.hasHeader("X-Vorn-Org"));
+  EXPECT_FALSE(sent.hasHeader("X-Vorn-Approval"));
+}
+
+TEST_F(McpHttp, SendsACallsOwnApprovalOnly) {
+  serveProjects();
+  fake_.on("POST", "/api/v1/projects/p1/deployments/web/stop").reply(200, "");
+  int port = start({"--allow-writes"});
+  for (const json& args :
+       {json{{"project", "shop"}, {"app", "web"}}, json{{"project", "shop"}, {"app", "web"}, {"approval_id", "ap1"}}}) {
+    EXPECT_EQ(post(port, toolCallLine(1, "stop_deployment", args))["result"]["content"][0]["text"], "shop/web stopped");
+  }
+  auto sent = fake_.requests("POST", "/api/v1/projects/p1/deployments/web/stop");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_FALSE(sent[0].hasHeader("X-Vorn-Approval"));
+  EXPECT_EQ(sent[1].header("X-Vorn-Approval"), "ap1");
+}
+
+TEST_F(McpHttp, ATokenThePlatformRefusesFailsOnlyTheToolCalls) {
+  fake_.on("GET", "/api/v1/projects").reply(401, R"({"error": "invalid token"})");
+  int port = start();
+  EXPECT_EQ(post(port, rpcLine(1, "initialize"), "bad")["result"]["protocolVersion"], "2025-06-18");
+  EXPECT_EQ(post(port, rpcLine(2, "ping"), "bad")["result"], json::object());
+  EXPECT_EQ(post(port, rpcLine(3, "tools/list"), "bad")["result"]["tools"].size(), 11u);
+  json call = post(port, toolCallLine(4, "list_projects"), "bad")["result"];
+  EXPECT_EQ(call["isError"], true);
+  EXPECT_EQ(call["content"][0]["text"], "invalid token");
+}
+
+TEST_F(McpHttp, AnAddressInUseGivesOnlyTheError) {
+  serveProjects().optional();
+  int port = start();
+  std::string address = "127.0.0.1:" + std::to_string(port);
+  auto second = cli_.run({"mcp", "--listen", address});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.err, "Error: listen on \"" + address + "\": Address already in use\n");
+}
+
+}  // namespace
+}  // namespace vorn::cmd
