@@ -1,0 +1,7 @@
+#include "tui/run.h"
+
+namespace vorn::tui {
+
+void run(std::shared_ptr<API>, Options) {}
+
+}  // namespace vorn::tui
