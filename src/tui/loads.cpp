@@ -37,7 +37,7 @@ bool stillShown(const Model& m, const Origin& o) {
     case Load::switchOrg:
       return true;
     case Load::apps:
-      return m.screen == Screen::apps && onOpenProject(m, o);
+      return m.screen == Screen::apps && o.screen == Screen::apps && onOpenProject(m, o);
     case Load::all:
       return m.screen == Screen::projects && o.view == currentTabName(m);
     case Load::view:
