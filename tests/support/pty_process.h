@@ -25,6 +25,8 @@ class PtyProcess {
   PtyProcess& operator=(const PtyProcess&) = delete;
 
   void type(const std::string& keys);
+  // Sends the program a signal, as the system would.
+  void signal(int number);
   void resize(int columns, int rows);
   // Everything the program wrote so far.
   std::string output() const;
