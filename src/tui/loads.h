@@ -6,6 +6,9 @@
 
 namespace vorn::tui {
 
+// Every loader stamps the reply it will give with startLoad when it is made;
+// update settles each reply (settleLoad) before it takes anything from it.
+
 // Stamps a load of the given kind with what the view shows now and counts it
 // as in flight.
 Origin startLoad(Model& m, Load kind);
