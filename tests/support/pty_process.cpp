@@ -100,6 +100,8 @@ bool PtyProcess::waitForEchoOff(std::chrono::milliseconds limit) const {
       limit);
 }
 
+void PtyProcess::signal(int number) { ::kill(pid_, number); }
+
 std::optional<int> PtyProcess::wait() {
   int status = 0;
   if (!eventually([&] { return ::waitpid(pid_, &status, WNOHANG) != 0; })) return std::nullopt;

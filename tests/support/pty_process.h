@@ -26,6 +26,8 @@ class PtyProcess {
   PtyProcess& operator=(const PtyProcess&) = delete;
 
   void type(const std::string& keys);
+  // Sends the program a signal, as the system would.
+  void signal(int number);
   void resize(int columns, int rows);
   // The terminal's mode as set on its program's end; readable as long as a
   // program still holds that end open.

@@ -1,0 +1,18 @@
+#include <chrono>
+
+#include "tui/search.h"
+
+namespace vorn::tui {
+
+namespace {
+constexpr size_t kActivityKept = 100;
+}
+
+void record(Model& m, std::string cmd) {
+  m.activity.push_back(Activity{.at = std::chrono::system_clock::now(), .cmd = std::move(cmd)});
+  if (m.activity.size() > kActivityKept) {
+    m.activity.erase(m.activity.begin(), m.activity.end() - kActivityKept);
+  }
+}
+
+}  // namespace vorn::tui

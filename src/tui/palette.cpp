@@ -1,0 +1,7 @@
+#include "tui/palette.h"
+
+namespace vorn::tui {
+
+Cmd paletteKey(Model&, const Key&) { return {}; }
+
+}  // namespace vorn::tui

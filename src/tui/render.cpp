@@ -1,0 +1,7 @@
+#include "tui/render.h"
+
+namespace vorn::tui {
+
+Frame view(const Model&) { return {}; }
+
+}  // namespace vorn::tui

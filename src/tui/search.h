@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "tui/model.h"
+
+// Log search and the activity list.
+namespace vorn::tui {
+
+Cmd searchKey(Model& m, const Key& k);
+Cmd searchLogs(Model& m, const std::string& query);
+
+// Appends a running command to the activity list, keeping the last 100.
+void record(Model& m, std::string cmd);
+
+}  // namespace vorn::tui
