@@ -46,7 +46,7 @@ int listOffset(const Model& m) {
 
 Lines stack(Lines top, Lines body, Lines bottom, int height) {
   if (height > 0) {
-    int bodyRows = std::max(0, height - static_cast<int>(top.size() + bottom.size()));
+    int bodyRows = std::max(1, height - static_cast<int>(top.size() + bottom.size()));
     if (static_cast<int>(body.size()) > bodyRows) body.resize(static_cast<size_t>(bodyRows));
   }
   Lines frame = std::move(top);

@@ -24,8 +24,9 @@ int windowStart(int cursor, int count, int rows);
 // apps); a click on the n-th drawn row means row listOffset + n.
 int listOffset(const Model& m);
 
-// The blocks one under the other within height rows: the body gives up its
-// last rows first, then the bottom rows go. A height of 0 or less limits
+// The blocks one under the other within height rows. The body gives up its
+// last rows first, down to one; then rows go from the end, so the key help
+// goes before the status line above it. A height of 0 or less limits
 // nothing.
 Lines stack(Lines top, Lines body, Lines bottom, int height);
 
