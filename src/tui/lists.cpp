@@ -24,7 +24,7 @@ Lines windowed(const Model& m, const std::vector<std::string>& texts) {
   int count = static_cast<int>(texts.size());
   int rows = listRoom(m);
   int start = windowStart(m.cursor, count, rows);
-  int end = std::min(count, start + rows);
+  int end = start + std::min(rows, count - start);
   for (int i = start; i < end; ++i) {
     lines.push_back(i == m.cursor ? styled(Style::selected, "› " + texts[i]) : "  " + texts[i]);
   }
