@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tui/model.h"
 
@@ -12,5 +13,7 @@ Cmd searchLogs(Model& m, const std::string& query);
 
 // Appends a running command to the activity list, keeping the last 100.
 void record(Model& m, std::string cmd);
+// The activity overlay's lines.
+std::vector<std::string> viewActivity(const Model& m);
 
 }  // namespace vorn::tui

@@ -12,5 +12,11 @@ namespace vorn::tui {
 std::optional<Cmd> viewKey(Model& m, const Key& k);
 // Runs vornctl with the arguments on the terminal; nothing without a runner.
 Cmd runArgs(const Model& m, const std::vector<std::string>& args);
+// The question asked before a confirmed action runs.
+std::string confirmText(const Model& m);
+// The current data view's action keys with their labels; empty without any.
+std::string viewHelp(const Model& m);
+// The body of the current data view.
+std::vector<std::string> renderView(const Model& m);
 
 }  // namespace vorn::tui

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vorn::tui {
+
+// The one step that every text from outside (names, states, log lines,
+// errors, typed or pasted input) takes before it is drawn: tabs become
+// blanks up to the next stop of 8 cells, and control characters show as
+// visible escapes, so no text can move the cursor, fake a question or
+// reach the clipboard.
+std::string screenText(std::string_view text);
+
+}  // namespace vorn::tui

@@ -1,0 +1,17 @@
+#include "base/text.h"
+#include "tui/navigation.h"
+#include "tui/view_actions.h"
+
+namespace vorn::tui {
+
+std::string confirmText(const Model& m) { return "Run vornctl " + text::join(m.pending, " ") + "? (y/n)"; }
+
+std::string viewHelp(const Model& m) {
+  const ViewDef* view = currentView(m);
+  if (view == nullptr) return {};
+  std::vector<std::string> keys;
+  for (const Action& action : view->actions) keys.push_back(action.key + " " + action.label);
+  return text::join(keys, " · ");
+}
+
+}  // namespace vorn::tui
