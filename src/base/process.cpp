@@ -161,8 +161,8 @@ void pump(const Context& ctx, Spawned& child, std::string_view input, size_t lim
       char buffer[65536];
       ssize_t n = ::read(p.fd, buffer, sizeof buffer);
       if (n > 0) {
-        keep(child.out && p.fd == child.out->readEnd() ? result.out : result.err, std::string_view(buffer, static_cast<size_t>(n)), limit,
-             result.cut);
+        std::string& kept = child.out && p.fd == child.out->readEnd() ? result.out : result.err;
+        keep(kept, std::string_view(buffer, static_cast<size_t>(n)), limit, result.cut);
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         if (child.out && p.fd == child.out->readEnd()) child.out->closeRead();
         else child.err->closeRead();

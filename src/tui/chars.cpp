@@ -10,8 +10,8 @@ namespace {
 // a byte that is no valid UTF-8.
 std::pair<utf8proc_int32_t, size_t> decode(std::string_view s) {
   utf8proc_int32_t cp = -1;
-  utf8proc_ssize_t n =
-      utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data()), static_cast<utf8proc_ssize_t>(s.size()), &cp);
+  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
+  utf8proc_ssize_t n = utf8proc_iterate(bytes, static_cast<utf8proc_ssize_t>(s.size()), &cp);
   if (n <= 0) return {-1, 1};
   return {cp, static_cast<size_t>(n)};
 }
@@ -46,6 +46,21 @@ bool isSpace(std::string_view character) {
     default:
       return false;
   }
+}
+
+std::vector<std::string> splitWords(std::string_view s) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const std::string& c : characters(s)) {
+    if (!isSpace(c)) {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
 }
 
 std::string lowerCase(std::string_view s) {

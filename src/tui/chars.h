@@ -14,6 +14,8 @@ std::vector<std::string> characters(std::string_view s);
 std::string joinCharacters(const std::vector<std::string>& chars, size_t from, size_t to);
 // Unicode white space (the White_Space property).
 bool isSpace(std::string_view character);
+// The words between runs of white space.
+std::vector<std::string> splitWords(std::string_view s);
 // Unicode lower case, code point by code point.
 std::string lowerCase(std::string_view s);
 

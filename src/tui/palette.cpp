@@ -14,21 +14,6 @@ namespace vorn::tui {
 
 namespace {
 
-std::vector<std::string> words(std::string_view s) {
-  std::vector<std::string> result;
-  std::string word;
-  for (const std::string& c : characters(s)) {
-    if (!isSpace(c)) {
-      word += c;
-    } else if (!word.empty()) {
-      result.push_back(std::move(word));
-      word.clear();
-    }
-  }
-  if (!word.empty()) result.push_back(std::move(word));
-  return result;
-}
-
 // The value a usage placeholder such as "<app>" is filled with; nothing
 // ends the filling.
 std::optional<std::string> placeholderValue(const Model& m, const Command& c, const std::string& word,
@@ -119,7 +104,7 @@ std::optional<client::Deployment> current(const Model& m) {
 std::string prefill(const Model& m, const Command& c) {
   std::string line = c.path;
   const std::optional<client::Deployment> app = current(m);
-  std::vector<std::string> use = words(c.use);
+  std::vector<std::string> use = splitWords(c.use);
   for (size_t i = 1; i < use.size(); ++i) {
     const std::string& word = use[i];
     if (text::startsWith(word, "-") || text::startsWith(word, "[")) break;

@@ -18,7 +18,8 @@ namespace {
 
 std::string base64(const std::string& data) {
   std::vector<unsigned char> out(4 * ((data.size() + 2) / 3) + 1);
-  int n = EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+  const auto* in = reinterpret_cast<const unsigned char*>(data.data());
+  int n = EVP_EncodeBlock(out.data(), in, static_cast<int>(data.size()));
   return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(n));
 }
 

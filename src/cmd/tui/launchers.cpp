@@ -56,7 +56,8 @@ std::vector<std::string> childEnv(const cli::Command& root, const session::Deps&
 }
 
 tui::ChildProcess launchShell(const Launcher& l, const std::string& script, const std::vector<std::string>& args) {
-  tui::ChildProcess child{.program = "/bin/sh", .args = {"-c", script, l.self}, .environment = childEnv(*l.root, *l.deps)};
+  tui::ChildProcess child{
+      .program = "/bin/sh", .args = {"-c", script, l.self}, .environment = childEnv(*l.root, *l.deps)};
   child.args.insert(child.args.end(), args.begin(), args.end());
   return child;
 }

@@ -44,7 +44,8 @@ TEST_F(History, LoadSplitsAtLineFeedsOnly) {
 }
 
 TEST_F(History, SaveWritesPrivatelyAndNeverATokenLine) {
-  saveHistory({"deployments list", "logs web --token secret1", "x --token=secret2", "volumes ls web"});
+  saveHistory(
+      {"deployments list", "logs web --token secret1", "x --token=secret2", "x 'open --token=s3", "volumes ls web"});
   EXPECT_EQ(dir_.read("home/.config/vornctl/tui-history"), "deployments list\nvolumes ls web\n");
   EXPECT_EQ(testing::fileMode(file()), 0600);
   EXPECT_EQ(testing::fileMode(dir_.file("home/.config/vornctl")), 0700);

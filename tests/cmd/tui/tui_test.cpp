@@ -85,7 +85,9 @@ TEST_F(ViewStart, TuiCommandHandsTheViewItsServices) {
   auto org = [](const tui::ChildProcess& child) {
     std::vector<std::string> found;
     std::copy_if(child.environment.begin(), child.environment.end(), std::back_inserter(found),
-                 [](const std::string& e) { return e.rfind("VORN_ORG=", 0) == 0 || e.rfind("VORN_WORKSPACE=", 0) == 0; });
+                 [](const std::string& e) {
+                   return e.rfind("VORN_ORG=", 0) == 0 || e.rfind("VORN_WORKSPACE=", 0) == 0;
+                 });
     return found;
   };
   EXPECT_EQ(org(opt_.run({"deployments", "list"})), (std::vector<std::string>{"VORN_ORG=z0", "VORN_WORKSPACE=acme"}));
