@@ -1,5 +1,6 @@
 #include "base/process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <csignal>
@@ -119,7 +120,15 @@ void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONB
 
 // Moves the input into the child and its output out of it until both ends
 // are closed, checking the context between waits.
-void pump(const Context& ctx, Spawned& child, std::string_view input, Result& result) {
+void keep(std::string& kept, std::string_view data, size_t limit, bool& cut) {
+  if (limit > 0 && kept.size() + data.size() > limit) {
+    data = data.substr(0, limit - std::min(limit, kept.size()));
+    cut = true;
+  }
+  kept.append(data);
+}
+
+void pump(const Context& ctx, Spawned& child, std::string_view input, size_t limit, Result& result) {
   size_t written = 0;
   if (child.in) {
     setNonBlocking(child.in->writeEnd());
@@ -138,6 +147,9 @@ void pump(const Context& ctx, Spawned& child, std::string_view input, Result& re
     }
     int ready = ::poll(fds.data(), fds.size(), 100);
     if (ready < 0 && errno != EINTR) return;
+    // A killed program's own children may hold its output open: what was
+    // written before the kill is read, then the wait ends.
+    if (killed && ready == 0) return;
     for (const pollfd& p : fds) {
       if (p.revents == 0) continue;
       if (child.in && p.fd == child.in->writeEnd()) {
@@ -149,7 +161,8 @@ void pump(const Context& ctx, Spawned& child, std::string_view input, Result& re
       char buffer[65536];
       ssize_t n = ::read(p.fd, buffer, sizeof buffer);
       if (n > 0) {
-        (child.out && p.fd == child.out->readEnd() ? result.out : result.err).append(buffer, static_cast<size_t>(n));
+        std::string& kept = child.out && p.fd == child.out->readEnd() ? result.out : result.err;
+        keep(kept, std::string_view(buffer, static_cast<size_t>(n)), limit, result.cut);
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         if (child.out && p.fd == child.out->readEnd()) child.out->closeRead();
         else child.err->closeRead();
@@ -218,7 +231,7 @@ Result run(const Context& ctx, const Spec& spec) {
   Spawned child;
   spawn(spec, child);
   Result result;
-  pump(ctx, child, spec.input.value_or(""), result);
+  pump(ctx, child, spec.input.value_or(""), spec.captureLimit, result);
   result.exitCode = waitFor(ctx, child.pid, result.signal);
   return result;
 }

@@ -28,6 +28,9 @@ struct Spec {
   Output stdoutMode = Output::inherit;
   Output stderrMode = Output::inherit;
   bool mergeStderr = false;  // standard error joins the captured standard output
+  // Bytes kept of each captured stream; the rest is read and dropped, so the
+  // program is not held up. Zero keeps everything.
+  size_t captureLimit = 0;
 };
 
 struct Result {
@@ -35,6 +38,7 @@ struct Result {
   int signal = 0;
   std::string out;
   std::string err;
+  bool cut = false;  // a captured stream went past captureLimit
   bool success() const { return exitCode == 0; }
   // "exit status 3", or "signal: killed" and the like.
   std::string failureText() const;

@@ -55,6 +55,33 @@ TEST(Run, CancellationKillsTheProgram) {
   EXPECT_EQ(result.failureText(), "signal: killed");
 }
 
+TEST(Run, CancellationEndsTheWaitWhileAGrandchildHoldsTheOutput) {
+  Spec spec{.program = "/bin/sh",
+            .args = {"-c", "echo before; /bin/sleep 30; echo after"},
+            .stdoutMode = Output::capture,
+            .mergeStderr = true};
+  auto started = std::chrono::steady_clock::now();
+  Result result = run(Context().withTimeout(200ms), spec);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+  EXPECT_EQ(result.out, "before\n");
+  EXPECT_EQ(result.failureText(), "signal: killed");
+}
+
+TEST(Run, CaptureLimitKeepsTheStartAndReadsTheRest) {
+  Spec spec{.program = "/bin/sh",
+            .args = {"-c", "head -c 300000 /dev/zero; echo done >&2"},
+            .stdoutMode = Output::capture,
+            .stderrMode = Output::capture,
+            .captureLimit = 1000};
+  Result result = run(Context(), spec);
+  EXPECT_EQ(result.exitCode, 0) << "the writer was not held up";
+  EXPECT_EQ(result.out, std::string(1000, '\0'));
+  EXPECT_EQ(result.err, "done\n");
+  EXPECT_TRUE(result.cut);
+  spec.captureLimit = 0;
+  EXPECT_FALSE(run(Context(), spec).cut);
+}
+
 TEST(Run, MissingProgramIsAStartError) {
   try {
     run(Context(), Spec{.program = "/no/such/program"});

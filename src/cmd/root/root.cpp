@@ -11,6 +11,7 @@
 #include "cmd/root/families.h"
 #include "cmd/root/prerun.h"
 #include "cmd/root/services.h"
+#include "cmd/tui/tui.h"
 
 namespace vorn::cmd {
 
@@ -20,12 +21,6 @@ const std::set<std::string> noAuthCommands = {
     "login", "signup", "validate", "init", "version", "help", "completion", "workspace", "__complete",
     "__completeNoDesc",
 };
-
-void rootRun(cli::Command& cmd, const cli::Args&) {
-  // The terminal view is not part of this build yet, so a console gets the
-  // help text too.
-  cmd.printHelp();
-}
 
 }  // namespace
 
@@ -43,7 +38,7 @@ std::unique_ptr<cli::Command> newRootCmd() {
   auto root = cli::Command::make({
       .use = "vornctl",
       .shortHelp = "vornctl — CLI for the vorn PaaS",
-      .run = rootRun,
+      .run = rootRunFunc(deps),
   });
   root->setPersistentPreRun([deps, flags](cli::Command& cmd, const cli::Args&) { preRun(cmd, *deps, *flags); });
 
@@ -77,6 +72,7 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->add(approvalsCmd(deps));
   root->add(mcpCmd(deps));
   root->add(teamsCmd(deps));
+  root->add(tuiCmd(deps));
   root->add(versionCmd());
   root->add(validateCmd());
   root->add(initCmd());

@@ -1,0 +1,56 @@
+#include "cmd/tui/desktop.h"
+
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "base/error.h"
+#include "base/process.h"
+#include "base/text.h"
+#include "cmd/root/services.h"
+
+namespace vorn::cmd {
+
+namespace {
+
+std::string base64(const std::string& data) {
+  std::vector<unsigned char> out(4 * ((data.size() + 2) / 3) + 1);
+  const auto* in = reinterpret_cast<const unsigned char*>(data.data());
+  int n = EVP_EncodeBlock(out.data(), in, static_cast<int>(data.size()));
+  return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(n));
+}
+
+}  // namespace
+
+void launchBrowser(const std::string& url) {
+  std::optional<std::string> opener = findExecutable("xdg-open");
+  if (!opener) throw Error("open the browser: xdg-open is not on the search path");
+  process::Spec spec{.program = *opener,
+                     .args = {url},
+                     .nullInput = true,
+                     .stdoutMode = process::Output::discard,
+                     .stderrMode = process::Output::discard};
+  if (!startProcess(spec)) throw Error("open the browser: xdg-open could not be started");
+}
+
+std::string clipboardSequence(const std::string& text, const std::string& term) {
+  std::string osc = "\x1b]52;c;" + base64(text) + "\x07";
+  if (text::startsWith(term, "screen")) return "\x1bP" + osc + "\x1b\\";
+  return osc;
+}
+
+void copyText(const std::string& text) {
+  const char* term = std::getenv("TERM");
+  std::string sequence = clipboardSequence(text, term != nullptr ? term : "");
+  for (size_t written = 0; written < sequence.size();) {
+    ssize_t n = ::write(STDOUT_FILENO, sequence.data() + written, sequence.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    written += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace vorn::cmd

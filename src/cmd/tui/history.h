@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The palette history, kept from one run of the view to the next.
+namespace vorn::cmd {
+
+// "tui-history" in the configuration folder. Throws when the home folder is unknown.
+std::string historyFile();
+
+// The stored lines, oldest first; empty when the file cannot be read.
+std::vector<std::string> loadHistory();
+
+// Writes the lines, one a line, atomically with mode 0600 in a folder of
+// mode 0700, leaving out every line that passes a token. A failure is
+// dropped: the view goes on without it.
+void saveHistory(const std::vector<std::string>& entries);
+
+}  // namespace vorn::cmd

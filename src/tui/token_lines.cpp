@@ -1,0 +1,27 @@
+#include "tui/token_lines.h"
+
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "base/text.h"
+#include "tui/chars.h"
+#include "tui/palette.h"
+
+namespace vorn::tui {
+
+bool holdsToken(std::string_view line) {
+  std::vector<std::string> words;
+  try {
+    words = splitArgs(line);
+  } catch (const Error&) {
+    // An open quote: the words between white space still show the flag.
+    words = splitWords(line);
+  }
+  for (const std::string& word : words) {
+    if (word == "--token" || text::startsWith(word, "--token=")) return true;
+  }
+  return false;
+}
+
+}  // namespace vorn::tui

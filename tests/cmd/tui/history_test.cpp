@@ -1,0 +1,75 @@
+#include "cmd/tui/history.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/error.h"
+#include "support/temp_dir.h"
+#include "workspace/workspace.h"
+
+namespace vorn::cmd {
+namespace {
+
+using testing::TempDir;
+
+class History : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = workspace::configDir;
+    workspace::configDir = [this] { return dir_.file("home/.config/vornctl"); };
+  }
+  void TearDown() override { workspace::configDir = saved_; }
+
+  std::string file() const { return dir_.file("home/.config/vornctl/tui-history"); }
+
+  TempDir dir_;
+  std::function<std::string()> saved_;
+};
+
+TEST_F(History, LoadSplitsAtLineFeedsOnly) {
+  EXPECT_EQ(loadHistory(), std::vector<std::string>{}) << "no file yet";
+  struct Case {
+    std::string content;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"a\n\nb\n", {"a", "b"}},
+      {"a\r\nb\r\n", {"a\r", "b\r"}},
+      {" spaced \nlast", {" spaced ", "last"}},
+  };
+  for (const auto& c : cases) {
+    dir_.write("home/.config/vornctl/tui-history", c.content);
+    EXPECT_EQ(loadHistory(), c.entries) << c.content;
+  }
+}
+
+TEST_F(History, SaveWritesPrivatelyAndNeverATokenLine) {
+  saveHistory(
+      {"deployments list", "logs web --token secret1", "x --token=secret2", "x 'open --token=s3", "volumes ls web"});
+  EXPECT_EQ(dir_.read("home/.config/vornctl/tui-history"), "deployments list\nvolumes ls web\n");
+  EXPECT_EQ(testing::fileMode(file()), 0600);
+  EXPECT_EQ(testing::fileMode(dir_.file("home/.config/vornctl")), 0700);
+
+  saveHistory({"only"});
+  EXPECT_EQ(loadHistory(), std::vector<std::string>{"only"});
+  EXPECT_EQ(testing::fileMode(file()), 0600);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.file("home/.config/vornctl"))) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"tui-history"}) << "no temporary file is left behind";
+}
+
+TEST_F(History, FailuresAreQuiet) {
+  dir_.write("home/.config", "a file where the folder should be");
+  EXPECT_NO_THROW(saveHistory({"a"}));
+  EXPECT_EQ(loadHistory(), std::vector<std::string>{});
+
+  workspace::configDir = []() -> std::string { throw Error("resolve home directory: $HOME is not set"); };
+  EXPECT_NO_THROW(saveHistory({"a"}));
+  EXPECT_EQ(loadHistory(), std::vector<std::string>{});
+  EXPECT_THROW(historyFile(), Error);
+}
+
+}  // namespace
+}  // namespace vorn::cmd
