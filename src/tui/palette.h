@@ -28,7 +28,5 @@ std::vector<std::string> splitArgs(std::string_view line);
 Cmd paletteKey(Model& m, const Key& k);
 // The palette's lines, drawn in place of the tab row and the body.
 std::vector<std::string> viewPalette(const Model& m);
-// The palette's lines, drawn in place of the tab row and the body.
-std::vector<std::string> viewPalette(const Model& m);
 
 }  // namespace vorn::tui
