@@ -6,6 +6,12 @@
 
 namespace vorn::tui {
 
+namespace {
+
+constexpr std::string_view kReset = "\x1b[0m";
+
+}  // namespace
+
 std::string ScreenWriter::update(const Frame& next, int height) {
   if (height != shownHeight_) full_ = true;
   const size_t rows = height > 0 ? static_cast<size_t>(height) : 0;
@@ -17,7 +23,8 @@ std::string ScreenWriter::update(const Frame& next, int height) {
     out += fmt::format("\x1b[{};1H", row + 1);
     if (has) out += next[row];
     // Attributes end with the line, so that clearing paints the plain background.
-    out += "\x1b[0m\x1b[K";
+    if (!has || !next[row].ends_with(kReset)) out += kReset;
+    out += "\x1b[K";
   }
   shown_.assign(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(std::min(rows, next.size())));
   shownHeight_ = height;

@@ -36,8 +36,10 @@ std::string styled(Style style, std::string_view text) {
   size_t from = 0;
   for (size_t at = text.find(kReset); at != std::string_view::npos; at = text.find(kReset, from)) {
     out.append(text.substr(from, at + kReset.size() - from));
-    out.append(open);
     from = at + kReset.size();
+    // Text that ends with its own reset needs the style neither again nor ended twice.
+    if (from == text.size()) return out;
+    out.append(open);
   }
   out.append(text.substr(from));
   out.append(kReset);
