@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "support/eventually.h"
 #include "support/fake_platform.h"
 #include "support/system_programs.h"
 #include "support/temp_dir.h"
@@ -28,8 +27,9 @@ std::string scriptAround(const std::vector<std::string>& args) {
   for (const std::string& arg : args) command += " '" + arg + "'";
   return "stty -g > before\n"
          "/bin/sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' " + command + "\n"
-         "echo \"view ended: $?\"\n"
+         "status=$?\n"
          "stty -g > after\n"
+         "echo \"view ended: $status\"\n"
          "read _\n";
 }
 
@@ -79,7 +79,6 @@ class TuiInTmux : public ::testing::Test {
   static void expectConsoleRestored(const TmuxTerminal& term, int status) {
     term.waitForScreen("view ended: " + std::to_string(status));
     EXPECT_EQ(term.paneFormat("#{alternate_on} #{mouse_any_flag} #{wrap_flag}"), "0 0 1");
-    ASSERT_TRUE(eventually([&] { return !term.dir().read("after").empty(); }));
     EXPECT_EQ(term.dir().read("after"), term.dir().read("before")) << "stty -g after the view";
   }
 
