@@ -93,7 +93,7 @@ MountedPath pickMount(const std::vector<std::string>& mounts, const std::string&
   for (const std::string& mount : mounts) {
     std::string_view bare = mount;
     if (!bare.empty() && bare.back() == '/') bare.remove_suffix(1);
-    bool fits = cleaned == mount || text::startsWith(cleaned, std::string(bare) + "/");
+    bool fits = cleaned == mount || cleaned.starts_with(std::string(bare) + "/");
     if (fits && (best == nullptr || mount.size() > best->size())) best = &mount;
   }
   if (best == nullptr) {
