@@ -132,7 +132,9 @@ void runVolumeOp(const Context& ctx, const session::Deps& deps, const std::strin
 void printListing(std::ostream& out, std::string_view listing) {
   TableWriter table(out);
   table.row({"TYPE", "SIZE", "MODIFIED", "NAME"});
-  for (const std::string& line : text::split(listing, "\n")) {
+  // Each entry ends in a line feed and a NUL, which no name can hold: a name
+  // with a line feed stays one row.
+  for (const std::string& line : text::split(listing, std::string_view("\n\0", 2))) {
     std::vector<std::string> fields;
     std::string_view rest = line;
     for (int i = 0; i < 3; ++i) {
