@@ -9,7 +9,7 @@
 #include "client/client.h"
 #include "cmd/tui/tables.h"
 #include "support/fake_platform.h"
-#include "support/scoped_env.h"
+#include "support/scoped_zone.h"
 
 // Shared checks of the view's data tables against the fake platform. Every
 // table is loaded for project "p1" ("shop") and app "web".
@@ -31,18 +31,8 @@ using TableBuilder = TableFuncs (*)(const std::shared_ptr<client::Client>&);
 
 // Times are shown in a zone three hours east of UTC.
 class TableTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    env_.set("TZ", "XST-3");
-    ::tzset();
-  }
-
  private:
-  // Declared first, so it reads the zone again after env_ has put it back.
-  struct ZoneReread {
-    ~ZoneReread() { ::tzset(); }
-  } reread_;
-  testing::ScopedEnv env_;
+  testing::ScopedZone zone_{"XST-3"};
 };
 
 // A client of the fake platform.
