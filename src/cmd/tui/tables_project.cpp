@@ -1,6 +1,4 @@
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "base/error.h"
 #include "base/metric_format.h"
@@ -8,6 +6,7 @@
 #include "cmd/tui/table_cells.h"
 #include "cmd/tui/tables.h"
 #include "session/domain_rows.h"
+#include "tui/loads.h"
 
 namespace vorn::cmd {
 
@@ -15,26 +14,11 @@ namespace {
 
 using text::when;
 
-// The newest deployment of each app name, at the place where the name first
-// appears. Times are compared as text, which orders RFC 3339 times of one zone.
-std::vector<client::Deployment> newestInReplyOrder(const std::vector<client::Deployment>& deployments) {
-  std::vector<client::Deployment> newest;
-  for (const auto& deployment : deployments) {
-    auto kept = std::find_if(newest.begin(), newest.end(),
-                             [&](const client::Deployment& seen) { return seen.appName == deployment.appName; });
-    if (kept == newest.end()) {
-      newest.push_back(deployment);
-    } else if (deployment.createdAt > kept->createdAt) {
-      *kept = deployment;
-    }
-  }
-  return newest;
-}
-
 tui::Table sandboxesTable(const Context& ctx, client::Client& client, const client::Project& project) {
   tui::Table table{.header = {"NAME", "STATUS", "CPU", "MEM (MB)", "CREATED"}};
-  // A name whose newest deployment is no sandbox any more is left out.
-  for (const auto& deployment : newestInReplyOrder(client.listDeployments(ctx, project.id))) {
+  // Each app's newest deployment where its name first appears; a name whose
+  // newest one is no sandbox is left out.
+  for (const auto& deployment : tui::latestPerApp(client.listDeployments(ctx, project.id))) {
     if (deployment.kind != "sandbox") continue;
     table.rows.push_back({deployment.appName, deployment.status, std::to_string(deployment.cpu),
                           std::to_string(deployment.memoryMB), when(deployment.createdAt)});
