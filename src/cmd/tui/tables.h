@@ -4,8 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "client/client.h"
 #include "tui/options.h"
+
+namespace vorn::client {
+class Client;
+}
 
 // The data tabs that read the platform straight through the client. Each
 // function keeps the client it was given, so it reads the organisation that

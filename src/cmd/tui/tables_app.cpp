@@ -5,6 +5,7 @@
 #include "base/local_time.h"
 #include "base/metric_format.h"
 #include "base/short_forms.h"
+#include "client/client.h"
 #include "cmd/tui/table_cells.h"
 #include "cmd/tui/tables.h"
 

@@ -6,6 +6,7 @@
 #include "base/local_time.h"
 #include "base/short_forms.h"
 #include "base/text.h"
+#include "client/client.h"
 #include "cmd/tui/table_cells.h"
 #include "cmd/tui/tables.h"
 

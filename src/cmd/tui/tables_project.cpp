@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/metric_format.h"
 #include "base/short_forms.h"
+#include "client/client.h"
 #include "cmd/tui/table_cells.h"
 #include "cmd/tui/tables.h"
 #include "session/domain_rows.h"
