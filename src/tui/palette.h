@@ -23,6 +23,10 @@ std::string hint(const Model& m);
 // The line cut into arguments as a shell would, with quotes and backslashes
 // but no expansion. Throws "unfinished quote".
 std::vector<std::string> splitArgs(std::string_view line);
+// The argument written so that splitArgs reads it back as this one
+// argument: unchanged when it holds no white space, quote or backslash,
+// else in single quotes.
+std::string quoteArg(std::string_view arg);
 
 // Every key while the palette or the line editor is open.
 Cmd paletteKey(Model& m, const Key& k);
