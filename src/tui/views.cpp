@@ -24,10 +24,11 @@ std::string trimEndBlanks(std::string s) {
   return s;
 }
 
-// An argument that only a filled-in value makes begin with "-" would reach
-// the command as a flag.
+// A row key standing as an argument of its own that begins with "-" would
+// reach the command as a flag.
 void refuseFlagLike(const std::string& templ, const std::string& filled) {
-  if (text::startsWith(filled, "-") && !text::startsWith(templ, "-")) {
+  bool rowFirst = text::startsWith(templ, "{row}") || text::startsWith(templ, "{row2}");
+  if (rowFirst && text::startsWith(filled, "-")) {
     throw Error(text::quoted(filled) + " begins with \"-\" and would be read as a flag: run the command from the "
                 "palette instead");
   }

@@ -275,7 +275,9 @@ TEST(Expand, RefusesWhatCannotStandForTheRow) {
     }
   }
   Model m = filesTab({{"x", "-rf", "file"}});
-  EXPECT_EQ(expand(m, {"{file}", "--name={row}"}), (std::vector<std::string>{"web:-rf", "--name=-rf"}));
+  m.project.name = "-odd";
+  EXPECT_EQ(expand(m, {"{file}", "--name={row}", "--project", "{project}"}),
+            (std::vector<std::string>{"web:-rf", "--name=-rf", "--project", "-odd"}));
 }
 
 TEST(SelectedRow, IsTheVisibleRowAtTheCursorClamped) {
