@@ -173,6 +173,12 @@ std::string quoteArg(std::string_view arg) {
   return quoted + "'";
 }
 
+std::string commandLine(const std::vector<std::string>& args) {
+  std::vector<std::string> quoted;
+  for (const std::string& arg : args) quoted.push_back(quoteArg(arg));
+  return text::join(quoted, " ");
+}
+
 Cmd paletteKey(Model& m, const Key& k) {
   if (!m.pal.editing) return listKey(m, k);
   if (editKey(m, k) == EditResult::editing) return {};

@@ -27,6 +27,8 @@ std::vector<std::string> splitArgs(std::string_view line);
 // argument: unchanged when it holds no white space, quote or backslash,
 // else in single quotes.
 std::string quoteArg(std::string_view arg);
+// The arguments joined by blanks, each written with quoteArg.
+std::string commandLine(const std::vector<std::string>& args);
 
 // Every key while the palette or the line editor is open.
 Cmd paletteKey(Model& m, const Key& k);

@@ -71,7 +71,7 @@ Cmd runAction(Model& m, const Action& action) {
     m.notice.clear();
     return {};
   }
-  record(m, text::join(args, " "));
+  record(m, commandLine(args));
   return runArgs(m, args);
 }
 

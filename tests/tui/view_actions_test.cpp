@@ -61,6 +61,17 @@ TEST(ViewActions, EachKindDoesItsOwnThing) {
   EXPECT_EQ(confirmText(teams), "Run vornctl teams delete ops? (y/n)");
   EXPECT_EQ(teams.notice, "");
 
+  // Both write an argument with a blank as the palette would read it.
+  Model files = onTab(Screen::app, "Files", {"file  a b.txt", "a b.txt", "file"});
+  files.files = {"web", "/data"};
+  viewKey(files, press("d"));
+  EXPECT_EQ(confirmText(files), "Run vornctl volumes rm 'web:/data/a b.txt' -r --project shop? (y/n)");
+  Step confirmed = update(std::move(files), press("y"));
+  ASSERT_EQ(confirmed.model.activity.size(), 1u);
+  EXPECT_EQ(confirmed.model.activity[0].cmd, "volumes rm 'web:/data/a b.txt' -r --project shop");
+  EXPECT_EQ(confirmed.cmd.as<RunWithTerminal>()->process.args,
+            (std::vector<std::string>{"volumes", "rm", "web:/data/a b.txt", "-r", "--project", "shop"}));
+
   // A run action hands the terminal to the command at once and notes it.
   Model domains = onTab(Screen::apps, "Domains", {"shop.example  ok", "shop.example", ""});
   std::optional<Cmd> run = viewKey(domains, press("h"));
