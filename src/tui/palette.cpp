@@ -161,6 +161,24 @@ std::vector<std::string> splitArgs(std::string_view line) {
   return args;
 }
 
+std::string quoteArg(std::string_view arg) {
+  bool plain = !arg.empty();
+  for (const std::string& c : characters(arg)) {
+    if (isSpace(c) || c == "'" || c == "\"" || c == "\\") plain = false;
+  }
+  if (plain) return std::string(arg);
+  // A single quote ends the quoted part, stands escaped and opens the next.
+  std::string quoted = "'";
+  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string commandLine(const std::vector<std::string>& args) {
+  std::vector<std::string> quoted;
+  for (const std::string& arg : args) quoted.push_back(quoteArg(arg));
+  return text::join(quoted, " ");
+}
+
 Cmd paletteKey(Model& m, const Key& k) {
   if (!m.pal.editing) return listKey(m, k);
   if (editKey(m, k) == EditResult::editing) return {};
