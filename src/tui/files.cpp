@@ -12,7 +12,7 @@ namespace {
 // The path with its "." and ".." steps and doubled slashes resolved; a
 // relative path that resolves to nothing is empty, not ".".
 std::string cleanPath(const std::string& path) {
-  const bool rooted = text::startsWith(path, "/");
+  const bool rooted = path.starts_with("/");
   std::vector<std::string> kept;
   for (const std::string& part : text::split(path, "/")) {
     if (part.empty() || part == ".") continue;
@@ -104,7 +104,7 @@ std::string remoteDir(const Model& m) { return m.app.appName + ":" + filesDir(m)
 std::string remoteDest(const Model& m) {
   std::string dir = filesDir(m);
   if (dir.empty()) return m.app.appName + ":";
-  if (text::endsWith(dir, "/")) dir.pop_back();
+  if (dir.ends_with("/")) dir.pop_back();
   return m.app.appName + ":" + dir + "/";
 }
 

@@ -40,7 +40,7 @@ Cmd consoleOnRow(Model& m, const std::string& key) {
     fail(m, "select a row first");
     return {};
   }
-  if (text::startsWith(key, "-")) {
+  if (key.starts_with("-")) {
     fail(m, text::quoted(key) + " begins with \"-\" and would be read as a flag: open its console from the palette");
     return {};
   }

@@ -27,8 +27,8 @@ std::string trimEndBlanks(std::string s) {
 // A row key standing as an argument of its own that begins with "-" would
 // reach the command as a flag.
 void refuseFlagLike(const std::string& templ, const std::string& filled) {
-  bool rowFirst = text::startsWith(templ, "{row}") || text::startsWith(templ, "{row2}");
-  if (rowFirst && text::startsWith(filled, "-")) {
+  bool rowFirst = templ.starts_with("{row}") || templ.starts_with("{row2}");
+  if (rowFirst && filled.starts_with("-")) {
     throw Error(text::quoted(filled) + " begins with \"-\" and would be read as a flag: run the command from the "
                 "palette instead");
   }
@@ -102,7 +102,7 @@ ViewState parseView(const std::string& name, const std::string& out, ErrorPtr er
   if (!rest.empty()) {
     for (const std::string& line : text::split(rest, "\n")) {
       std::string trimmed = text::trimSpace(line);
-      if (!trimmed.empty() && !text::startsWith(trimmed, "---")) kept.push_back(line);
+      if (!trimmed.empty() && !trimmed.starts_with("---")) kept.push_back(line);
     }
   }
   ViewState state{.name = name, .err = err};
