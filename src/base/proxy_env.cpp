@@ -63,21 +63,21 @@ bool addressEntryMatches(const std::string& entry, const Address& host) {
 }
 
 bool nameEntryMatches(std::string_view entry, std::string_view host) {
-  if (text::startsWith(entry, ".")) entry.remove_prefix(1);
+  if (entry.starts_with(".")) entry.remove_prefix(1);
   if (entry.empty()) return false;
   if (host == entry) return true;
-  return host.size() > entry.size() && text::endsWith(host, entry) && host[host.size() - entry.size() - 1] == '.';
+  return host.size() > entry.size() && host.ends_with(entry) && host[host.size() - entry.size() - 1] == '.';
 }
 
 // The host in lower case, without IPv6 brackets and a trailing dot.
 std::string normalHost(std::string_view host) {
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  if (text::endsWith(host, ".")) host.remove_suffix(1);
+  if (host.ends_with(".")) host.remove_suffix(1);
   return text::toLowerAscii(host);
 }
 
 bool isLoopback(const std::string& host) {
-  if (host == "localhost" || text::endsWith(host, ".localhost")) return true;
+  if (host == "localhost" || host.ends_with(".localhost")) return true;
   auto address = parseAddress(host);
   if (!address) return false;
   if (address->family == AF_INET) return address->bytes[0] == 127;

@@ -97,12 +97,6 @@ std::string toUpperAscii(std::string_view s) {
   return out;
 }
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
-bool endsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 std::vector<std::string> split(std::string_view s, std::string_view separator) {
   std::vector<std::string> parts;
   size_t start = 0;

@@ -30,7 +30,7 @@ Position locate(Command& root, const Args& words) {
     if (word.size() > 1 && word[0] == '-') {
       if (at.command->valueFollows(word)) {
         if (i + 1 == words.size()) {
-          at.pendingFlag = text::startsWith(word, "--") ? at.command->lookupFlag(word.substr(2))
+          at.pendingFlag = word.starts_with("--") ? at.command->lookupFlag(word.substr(2))
                                                         : at.command->lookupShorthand(word.back());
         }
         ++i;
@@ -50,7 +50,7 @@ Position locate(Command& root, const Args& words) {
 void addFlags(std::vector<Candidate>& out, const std::vector<const Flag*>& flags, const std::string& prefix) {
   for (const Flag* flag : flags) {
     std::string word = "--" + flag->name();
-    if (text::startsWith(word, prefix)) out.push_back({word, flag->usage()});
+    if (word.starts_with(prefix)) out.push_back({word, flag->usage()});
   }
 }
 
@@ -69,23 +69,23 @@ std::string completionCandidates(Command& root, const Args& args, bool withDescr
 
   if (at.pendingFlag != nullptr) {
     for (const std::string& value : at.pendingFlag->completions()) {
-      if (text::startsWith(value, current)) candidates.push_back({value, ""});
+      if (value.starts_with(current)) candidates.push_back({value, ""});
     }
     if (!at.pendingFlag->completions().empty()) directive = completeNoFiles;
-  } else if (text::startsWith(current, "-")) {
+  } else if (current.starts_with("-")) {
     addFlags(candidates, at.command->ownFlags(), current);
     addFlags(candidates, at.command->inheritedFlags(), current);
     directive = completeNoFiles;
   } else if (at.positional.empty() && !at.command->children().empty()) {
     for (const auto& child : at.command->children()) {
-      if (!child->hidden() && text::startsWith(child->name(), current)) {
+      if (!child->hidden() && std::string_view(child->name()).starts_with(current)) {
         candidates.push_back({child->name(), child->shortHelp()});
       }
     }
     directive = completeNoFiles;
   } else if (auto values = at.command->argCompletions(at.positional); !values.empty()) {
     for (const std::string& value : values) {
-      if (text::startsWith(value, current)) candidates.push_back({value, ""});
+      if (value.starts_with(current)) candidates.push_back({value, ""});
     }
     directive = completeNoFiles;
   }

@@ -101,7 +101,7 @@ class Runner {
         positional.insert(positional.end(), args_.begin() + static_cast<long>(i) + 1, args_.end());
         break;
       }
-      if (text::startsWith(arg, "--")) {
+      if (arg.starts_with("--")) {
         i = parseLong(cmd, i);
       } else if (arg.size() > 1 && arg[0] == '-') {
         i = parseShortCluster(cmd, i);

@@ -57,7 +57,7 @@ KeyPtr parseAuthorizedKey(std::string_view line) {
   enum ssh_keytypes_e type = libssh().ssh_key_type_from_name(fields[0].c_str());
   if (type == SSH_KEYTYPE_UNKNOWN) throw Error(fmt::format("unknown key type {}", text::quoted(fields[0])));
   ssh_key key = nullptr;
-  int rc = text::endsWith(fields[0], certificateSuffix)
+  int rc = fields[0].ends_with(certificateSuffix)
                ? libssh().ssh_pki_import_cert_base64(fields[1].c_str(), type, &key)
                : libssh().ssh_pki_import_pubkey_base64(fields[1].c_str(), type, &key);
   if (rc != SSH_OK) throw Error(fmt::format("invalid {} key data", fields[0]));
@@ -76,7 +76,7 @@ std::string authorizedKey(ssh_key_struct* key) {
   return line;
 }
 
-bool isCertificate(ssh_key_struct* key) { return text::endsWith(typeName(key), certificateSuffix); }
+bool isCertificate(ssh_key_struct* key) { return std::string_view(typeName(key)).ends_with(certificateSuffix); }
 
 bool certifies(ssh_key_struct* certificate, ssh_key_struct* key) {
   // A certificate holds its type, a nonce, then the certified key's fields
@@ -86,7 +86,7 @@ bool certifies(ssh_key_struct* certificate, ssh_key_struct* key) {
   auto afterType = skipString(certificateWire);
   auto certifiedFields = afterType ? skipString(*afterType) : std::nullopt;
   auto keyFields = skipString(keyWire);
-  return certifiedFields && keyFields && text::startsWith(*certifiedFields, *keyFields);
+  return certifiedFields && keyFields && std::string_view(*certifiedFields).starts_with(*keyFields);
 }
 
 std::string hostKeyAlgorithms(ssh_key_struct* key) {

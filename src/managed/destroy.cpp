@@ -26,7 +26,7 @@ void destroyDatabase(const Context& ctx, API& api, std::string_view projectID, c
                      std::ostream& out) {
   std::string app = client::labelOf(database, kForAppLabel);
   std::string_view name = database.appName;
-  if (text::startsWith(name, app + "-")) name.remove_prefix(app.size() + 1);
+  if (name.starts_with(app + "-")) name.remove_prefix(app.size() + 1);
   auto names = namesFor(app, name);
 
   withStep("delete deployment", [&] { api.deleteDeployment(ctx, projectID, database.appName); });

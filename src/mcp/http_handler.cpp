@@ -57,7 +57,7 @@ std::variant<HttpReply, std::unique_ptr<Server>> HTTPHandler::admit(const HttpRe
     return refusal;
   }
   if (!originAllowed(request.header("Origin"))) return plainReply(403, "origin not allowed");
-  if (!text::startsWith(request.header("Content-Type"), "application/json")) {
+  if (!std::string_view(request.header("Content-Type")).starts_with("application/json")) {
     return plainReply(415, "content type must be application/json");
   }
   try {

@@ -10,6 +10,7 @@
 #include "tui/loads.h"
 #include "tui/navigation.h"
 #include "tui/org_picker.h"
+#include "tui/palette.h"
 #include "tui/search.h"
 #include "tui/view_actions.h"
 
@@ -119,7 +120,7 @@ Cmd confirmKey(Model& m, const Key& k) {
   m.notice.clear();
   switch (question) {
     case Question::run:
-      record(m, text::join(words, " "));
+      record(m, commandLine(words));
       return runArgs(m, words);
     case Question::console:
       m.loading = true;

@@ -18,8 +18,8 @@ namespace {
 // ends the filling.
 std::optional<std::string> placeholderValue(const Model& m, const Command& c, const std::string& word,
                                             const std::optional<client::Deployment>& app) {
-  if (text::startsWith(word, "<app>") && app) return app->appName;
-  if (word == "<name>" && text::startsWith(c.path, "sandbox ") && app && app->kind == "sandbox") return app->appName;
+  if (word.starts_with("<app>") && app) return app->appName;
+  if (word == "<name>" && c.path.starts_with("sandbox ") && app && app->kind == "sandbox") return app->appName;
   bool namesProject = word == "<project>" || word == "<project-name>" || (word == "<name>" && c.path == "projects get");
   if (namesProject && !m.project.name.empty()) return m.project.name;
   return std::nullopt;
@@ -107,8 +107,8 @@ std::string prefill(const Model& m, const Command& c) {
   std::vector<std::string> use = splitWords(c.use);
   for (size_t i = 1; i < use.size(); ++i) {
     const std::string& word = use[i];
-    if (text::startsWith(word, "-") || text::startsWith(word, "[")) break;
-    if (!text::startsWith(word, "<")) continue;
+    if (word.starts_with("-") || word.starts_with("[")) break;
+    if (!word.starts_with("<")) continue;
     std::optional<std::string> value = placeholderValue(m, c, word, app);
     if (!value) break;
     line += " " + *value;
@@ -120,7 +120,7 @@ std::string prefill(const Model& m, const Command& c) {
 std::string hint(const Model& m) {
   const std::string& line = m.pal.line;
   for (const Command& c : m.opt.commands) {
-    if (line != c.path && !text::startsWith(line, c.path + " ")) continue;
+    if (line != c.path && !line.starts_with(c.path + " ")) continue;
     std::string text = "usage: " + c.use;
     if (!c.required.empty()) text += "  ·  required: --" + text::join(c.required, ", --");
     if (!c.shortText.empty()) text += "\n" + c.shortText;
@@ -159,6 +159,24 @@ std::vector<std::string> splitArgs(std::string_view line) {
   if (quote != 0 || escaped) throw Error("unfinished quote");
   if (begun) args.push_back(std::move(arg));
   return args;
+}
+
+std::string quoteArg(std::string_view arg) {
+  bool plain = !arg.empty();
+  for (const std::string& c : characters(arg)) {
+    if (isSpace(c) || c == "'" || c == "\"" || c == "\\") plain = false;
+  }
+  if (plain) return std::string(arg);
+  // A single quote ends the quoted part, stands escaped and opens the next.
+  std::string quoted = "'";
+  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string commandLine(const std::vector<std::string>& args) {
+  std::vector<std::string> quoted;
+  for (const std::string& arg : args) quoted.push_back(quoteArg(arg));
+  return text::join(quoted, " ");
 }
 
 Cmd paletteKey(Model& m, const Key& k) {

@@ -23,6 +23,12 @@ std::string hint(const Model& m);
 // The line cut into arguments as a shell would, with quotes and backslashes
 // but no expansion. Throws "unfinished quote".
 std::vector<std::string> splitArgs(std::string_view line);
+// The argument written so that splitArgs reads it back as this one
+// argument: unchanged when it holds no white space, quote or backslash,
+// else in single quotes.
+std::string quoteArg(std::string_view arg);
+// The arguments joined by blanks, each written with quoteArg.
+std::string commandLine(const std::vector<std::string>& args);
 
 // Every key while the palette or the line editor is open.
 Cmd paletteKey(Model& m, const Key& k);

@@ -19,7 +19,7 @@ bool holdsToken(std::string_view line) {
     words = splitWords(line);
   }
   for (const std::string& word : words) {
-    if (word == "--token" || text::startsWith(word, "--token=")) return true;
+    if (word == "--token" || word.starts_with("--token=")) return true;
   }
   return false;
 }

@@ -1,7 +1,93 @@
 #include "tui/view_actions.h"
 
+#include "base/error.h"
+#include "base/text.h"
+#include "tui/editor.h"
+#include "tui/files.h"
+#include "tui/navigation.h"
+#include "tui/palette.h"
+#include "tui/search.h"
+#include "tui/views.h"
+
 namespace vorn::tui {
 
-std::optional<Cmd> viewKey(Model&, const Key&) { return std::nullopt; }
+namespace {
+
+void fail(Model& m, std::string message) { m.err = std::make_shared<Error>(std::move(message)); }
+
+// The words as the line editor shows them, each read back by the palette
+// as the one argument it is; an empty one stays a gap to fill in.
+std::string editorLine(const std::vector<std::string>& args) {
+  std::string line;
+  for (const std::string& arg : args) line += (arg.empty() ? arg : quoteArg(arg)) + " ";
+  return line;
+}
+
+void openRow(Model& m, const std::string& key) {
+  if (key.empty() || !m.opt.open) return fail(m, "select a row first");
+  const std::string url = "https://" + key;
+  try {
+    m.opt.open(url);
+  } catch (...) {
+    m.err = captureError(std::current_exception());
+    return;
+  }
+  m.notice = "Opened " + url;
+}
+
+Cmd consoleOnRow(Model& m, const std::string& key) {
+  if (key.empty() || !m.opt.console) {
+    fail(m, "select a row first");
+    return {};
+  }
+  if (key.starts_with("-")) {
+    fail(m, text::quoted(key) + " begins with \"-\" and would be read as a flag: open its console from the palette");
+    return {};
+  }
+  return RunWithTerminal{m.opt.console(m.project.name, key, "sandbox"),
+                         [](ErrorPtr err) -> Msg { return ConsoleDoneMsg{std::move(err)}; }};
+}
+
+Cmd runAction(Model& m, const Action& action) {
+  if (action.open) {
+    openRow(m, rowKey(m));
+    return {};
+  }
+  if (action.console) return consoleOnRow(m, rowKey(m));
+  std::vector<std::string> args;
+  try {
+    args = expand(m, action.args);
+  } catch (...) {
+    m.err = captureError(std::current_exception());
+    return {};
+  }
+  if (action.edit) {
+    m.pal = editLine(editorLine(args));
+    return {};
+  }
+  if (action.confirm) {
+    m.confirm = Question::run;
+    m.pending = std::move(args);
+    m.notice.clear();
+    return {};
+  }
+  record(m, commandLine(args));
+  return runArgs(m, args);
+}
+
+}  // namespace
+
+std::optional<Cmd> viewKey(Model& m, const Key& k) {
+  const ViewDef* view = currentView(m);
+  if (view == nullptr || k.paste) return std::nullopt;
+  if (view->name == "Files") {
+    if (std::optional<Cmd> cmd = filesKey(m, k)) return cmd;
+  }
+  const std::string name = k.name();
+  for (const Action& action : view->actions) {
+    if (action.key == name) return runAction(m, action);
+  }
+  return std::nullopt;
+}
 
 }  // namespace vorn::tui

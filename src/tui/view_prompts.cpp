@@ -1,10 +1,12 @@
 #include "base/text.h"
 #include "tui/navigation.h"
+#include "tui/palette.h"
 #include "tui/view_actions.h"
 
 namespace vorn::tui {
 
-std::string confirmText(const Model& m) { return "Run vornctl " + text::join(m.pending, " ") + "? (y/n)"; }
+// Written as the palette reads it, so that a blank inside one argument shows.
+std::string confirmText(const Model& m) { return "Run vornctl " + commandLine(m.pending) + "? (y/n)"; }
 
 std::string viewHelp(const Model& m) {
   const ViewDef* view = currentView(m);

@@ -148,7 +148,7 @@ TEST(Run, AnInputThatCannotBeReadCutsTheConnectionOffWithoutEndOfFile) {
   std::string answer;
   EXPECT_TRUE(testing::eventually([&] {
     answer = files::readIfExists(marker).value_or("");
-    return text::endsWith(answer, "\n");
+    return answer.ends_with("\n");
   }));
   EXPECT_EQ(answer, "cut\n");
   EXPECT_EQ(files::readIfExists(marker + ".input").value_or("none"), "");

@@ -66,8 +66,8 @@ TEST(KeyDispatch, EarlierModesTakeTheKeyFirst) {
        [](const Model& m) { EXPECT_EQ(m.filter, ""); }},
       {"the filter prompt types the key", [](Model& m) { m.filtering = true; },
        [](const Model& m) { EXPECT_EQ(m.filter, "q"); }},
-      {"the organisation picker", [](Model& m) { m.orgs.open = true; },
-       [](const Model& m) { EXPECT_TRUE(m.orgs.open); }},
+      {"the organisation picker closes without quitting", [](Model& m) { m.orgs.open = true; },
+       [](const Model& m) { EXPECT_FALSE(m.orgs.open); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -78,7 +78,7 @@ std::vector<client::Deployment> FakeAPI::listDeployments(const Context&, std::st
 std::vector<client::MyOrg> FakeAPI::listMyOrgs(const Context&) {
   note("listMyOrgs");
   maybeFail("listMyOrgs");
-  return {};
+  return myOrgs;
 }
 
 std::vector<client::Project> FakeAPI::listProjects(const Context&) {

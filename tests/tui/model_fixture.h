@@ -42,6 +42,7 @@ class FakeAPI : public API {
   std::vector<client::Project> projects;
   std::vector<client::Deployment> deployments;
   client::LogHistory history;
+  std::vector<client::MyOrg> myOrgs;
   // Operations that throw their name followed by " failed".
   std::vector<std::string> failing;
 

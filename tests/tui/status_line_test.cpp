@@ -77,12 +77,12 @@ TEST(StatusLineTest, ShowsWhatMattersMostFirst) {
        tui::styled(Style::ok, "Copied web")},
       {"the filter in use", [](tui::Model& m) { m.filter = "we"; }, tui::styled(Style::dim, "filter: we (esc clears)")},
       {"nothing to say", [](tui::Model&) {}, ""},
-      {"a question about a hostile row key shows the key as text",
+      {"a question about a hostile row key shows the key as one quoted argument",
        [](tui::Model& m) {
          m.confirm = Question::run;
          m.pending = {"tokens", "delete", "t1\x1b[2K\rRun vornctl version"};
        },
-       tui::styled(Style::warn, "Run vornctl tokens delete t1\\x1b[2K\\rRun vornctl version? (y/n)")},
+       tui::styled(Style::warn, "Run vornctl tokens delete 't1\\x1b[2K\\rRun vornctl version'? (y/n)")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -49,7 +49,7 @@ std::string registryHost() {
   const char* fromEnv = std::getenv("VORN_API_URL");
   std::string url = fromEnv != nullptr && *fromEnv != '\0' ? fromEnv : std::string(build::ServerURL);
   for (std::string_view scheme : {"https://", "http://"}) {
-    if (text::startsWith(url, scheme)) url.erase(0, scheme.size());
+    if (url.starts_with(scheme)) url.erase(0, scheme.size());
   }
   return url;
 }

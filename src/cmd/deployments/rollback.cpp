@@ -54,7 +54,7 @@ const client::DeploymentRevision& pickRevision(const std::vector<client::Deploym
   }
   std::vector<const client::DeploymentRevision*> matches;
   for (const auto& revision : revisions) {
-    if (text::endsWith(revision.id, suffix)) matches.push_back(&revision);
+    if (revision.id.ends_with(suffix)) matches.push_back(&revision);
   }
   if (matches.empty()) {
     throw Error(

@@ -120,7 +120,7 @@ CNAMEAnswer queryCNAME(ResolverState& resolver, const std::string& name) {
 std::string canonicalName(const Context& ctx, std::string_view host, const ResolverSettings& settings) {
   ResolverState resolver(settings);
   std::string name(host);
-  if (text::endsWith(name, ".")) name.pop_back();
+  if (name.ends_with(".")) name.pop_back();
   std::set<std::string> seen = {text::toLowerAscii(name)};
   for (int hops = 0;; ++hops) {
     if (ctx.done()) throw contextError(ctx);

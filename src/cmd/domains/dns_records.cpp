@@ -43,7 +43,7 @@ void printCNAMECheck(const Context& ctx, std::ostream& out, const std::string& d
   std::string lower = text::toLowerAscii(canonical);
   if (lower == text::toLowerAscii(ingress)) {
     out << fmt::format("\nCNAME: {} points at {}. Good.\n", domain, ingress);
-  } else if (lower.size() > ingress.size() && text::startsWith(lower, text::toLowerAscii(ingress))) {
+  } else if (lower.size() > ingress.size() && lower.starts_with(text::toLowerAscii(ingress))) {
     // The provider appended its zone to a target written without the final dot.
     out << fmt::format("\nCNAME: {} points at {}: the dot at the end of {} is missing at your DNS provider.\n", domain,
                        text::visible(canonical), ingress);

@@ -22,7 +22,7 @@ std::map<std::string, std::string> folderFiles(const std::string& folder) {
   std::string prefix = folder + "/";
   std::map<std::string, std::string> found;
   for (const auto& [path, text] : templateFiles()) {
-    if (text::startsWith(path, prefix)) found.emplace(path.substr(prefix.size()), text);
+    if (path.starts_with(prefix)) found.emplace(path.substr(prefix.size()), text);
   }
   return found;
 }

@@ -36,7 +36,7 @@ std::string ask(cli::Command& cmd, const char* prompt, int in) {
 }  // namespace
 
 void openBrowser(const std::string& url) {
-  if (!text::startsWith(url, "https://") && !text::startsWith(url, "http://")) return;
+  if (!url.starts_with("https://") && !url.starts_with("http://")) return;
   auto opener = findExecutable("xdg-open");
   if (!opener) return;
   startProcess({.program = *opener,

@@ -43,12 +43,12 @@ client::EgressRule parseRule(std::string_view text) {
   if (takeSuffix(destination, "/udp")) proto = "udp";
 
   std::string host, portText;
-  if (text::startsWith(destination, "[")) {
+  if (destination.starts_with("[")) {
     auto close = destination.find(']');
     if (close == std::string::npos) throw Error(fmt::format("{}: missing ]", text::quoted(destination)));
     host = destination.substr(1, close - 1);
     std::string_view rest = std::string_view(destination).substr(close + 1);
-    if (text::startsWith(rest, ":")) rest.remove_prefix(1);
+    if (rest.starts_with(":")) rest.remove_prefix(1);
     portText = rest;
   } else if (auto colon = destination.find(':');
              colon != std::string::npos && destination.find(':', colon + 1) == std::string::npos) {

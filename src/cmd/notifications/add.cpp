@@ -25,7 +25,7 @@ void checkChannel(const std::string& name, const std::string& kind, const std::s
   if (std::find(kKinds.begin(), kKinds.end(), kind) == kKinds.end()) {
     throw Error("--kind must be slack, teams, discord or webhook");
   }
-  if (!text::startsWith(url, "https://")) throw Error("--url must start with https://");
+  if (!url.starts_with("https://")) throw Error("--url must start with https://");
 }
 
 struct AddOptions {

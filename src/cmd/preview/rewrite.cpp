@@ -43,7 +43,7 @@ std::optional<std::chrono::nanoseconds> readDays(std::string_view number) {
 }
 
 std::optional<std::chrono::nanoseconds> readTtl(std::string_view ttl) {
-  if (text::endsWith(ttl, "d")) return readDays(ttl.substr(0, ttl.size() - 1));
+  if (ttl.ends_with("d")) return readDays(ttl.substr(0, ttl.size() - 1));
   return parseDuration(ttl);
 }
 

@@ -52,8 +52,8 @@ std::string readPiped(std::istream& in) {
   if (readFailed(in)) throw Error("read secret value: " + files::systemError(readError));
   value.resize(static_cast<size_t>(in.gcount()));
   if (value.size() > kMaxPipedSecretBytes + 2) throw tooLong();
-  if (text::endsWith(value, "\n")) value.pop_back();
-  if (text::endsWith(value, "\r")) value.pop_back();
+  if (value.ends_with("\n")) value.pop_back();
+  if (value.ends_with("\r")) value.pop_back();
   if (value.size() > kMaxPipedSecretBytes) throw tooLong();
   return value;
 }

@@ -19,7 +19,7 @@ std::string matchEnd(const std::vector<std::string>& ids, std::string_view given
   }
   std::vector<std::string> found;
   for (const auto& id : ids) {
-    if (text::endsWith(id, end)) found.push_back(id);
+    if (id.ends_with(end)) found.push_back(id);
   }
   if (found.size() == 1) return found.front();
   if (found.empty()) throw Error(fmt::format("no {} ends with {}", noun, text::quoted(end)));

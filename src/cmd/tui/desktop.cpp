@@ -38,7 +38,7 @@ void launchBrowser(const std::string& url) {
 
 std::string clipboardSequence(const std::string& text, const std::string& term) {
   std::string osc = "\x1b]52;c;" + base64(text) + "\x07";
-  if (text::startsWith(term, "screen")) return "\x1bP" + osc + "\x1b\\";
+  if (term.starts_with("screen")) return "\x1bP" + osc + "\x1b\\";
   return osc;
 }
 

@@ -25,7 +25,7 @@ std::string rootFlag(const cli::Command& root, const char* name) {
 // Appends the entry in place of inherited ones of the same name.
 void setEntry(std::vector<std::string>& env, const std::string& name, const std::string& value) {
   const std::string prefix = name + "=";
-  std::erase_if(env, [&prefix](const std::string& entry) { return text::startsWith(entry, prefix); });
+  std::erase_if(env, [&prefix](const std::string& entry) { return entry.starts_with(prefix); });
   env.push_back(prefix + value);
 }
 

@@ -7,6 +7,7 @@
 #include "cmd/tui/history.h"
 #include "cmd/tui/launchers.h"
 #include "cmd/tui/palette_commands.h"
+#include "cmd/tui/tables.h"
 
 namespace vorn::cmd {
 
@@ -27,6 +28,7 @@ tui::Options tuiOptions(const cli::Command& root, const session::DepsPtr& deps) 
       .run = [launcher](const std::vector<std::string>& args) { return commandProcess(launcher, args); },
       .capture = [launcher](const Context& ctx,
                             const std::vector<std::string>& args) { return capture(ctx, launcher, args); },
+      .tables = tuiTables(deps->client),
       .history = loadHistory(),
       .saveHistory = saveHistory,
       .copy = copyText,

@@ -93,7 +93,7 @@ MountedPath pickMount(const std::vector<std::string>& mounts, const std::string&
   for (const std::string& mount : mounts) {
     std::string_view bare = mount;
     if (!bare.empty() && bare.back() == '/') bare.remove_suffix(1);
-    bool fits = cleaned == mount || text::startsWith(cleaned, std::string(bare) + "/");
+    bool fits = cleaned == mount || cleaned.starts_with(std::string(bare) + "/");
     if (fits && (best == nullptr || mount.size() > best->size())) best = &mount;
   }
   if (best == nullptr) {
@@ -132,7 +132,9 @@ void runVolumeOp(const Context& ctx, const session::Deps& deps, const std::strin
 void printListing(std::ostream& out, std::string_view listing) {
   TableWriter table(out);
   table.row({"TYPE", "SIZE", "MODIFIED", "NAME"});
-  for (const std::string& line : text::split(listing, "\n")) {
+  // Each entry ends in a line feed and a NUL, which no name can hold: a name
+  // with a line feed stays one row.
+  for (const std::string& line : text::split(listing, std::string_view("\n\0", 2))) {
     std::vector<std::string> fields;
     std::string_view rest = line;
     for (int i = 0; i < 3; ++i) {

@@ -37,7 +37,7 @@ constexpr const char* listBody = R"sh([ -d "$t" ] || exit 6
 cd "$t" 2>/dev/null || exit 6
 for f in * .[!.]* ..?*; do
   [ -e "$f" ] || [ -h "$f" ] || continue
-  stat -c '%F|%s|%Y|%n' -- "$f" 2>/dev/null
+  stat -c '%F|%s|%Y|%n' -- "$f" 2>/dev/null && printf '\0'
 done
 exit 0
 )sh";

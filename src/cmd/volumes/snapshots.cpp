@@ -33,7 +33,7 @@ std::string sizeCell(int64_t bytes) {
 }
 
 // The schedule names its snapshots "auto-<UTC time>".
-std::string kindCell(const std::string& name) { return text::startsWith(name, "auto-") ? "automatic" : "manual"; }
+std::string kindCell(const std::string& name) { return name.starts_with("auto-") ? "automatic" : "manual"; }
 
 std::unique_ptr<cli::Command> snapshotsListCmd(session::DepsPtr deps) {
   auto projectName = std::make_shared<std::string>();

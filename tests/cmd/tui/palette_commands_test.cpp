@@ -32,8 +32,8 @@ TEST_F(PaletteCommands, HoldsRunnableCommandsOnly) {
     EXPECT_EQ(find(left), nullptr) << left;
   }
   for (const tui::Command& c : commands_) {
-    EXPECT_FALSE(text::startsWith(c.path, "help ") || text::startsWith(c.path, "completion ")) << c.path;
-    EXPECT_FALSE(text::startsWith(c.path, "vornctl")) << c.path;
+    EXPECT_FALSE(c.path.starts_with("help ") || c.path.starts_with("completion ")) << c.path;
+    EXPECT_FALSE(c.path.starts_with("vornctl")) << c.path;
   }
   const tui::Command* list = find("deployments list");
   ASSERT_NE(list, nullptr);

@@ -9,6 +9,7 @@
 #include "cmd/root/root.h"
 #include "cmd/root/services.h"
 #include "support/cli_runner.h"
+#include "support/fake_platform.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "workspace/workspace.h"
@@ -100,6 +101,20 @@ TEST_F(ViewStart, TuiCommandHandsTheViewItsServices) {
 
   opt_.saveHistory({"a", "b --token x"});
   EXPECT_EQ(dir_.read("config/tui-history"), "a\n");
+}
+
+TEST_F(ViewStart, TablesReadThroughTheClientThatTheOrganisationSwitchChanges) {
+  testing::FakePlatform fake;
+  fake.on("GET", "/api/v1/members").reply(200, R"([{"principal_id":"u-1","email":"","role":"owner"}])");
+  env_.set("VORN_API_URL", fake.url());
+  cli::execute(*root_, {"tui", "--workspace", "acme"});
+  ASSERT_EQ(views_, 1);
+  ASSERT_EQ(opt_.tables.size(), 18u);
+
+  opt_.switchOrg(client::MyOrg{.zitadelID = "z2", .name = "Beta"});
+  tui::Table members = opt_.tables.at("Members")(Context(), client::Project{}, "");
+  EXPECT_EQ(members.rows, (std::vector<std::vector<std::string>>{{"u-1", "-", "owner", ""}}));
+  EXPECT_EQ(fake.lastRequest("GET", "/api/v1/members").header("X-Vorn-Org"), "z2");
 }
 
 TEST(TuiCommand, RefusesArguments) {

@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "base/display.h"
 #include "cmd/volumes/files.h"
 
 namespace vorn::cmd {
@@ -120,23 +121,26 @@ TEST(SplitUploadTarget, KeepsTheLocalNameForFoldersAndMounts) {
 }
 
 TEST(PrintListing, ShowsTypesSizesAndUtcTimesAndSkipsBrokenLines) {
+  using namespace std::string_literals;
   std::ostringstream out;
   printListing(out,
-               "directory|4096|600|logs\n"
-               "regular empty file|0|0|a|b\n"
-               "regular file|1234|1700000000|report.pdf\n"
-               "symbolic link|7|60|current\n"
-               "fifo|0|0|pipe\n"
-               "regular file|x|0|bad size\n"
-               "regular file|1|-|bad time\n"
-               "three|fields|only\n");
+               "directory|4096|600|logs\n\0"
+               "regular empty file|0|0|a|b\n\0"
+               "regular file|1234|1700000000|report.pdf\n\0"
+               "symbolic link|7|60|current\n\0"
+               "fifo|0|0|pipe\n\0"
+               "regular file|5|0|evil\ndirectory|4096|600|..\n\0"
+               "regular file|x|0|bad size\n\0"
+               "regular file|1|-|bad time\n\0"
+               "three|fields|only\n\0"s);
   EXPECT_EQ(out.str(),
             "TYPE   SIZE  MODIFIED          NAME\n"
             "dir    -     1970-01-01 00:10  logs\n"
             "file   0     1970-01-01 00:00  a|b\n"
             "file   1234  2023-11-14 22:13  report.pdf\n"
             "link   7     1970-01-01 00:01  current\n"
-            "other  0     1970-01-01 00:00  pipe\n");
+            "other  0     1970-01-01 00:00  pipe\n"
+            "file   5     1970-01-01 00:00  " + text::visible("evil\ndirectory|4096|600|..") + "\n");
 
   std::ostringstream empty;
   printListing(empty, "");

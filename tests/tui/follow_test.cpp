@@ -1,0 +1,213 @@
+#include "tui/follow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tui/model_fixture.h"
+
+namespace vorn::tui {
+namespace {
+
+using testing::appScreen;
+using testing::apply;
+using testing::FakeAPI;
+using testing::leaves;
+using testing::press;
+using testing::runTask;
+using testing::startModel;
+
+std::vector<client::LogLine> lines(int count, const std::string& text) {
+  return std::vector<client::LogLine>(static_cast<size_t>(count), client::LogLine{.text = text});
+}
+
+// A follower without a reader, whose queue the test fills.
+std::shared_ptr<Follower> quietFollower() { return std::make_shared<Follower>(Context().withCancel()); }
+
+TEST(FollowedLine, KeepsTheNewestLinesAndAScrolledWindowInPlace) {
+  struct Case {
+    std::string name;
+    std::vector<client::LogLine> before;
+    int scroll;
+    std::string filter;
+    std::string line;
+    size_t size;
+    int scrollAfter;
+  } cases[] = {
+      {"at the newest the window follows", lines(3, "old"), 0, "", "new", 4, 0},
+      {"scrolled up it stays on its lines", lines(3, "old"), 3, "", "new", 4, 4},
+      {"a line the filter hides moves nothing", lines(3, "err"), 3, "err", "fine", 4, 3},
+      {"the 5,001st drops the oldest", lines(5000, "old"), 3, "", "new", 5000, 3},
+      {"a hidden line dropped moves nothing else", lines(5000, "quiet"), 3, "err", "err new", 5000, 4},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m = appScreen(std::make_shared<FakeAPI>());
+    m.follow = quietFollower();
+    m.logs = c.before;
+    m.logs.front().text = "first " + m.logs.front().text;
+    m.scroll = c.scroll;
+    m.filter = c.filter;
+    Cmd next = onLogLine(m, LogLineMsg{m.follow, c.line});
+    EXPECT_EQ(m.logs.size(), c.size);
+    EXPECT_EQ(m.logs.back().text, c.line);
+    EXPECT_EQ(m.logs.back().alloc, "");
+    EXPECT_EQ(m.scroll, c.scrollAfter);
+    EXPECT_EQ(leaves(next).size(), 1u);
+  }
+}
+
+TEST(FollowedLine, ThoseOfAStoppedFollowAreNeverShown) {
+  Model m = appScreen(std::make_shared<FakeAPI>());
+  m.follow = quietFollower();
+  std::shared_ptr<Follower> follower = m.follow;
+  ASSERT_TRUE(follower->lines.put(Context(), FollowEntry{.line = "queued"}));
+  Cmd waiting = onLogLine(m, LogLineMsg{follower, "shown"});
+  m = apply(std::move(m), {press("f")});
+  EXPECT_EQ(m.follow, nullptr);
+  EXPECT_EQ(m.notice, "Live logs stopped");
+  Cmd next;
+  m = apply(std::move(m), {runTask(waiting)}, &next);
+  EXPECT_TRUE(next.empty());
+  ASSERT_EQ(m.logs.size(), 1u);
+  EXPECT_EQ(m.logs[0].text, "shown");
+}
+
+TEST(FollowEnd, SaysHowTheCurrentFollowEnded) {
+  auto failure = std::make_shared<Error>("logs: status 404");
+  struct Case {
+    std::string name;
+    bool current;
+    ErrorPtr err;
+    std::string notice;
+    std::string error;
+  } cases[] = {
+      {"the stream ended", true, nullptr, "Live logs ended", ""},
+      {"the stream was refused", true, failure, "", "live logs: logs: status 404"},
+      {"another follow's end", false, failure, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m = appScreen(std::make_shared<FakeAPI>());
+    m.follow = quietFollower();
+    std::shared_ptr<Follower> ending = c.current ? m.follow : quietFollower();
+    m = apply(std::move(m), {FollowEndMsg{ending, c.err}});
+    EXPECT_EQ(m.follow == nullptr, c.current);
+    EXPECT_EQ(m.notice, c.notice);
+    EXPECT_EQ(m.err ? m.err->message() : "", c.error);
+  }
+}
+
+TEST(StartFollow, ShowsTheLogsTabAndDropsTheReplicaChoice) {
+  Model m = appScreen(std::make_shared<FakeAPI>());
+  m.tab = 2;
+  m.scroll = 4;
+  m.replica = "alloc-1";
+  Cmd next;
+  m = apply(std::move(m), {press("f")}, &next);
+  ASSERT_NE(m.follow, nullptr);
+  EXPECT_EQ(m.tab, 0);
+  EXPECT_EQ(m.scroll, 0);
+  EXPECT_EQ(m.replica, "");
+  EXPECT_EQ(m.notice, "Following live logs (f stops)");
+  EXPECT_EQ(leaves(next).size(), 1u);
+  m = apply(std::move(m), {runTask(next)});
+  EXPECT_EQ(m.follow, nullptr);
+  ASSERT_NE(m.err, nullptr);
+  EXPECT_EQ(m.err->message(), "live logs: streamLogs is not scripted");
+}
+
+// Fails the listing of one project.
+class OneFailingProject : public FakeAPI {
+ public:
+  explicit OneFailingProject(std::string id) : id_(std::move(id)) {}
+  std::vector<client::Deployment> listDeployments(const Context& ctx, std::string_view projectID) override {
+    if (projectID == id_) throw Error("listing refused");
+    return FakeAPI::listDeployments(ctx, projectID);
+  }
+
+ private:
+  std::string id_;
+};
+
+Model allAppsTab(std::shared_ptr<FakeAPI> api) {
+  Model m = startModel(std::move(api));
+  m.projects = {client::Project{.id = "p1", .name = "shop"}, client::Project{.id = "p2", .name = "blog"}};
+  m.tab = 1;
+  m.loading = false;
+  return m;
+}
+
+TEST(AllApps, ListsTheNewestDeploymentOfEachAppPerProject) {
+  auto api = std::make_shared<FakeAPI>();
+  api->deployments = {client::Deployment{.appName = "web", .status = "old", .createdAt = "1"},
+                      client::Deployment{.appName = "db", .createdAt = "1"},
+                      client::Deployment{.appName = "web", .status = "new", .createdAt = "2"}};
+  Model m = testing::loadWith(allAppsTab(api), loadAll);
+  EXPECT_EQ(api->calls(), (std::vector<std::string>{"listDeployments p1", "listDeployments p2"}));
+  std::vector<std::string> rows;
+  for (const AllRow& row : m.all) rows.push_back(row.project.name + "/" + row.app.appName + "/" + row.app.status);
+  EXPECT_EQ(rows, (std::vector<std::string>{"shop/web/new", "shop/db/", "blog/web/new", "blog/db/"}));
+}
+
+TEST(AllApps, AFailingProjectTurnsTheWholeLoadIntoItsError) {
+  auto api = std::make_shared<OneFailingProject>("p2");
+  api->deployments = {client::Deployment{.appName = "web"}};
+  Model m = allAppsTab(api);
+  m.all = {AllRow{.app = client::Deployment{.appName = "shown before"}}};
+  m = testing::loadWith(std::move(m), loadAll);
+  ASSERT_NE(m.err, nullptr);
+  EXPECT_EQ(m.err->message(), "blog: listing refused");
+  ASSERT_EQ(m.all.size(), 1u);
+  EXPECT_EQ(m.all[0].app.appName, "shown before");
+}
+
+TEST(AllApps, FilterMatchesTheRowsTextInAnyCase) {
+  Model m = allAppsTab(std::make_shared<FakeAPI>());
+  m.all = {AllRow{.project = {.name = "Shop"},
+                  .app = {.appName = "web", .kind = "service", .status = "running", .hostname = "web.example"}},
+           AllRow{.project = {.name = "blog"}, .app = {.appName = "db", .status = "failed"}}};
+  struct Case {
+    std::string filter;
+    size_t count;
+  } cases[] = {{"", 2}, {"SHOP", 1}, {"running serv", 1}, {"shop web", 1}, {"web.EXAMPLE", 1},
+               {"db failed", 1}, {"web shop", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    m.filter = c.filter;
+    EXPECT_EQ(visibleAll(m).size(), c.count);
+  }
+}
+
+TEST(AllApps, OpensTheRowUnderTheClampedCursorOnTheAppScreen) {
+  auto api = std::make_shared<FakeAPI>();
+  Model m = allAppsTab(api);
+  m.all = {AllRow{.project = {.id = "p1", .name = "shop"}, .app = {.appName = "web"}},
+           AllRow{.project = {.id = "p2", .name = "blog"}, .app = {.appName = "db"}}};
+  m.cursor = 7;
+  m.logs = {client::LogLine{.text = "other app"}};
+  Cmd next;
+  m = apply(std::move(m), {press("enter")}, &next);
+  EXPECT_EQ(m.screen, Screen::app);
+  EXPECT_EQ(m.project.id, "p2");
+  EXPECT_EQ(m.app.appName, "db");
+  EXPECT_EQ(m.tab, 0);
+  EXPECT_TRUE(m.loading);
+  EXPECT_TRUE(m.logs.empty());
+  std::vector<const Cmd*> loads = leaves(next);
+  ASSERT_EQ(loads.size(), 2u);
+  for (const Cmd* load : loads) (void)load->as<Task>()->run(Context());
+  EXPECT_EQ(api->calls(), (std::vector<std::string>{"listDeployments p2", "getDeploymentStatus p2 db",
+                                                    "getLogHistory p2 db since=1h until= query= limit=500",
+                                                    "listDeploymentEvents p2 db 50",
+                                                    "getDeploymentMetrics p2 db 1h"}));
+
+  Model empty = allAppsTab(api);
+  empty.filter = "nothing matches";
+  EXPECT_TRUE(openFromAll(empty).empty());
+  EXPECT_EQ(empty.screen, Screen::projects);
+}
+
+}  // namespace
+}  // namespace vorn::tui
