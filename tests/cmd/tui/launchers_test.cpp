@@ -181,7 +181,8 @@ TEST_F(Launchers, CaptureCombinesOutputAndReportsHowItEnded) {
   } cases[] = {
       {"standard error interleaved, exit status", "mixed", {}, "one\ntwo\nNO_COLOR=1 VORN_ORG=z1\n", "exit status 4"},
       {"success", "ok", {}, "ok list done\n", ""},
-      {"deadline", "slow", {.deadline = 300ms}, "started\n", "still running after 0.3s: stopped"},
+      // Long enough for a loaded machine to start the script and let it print.
+      {"deadline", "slow", {.deadline = 2s}, "started\n", "still running after 2s: stopped"},
       {"output cap", "loud", {.maxBytes = 1000}, std::string(1000, 'x') + "\n[output cut at 1000 B]\n", ""},
       {"start error", "missing", {}, "", "start " + bin_.path() + "/missing: no such file or directory"},
   };
