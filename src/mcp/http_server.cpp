@@ -247,6 +247,25 @@ net::awaitable<HttpReply> HttpServer::Impl::respond(beast::tcp_stream& stream, b
   co_return co_await answerOnWorker(stream, *server, parser.get().body(), writeDeadline);
 }
 
+namespace {
+
+void watchForHangUp(beast::tcp_stream& stream, Context ctx, std::shared_ptr<bool> answered) {
+  auto& socket = stream.socket();
+  socket.async_wait(tcp::socket::wait_read,
+                    net::bind_executor(stream.get_executor(), [&stream, ctx, answered](const beast::error_code& ec) {
+                      if (ec || *answered) return;
+                      char byte;
+                      ssize_t n = ::recv(stream.socket().native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+                      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                        ctx.cancel();
+                      } else if (n < 0) {
+                        watchForHangUp(stream, ctx, answered);
+                      }
+                    }));
+}
+
+}  // namespace
+
 net::awaitable<HttpReply> HttpServer::Impl::answerOnWorker(beast::tcp_stream& stream, const Server& server,
                                                            std::string_view body, Clock::time_point writeDeadline) {
   // The reply cannot be written after its deadline, so the work stops there.
@@ -255,15 +274,9 @@ net::awaitable<HttpReply> HttpServer::Impl::answerOnWorker(beast::tcp_stream& st
   auto& socket = stream.socket();
   // A client that goes away makes its socket readable: at its end of
   // stream the request's tool calls are cancelled. Bytes of a next request
-  // make it readable too and are left for later.
-  socket.async_wait(tcp::socket::wait_read,
-                    net::bind_executor(stream.get_executor(),
-                                       [ctx, answered, fd = socket.native_handle()](const beast::error_code& ec) {
-                                         if (ec || *answered) return;
-                                         char byte;
-                                         ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-                                         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) ctx.cancel();
-                                       }));
+  // make it readable too and are left for later; a wake-up with nothing to
+  // read waits again.
+  watchForHangUp(stream, ctx, answered);
   HttpReply reply = co_await net::co_spawn(
       workers.get_executor(), [&]() -> net::awaitable<HttpReply> { co_return HTTPHandler::answer(ctx, server, body); },
       net::use_awaitable);
