@@ -193,5 +193,75 @@ TEST_F(TuiInTmux, EditsALineBeforeRunningIt) {
   term->waitForScreen("› shop");
 }
 
+// Steps taken on a data tab of the apps screen of "shop", and the requests
+// other than reads that the platform saw by the time the view ended.
+TEST_F(TuiInTmux, ViewActionsSendTheSelectedRowsRequest) {
+  fake_.on("GET", "/api/v1/projects/p1/secrets")
+      .reply(200, R"([{"id": "s1", "key": "DATABASE_URL"}, {"id": "s2", "key": "TOKEN"}])")
+      .optional();
+  fake_.on("GET", "/api/v1/projects/p1/volumes")
+      .reply(200, R"([{"id": "v1", "name": "data", "size_gb": 10, "status": "attached"},
+                      {"id": "v2", "name": "my data", "size_gb": 5, "status": "detached"}])")
+      .optional();
+  fake_.on("DELETE", "/api/v1/projects/p1/secrets/TOKEN").reply(204).optional();
+  fake_.on("POST", "/api/v1/projects/p1/volumes/v2/resize").reply(204).optional();
+
+  struct Step {
+    std::vector<std::string> keys;
+    std::string typed;
+    std::string shows;
+  };
+  const std::string deleteToken = "Run vornctl secrets delete TOKEN --project shop? (y/n)";
+  // From the end of the line back between the two blanks after "--size".
+  const std::vector<std::string> toSize(16, "Left");
+  struct Case {
+    std::string name;
+    std::vector<Step> steps;
+    std::vector<std::string> sent;
+  };
+  const std::vector<Case> cases{
+      {"confirmed delete",
+       {{{"3"}, "", "› DATABASE_URL"},
+        {{"Down"}, "", "› TOKEN"},
+        {{"d"}, "", deleteToken},
+        {{"y"}, "", "[exit 0] press enter to return"},
+        {{"Enter"}, "", "› TOKEN"}},
+       {"DELETE /api/v1/projects/p1/secrets/TOKEN "}},
+      {"refused delete",
+       {{{"3"}, "", "› DATABASE_URL"}, {{"Down"}, "", "› TOKEN"}, {{"d"}, "", deleteToken}, {{"n"}, "", "Cancelled"}},
+       {}},
+      // The name with a blank goes into the line quoted and comes back out
+      // of it as the one argument it is.
+      {"edited resize",
+       {{{"4"}, "", "› data"},
+        {{"Down"}, "", "› my data"},
+        {{"u"}, "", "vornctl volumes resize 'my data' --size  --project shop"},
+        {toSize, "20", "vornctl volumes resize 'my data' --size 20 --project shop"},
+        {{"Enter"}, "", "[exit 0] press enter to return"},
+        {{"Enter"}, "", "› my data"}},
+       {R"(POST /api/v1/projects/p1/volumes/v2/resize {"size_gb":20})"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = fake_.requests().size();
+    auto term = open({"tui"});
+    term->keys({"Enter"});
+    term->waitForScreen("› web");
+    for (const Step& step : c.steps) {
+      if (!step.keys.empty()) term->keys(step.keys);
+      if (!step.typed.empty()) term->type(step.typed);
+      term->waitForScreen(step.shows);
+    }
+    term->keys({"q"});
+    expectConsoleRestored(*term, 0);
+    std::vector<std::string> sent;
+    std::vector<RecordedRequest> all = fake_.requests();
+    for (size_t i = before; i < all.size(); ++i) {
+      if (all[i].method != "GET") sent.push_back(all[i].method + " " + all[i].target + " " + all[i].body);
+    }
+    EXPECT_EQ(sent, c.sent);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::testing
