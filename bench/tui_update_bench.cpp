@@ -6,14 +6,16 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <deque>
+
 #include "tui/model.h"
 
 namespace {
 
 using namespace vorn;
 
-std::vector<client::LogLine> logLines() {
-  std::vector<client::LogLine> lines;
+std::deque<client::LogLine> logLines() {
+  std::deque<client::LogLine> lines;
   for (int i = 0; i < 5000; ++i) {
     lines.push_back(client::LogLine{.stream = "stdout",
                                     .alloc = fmt::format("alloc-{:04d}", i % 3),
@@ -43,8 +45,8 @@ void updateKey(benchmark::State& state) {
 void copyLogs(benchmark::State& state) {
   tui::Model m = appScreen();
   for (auto _ : state) {
-    std::vector<client::LogLine> copy = m.logs;
-    benchmark::DoNotOptimize(copy.data());
+    std::deque<client::LogLine> copy = m.logs;
+    benchmark::DoNotOptimize(copy);
   }
 }
 

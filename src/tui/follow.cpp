@@ -25,11 +25,6 @@ Cmd waitLine(std::shared_ptr<Follower> f) {
 
 bool current(const Model& m, const std::shared_ptr<Follower>& f) { return m.follow != nullptr && f == m.follow; }
 
-// Whether the Logs tab shows the line under the replica choice and filter.
-bool shown(const Model& m, const client::LogLine& line) {
-  return (m.replica.empty() || line.alloc == m.replica) && match(m, line.text);
-}
-
 }  // namespace
 
 Cmd loadAll(Model& m) {
@@ -100,11 +95,11 @@ Cmd onLogLine(Model& m, const LogLineMsg& msg) {
   bool visibleDropped = false;
   if (m.logs.size() > kFollowedLines) {
     auto firstKept = m.logs.end() - static_cast<std::ptrdiff_t>(kFollowedLines);
-    visibleDropped = std::any_of(m.logs.begin(), firstKept, [&](const client::LogLine& l) { return shown(m, l); });
+    visibleDropped = std::any_of(m.logs.begin(), firstKept, [&](const client::LogLine& l) { return logShown(m, l); });
     m.logs.erase(m.logs.begin(), firstKept);
   }
   // A scrolled-up window stays on its lines while new ones arrive below.
-  if (m.scroll > 0 && !visibleDropped && shown(m, m.logs.back())) ++m.scroll;
+  if (m.scroll > 0 && !visibleDropped && logShown(m, m.logs.back())) ++m.scroll;
   return waitLine(msg.f);
 }
 

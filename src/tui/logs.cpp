@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "base/text.h"
 #include "tui/draw.h"
@@ -36,29 +38,41 @@ size_t replicaCount(const Model& m) {
   return seen.size();
 }
 
+// The shown lines from the newest back, at most limit of them: a frame needs
+// only the ones that fit, and the log may hold thousands.
+std::vector<const client::LogLine*> newestShown(const Model& m, size_t limit) {
+  std::vector<const client::LogLine*> found;
+  for (auto it = m.logs.rbegin(); it != m.logs.rend() && found.size() < limit; ++it) {
+    if (logShown(m, *it)) found.push_back(&*it);
+  }
+  return found;
+}
+
 }  // namespace
 
-// A window of room() lines that ends `scroll` lines above the newest.
+// A window of room() lines that ends `scroll` lines above the newest; when
+// scrolled past the oldest it shows the oldest line alone.
 Lines viewLogs(const Model& m) {
   Lines lines;
   if (std::string b = badges(m); !b.empty()) lines.push_back(b);
   bool replicaColumn = replicaCount(m) >= 2;
-  std::vector<client::LogLine> shown = visibleLogs(m);
-  if (shown.empty()) {
+  size_t scroll = static_cast<size_t>(std::max(0, m.scroll));
+  size_t rows = static_cast<size_t>(room(m));
+  std::vector<const client::LogLine*> newest = newestShown(m, scroll + rows);
+  if (newest.empty()) {
     lines.push_back(styled(Style::dim, "No logs."));
     return lines;
   }
-  int count = static_cast<int>(shown.size());
-  int end = count - m.scroll;
-  if (end <= 0) end = 1;
-  int start = std::max(0, end - room(m));
-  for (int i = start; i < end; ++i) {
-    const client::LogLine& line = shown[static_cast<size_t>(i)];
+  // Fewer than asked for means all of them were found.
+  size_t below = std::min(scroll, newest.size() - 1);
+  size_t oldest = std::min(below + rows, newest.size());
+  for (size_t i = oldest; i-- > below;) {
+    const client::LogLine& line = *newest[i];
     std::string prefix = clockTime(line.time.toTimePoint());
     if (replicaColumn) prefix += " " + shortReplica(line.alloc);
     lines.push_back(styled(Style::dim, prefix) + " " + screenText(line.text));
   }
-  if (m.scroll > 0) lines.push_back(styled(Style::dim, fmt::format("… {} newer lines below", count - end)));
+  if (m.scroll > 0) lines.push_back(styled(Style::dim, fmt::format("… {} newer lines below", below)));
   return lines;
 }
 

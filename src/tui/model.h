@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -188,7 +189,8 @@ struct Model {
   client::Project project;
   client::Deployment app;
   std::optional<client::DeploymentStatus> status;
-  std::vector<client::LogLine> logs;
+  // A live follow drops the oldest line for every new one.
+  std::deque<client::LogLine> logs;
   std::vector<client::DeploymentEvent> events;
   std::optional<client::DeploymentMetrics> metrics;
   int tab = 0;

@@ -80,13 +80,8 @@ std::vector<client::Deployment> visibleApps(const Model& m) {
   return shown;
 }
 
-std::vector<client::LogLine> visibleLogs(const Model& m) {
-  std::vector<client::LogLine> shown;
-  for (const client::LogLine& line : m.logs) {
-    if (!m.replica.empty() && line.alloc != m.replica) continue;
-    if (match(m, line.text)) shown.push_back(line);
-  }
-  return shown;
+bool logShown(const Model& m, const client::LogLine& line) {
+  return (m.replica.empty() || line.alloc == m.replica) && match(m, line.text);
 }
 
 int listLen(const Model& m) {

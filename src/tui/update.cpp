@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include <iterator>
+
 #include "tui/files.h"
 #include "tui/follow.h"
 #include "tui/keys.h"
@@ -88,7 +90,7 @@ struct Handler {
     m.status = std::move(msg.status);
     m.events = std::move(msg.events);
     m.metrics = std::move(msg.metrics);
-    if (!m.follow && m.logSearch.empty()) m.logs = std::move(msg.logs);
+    if (!m.follow && m.logSearch.empty()) m.logs.assign(std::make_move_iterator(msg.logs.begin()), std::make_move_iterator(msg.logs.end()));
     m.updated = std::chrono::system_clock::now();
     m.err.reset();
     return {};
@@ -112,7 +114,7 @@ struct Handler {
 
   Cmd operator()(SearchMsg& msg) {
     if (!takeReply(m, msg.origin)) return {};
-    m.logs = std::move(msg.lines);
+    m.logs.assign(std::make_move_iterator(msg.lines.begin()), std::make_move_iterator(msg.lines.end()));
     m.logSearch = std::move(msg.query);
     m.tab = 0;
     m.scroll = 0;

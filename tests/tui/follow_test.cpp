@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,8 @@ using testing::press;
 using testing::runTask;
 using testing::startModel;
 
-std::vector<client::LogLine> lines(int count, const std::string& text) {
-  return std::vector<client::LogLine>(static_cast<size_t>(count), client::LogLine{.text = text});
+std::deque<client::LogLine> lines(int count, const std::string& text) {
+  return std::deque<client::LogLine>(static_cast<size_t>(count), client::LogLine{.text = text});
 }
 
 // A follower without a reader, whose queue the test fills.
@@ -28,7 +29,7 @@ std::shared_ptr<Follower> quietFollower() { return std::make_shared<Follower>(Co
 TEST(FollowedLine, KeepsTheNewestLinesAndAScrolledWindowInPlace) {
   struct Case {
     std::string name;
-    std::vector<client::LogLine> before;
+    std::deque<client::LogLine> before;
     int scroll;
     std::string filter;
     std::string line;
