@@ -12,35 +12,8 @@ mib=${1:-100}
 small=$((mib / 10))
 cmake --build build --target vornctl logs_env >/dev/null
 
-work=$(mktemp -d)
-helper=
-cleanup() {
-  [ -z "$helper" ] || kill "$helper" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir "$work/home"
-
-mkfifo "$work/control"
-build/bench/logs_env "$mib" "$small" <"$work/control" >"$work/env" &
-helper=$!
-exec 3>"$work/control" # the helper serves while this stays open
-until grep -q '^ready=1' "$work/env" 2>/dev/null; do sleep 0.1; done
-. "$work/env"
-export VORN_API_URL VORN_TOKEN HOME="$work/home"
-
-# Runs the command three times and prints its best wall time in seconds:
-# the machine's other work only ever slows a run down.
-timed() {
-  best=
-  for run in 1 2 3; do
-    start=$(date +%s.%N)
-    "$@"
-    end=$(date +%s.%N)
-    best=$(awk -v a="$start" -v b="$end" -v best="$best" 'BEGIN { t = b - a; print (best == "" || t < best) ? t : best }')
-  done
-  echo "$best"
-}
+. bench/log_streams.sh
+start_log_streams build/bench/logs_env "$mib" "$small"
 
 curl_big() {
   curl -sN -o /dev/null -H "Authorization: Bearer $VORN_TOKEN" "$VORN_API_URL/api/v1/projects/p1/deployments/big/logs"

@@ -6,44 +6,15 @@
 //
 //   build/bench/logs_env BIG SMALL
 
-#include <malloc.h>
-
-#include <cstdio>
 #include <iostream>
 #include <string>
-#include <thread>
 
-#include <fmt/format.h>
-#include <httplib.h>
+#include "log_stream_server.h"
 
 namespace {
 
 constexpr size_t kLineSize = 100;
-constexpr size_t kLinesPerBlock = 650;
-
-// A block of numbered lines, each kLineSize bytes with its line break.
-std::string lineBlock() {
-  std::string block;
-  for (size_t i = 0; i < kLinesPerBlock; ++i) {
-    std::string line = fmt::format("2026-12-07T07:02:{:02}Z INFO request {:06} GET /api/orders status={}", i % 60, i,
-                                   i % 10 == 0 ? 500 : 200);
-    line.resize(kLineSize - 1, '.');
-    block += line + "\n";
-  }
-  return block;
-}
-
-void serveLines(httplib::Response& res, size_t mebibytes, const std::string& block) {
-  size_t total = mebibytes * 1024 * 1024 / kLineSize * kLineSize;
-  res.set_chunked_content_provider("text/plain",
-                                   [total, &block, sent = size_t(0)](size_t, httplib::DataSink& sink) mutable {
-                                     size_t n = std::min(block.size(), total - sent);
-                                     if (n > 0 && !sink.write(block.data(), n)) return false;
-                                     sent += n;
-                                     if (sent == total) sink.done();
-                                     return true;
-                                   });
-}
+constexpr size_t kMiB = 1024 * 1024;
 
 }  // namespace
 
@@ -52,36 +23,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: logs_env BIG SMALL\n";
     return 2;
   }
-  // The server copies every chunk it sends; returning that memory to the
-  // system after each one would make the server the slowest part.
-  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-  size_t big = std::stoul(argv[1]);
-  size_t small = std::stoul(argv[2]);
-  const std::string block = lineBlock();
-
-  httplib::Server server;
-  // Without it the chunk headers wait for acknowledgements (Nagle).
-  server.set_tcp_nodelay(true);
-  server.Get("/api/v1/projects", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(R"([{"id": "p1", "name": "shop"}])", "application/json");
-  });
-  server.Get("/api/v1/projects/p1/deployments/big/logs",
-             [&](const httplib::Request&, httplib::Response& res) { serveLines(res, big, block); });
-  server.Get("/api/v1/projects/p1/deployments/small/logs",
-             [&](const httplib::Request&, httplib::Response& res) { serveLines(res, small, block); });
-  int port = server.bind_to_any_port("127.0.0.1");
-  if (port <= 0) {
-    std::cerr << "logs_env: cannot bind a port on 127.0.0.1\n";
-    return 1;
-  }
-  std::thread serving([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::yield();
-
-  std::cout << fmt::format("VORN_API_URL=http://127.0.0.1:{}\nVORN_TOKEN=t\nready=1\n", port) << std::flush;
-  for (int c; (c = std::getchar()) != EOF;) {
-  }
-  server.stop();
-  serving.join();
-  return 0;
+  return bench::serveLogStreams({.lineSize = kLineSize,
+                                  .bigLines = std::stoul(argv[1]) * kMiB / kLineSize,
+                                  .smallLines = std::stoul(argv[2]) * kMiB / kLineSize});
 }
