@@ -8,8 +8,9 @@
 //
 //   build/bench/tui_follow_env follow APP
 //     Follows APP's stream the way the terminal view does: the follower, the
-//     view's update for every line and, for every tenth line, a 120x40 frame
-//     drawn through the screen writer to standard output.
+//     view's update for every run of lines taken from its queue and a 120x40
+//     frame drawn through the screen writer to standard output after each
+//     run, but never more than one per ten lines.
 
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -62,15 +64,20 @@ int follow(const std::string& app) {
 
   tui::ScreenWriter screen;
   size_t lines = 0;
+  size_t undrawn = 0;
   tui::Cmd cmd = tui::startFollow(m);
   while (const tui::Task* task = cmd.as<tui::Task>()) {
     tui::Msg msg = task->run(Context());
-    bool line = std::holds_alternative<tui::LogLineMsg>(msg);
+    if (const auto* batch = std::get_if<tui::LogLineMsg>(&msg)) undrawn += batch->lines.size();
     tui::Step step = tui::update(std::move(m), std::move(msg));
     m = std::move(step.model);
     cmd = std::move(step.cmd);
-    if (line && ++lines % kLinesPerFrame == 0) writeAll(screen.update(tui::view(m), m.height));
+    if (undrawn >= kLinesPerFrame) {
+      writeAll(screen.update(tui::view(m), m.height));
+      lines += std::exchange(undrawn, 0);
+    }
   }
+  lines += undrawn;
   writeAll(screen.update(tui::view(m), m.height));
   if (m.err) {
     std::cerr << "tui_follow_env: " << m.err->message() << "\n";

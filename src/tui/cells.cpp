@@ -3,7 +3,6 @@
 #include <utf8proc.h>
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 namespace vorn::tui {
@@ -19,15 +18,25 @@ size_t escapeLength(std::string_view text) {
   return i < text.size() ? i + 1 : i;
 }
 
+// One cell for printable ASCII, which needs no lookup; most text is.
+int asciiWidth(char c) { return c >= 0x20 && c < 0x7F ? 1 : utf8proc_charwidth(static_cast<unsigned char>(c)); }
+
 // Visits the text in pieces: each escape sequence whole (width -1) and each
 // character with its width in cells; bytes that are no UTF-8 take one cell.
-void forEachPiece(std::string_view text, const std::function<void(std::string_view piece, int width)>& visit) {
+template <typename Visit>
+void forEachPiece(std::string_view text, Visit&& visit) {
   size_t i = 0;
   while (i < text.size()) {
-    if (text[i] == '\x1b') {
+    char first = text[i];
+    if (first == '\x1b') {
       size_t n = escapeLength(text.substr(i));
       visit(text.substr(i, n), -1);
       i += n;
+      continue;
+    }
+    if (static_cast<unsigned char>(first) < 0x80) {
+      visit(text.substr(i, 1), asciiWidth(first));
+      ++i;
       continue;
     }
     utf8proc_int32_t c = -1;
@@ -74,25 +83,24 @@ std::string padLeft(std::string_view text, int width) {
 }
 
 std::string cutToWidth(std::string_view line, int width) {
-  if (width <= 0 || cellWidth(line) <= width) return std::string(line);
-  std::string out;
-  int used = 0;
+  if (width <= 0) return std::string(line);
+  // One pass: the cut version is built while the width is counted, and
+  // thrown away when the line fits after all.
+  std::string kept;
+  std::string escapesAfterCut;
+  int cells = 0;
   bool cut = false;
-  forEachPiece(line, [&](std::string_view piece, int cells) {
-    if (cells < 0) {
-      out.append(piece);
+  forEachPiece(line, [&](std::string_view piece, int pieceCells) {
+    if (pieceCells < 0) {
+      (cut ? escapesAfterCut : kept).append(piece);
       return;
     }
-    if (cut) return;
-    if (used + cells > width - 1) {
-      out.append("…");
-      cut = true;
-      return;
-    }
-    out.append(piece);
-    used += cells;
+    cells += pieceCells;
+    if (!cut && cells > width - 1) cut = true;
+    if (!cut) kept.append(piece);
   });
-  return out;
+  if (cells <= width) return std::string(line);
+  return kept + "…" + escapesAfterCut;
 }
 
 std::vector<std::string> wrapWords(std::string_view text, int width) {

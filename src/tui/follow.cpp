@@ -12,18 +12,30 @@ namespace {
 
 constexpr size_t kFollowedLines = 5000;
 
-// Takes the follower's next entry; only one is outstanding at a time, so
-// lines reach the model in the order read.
+// Takes the entries waiting in the follower's queue; only one waitLine is
+// outstanding at a time, so lines reach the model in the order read.
 Cmd waitLine(std::shared_ptr<Follower> f) {
   return Task{[f = std::move(f)](const Context&) -> Msg {
-    std::optional<FollowEntry> entry = f->lines.take();
-    if (!entry) return FollowEndMsg{.f = f};
-    if (entry->err) return FollowEndMsg{.f = f, .err = entry->err};
-    return LogLineMsg{.f = f, .text = std::move(entry->line)};
+    FollowBatch taken = f->lines.takeAll();
+    if (taken.lines.empty()) return FollowEndMsg{.f = f, .err = std::move(taken.err)};
+    return LogLineMsg{.f = f, .lines = std::move(taken.lines)};
   }};
 }
 
 bool current(const Model& m, const std::shared_ptr<Follower>& f) { return m.follow != nullptr && f == m.follow; }
+
+// Appends a followed line and keeps the newest kFollowedLines. A scrolled-up
+// window stays on its lines while new ones arrive below.
+void appendFollowed(Model& m, client::Time now, std::string_view text) {
+  m.logs.push_back(client::LogLine{.time = now, .text = std::string(text)});
+  bool visibleDropped = false;
+  if (m.logs.size() > kFollowedLines) {
+    auto firstKept = m.logs.end() - static_cast<std::ptrdiff_t>(kFollowedLines);
+    visibleDropped = std::any_of(m.logs.begin(), firstKept, [&](const client::LogLine& l) { return logShown(m, l); });
+    m.logs.erase(m.logs.begin(), firstKept);
+  }
+  if (m.scroll > 0 && !visibleDropped && logShown(m, m.logs.back())) ++m.scroll;
+}
 
 }  // namespace
 
@@ -88,19 +100,11 @@ Cmd startFollow(Model& m) {
   return waitLine(std::move(f));
 }
 
-Cmd onLogLine(Model& m, const LogLineMsg& msg) {
+Cmd onLogLine(Model& m, LogLineMsg msg) {
   if (!current(m, msg.f)) return {};
-  m.logs.push_back(client::LogLine{.time = client::Time::fromTimePoint(std::chrono::system_clock::now()),
-                                   .text = msg.text});
-  bool visibleDropped = false;
-  if (m.logs.size() > kFollowedLines) {
-    auto firstKept = m.logs.end() - static_cast<std::ptrdiff_t>(kFollowedLines);
-    visibleDropped = std::any_of(m.logs.begin(), firstKept, [&](const client::LogLine& l) { return logShown(m, l); });
-    m.logs.erase(m.logs.begin(), firstKept);
-  }
-  // A scrolled-up window stays on its lines while new ones arrive below.
-  if (m.scroll > 0 && !visibleDropped && logShown(m, m.logs.back())) ++m.scroll;
-  return waitLine(msg.f);
+  client::Time now = client::Time::fromTimePoint(std::chrono::system_clock::now());
+  for (size_t i = 0; i < msg.lines.size(); ++i) appendFollowed(m, now, msg.lines[i]);
+  return waitLine(std::move(msg.f));
 }
 
 void onFollowEnd(Model& m, const FollowEndMsg& msg) {

@@ -15,7 +15,7 @@ std::vector<AllRow> visibleAll(const Model& m);
 
 // Starts following the open app's log stream.
 Cmd startFollow(Model& m);
-Cmd onLogLine(Model& m, const LogLineMsg& msg);
+Cmd onLogLine(Model& m, LogLineMsg msg);
 void onFollowEnd(Model& m, const FollowEndMsg& msg);
 
 }  // namespace vorn::tui

@@ -1,5 +1,6 @@
 #include "tui/follower.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "client/client.h"
@@ -16,45 +17,56 @@ struct CloseAtEnd {
 };
 
 // The line without the carriage returns and line feeds at its end.
-std::string withoutLineEnd(std::string line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+std::string_view withoutLineEnd(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   return line;
 }
 
 // The first maxLine bytes, not splitting a character, and the mark.
-std::string cut(std::string line) {
+std::string cut(std::string_view line) {
   size_t end = Follower::maxLine;
   while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
-  line.resize(end);
-  return line + Follower::cutMark;
+  return std::string(line.substr(0, end)) + Follower::cutMark;
 }
-
-std::string bounded(std::string line) { return line.size() > Follower::maxLine ? cut(std::move(line)) : line; }
 
 }  // namespace
 
-bool LineQueue::put(const Context& ctx, FollowEntry entry) {
+bool LineQueue::put(const Context& ctx, const LineBatch& batch) {
   std::unique_lock lock(mutex_);
-  // The context cannot wake the wait itself, so it is looked at now and then;
-  // Follower::cancel closes the queue, which wakes it at once.
-  while (!closed_ && entries_.size() >= capacity_) {
-    if (ctx.done()) return false;
-    changed_.wait_for(lock, std::chrono::milliseconds(50));
+  for (size_t first = 0; first < batch.size();) {
+    // The context cannot wake the wait itself, so it is looked at now and
+    // then; Follower::cancel closes the queue, which wakes it at once.
+    while (!closed_ && waiting_.size() >= capacity_) {
+      if (ctx.done()) return false;
+      changed_.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    if (closed_) return false;
+    size_t count = std::min(capacity_ - waiting_.size(), batch.size() - first);
+    waiting_.add(batch, first, count);
+    first += count;
+    changed_.notify_all();
   }
-  if (closed_) return false;
-  entries_.push_back(std::move(entry));
-  changed_.notify_all();
   return true;
 }
 
-std::optional<FollowEntry> LineQueue::take() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return closed_ || !entries_.empty(); });
-  if (entries_.empty()) return std::nullopt;
-  FollowEntry entry = std::move(entries_.front());
-  entries_.pop_front();
+void LineQueue::fail(ErrorPtr err) {
+  std::lock_guard lock(mutex_);
+  err_ = std::move(err);
+  closed_ = true;
   changed_.notify_all();
-  return entry;
+}
+
+FollowBatch LineQueue::takeAll() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return closed_ || !waiting_.empty(); });
+  FollowBatch taken;
+  if (!waiting_.empty()) {
+    taken.lines = std::exchange(waiting_, {});
+  } else {
+    taken.err = std::exchange(err_, nullptr);
+  }
+  changed_.notify_all();
+  return taken;
 }
 
 void LineQueue::close() {
@@ -66,9 +78,15 @@ void LineQueue::close() {
 void readLines(const Context& ctx, ByteStream& stream, LineQueue& lines) {
   CloseAtEnd closing{lines};
   char buffer[kReadStep];
-  std::string line;
+  std::string line;       // a line begun in an earlier read
   bool skipping = false;  // the rest of a line that was cut
-  auto deliver = [&](std::string text) { return lines.put(ctx, FollowEntry{.line = std::move(text)}); };
+  LineBatch read;         // the lines a read completed, put together
+  auto add = [&](std::string_view text) { text.size() > Follower::maxLine ? read.add(cut(text)) : read.add(text); };
+  auto putRead = [&] {
+    bool taken = lines.put(ctx, read);
+    read.clear();
+    return taken;
+  };
   while (true) {
     size_t n = 0;
     try {
@@ -86,18 +104,21 @@ void readLines(const Context& ctx, ByteStream& stream, LineQueue& lines) {
       bool ended = feed != std::string_view::npos;
       if (skipping) {
         skipping = !ended;
-        continue;
-      }
-      line.append(part);
-      if (ended) {
-        if (!deliver(bounded(withoutLineEnd(std::exchange(line, {}))))) return;
+      } else if (ended && line.empty()) {
+        add(withoutLineEnd(part));
+      } else if (line.append(part); ended) {
+        add(withoutLineEnd(line));
+        line.clear();
       } else if (line.size() > Follower::maxLine) {
-        if (!deliver(cut(std::exchange(line, {})))) return;
+        add(line);
+        line = std::string();  // gives back the long line's memory
         skipping = true;
       }
     }
+    if (!putRead()) return;
   }
-  if (!line.empty()) deliver(bounded(withoutLineEnd(std::move(line))));
+  if (!line.empty()) add(withoutLineEnd(line));
+  putRead();
 }
 
 Follower::~Follower() {
@@ -111,8 +132,7 @@ void Follower::start(std::shared_ptr<API> api, std::string projectID, std::strin
     try {
       stream = api->streamLogs(ctx, projectID, app, client::LogStream::follow);
     } catch (...) {
-      lines.put(ctx, FollowEntry{.err = captureError(std::current_exception())});
-      lines.close();
+      lines.fail(captureError(std::current_exception()));
       return;
     }
     readLines(ctx, *stream, lines);

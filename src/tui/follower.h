@@ -2,37 +2,42 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "base/context.h"
 #include "tui/api.h"
+#include "tui/line_batch.h"
 #include "tui/options.h"
 
 namespace vorn::tui {
 
-// What the reader hands the event loop: a line as read, or the error that
-// kept the stream from opening, which is always the last entry. The error is
+// What the event loop takes from the reader at once: the lines that were
+// waiting, or else the error that kept the stream from opening. The error is
 // its own field, so no line can pass for one.
-struct FollowEntry {
-  std::string line;
+struct FollowBatch {
+  LineBatch lines;
   ErrorPtr err;
 };
 
-// A first-in, first-out queue of entries between one producer task and the
+// A first-in, first-out queue of lines between one producer task and the
 // event loop, holding at most `capacity` of them: put waits for room.
 class LineQueue {
  public:
   explicit LineQueue(size_t capacity) : capacity_(capacity) {}
 
-  // False when the queue was closed or ctx ended before there was room.
-  bool put(const Context& ctx, FollowEntry entry);
-  // The next entry; nothing once the queue is closed and empty.
-  std::optional<FollowEntry> take();
+  // Adds the lines in order, waiting for room as it fills; false when the
+  // queue was closed or ctx ended before all of them found room.
+  bool put(const Context& ctx, const LineBatch& batch);
+  // Ends the queue with the error, which is taken after every line before it.
+  void fail(ErrorPtr err);
+  // Every line waiting or, with none, the error, waiting for either; nothing
+  // once the queue is closed and empty. Taking the lines together lets the
+  // loop handle and draw a run of them once.
+  FollowBatch takeAll();
   // Wakes every waiting put and take; later puts are refused.
   void close();
 
@@ -40,7 +45,8 @@ class LineQueue {
   size_t capacity_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<FollowEntry> entries_;
+  LineBatch waiting_;
+  ErrorPtr err_;
   bool closed_ = false;
 };
 
@@ -72,8 +78,9 @@ class Follower {
   std::thread reader_;
 };
 
-// Reads the stream into the queue line by line until it ends, fails or ctx
-// ends; pieces are split at line feeds and lose their line-end characters.
+// Reads the stream into the queue until it ends, fails or ctx ends: the
+// lines each read completes are put together, split at line feeds and
+// without their line-end characters.
 // The queue is closed on every way out.
 void readLines(const Context& ctx, ByteStream& stream, LineQueue& lines);
 

@@ -28,20 +28,27 @@ std::string appKeys(const Model& m) {
 // Broken between items, so a key stays with what it does, and inside an
 // item only when the item alone is wider than the screen.
 std::vector<std::string> wrapItems(const std::string& line, int width) {
+  const int separatorCells = cellWidth(kItemSeparator);
   std::vector<std::string> lines;
   std::string current;
+  int currentCells = 0;
   for (const std::string& item : text::split(line, kItemSeparator)) {
-    if (!current.empty() && cellWidth(current) + cellWidth(kItemSeparator) + cellWidth(item) <= width) {
-      current += std::string(kItemSeparator) + item;
+    int itemCells = cellWidth(item);
+    if (!current.empty() && currentCells + separatorCells + itemCells <= width) {
+      current += kItemSeparator;
+      current += item;
+      currentCells += separatorCells + itemCells;
       continue;
     }
     if (!current.empty()) lines.push_back(std::exchange(current, {}));
-    if (cellWidth(item) <= width) {
+    if (itemCells <= width) {
       current = item;
+      currentCells = itemCells;
       continue;
     }
     std::vector<std::string> parts = wrapWords(item, width);
     current = parts.back();
+    currentCells = cellWidth(current);
     parts.pop_back();
     lines.insert(lines.end(), parts.begin(), parts.end());
   }

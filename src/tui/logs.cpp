@@ -1,7 +1,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <set>
 #include <vector>
 
 #include "base/text.h"
@@ -30,12 +29,19 @@ std::string badges(const Model& m) {
   return styled(Style::warn, text::join(parts, " · ") + "  (esc clears)");
 }
 
-size_t replicaCount(const Model& m) {
-  std::set<std::string> seen;
+// Whether the lines come from more than one replica, which the replica
+// column then tells apart.
+bool severalReplicas(const Model& m) {
+  const std::string* first = nullptr;
   for (const client::LogLine& line : m.logs) {
-    if (!line.alloc.empty()) seen.insert(line.alloc);
+    if (line.alloc.empty()) continue;
+    if (first == nullptr) {
+      first = &line.alloc;
+    } else if (line.alloc != *first) {
+      return true;
+    }
   }
-  return seen.size();
+  return false;
 }
 
 // The shown lines from the newest back, at most limit of them: a frame needs
@@ -55,7 +61,7 @@ std::vector<const client::LogLine*> newestShown(const Model& m, size_t limit) {
 Lines viewLogs(const Model& m) {
   Lines lines;
   if (std::string b = badges(m); !b.empty()) lines.push_back(b);
-  bool replicaColumn = replicaCount(m) >= 2;
+  bool replicaColumn = severalReplicas(m);
   size_t scroll = static_cast<size_t>(std::max(0, m.scroll));
   size_t rows = static_cast<size_t>(room(m));
   std::vector<const client::LogLine*> newest = newestShown(m, scroll + rows);

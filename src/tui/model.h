@@ -15,6 +15,7 @@
 #include "tui/api.h"
 #include "tui/events.h"
 #include "tui/follower.h"
+#include "tui/line_batch.h"
 #include "tui/options.h"
 #include "tui/palette_state.h"
 #include "tui/state.h"
@@ -103,9 +104,10 @@ struct SearchMsg {
   std::string query;
   std::vector<client::LogLine> lines;
 };
+// The lines that were waiting in the follower's queue, in the order read.
 struct LogLineMsg {
   std::shared_ptr<Follower> f;
-  std::string text;
+  LineBatch lines;
 };
 struct FollowEndMsg {
   std::shared_ptr<Follower> f;

@@ -169,7 +169,7 @@ struct Handler {
     return console(m);
   }
 
-  Cmd operator()(const LogLineMsg& msg) { return onLogLine(m, msg); }
+  Cmd operator()(LogLineMsg& msg) { return onLogLine(m, std::move(msg)); }
   Cmd operator()(const FollowEndMsg& msg) {
     onFollowEnd(m, msg);
     return {};

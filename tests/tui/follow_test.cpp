@@ -32,15 +32,18 @@ TEST(FollowedLine, KeepsTheNewestLinesAndAScrolledWindowInPlace) {
     std::deque<client::LogLine> before;
     int scroll;
     std::string filter;
-    std::string line;
+    std::vector<std::string_view> arriving;
     size_t size;
     int scrollAfter;
   } cases[] = {
-      {"at the newest the window follows", lines(3, "old"), 0, "", "new", 4, 0},
-      {"scrolled up it stays on its lines", lines(3, "old"), 3, "", "new", 4, 4},
-      {"a line the filter hides moves nothing", lines(3, "err"), 3, "err", "fine", 4, 3},
-      {"the 5,001st drops the oldest", lines(5000, "old"), 3, "", "new", 5000, 3},
-      {"a hidden line dropped moves nothing else", lines(5000, "quiet"), 3, "err", "err new", 5000, 4},
+      {"at the newest the window follows", lines(3, "old"), 0, "", {"new"}, 4, 0},
+      {"scrolled up it stays on its lines", lines(3, "old"), 3, "", {"new"}, 4, 4},
+      {"a line the filter hides moves nothing", lines(3, "err"), 3, "err", {"fine"}, 4, 3},
+      {"the 5,001st drops the oldest", lines(5000, "old"), 3, "", {"new"}, 5000, 3},
+      {"a hidden line dropped moves nothing else", lines(5000, "quiet"), 3, "err", {"err new"}, 5000, 4},
+      {"a run of lines moves it by those shown", lines(3, "err"), 3, "err", {"err a", "fine", "err b"}, 6, 5},
+      {"a run that drops a shown line stops moving it", lines(4999, "quiet"), 3, "first", {"a", "first b", "c"}, 5000,
+       3},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -50,9 +53,11 @@ TEST(FollowedLine, KeepsTheNewestLinesAndAScrolledWindowInPlace) {
     m.logs.front().text = "first " + m.logs.front().text;
     m.scroll = c.scroll;
     m.filter = c.filter;
-    Cmd next = onLogLine(m, LogLineMsg{m.follow, c.line});
+    LineBatch batch;
+    for (std::string_view line : c.arriving) batch.add(line);
+    Cmd next = onLogLine(m, LogLineMsg{m.follow, std::move(batch)});
     EXPECT_EQ(m.logs.size(), c.size);
-    EXPECT_EQ(m.logs.back().text, c.line);
+    EXPECT_EQ(m.logs.back().text, c.arriving.back());
     EXPECT_EQ(m.logs.back().alloc, "");
     EXPECT_EQ(m.scroll, c.scrollAfter);
     EXPECT_EQ(leaves(next).size(), 1u);
@@ -63,8 +68,8 @@ TEST(FollowedLine, ThoseOfAStoppedFollowAreNeverShown) {
   Model m = appScreen(std::make_shared<FakeAPI>());
   m.follow = quietFollower();
   std::shared_ptr<Follower> follower = m.follow;
-  ASSERT_TRUE(follower->lines.put(Context(), FollowEntry{.line = "queued"}));
-  Cmd waiting = onLogLine(m, LogLineMsg{follower, "shown"});
+  ASSERT_TRUE(follower->lines.put(Context(), {"queued"}));
+  Cmd waiting = onLogLine(m, LogLineMsg{follower, {"shown"}});
   m = apply(std::move(m), {press("f")});
   EXPECT_EQ(m.follow, nullptr);
   EXPECT_EQ(m.notice, "Live logs stopped");

@@ -61,9 +61,8 @@ std::vector<std::string> brief(const std::vector<std::string>& lines) {
 
 std::vector<std::string> drain(LineQueue& lines) {
   std::vector<std::string> out;
-  while (std::optional<FollowEntry> entry = lines.take()) {
-    EXPECT_EQ(entry->err, nullptr);
-    out.push_back(entry->line);
+  for (FollowBatch taken = lines.takeAll(); !taken.lines.empty(); taken = lines.takeAll()) {
+    for (size_t i = 0; i < taken.lines.size(); ++i) out.emplace_back(taken.lines[i]);
   }
   return out;
 }
@@ -102,17 +101,52 @@ TEST(ReadLines, SplitsPiecesIntoLinesWithoutTheirEnds) {
 TEST(LineQueue, ClosingOrCancellingWakesAWaitingPut) {
   LineQueue lines(1);
   Context ctx = Context().withCancel();
-  ASSERT_TRUE(lines.put(ctx, FollowEntry{.line = "first"}));
-  auto cancelled = std::async(std::launch::async, [&] { return lines.put(ctx, FollowEntry{.line = "second"}); });
+  ASSERT_TRUE(lines.put(ctx, {"first"}));
+  auto cancelled = std::async(std::launch::async, [&] { return lines.put(ctx, {"second"}); });
   ctx.cancel();
   ASSERT_EQ(cancelled.wait_for(waitLimit), std::future_status::ready);
   EXPECT_FALSE(cancelled.get());
 
-  auto closed = std::async(std::launch::async, [&] { return lines.put(Context(), FollowEntry{.line = "third"}); });
+  auto closed = std::async(std::launch::async, [&] { return lines.put(Context(), {"third"}); });
   lines.close();
   ASSERT_EQ(closed.wait_for(waitLimit), std::future_status::ready);
   EXPECT_FALSE(closed.get());
   EXPECT_EQ(drain(lines), std::vector<std::string>{"first"});
+}
+
+TEST(LineQueue, ABatchWaitsForRoomAndKeepsItsOrder) {
+  LineQueue lines(2);
+  auto put = std::async(std::launch::async, [&] { return lines.put(Context(), {"a", "b", "c"}); });
+  std::vector<std::string> taken;
+  while (taken.size() < 3) {
+    FollowBatch batch = lines.takeAll();
+    ASSERT_FALSE(batch.lines.empty());
+    EXPECT_LE(batch.lines.size(), 2u);
+    for (size_t i = 0; i < batch.lines.size(); ++i) taken.emplace_back(batch.lines[i]);
+  }
+  ASSERT_EQ(put.wait_for(waitLimit), std::future_status::ready);
+  EXPECT_TRUE(put.get());
+  EXPECT_EQ(taken, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(LineQueue, TakesTheWaitingLinesTogetherAndTheErrorAfterThem) {
+  LineQueue lines(8);
+  auto failure = std::make_shared<Error>("stream refused");
+  ASSERT_TRUE(lines.put(Context(), {"a"}));
+  ASSERT_TRUE(lines.put(Context(), {""}));
+  lines.fail(failure);
+  EXPECT_FALSE(lines.put(Context(), {"after the end"}));
+  FollowBatch first = lines.takeAll();
+  ASSERT_EQ(first.lines.size(), 2u);
+  EXPECT_EQ(first.lines[0], "a");
+  EXPECT_EQ(first.lines[1], "");
+  EXPECT_EQ(first.err, nullptr);
+  FollowBatch second = lines.takeAll();
+  EXPECT_TRUE(second.lines.empty());
+  EXPECT_EQ(second.err, failure);
+  FollowBatch last = lines.takeAll();
+  EXPECT_TRUE(last.lines.empty());
+  EXPECT_EQ(last.err, nullptr);
 }
 
 // The follow over the platform client, against a log stream that the fake
@@ -150,11 +184,11 @@ TEST_F(FollowStream, DeliversLinesAsTheyArriveAndEndsWithTheStream) {
   ASSERT_TRUE(stream.waitUntilOpened());
   EXPECT_EQ(fake_.lastRequest("GET", kLogsPath).query, "follow=true");
   stream.write("a\r\n\r\n");
-  next(cmd);
-  next(cmd);
+  // The lines come in one message or in several, as the reads split them.
+  while (model_.logs.size() < 2) ASSERT_TRUE(std::holds_alternative<LogLineMsg>(next(cmd)));
   stream.write("b");
   stream.finish();
-  next(cmd);
+  ASSERT_TRUE(std::holds_alternative<LogLineMsg>(next(cmd)));
   Msg end = next(cmd);
   ASSERT_TRUE(std::holds_alternative<FollowEndMsg>(end));
   EXPECT_TRUE(cmd.empty());
