@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "base/context.h"
 #include "base/process.h"
 #include "support/eventually.h"
@@ -22,7 +24,10 @@ std::string tmuxProgram() {
 TmuxTerminal::TmuxTerminal(const std::vector<std::string>& environment, const std::string& script, Size size)
     : socket_(dir_.file("sock")) {
   std::string scriptPath = dir_.write("script.sh", script);
-  std::vector<std::string> args{"new-session", "-d", "-x", std::to_string(size.columns), "-y",
+  // Set in the command list that starts the server, before the session and
+  // so before the script can write anything.
+  std::vector<std::string> args{"set-option", "-s", "set-clipboard", "on", ";",
+                                "new-session", "-d", "-x", std::to_string(size.columns), "-y",
                                 std::to_string(size.rows), "-c", dir_.path(), "/usr/bin/env", "-i"};
   args.insert(args.end(), environment.begin(), environment.end());
   args.insert(args.end(), {"/bin/sh", scriptPath});
@@ -77,6 +82,13 @@ void TmuxTerminal::keys(const std::vector<std::string>& names) const {
 }
 
 void TmuxTerminal::type(const std::string& text) const { tmux({"send-keys", "-l", text}); }
+
+std::vector<std::string> TmuxTerminal::buffers() const {
+  std::vector<std::string> contents;
+  std::istringstream names(tmux({"list-buffers", "-F", "#{buffer_name}"}));
+  for (std::string name; std::getline(names, name);) contents.push_back(tmux({"show-buffer", "-b", name}));
+  return contents;
+}
 
 std::string TmuxTerminal::paneFormat(const std::string& format) const {
   std::string out = tmux({"display-message", "-p", format});

@@ -10,7 +10,8 @@ namespace vorn::testing {
 
 // A console of fixed size run by a private tmux server (its own socket, no
 // configuration file), with one shell script in it. The test reads the
-// screen back and types keys as a person would.
+// screen back and types keys as a person would. Programs in the console may
+// set the server's paste buffers with OSC 52, as they would a clipboard.
 class TmuxTerminal {
  public:
   struct Size {
@@ -38,8 +39,11 @@ class TmuxTerminal {
 
   // Keys by tmux's names ("Enter", "Escape", "C-u", "Left") or characters.
   void keys(const std::vector<std::string>& names) const;
-  // Text typed as it is, no key names looked up.
+  // Text typed as it is, no key names looked up; also raw sequences such as
+  // mouse reports.
   void type(const std::string& text) const;
+  // The contents of the server's paste buffers, newest first.
+  std::vector<std::string> buffers() const;
   // A tmux format such as "#{alternate_on}" expanded for the pane.
   std::string paneFormat(const std::string& format) const;
 

@@ -1,90 +1,19 @@
-// The view run as a person runs it: the built vornctl in a real console
-// (tmux) against the fake platform, read back from the screen.
+// The view's core in a real console: starting, quitting, browsing, the
+// palette, the line editor and view actions.
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "support/fake_platform.h"
-#include "support/system_programs.h"
-#include "support/temp_dir.h"
-#include "support/tmux_terminal.h"
+#include "cmd/tui/tui_tmux_fixture.h"
 
 namespace vorn::testing {
 namespace {
 
-constexpr const char* kApps = "/api/v1/projects/p1/deployments";
-constexpr const char* kWeb = "/api/v1/projects/p1/deployments/web";
 constexpr const char* kRestart = "/api/v1/projects/p1/deployments/web/restart";
 
-// The console's mode before and after the view, and the view's exit status,
-// kept by the shell around it; the shell then waits, so that the pane and
-// its modes can still be read.
-std::string scriptAround(const std::vector<std::string>& args) {
-  std::string command = std::string("'") + VORNCTL_BINARY + "'";
-  for (const std::string& arg : args) command += " '" + arg + "'";
-  return "stty -g > before\n"
-         "/bin/sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' " + command + "\n"
-         "status=$?\n"
-         "stty -g > after\n"
-         "echo \"view ended: $status\"\n"
-         "read _\n";
-}
-
-class TuiInTmux : public ::testing::Test {
- protected:
-  TuiInTmux() {
-    fake_.on("GET", "/api/v1/orgs/me").reply(200, R"({"ID": "o1", "Name": "acme"})");
-    fake_.on("GET", "/api/v1/orgs/o1/balance").reply(200, R"({"balance_micro_eur": 12500000})").optional();
-    fake_.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}, {"id": "p2", "name": "blog"}])");
-    fake_.on("GET", kApps)
-        .reply(200, R"([{"id": "d1", "project_id": "p1", "app_name": "web", "status": "running",
-                         "image": "nginx:1", "created_at": "2026-12-01T10:00:00Z"},
-                        {"id": "d2", "project_id": "p1", "app_name": "worker", "status": "stopped",
-                         "created_at": "2026-12-01T10:00:00Z"}])")
-        .optional();
-    fake_.on("GET", std::string(kWeb) + "/status").reply(200, R"({"nomad_status": "running", "healthy": true})")
-        .optional();
-    fake_.on("GET", std::string(kWeb) + "/logs/history")
-        .reply(200, R"({"lines": [{"time": "2026-12-01T10:00:00Z", "stream": "stdout", "line": "hello from web"}]})")
-        .optional();
-    fake_.on("GET", std::string(kWeb) + "/events")
-        .reply(200, R"({"events": [{"id": "e1", "action": "scale", "outcome": "succeeded",
-                                    "created_at": "2026-12-01T09:00:00Z"}], "total": 1})")
-        .optional();
-    fake_.on("GET", std::string(kWeb) + "/metrics").reply(200, R"({"range": "1h", "series": []})").optional();
-  }
-
-  // vornctl with the arguments in a 100x30 console, in a time zone half an
-  // hour off the hour, with a home of its own.
-  std::unique_ptr<TmuxTerminal> open(const std::vector<std::string>& args) {
-    std::vector<std::string> env{"HOME=" + home_.path(), "PATH=" + std::string(systemPath), "TERM=screen",
-                                 "TZ=XST-5:30", "VORN_API_URL=" + fake_.url(), "VORN_TOKEN=t"};
-    auto term = std::make_unique<TmuxTerminal>(env, scriptAround(args), TmuxTerminal::Size{100, 30});
-    term->waitForScreen("› shop");
-    return term;
-  }
-
-  // From the projects screen to the app screen of "web", on its logs.
-  static void openWeb(const TmuxTerminal& term) {
-    term.keys({"Enter"});
-    term.waitForScreen("› web");
-    term.keys({"Enter"});
-    term.waitForScreen("15:30:00 hello from web");
-  }
-
-  // The view has ended with the status and left the console as it found it.
-  static void expectConsoleRestored(const TmuxTerminal& term, int status) {
-    term.waitForScreen("view ended: " + std::to_string(status));
-    EXPECT_EQ(term.paneFormat("#{alternate_on} #{mouse_any_flag} #{wrap_flag}"), "0 0 1");
-    EXPECT_EQ(term.dir().read("after"), term.dir().read("before")) << "stty -g after the view";
-  }
-
-  TempDir home_;
-  FakePlatform fake_;
-};
+class TuiInTmux : public ViewInTmux {};
 
 TEST_F(TuiInTmux, OpensInAConsoleAndQuitsWithTheConsoleRestored) {
   const std::vector<std::vector<std::string>> starts{{"tui"}, {}};
