@@ -1,5 +1,6 @@
 // The view's live parts in a real console: following the log stream, the
-// mouse, copying to the console's clipboard, log search and the org picker.
+// mouse, copying to the console's clipboard, log search, the app console
+// and the org picker.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -139,6 +140,26 @@ TEST_F(LiveViewInTmux, SearchesTheLogsAndFiltersTheFoundLines) {
   EXPECT_NE(screen.find("filter: upstream (esc clears)"), std::string::npos) << screen;
   term->keys({"Escape"});
   term->waitForScreen("15:30:00 hello from web");
+}
+
+// The console gets the terminal and hands it back; here its session is
+// refused, so it waits for enter before the view returns.
+TEST_F(LiveViewInTmux, TurnsConsoleAccessOnOpensTheConsoleAndComesBack) {
+  fake_.on("PATCH", std::string(kWeb) + "/exec").reply(200, "{}");
+  fake_.on("POST", std::string(kWeb) + "/exec-sessions").reply(503, R"({"error": "no replica is running"})");
+  auto term = open({"tui"});
+  openWeb(*term);
+  term->keys({"c"});
+  term->waitForScreen("Console access is off for web. Turn it on and open a console? (y/n)");
+  term->keys({"y"});
+  std::string console = term->waitForScreen("press enter to return");
+  EXPECT_NE(console.find("no replica is running"), std::string::npos) << console;
+  EXPECT_EQ(fake_.lastRequest("PATCH", std::string(kWeb) + "/exec").body, R"({"enabled":true})");
+  term->keys({"Enter"});
+  std::string back = term->waitForScreen("15:30:00 hello from web");
+  EXPECT_EQ(back.find("press enter to return"), std::string::npos) << back;
+  term->keys({"q"});
+  expectConsoleRestored(*term, 0);
 }
 
 TEST_F(LiveViewInTmux, SwitchesTheOrgFromThePicker) {
