@@ -98,6 +98,11 @@ TEST_F(TuiInTmux, RunsAPaletteCommandForTheOpenApp) {
   term->keys({"Enter"});
   term->waitForScreen("15:30:00 hello from web");
   EXPECT_EQ(home_.read(".config/vornctl/tui-history"), "deployments get web --project shop\n");
+  term->keys({"H"});
+  std::string activity = term->waitForScreen("what this session ran, newest first");
+  EXPECT_NE(activity.find("vornctl deployments get web --project shop  ok"), std::string::npos) << activity;
+  term->keys({"Escape"});
+  term->waitForScreen("15:30:00 hello from web");
   term->keys({"q"});
   expectConsoleRestored(*term, 0);
 }
