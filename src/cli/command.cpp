@@ -174,6 +174,9 @@ const Context& Command::context() const {
   return background;
 }
 
-void Command::printHelp() { out() << helpText(); }
+void Command::printHelp() {
+  ensureHelpFlag();
+  out() << helpText();
+}
 
 }  // namespace vorn::cli

@@ -85,6 +85,10 @@ class Command {
   // Persistent flags of the ancestors that this command does not shadow.
   std::vector<const Flag*> inheritedFlags() const;
   bool flagChanged(std::string_view name) const;
+  // Gives this command its --help flag once the root has the default
+  // commands. The parser, completion and help call it for the commands they
+  // reach, so a start-up does not pay for the flags of the whole tree.
+  void ensureHelpFlag();
 
   std::string name() const;
   const std::string& use() const { return spec_.use; }
@@ -113,6 +117,8 @@ class Command {
   // The number of positional arguments before "--", or -1 when there was none.
   int argsLenAtDash() const { return argsLenAtDash_; }
 
+  // The help text with the flags the command has now; printHelp adds its
+  // --help first.
   std::string helpText() const;
   void printHelp();
 
@@ -138,6 +144,7 @@ class Command {
   FlagSet localFlags_;
   FlagSet persistentFlags_;
   bool helpRequested_ = false;
+  bool defaultCommandsAdded_ = false;  // at the root
   bool versionRequested_ = false;
   Command* parent_ = nullptr;
   std::vector<std::unique_ptr<Command>> children_;

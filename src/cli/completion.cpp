@@ -23,6 +23,7 @@ struct Position {
 
 Position locate(Command& root, const Args& words) {
   Position at{&root};
+  root.ensureHelpFlag();
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     at.pendingFlag = nullptr;
@@ -40,6 +41,7 @@ Position locate(Command& root, const Args& words) {
     Command* next = at.positional.empty() ? at.command->child(word) : nullptr;
     if (next != nullptr) {
       at.command = next;
+      next->ensureHelpFlag();
     } else {
       at.positional.push_back(word);
     }

@@ -67,27 +67,29 @@ std::unique_ptr<Command> completeCmd(std::string use, bool withDescriptions) {
   });
 }
 
-bool helpFlagAdded(const Command& cmd) { return cmd.flags().find("help") != nullptr; }
-
 }  // namespace
 
 void addDefaultCommands(Command& root) {
-  if (helpFlagAdded(root)) return;
+  if (root.defaultCommandsAdded_) return;
+  root.defaultCommandsAdded_ = true;
   if (!root.children().empty()) {
     root.add(helpCmd());
     root.add(completionCmd());
     root.add(completeCmd("__complete", true));
     root.add(completeCmd("__completeNoDesc", false));
   }
-  // Every command answers --help; the root answers --version when it has one.
-  std::function<void(Command&)> addHelpFlags = [&](Command& cmd) {
-    cmd.flags().addToggle("help", 'h', &cmd.helpRequested_, false, "help for " + cmd.name());
-    for (const auto& child : cmd.children()) addHelpFlags(*child);
-  };
-  addHelpFlags(root);
+  // Every command answers --help (see ensureHelpFlag); the root answers
+  // --version when it has one.
+  root.ensureHelpFlag();
   if (!root.versionOutput().empty()) {
     root.flags().addToggle("version", 'v', &root.versionRequested_, false, "version for " + root.name());
   }
+}
+
+// Added after the command's own flags, so completion lists it last.
+void Command::ensureHelpFlag() {
+  if (!root().defaultCommandsAdded_ || localFlags_.find("help") != nullptr) return;
+  localFlags_.addToggle("help", 'h', &helpRequested_, false, "help for " + name());
 }
 
 }  // namespace vorn::cli

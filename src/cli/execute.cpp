@@ -65,9 +65,11 @@ class Runner {
 
   // Walks the command words, passing over flags and their values (see
   // valueFollows), and stops at the first word that names no child. The
-  // command found parses the flags.
+  // command found parses the flags. Each command reached gets its --help
+  // before its flags are looked at.
   Command& findCommand() {
     Command* cmd = &root_;
+    cmd->ensureHelpFlag();
     for (size_t i = 0; i < args_.size(); ++i) {
       const std::string& arg = args_[i];
       if (arg == "--") break;
@@ -79,6 +81,7 @@ class Runner {
       if (next == nullptr) break;
       commandWords_.push_back(i);
       cmd = next;
+      cmd->ensureHelpFlag();
     }
     return *cmd;
   }
