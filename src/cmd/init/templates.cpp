@@ -73,11 +73,27 @@ InitTemplate agentTemplate(const AgentStarter& agent) {
   return starter;
 }
 
-AgentStarter agentStarter(const std::string& key, std::string title, std::string keyName, std::string model) {
+// What is fixed of each agent starter; initTemplateKeys reads the keys from
+// here, without loading the starters' files.
+struct AgentFacts {
+  const char* key;
+  const char* title;
+  const char* keyName;
+  const char* model;
+};
+
+constexpr AgentFacts kAgents[] = {
+    {"agent-anthropic", "Anthropic API (Claude)", "ANTHROPIC_API_KEY", "claude-sonnet-5-5"},
+    {"agent-openai", "OpenAI Agents SDK", "OPENAI_API_KEY", ""},
+    {"agent-langgraph", "LangGraph", "ANTHROPIC_API_KEY", "anthropic:claude-sonnet-5-5"},
+};
+
+AgentStarter agentStarter(const AgentFacts& facts) {
+  const std::string key = facts.key;
   return {
-      .title = std::move(title),
-      .keyName = std::move(keyName),
-      .model = std::move(model),
+      .title = facts.title,
+      .keyName = facts.keyName,
+      .model = facts.model,
       .agent = std::string(templateFile(key + "/agent.py")),
       .requirements = std::string(templateFile(key + "/requirements.txt")),
   };
@@ -93,13 +109,11 @@ std::string_view templateFile(const std::string& path) {
 }
 
 const std::map<std::string, AgentStarter>& agentStarters() {
-  static const std::map<std::string, AgentStarter> starters = {
-      {"agent-anthropic",
-       agentStarter("agent-anthropic", "Anthropic API (Claude)", "ANTHROPIC_API_KEY", "claude-sonnet-5-5")},
-      {"agent-openai", agentStarter("agent-openai", "OpenAI Agents SDK", "OPENAI_API_KEY", "")},
-      {"agent-langgraph",
-       agentStarter("agent-langgraph", "LangGraph", "ANTHROPIC_API_KEY", "anthropic:claude-sonnet-5-5")},
-  };
+  static const std::map<std::string, AgentStarter> starters = [] {
+    std::map<std::string, AgentStarter> all;
+    for (const AgentFacts& facts : kAgents) all.emplace(facts.key, agentStarter(facts));
+    return all;
+  }();
   return starters;
 }
 
@@ -123,7 +137,7 @@ const std::map<std::string, InitTemplate>& initTemplates() {
 std::vector<std::string> initTemplateKeys() {
   std::vector<std::string> keys;
   for (const auto& language : kLanguages) keys.emplace_back(language.first);
-  for (const auto& entry : agentStarters()) keys.push_back(entry.first);
+  for (const AgentFacts& agent : kAgents) keys.emplace_back(agent.key);
   std::sort(keys.begin(), keys.end());
   return keys;
 }
