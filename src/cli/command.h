@@ -11,6 +11,7 @@
 
 #include "base/context.h"
 #include "cli/flag.h"
+#include "cli/help_text.h"
 
 namespace vorn::cli {
 
@@ -29,10 +30,10 @@ ArgRule rangeArgs(size_t min, size_t max);
 
 struct CommandSpec {
   std::string use;  // first word is the name: "create NAME"
-  std::string shortHelp;
-  std::string longHelp;
+  HelpText shortHelp;
+  HelpText longHelp;
   std::vector<std::string> aliases;
-  std::string example;  // shown under "Examples:", indented as it should appear
+  HelpText example;  // shown under "Examples:", indented as it should appear
   ArgRule args;  // none: every argument is accepted
   RunFunc run;   // none: a group that prints its help
   bool hidden = false;
@@ -92,10 +93,10 @@ class Command {
 
   std::string name() const;
   const std::string& use() const { return spec_.use; }
-  const std::string& shortHelp() const { return spec_.shortHelp; }
-  const std::string& longHelp() const { return spec_.longHelp; }
+  std::string_view shortHelp() const { return spec_.shortHelp; }
+  std::string_view longHelp() const { return spec_.longHelp; }
   const std::vector<std::string>& aliases() const { return spec_.aliases; }
-  const std::string& example() const { return spec_.example; }
+  std::string_view example() const { return spec_.example; }
   std::string annotation(const std::string& key) const;
   bool hidden() const { return spec_.hidden; }
   bool runnable() const { return static_cast<bool>(spec_.run); }

@@ -52,7 +52,7 @@ Position locate(Command& root, const Args& words) {
 void addFlags(std::vector<Candidate>& out, const std::vector<const Flag*>& flags, const std::string& prefix) {
   for (const Flag* flag : flags) {
     std::string word = "--" + flag->name();
-    if (word.starts_with(prefix)) out.push_back({word, flag->usage()});
+    if (word.starts_with(prefix)) out.push_back({word, std::string(flag->usage())});
   }
 }
 
@@ -81,7 +81,7 @@ std::string completionCandidates(Command& root, const Args& args, bool withDescr
   } else if (at.positional.empty() && !at.command->children().empty()) {
     for (const auto& child : at.command->children()) {
       if (!child->hidden() && std::string_view(child->name()).starts_with(current)) {
-        candidates.push_back({child->name(), child->shortHelp()});
+        candidates.push_back({child->name(), std::string(child->shortHelp())});
       }
     }
     directive = completeNoFiles;

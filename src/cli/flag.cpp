@@ -32,7 +32,7 @@ bool parseToggle(std::string_view value, bool& out) {
 }
 
 template <class T>
-std::unique_ptr<Flag> integerFlag(std::string name, char shorthand, T* target, T defaultValue, std::string usage) {
+std::unique_ptr<Flag> integerFlag(std::string name, char shorthand, T* target, T defaultValue, HelpText usage) {
   *target = defaultValue;
   std::string shown = defaultValue == 0 ? "" : std::to_string(defaultValue);
   return std::make_unique<Flag>(
@@ -51,7 +51,7 @@ std::string listText(const std::vector<std::string>& values) {
 
 }  // namespace
 
-Flag::Flag(std::string name, char shorthand, std::string usage, FlagKind kind, std::string defaultText,
+Flag::Flag(std::string name, char shorthand, HelpText usage, FlagKind kind, std::string defaultText,
            std::function<void(std::string_view)> assign, std::function<std::string()> show)
     : name_(std::move(name)),
       shorthand_(shorthand),
@@ -88,7 +88,7 @@ Flag& FlagSet::add(std::unique_ptr<Flag> flag) {
 }
 
 Flag& FlagSet::addText(std::string name, char shorthand, std::string* target, std::string defaultValue,
-                       std::string usage) {
+                       HelpText usage) {
   *target = defaultValue;
   std::string shown = defaultValue.empty() ? "" : text::quoted(defaultValue);
   return add(std::make_unique<Flag>(std::move(name), shorthand, std::move(usage), FlagKind::text, shown,
@@ -96,15 +96,15 @@ Flag& FlagSet::addText(std::string name, char shorthand, std::string* target, st
                                     [target] { return *target; }));
 }
 
-Flag& FlagSet::addInt(std::string name, char shorthand, int* target, int defaultValue, std::string usage) {
+Flag& FlagSet::addInt(std::string name, char shorthand, int* target, int defaultValue, HelpText usage) {
   return add(integerFlag(std::move(name), shorthand, target, defaultValue, std::move(usage)));
 }
 
-Flag& FlagSet::addInt64(std::string name, char shorthand, int64_t* target, int64_t defaultValue, std::string usage) {
+Flag& FlagSet::addInt64(std::string name, char shorthand, int64_t* target, int64_t defaultValue, HelpText usage) {
   return add(integerFlag(std::move(name), shorthand, target, defaultValue, std::move(usage)));
 }
 
-Flag& FlagSet::addNumber(std::string name, char shorthand, double* target, double defaultValue, std::string usage) {
+Flag& FlagSet::addNumber(std::string name, char shorthand, double* target, double defaultValue, HelpText usage) {
   *target = defaultValue;
   std::string shown = defaultValue == 0 ? "" : fmt::format("{}", defaultValue);
   return add(std::make_unique<Flag>(std::move(name), shorthand, std::move(usage), FlagKind::number, shown,
@@ -121,7 +121,7 @@ Flag& FlagSet::addNumber(std::string name, char shorthand, double* target, doubl
                                     [target] { return fmt::format("{}", *target); }));
 }
 
-Flag& FlagSet::addToggle(std::string name, char shorthand, bool* target, bool defaultValue, std::string usage) {
+Flag& FlagSet::addToggle(std::string name, char shorthand, bool* target, bool defaultValue, HelpText usage) {
   *target = defaultValue;
   std::string shown = defaultValue ? "true" : "";
   return add(std::make_unique<Flag>(std::move(name), shorthand, std::move(usage), FlagKind::toggle, shown,
@@ -134,7 +134,7 @@ Flag& FlagSet::addToggle(std::string name, char shorthand, bool* target, bool de
 }
 
 Flag& FlagSet::addList(std::string name, char shorthand, std::vector<std::string>* target,
-                       std::vector<std::string> defaultValue, std::string usage) {
+                       std::vector<std::string> defaultValue, HelpText usage) {
   *target = defaultValue;
   std::string shown = listText(defaultValue);
   // The first use replaces the default; later uses add to it.
@@ -149,7 +149,7 @@ Flag& FlagSet::addList(std::string name, char shorthand, std::vector<std::string
 }
 
 Flag& FlagSet::addCommaList(std::string name, char shorthand, std::vector<std::string>* target,
-                            std::vector<std::string> defaultValue, std::string usage) {
+                            std::vector<std::string> defaultValue, HelpText usage) {
   *target = defaultValue;
   std::string shown = listText(defaultValue);
   auto fresh = std::make_shared<bool>(true);
@@ -192,7 +192,7 @@ std::string flagUsages(std::vector<const Flag*> flags) {
     std::string left = flag->shorthand() ? fmt::format("  -{}, --{}", flag->shorthand(), flag->name())
                                          : fmt::format("      --{}", flag->name());
     if (!flag->typeName().empty()) left += " " + flag->typeName();
-    std::string right = flag->usage();
+    std::string right(flag->usage());
     if (!flag->defaultText().empty()) right += fmt::format(" (default {})", flag->defaultText());
     width = std::max(width, text::codePointCount(left));
     lines.emplace_back(std::move(left), std::move(right));

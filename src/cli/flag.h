@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/help_text.h"
+
 namespace vorn::cli {
 
 enum class FlagKind {
@@ -21,12 +23,12 @@ enum class FlagKind {
 // One command-line flag bound to a variable of the command that declares it.
 class Flag {
  public:
-  Flag(std::string name, char shorthand, std::string usage, FlagKind kind, std::string defaultText,
+  Flag(std::string name, char shorthand, HelpText usage, FlagKind kind, std::string defaultText,
        std::function<void(std::string_view)> assign, std::function<std::string()> show);
 
   const std::string& name() const { return name_; }
   char shorthand() const { return shorthand_; }
-  const std::string& usage() const { return usage_; }
+  std::string_view usage() const { return usage_; }
   FlagKind kind() const { return kind_; }
   bool takesValue() const { return kind_ != FlagKind::toggle; }
   const std::string& defaultText() const { return defaultText_; }
@@ -50,7 +52,7 @@ class Flag {
  private:
   std::string name_;
   char shorthand_;
-  std::string usage_;
+  HelpText usage_;
   FlagKind kind_;
   std::string defaultText_;
   std::function<void(std::string_view)> assign_;
@@ -63,15 +65,15 @@ class Flag {
 // The flags one command declares, in the order declared.
 class FlagSet {
  public:
-  Flag& addText(std::string name, char shorthand, std::string* target, std::string defaultValue, std::string usage);
-  Flag& addInt(std::string name, char shorthand, int* target, int defaultValue, std::string usage);
-  Flag& addInt64(std::string name, char shorthand, int64_t* target, int64_t defaultValue, std::string usage);
-  Flag& addNumber(std::string name, char shorthand, double* target, double defaultValue, std::string usage);
-  Flag& addToggle(std::string name, char shorthand, bool* target, bool defaultValue, std::string usage);
+  Flag& addText(std::string name, char shorthand, std::string* target, std::string defaultValue, HelpText usage);
+  Flag& addInt(std::string name, char shorthand, int* target, int defaultValue, HelpText usage);
+  Flag& addInt64(std::string name, char shorthand, int64_t* target, int64_t defaultValue, HelpText usage);
+  Flag& addNumber(std::string name, char shorthand, double* target, double defaultValue, HelpText usage);
+  Flag& addToggle(std::string name, char shorthand, bool* target, bool defaultValue, HelpText usage);
   Flag& addList(std::string name, char shorthand, std::vector<std::string>* target,
-                std::vector<std::string> defaultValue, std::string usage);
+                std::vector<std::string> defaultValue, HelpText usage);
   Flag& addCommaList(std::string name, char shorthand, std::vector<std::string>* target,
-                     std::vector<std::string> defaultValue, std::string usage);
+                     std::vector<std::string> defaultValue, HelpText usage);
 
   Flag* find(std::string_view name) const;
   Flag* findShorthand(char shorthand) const;

@@ -28,7 +28,7 @@ std::string trimTrailing(std::string s) {
 
 std::string Command::helpText() const {
   std::string out;
-  std::string about = trimTrailing(spec_.longHelp.empty() ? spec_.shortHelp : spec_.longHelp);
+  std::string about = trimTrailing(std::string(spec_.longHelp.empty() ? spec_.shortHelp : spec_.longHelp));
   if (!about.empty()) out += about + "\n\n";
 
   auto children = visibleChildren(*this);
@@ -42,7 +42,7 @@ std::string Command::helpText() const {
     out += "\n\nAliases:\n  " + text::join(names, ", ");
   }
 
-  if (!spec_.example.empty()) out += "\n\nExamples:\n" + spec_.example;
+  if (!spec_.example.empty()) out += fmt::format("\n\nExamples:\n{}", example());
 
   if (!children.empty()) {
     size_t width = 0;

@@ -101,7 +101,8 @@ std::unique_ptr<cli::Command> networkEditCmd(session::DepsPtr deps, RuleEdit edi
   bool adding = edit == RuleEdit::add;
   auto cmd = cli::Command::make({
       .use = adding ? "add <rule>..." : "remove <rule>...",
-      .shortHelp = adding ? "Add destinations to the list" : "Remove destinations from the list",
+      .shortHelp = adding ? cli::HelpText("Add destinations to the list")
+                          : cli::HelpText("Remove destinations from the list"),
       .args = cli::minimumArgs(1),
       .run =
           [deps, project, edit](cli::Command& cmd, const cli::Args& args) {

@@ -49,8 +49,9 @@ std::unique_ptr<cli::Command> sandboxLifecycleCmd(session::DepsPtr deps, Sandbox
   const std::string verb(word(transition));
   auto cmd = cli::Command::make({
       .use = verb + " <name> --project <project>",
-      .shortHelp = transition == SandboxTransition::start ? "Start a stopped sandbox"
-                                                          : "Stop a sandbox (files are kept, running processes end)",
+      .shortHelp = transition == SandboxTransition::start
+                       ? cli::HelpText("Start a stopped sandbox")
+                       : cli::HelpText("Stop a sandbox (files are kept, running processes end)"),
       .args = cli::exactArgs(1),
       .run = [deps, opts, transition, verb](cli::Command& cmd, const cli::Args& args) {
         const Context& ctx = cmd.context();

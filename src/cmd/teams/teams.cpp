@@ -85,7 +85,7 @@ std::unique_ptr<cli::Command> teamsMembershipCmd(session::DepsPtr deps, client::
   bool adding = membership == client::Membership::add;
   return cli::Command::make({
       .use = adding ? "add <team> <email|principalID>" : "remove <team> <email|principalID>",
-      .shortHelp = adding ? "Add a member to a team" : "Remove a member from a team",
+      .shortHelp = adding ? cli::HelpText("Add a member to a team") : cli::HelpText("Remove a member from a team"),
       .args = cli::exactArgs(2),
       .run =
           [deps, membership, adding](cli::Command& cmd, const cli::Args& args) {

@@ -29,7 +29,7 @@ void walk(const cli::Command& cmd, const std::string& rootPrefix, std::vector<tu
     if (child->runnable()) {
       out.push_back(tui::Command{.path = child->commandPath().substr(rootPrefix.size()),
                                  .use = child->use(),
-                                 .shortText = child->shortHelp(),
+                                 .shortText = std::string(child->shortHelp()),
                                  .project = child->lookupFlag("project") != nullptr,
                                  .required = requiredFlags(*child)});
     }

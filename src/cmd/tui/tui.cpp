@@ -8,7 +8,7 @@ namespace vorn::cmd {
 
 namespace {
 
-const char* const kLong =
+constexpr const char* kLong =
     "Open the interactive terminal view. It is also what \"vornctl\" without a\n"
     "command opens in a terminal.\n"
     "\n"
