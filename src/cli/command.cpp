@@ -50,6 +50,8 @@ Command::~Command() = default;
 
 Command& Command::add(std::unique_ptr<Command> child) {
   child->parent_ = this;
+  // A group holds a handful of commands: room for them in one allocation.
+  if (children_.empty()) children_.reserve(8);
   children_.push_back(std::move(child));
   return *children_.back();
 }

@@ -83,6 +83,8 @@ void Flag::set(std::string_view value) {
 }
 
 Flag& FlagSet::add(std::unique_ptr<Flag> flag) {
+  // Most commands declare a handful of flags: room for them in one allocation.
+  if (flags_.empty()) flags_.reserve(8);
   flags_.push_back(std::move(flag));
   return *flags_.back();
 }
