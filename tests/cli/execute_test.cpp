@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/error.h"
+#include "base/text.h"
 
 namespace vorn::cli {
 namespace {
@@ -286,6 +287,45 @@ TEST(Help, ListsFlagsWithTypesDefaultsAndRequiredMarks) {
   const Flag* project = tree.root->child("deploy")->lookupFlag("project");
   ASSERT_NE(project, nullptr);
   EXPECT_TRUE(project->required());
+}
+
+// Commands below the root get --help when they are reached, so every way of
+// reaching one is tried: run, looked up through help, passed over as a group
+// (where -h must stay a switch) and completed.
+TEST(Help, EveryCommandReachedAnswersHelp) {
+  const std::string loginHelp =
+      "Sign in\n"
+      "\n"
+      "Usage:\n"
+      "  app ws login [flags]\n"
+      "\n"
+      "Flags:\n"
+      "  -h, --help           help for login\n"
+      "      --token string   local token\n"
+      "\n"
+      "Global Flags:\n"
+      "      --workspace string   workspace\n";
+  struct Case {
+    Args args;
+    std::string want;
+  } cases[] = {
+      {{"ws", "login", "--help"}, loginHelp},
+      {{"help", "ws", "login"}, loginHelp},
+      {{"ws", "-h", "login"}, loginHelp},
+      {{"ws", "--help", "login", "--token", "t"}, loginHelp},
+      {{"ws", "create", "-h"},
+       "Create one\n\nUsage:\n  app ws create NAME [flags]\n\nFlags:\n  -h, --help   help for create\n\n"
+       "Global Flags:\n      --token string       token\n      --workspace string   workspace\n"},
+      {{"__complete", "ws", "login", "--"},
+       "--token\tlocal token\n--help\thelp for login\n--workspace\tworkspace\n:4\n"},
+      {{"__complete", "ws", "-h", "l"}, "login\tSign in\n:4\n"},
+      {{"__completeNoDesc", "deploy", "--h"}, "--help\n:4\n"},
+  };
+  for (const auto& c : cases) {
+    Tree tree;
+    tree.run(c.args);
+    EXPECT_EQ(tree.out.str(), c.want) << text::join(c.args, " ");
+  }
 }
 
 TEST(Completion, OffersSubcommandsFlagsAndFlagValues) {
