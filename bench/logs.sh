@@ -13,6 +13,7 @@ small=$((mib / 10))
 cmake --build build --target vornctl logs_env >/dev/null
 
 . bench/log_streams.sh
+. bench/timed.sh
 start_log_streams build/bench/logs_env "$mib" "$small"
 
 curl_big() {

@@ -13,6 +13,7 @@ kept=5000
 cmake --build build --target vornctl tui_follow_env >/dev/null
 
 . bench/log_streams.sh
+. bench/timed.sh
 start_log_streams build/bench/tui_follow_env serve "$lines" "$kept"
 
 vornctl_follow() { build/vornctl logs big --follow --project shop >/dev/null; }

@@ -7,6 +7,7 @@
 #   bench/volume_copy.sh [MiB]        (default 256)
 set -eu
 cd "$(dirname "$0")/.."
+. bench/timed.sh
 mib=${1:-256}
 cmake --build build --target vornctl volume_copy_env >/dev/null
 
@@ -33,18 +34,6 @@ ssh_direct() {
     -i "$SSH_KEY" -p "$SSH_PORT" "$SSH_USER@127.0.0.1" "$@"
 }
 
-# Runs the command three times and prints its best wall time in seconds:
-# the machine's other work only ever slows a run down.
-timed() {
-  best=
-  for run in 1 2 3; do
-    start=$(date +%s.%N)
-    "$@"
-    end=$(date +%s.%N)
-    best=$(awk -v a="$start" -v b="$end" -v best="$best" 'BEGIN { t = b - a; print (best == "" || t < best) ? t : best }')
-  done
-  echo "$best"
-}
 
 vornctl_up() {
   /usr/bin/time -f '%M' -o "$work/peak-up" build/vornctl volumes cp "$work/local/source.bin" \

@@ -30,15 +30,7 @@ void openAddress(Model& m) {
     m.err = std::make_shared<Error>("this app has no public address");
     return;
   }
-  std::string url = "https://" + m.app.hostname;
-  try {
-    m.opt.open(url);
-  } catch (...) {
-    m.err = captureError(std::current_exception());
-    return;
-  }
-  m.notice = "Opened " + url;
-  m.err.reset();
+  if (openHost(m, m.app.hostname)) m.err.reset();
 }
 
 void chooseNextReplica(Model& m) {

@@ -23,16 +23,25 @@ std::string editorLine(const std::vector<std::string>& args) {
   return line;
 }
 
-void openRow(Model& m, const std::string& key) {
-  if (key.empty() || !m.opt.open) return fail(m, "select a row first");
-  const std::string url = "https://" + key;
+}  // namespace
+
+bool openHost(Model& m, const std::string& host) {
+  const std::string url = "https://" + host;
   try {
     m.opt.open(url);
   } catch (...) {
     m.err = captureError(std::current_exception());
-    return;
+    return false;
   }
   m.notice = "Opened " + url;
+  return true;
+}
+
+namespace {
+
+void openRow(Model& m, const std::string& key) {
+  if (key.empty() || !m.opt.open) return fail(m, "select a row first");
+  openHost(m, key);
 }
 
 Cmd consoleOnRow(Model& m, const std::string& key) {

@@ -16,6 +16,8 @@ Cmd runArgs(const Model& m, const std::vector<std::string>& args);
 std::string confirmText(const Model& m);
 // The current data view's action keys with their labels; empty without any.
 std::string viewHelp(const Model& m);
+// Opens https://host in the browser: a notice, or the opener's error.
+bool openHost(Model& m, const std::string& host);
 // The body of the current data view.
 std::vector<std::string> renderView(const Model& m);
 
