@@ -51,13 +51,20 @@ class WsConn {
   std::unique_ptr<Impl> impl_;
 };
 
+struct DialLimits {
+  // Bounds connecting, the proxy's tunnel, TLS and the WebSocket handshake
+  // together.
+  std::chrono::milliseconds handshake = std::chrono::seconds(15);
+};
+
 // Opens the WebSocket to the gateway with the ticket as bearer token,
 // through the proxy that the environment names for the gateway's host (an
 // HTTP proxy, reached with CONNECT), verifying a wss gateway's certificate
-// and name. The context and a limit of 15 seconds bound the connection and
+// and name. The context and the handshake limit bound the connection and
 // the handshake. Throws "exec gateway refused the connection: HTTP <status>"
 // when the gateway answered without switching protocols, else
 // "connect to exec gateway: <cause>".
-std::unique_ptr<WsConn> dial(const Context& ctx, const GatewayUrl& url, const std::string& ticket);
+std::unique_ptr<WsConn> dial(const Context& ctx, const GatewayUrl& url, const std::string& ticket,
+                             DialLimits limits = {});
 
 }  // namespace vorn::exec

@@ -23,8 +23,6 @@ namespace {
 namespace http = beast::http;
 using boost::system::error_code;
 
-constexpr auto handshakeLimit = std::chrono::seconds(15);
-
 // An HTTP proxy as the environment names it.
 struct ProxyEndpoint {
   std::string host;
@@ -169,10 +167,11 @@ std::unique_ptr<WsConn::Impl> newConnection(const GatewayUrl& gateway) {
 // time limit; on success the pump is running. Gives 0, or the status of a
 // refusal.
 unsigned openUnderLimits(const Context& ctx, WsConn::Impl& impl, const GatewayUrl& gateway,
-                         const std::optional<ProxyEndpoint>& proxy, const std::string& ticket) {
+                         const std::optional<ProxyEndpoint>& proxy, const std::string& ticket, DialLimits limits) {
   std::promise<unsigned> outcome;
-  impl.armDeadline(std::chrono::steady_clock::now() + handshakeLimit,
-                   Error(fmt::format("no answer within {} seconds", handshakeLimit.count())));
+  std::chrono::duration<double> seconds = limits.handshake;
+  impl.armDeadline(std::chrono::steady_clock::now() + limits.handshake,
+                   Error(fmt::format("no answer within {} seconds", seconds.count())));
   auto finish = [&outcome, &impl](std::exception_ptr failure, unsigned refusedStatus) {
     impl.deadline.cancel();
     if (failure) {
@@ -207,7 +206,8 @@ unsigned openUnderLimits(const Context& ctx, WsConn::Impl& impl, const GatewayUr
 
 }  // namespace
 
-std::unique_ptr<WsConn> dial(const Context& ctx, const GatewayUrl& gateway, const std::string& ticket) {
+std::unique_ptr<WsConn> dial(const Context& ctx, const GatewayUrl& gateway, const std::string& ticket,
+                             DialLimits limits) {
   if (gateway.scheme != "ws" && gateway.scheme != "wss") {
     throw Error(fmt::format("connect to exec gateway: unsupported scheme {} (expected ws or wss)",
                             text::quoted(gateway.scheme)));
@@ -217,7 +217,7 @@ std::unique_ptr<WsConn> dial(const Context& ctx, const GatewayUrl& gateway, cons
   unsigned refusedStatus = withStep("connect to exec gateway", [&] {
     auto proxy = proxyEndpoint(gateway);
     impl = newConnection(gateway);
-    return openUnderLimits(ctx, *impl, gateway, proxy, ticket);
+    return openUnderLimits(ctx, *impl, gateway, proxy, ticket, limits);
   });
   if (refusedStatus != 0) throw Error(fmt::format("exec gateway refused the connection: HTTP {}", refusedStatus));
   return std::make_unique<WsConn>(std::move(impl));

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include "support/cancel_when_blocked.h"
 
 namespace vorn {
 namespace {
@@ -34,12 +34,9 @@ TEST(Context, DeadlineIsInheritedAndTheEarlierWins) {
 
 TEST(Context, SleepWakesWhenAnotherThreadCancels) {
   Context ctx = Context().withCancel();
-  std::thread canceller([ctx] {
-    std::this_thread::sleep_for(20ms);
-    ctx.cancel();
-  });
+  testing::CancelWhenBlocked canceller(ctx);
   EXPECT_FALSE(ctx.withApproval("x").sleepFor(30s));
-  canceller.join();
+  EXPECT_TRUE(canceller.cancelledWhileBlocked()) << "cancelled before the sleep began";
   EXPECT_TRUE(Context().sleepFor(1ms));
 }
 

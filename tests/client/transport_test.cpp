@@ -2,13 +2,13 @@
 // result: headers, typed errors, decoding, refusals before sending, and the
 // live log stream.
 
-#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/client.h"
+#include "support/cancel_when_blocked.h"
 #include "support/error_of.h"
 #include "support/fake_platform.h"
 
@@ -354,12 +354,9 @@ TEST_F(TransportTest, EndsAFollowedLogStreamWhenCancelled) {
   Client client = makeClient();
   Context ctx = Context().withCancel();
   http::Response logs = client.streamLogs(ctx, "p1", "web", client::LogStream::follow);
-  std::thread cancel([ctx] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ctx.cancel();
-  });
+  testing::CancelWhenBlocked canceller(ctx);
   EXPECT_EQ(errorOf([&] { logs.readAll(); }), "context canceled");
-  cancel.join();
+  EXPECT_TRUE(canceller.cancelledWhileBlocked()) << "cancelled before the read waited";
 }
 
 TEST_F(TransportTest, RefusesALogStreamWithAnotherStatus) {

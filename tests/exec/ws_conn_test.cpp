@@ -37,9 +37,10 @@ std::string readToEnd(int fd) {
   return data;
 }
 
-std::string dialError(const Context& ctx, const std::string& url, const std::string& ticket = "test-ticket") {
+std::string dialError(const Context& ctx, const std::string& url, const std::string& ticket = "test-ticket",
+                      DialLimits limits = {}) {
   try {
-    dial(ctx, parseGatewayUrl(url), ticket);
+    dial(ctx, parseGatewayUrl(url), ticket, limits);
   } catch (const Error& e) {
     return e.message();
   }
@@ -135,7 +136,8 @@ TEST(WsConn, AGatewayThatNeverAnswersIsGivenUp) {
   });
   EXPECT_EQ(dialError(cancelled, bridge.url()), "connect to exec gateway: context canceled");
   canceller.join();
-  EXPECT_EQ(dialError(Context(), bridge.url()), "connect to exec gateway: no answer within 15 seconds");
+  EXPECT_EQ(dialError(Context(), bridge.url(), "test-ticket", {.handshake = std::chrono::milliseconds(200)}),
+            "connect to exec gateway: no answer within 0.2 seconds");
 }
 
 TEST(WsConn, WssChecksTheGatewaysCertificateAndName) {

@@ -1,6 +1,7 @@
 #include "http/http.h"
 
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include <httplib.h>
 
 #include "base/error.h"
+#include "support/cancel_when_blocked.h"
 #include "support/eventually.h"
 #include "support/fake_platform.h"
 #include "support/test_certificate.h"
@@ -215,15 +217,12 @@ TEST(HttpTest, EndsAReadWhenTheContextEnds) {
     Context ctx = c.derive(Context());
     Response response = open(ctx, {"GET", fake.url() + "/logs"}, c.limits);
     stream.write("line\n");
-    std::thread canceller;
-    if (c.name == "cancel") {
-      canceller = std::thread([ctx] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ctx.cancel();
-      });
-    }
+    std::optional<testing::CancelWhenBlocked> canceller;
+    if (c.name == "cancel") canceller.emplace(ctx);
     EXPECT_EQ(errorOf([&] { response.readAll(); }), c.error);
-    if (canceller.joinable()) canceller.join();
+    if (canceller) {
+      EXPECT_TRUE(canceller->cancelledWhileBlocked()) << "cancelled before the read waited";
+    }
   }
 }
 

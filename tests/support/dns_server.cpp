@@ -1,15 +1,12 @@
 #include "support/dns_server.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <stdexcept>
-#include <thread>
+
+#include "support/server_process.h"
 
 extern char** environ;
 
@@ -51,8 +48,6 @@ print(server.server.server_address[1], flush=True)
 server.start()
 )";
 
-constexpr auto kReadyLimit = std::chrono::seconds(30);
-
 }  // namespace
 
 DnsServer::DnsServer(const std::string& zone, const std::vector<std::string>& silent) {
@@ -77,40 +72,22 @@ DnsServer::DnsServer(const std::string& zone, const std::vector<std::string>& si
   }
 
   // Ready once it printed its port.
-  std::string seen;
-  auto until = std::chrono::steady_clock::now() + kReadyLimit;
-  while (seen.find('\n') == std::string::npos) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    pollfd p{pipeFds[0], POLLIN, 0};
-    char buffer[256];
-    ssize_t n = 0;
-    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0 ||
-        (n = ::read(pipeFds[0], buffer, sizeof buffer)) <= 0) {
-      ::close(pipeFds[0]);
-      stop();
-      throw std::runtime_error("the DNS server did not start: " + seen);
-    }
-    seen.append(buffer, static_cast<size_t>(n));
+  int output = pipeFds[0];
+  try {
+    port_ = std::stoi(readUntilReady(output, "\n", "the DNS server"));
+  } catch (...) {
+    ::close(output);
+    stop();
+    throw;
   }
-  ::close(pipeFds[0]);
-  port_ = std::stoi(seen);
+  ::close(output);
 }
 
 DnsServer::~DnsServer() { stop(); }
 
 void DnsServer::stop() {
   if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  int status = 0;
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (::waitpid(pid_, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > until) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  endServer(pid_);
   pid_ = -1;
 }
 

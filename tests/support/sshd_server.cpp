@@ -5,17 +5,15 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <stdexcept>
 
-#include "support/eventually.h"
+#include "support/server_process.h"
 
 extern char** environ;
 
@@ -141,21 +139,7 @@ void SshdServer::start() {
     throw std::runtime_error("cannot start /usr/sbin/sshd");
   }
 
-  // Ready once it says it listens; a bounded wait.
-  std::string seen;
-  auto until = std::chrono::steady_clock::now() + waitLimit;
-  while (seen.find("Server listening on") == std::string::npos) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    pollfd p{logFd_, POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
-      throw std::runtime_error("sshd did not get ready: " + seen);
-    }
-    char buffer[4096];
-    ssize_t n = ::read(logFd_, buffer, sizeof buffer);
-    if (n <= 0) throw std::runtime_error("sshd ended: " + seen);
-    seen.append(buffer, static_cast<std::size_t>(n));
-  }
-  log_ = seen;
+  log_ = readUntilReady(logFd_, "Server listening on", "sshd");
   // Session processes share the pipe and may outlive sshd itself, so the
   // reader stops when told, not at end of file.
   stopping_ = false;
@@ -174,11 +158,7 @@ void SshdServer::start() {
 
 void SshdServer::stop() {
   if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    if (!eventually([this] { return ::waitpid(pid_, nullptr, WNOHANG) != 0; }, std::chrono::seconds(5))) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
+    endServer(pid_);
     pid_ = -1;
   }
   endTmuxServer(tmuxDir());

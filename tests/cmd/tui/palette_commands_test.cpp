@@ -39,8 +39,8 @@ TEST_F(PaletteCommands, HoldsRunnableCommandsOnly) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->use, "list");
   EXPECT_TRUE(list->project);
-  EXPECT_NE(find("version"), nullptr);
   const tui::Command* version = find("version");
+  ASSERT_NE(version, nullptr);
   EXPECT_FALSE(version->project);
 }
 
