@@ -9,7 +9,8 @@ namespace vorn::testing {
 // Cancels the context from a thread of its own once the thread that made
 // this object is blocked in the kernel (in a poll, a read, on a condition),
 // so that the cancellation meets a wait in progress instead of one yet to
-// begin. Cancels anyway when the thread does not block within waitLimit.
+// begin. Cancels anyway when the thread is not seen blocked within the
+// bound of eventually.
 class CancelWhenBlocked {
  public:
   explicit CancelWhenBlocked(Context ctx);
