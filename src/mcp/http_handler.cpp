@@ -33,8 +33,8 @@ std::string bearerToken(const HttpRequest& request) {
   return token;
 }
 
-HTTPHandler::HTTPHandler(Builder build, std::vector<std::string> allowedOrigins)
-    : build_(std::move(build)), allowedOrigins_(std::move(allowedOrigins)) {}
+HTTPHandler::HTTPHandler(std::shared_ptr<const Server> listing, Builder build, std::vector<std::string> allowedOrigins)
+    : listing_(std::move(listing)), build_(std::move(build)), allowedOrigins_(std::move(allowedOrigins)) {}
 
 bool HTTPHandler::originAllowed(std::string_view origin) const {
   if (origin.empty()) return true;
@@ -50,7 +50,7 @@ bool HTTPHandler::originAllowed(std::string_view origin) const {
   return false;
 }
 
-std::variant<HttpReply, std::unique_ptr<Server>> HTTPHandler::admit(const HttpRequest& request) const {
+std::optional<HttpReply> HTTPHandler::admit(const HttpRequest& request) const {
   if (request.method != "POST") {
     HttpReply refusal = plainReply(405, "use POST with one JSON-RPC message");
     refusal.headers.emplace_back("Allow", "POST");
@@ -61,21 +61,32 @@ std::variant<HttpReply, std::unique_ptr<Server>> HTTPHandler::admit(const HttpRe
     return plainReply(415, "content type must be application/json");
   }
   try {
-    return build_(request);
-  } catch (const Error& e) {
-    if (findError<UnauthorizedError>(e) == nullptr) return plainReply(500, "server error");
+    bearerToken(request);
+  } catch (const UnauthorizedError&) {
     HttpReply refusal = plainReply(401, "a bearer token is required");
     refusal.headers.emplace_back("WWW-Authenticate", R"(Bearer realm="vornctl mcp")");
     return refusal;
+  }
+  return std::nullopt;
+}
+
+std::variant<HttpReply, ToolCall> HTTPHandler::answer(std::string_view body) const {
+  Dispatch dispatched = listing_->dispatch(body);
+  if (auto* call = std::get_if<ToolCall>(&dispatched)) return std::move(*call);
+  if (auto* reply = std::get_if<Reply>(&dispatched)) return jsonReply(*reply);
+  return HttpReply{202, "", "", {}};
+}
+
+HttpReply HTTPHandler::run(const Context& ctx, const HttpRequest& request, const ToolCall& call) const {
+  std::unique_ptr<Server> server;
+  try {
+    server = build_(request);
   } catch (const std::exception&) {
     return plainReply(500, "server error");
   }
+  return jsonReply(server->run(ctx, call));
 }
 
-HttpReply HTTPHandler::answer(const Context& ctx, const Server& server, std::string_view body) {
-  auto reply = server.handle(ctx, body);
-  if (!reply) return {202, "", "", {}};
-  return {200, "application/json", reply->encode() + "\n", {}};
-}
+HttpReply jsonReply(const Reply& reply) { return {200, "application/json", reply.encode() + "\n", {}}; }
 
 }  // namespace vorn::mcp

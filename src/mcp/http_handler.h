@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,14 +50,17 @@ class UnauthorizedError : public Error {
 // blanks around the token dropped); throws UnauthorizedError for none.
 std::string bearerToken(const HttpRequest& request);
 
-// Makes the tool server that answers one request, acting with what the
-// request brings; UnauthorizedError when it brings no credentials.
+// Makes the tool server that runs the tool call of one request, acting with
+// what the request brings; UnauthorizedError when it brings no credentials.
 using Builder = std::function<std::unique_ptr<Server>(const HttpRequest& request)>;
 
 // POST /mcp: one JSON-RPC message a request, no state between requests.
 class HTTPHandler {
  public:
-  HTTPHandler(Builder build, std::vector<std::string> allowedOrigins);
+  // `listing` answers every message but a tool call: what it tells and
+  // lists is the same for every request. `build` makes, for each tool call,
+  // a server that offers the same tools acting for that request.
+  HTTPHandler(std::shared_ptr<const Server> listing, Builder build, std::vector<std::string> allowedOrigins);
 
   // No Origin is allowed (clients that are no browsers send none); one that
   // is given must have a host and equal a configured origin, ignoring case
@@ -64,16 +68,25 @@ class HTTPHandler {
   bool originAllowed(std::string_view origin) const;
 
   // The checks that come before the body is read, in this order: method,
-  // origin, content type, credentials. Gives the refusal, or the server
-  // that handles the body.
-  std::variant<HttpReply, std::unique_ptr<Server>> admit(const HttpRequest& request) const;
+  // origin, content type, bearer token. Gives the refusal, or nothing for a
+  // request whose body is to be read.
+  std::optional<HttpReply> admit(const HttpRequest& request) const;
 
-  // The reply to a body that was read whole.
-  static HttpReply answer(const Context& ctx, const Server& server, std::string_view body);
+  // The reply to a body that was read whole, unless it calls a tool: that
+  // call is given back to be run, since it may wait on the platform.
+  std::variant<HttpReply, ToolCall> answer(std::string_view body) const;
+
+  // Runs the call with the server built for its request; 500 "server
+  // error" when that cannot be built.
+  HttpReply run(const Context& ctx, const HttpRequest& request, const ToolCall& call) const;
 
  private:
+  std::shared_ptr<const Server> listing_;
   Builder build_;
   std::vector<std::string> allowedOrigins_;
 };
+
+// 200 with the reply as one line of JSON.
+HttpReply jsonReply(const Reply& reply);
 
 }  // namespace vorn::mcp

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "base/context.h"
@@ -25,8 +24,10 @@ struct HttpTimeouts {
 
 // The tool server's HTTP endpoint: POST /mcp through the handler, and
 // /healthz answering "ok" to any method. Connections are served by a few
-// I/O threads, so idle ones hold none; a request's tool calls run on a pool
-// of workers and are cancelled when its client goes away.
+// I/O threads, so idle ones hold none, and everything but a tool call is
+// answered there; each tool call runs on a thread of its own and is
+// cancelled when its client goes away. No request ends more than its own
+// connection.
 class HttpServer {
  public:
   explicit HttpServer(HTTPHandler handler, HttpTimeouts timeouts = {});
@@ -35,7 +36,8 @@ class HttpServer {
   HttpServer& operator=(const HttpServer&) = delete;
 
   // Opens the listener on "host:port", "[v6 address]:port" or ":port" (every
-  // address); port 0 lets the system choose. Throws when it cannot.
+  // address); port 0 lets the system choose. Throws when it cannot, and for
+  // a port that is not a number from 0 to 65535.
   void listen(std::string_view address);
   // The port the listener is bound to.
   int port() const;
@@ -50,8 +52,5 @@ class HttpServer {
  private:
   std::unique_ptr<Impl> impl_;
 };
-
-// The listen address with its port replaced: ":0" and 43123 give ":43123".
-std::string withPort(std::string_view address, int port);
 
 }  // namespace vorn::mcp

@@ -82,9 +82,14 @@ CallParams decodeCallParams(std::string_view raw) {
   return call;
 }
 
-nlohmann::json textContent(const std::string& text, bool isError) {
-  return {{"content", nlohmann::json::array({{{"type", "text"}, {"text", text}}})}, {"isError", isError}};
+// A tools/call result as written: the one text content and whether it is an
+// error.
+std::string textContent(const std::string& text, bool isError) {
+  return writeJson(
+      nlohmann::json{{"content", nlohmann::json::array({{{"type", "text"}, {"text", text}}})}, {"isError", isError}});
 }
+
+RpcError unknownTool(const std::string& name) { return {kInvalidParams, "unknown tool: " + name}; }
 
 std::string messageOf(std::exception_ptr failure) {
   try {
@@ -119,7 +124,8 @@ std::string Reply::encode() const {
     line += R"(,"error":{"code":)" + std::to_string(error->code) + R"(,"message":)" +
             writeJson(nlohmann::json(error->message)) + "}";
   } else {
-    line += R"(,"result":)" + writeJson(result.value_or(nlohmann::json::object()));
+    line += R"(,"result":)";
+    line += result.value_or("{}");
   }
   return line + "}";
 }
@@ -130,6 +136,8 @@ Server::Server(std::string name, std::string version, std::string instructions)
 void Server::add(Tool tool) {
   std::string name = tool.name;
   tools_.insert_or_assign(std::move(name), std::move(tool));
+  std::lock_guard lock(listMutex_);
+  listResult_.reset();
 }
 
 std::vector<std::string> Server::toolNames() const {
@@ -139,6 +147,13 @@ std::vector<std::string> Server::toolNames() const {
 }
 
 std::optional<Reply> Server::handle(const Context& ctx, std::string_view message) const {
+  Dispatch dispatched = dispatch(message);
+  if (auto* call = std::get_if<ToolCall>(&dispatched)) return run(ctx, *call);
+  if (auto* reply = std::get_if<Reply>(&dispatched)) return std::move(*reply);
+  return std::nullopt;
+}
+
+Dispatch Server::dispatch(std::string_view message) const {
   std::string readable = replaceInvalidText(message);
   Request request;
   try {
@@ -146,30 +161,56 @@ std::optional<Reply> Server::handle(const Context& ctx, std::string_view message
   } catch (const Malformed&) {
     return Reply{"null", std::nullopt, RpcError{kParseError, "parse error"}};
   }
-  if (!request.id) return std::nullopt;
+  if (!request.id) return std::monostate{};
   Reply reply{*request.id};
   if (request.jsonrpc != "2.0" || request.method.empty()) {
     reply.error = RpcError{kInvalidRequest, "invalid request"};
   } else if (request.method == "ping") {
-    reply.result = nlohmann::json::object();
+    reply.result = "{}";
   } else if (request.method == "initialize") {
-    reply.result = {{"protocolVersion", kProtocolVersion},
-                    {"capabilities", {{"tools", {{"listChanged", false}}}}},
-                    {"serverInfo", {{"name", name_}, {"version", version_}}},
-                    {"instructions", instructions_}};
+    reply.result = writeJson(nlohmann::json{{"protocolVersion", kProtocolVersion},
+                                            {"capabilities", {{"tools", {{"listChanged", false}}}}},
+                                            {"serverInfo", {{"name", name_}, {"version", version_}}},
+                                            {"instructions", instructions_}});
   } else if (request.method == "tools/list") {
-    reply.result = nlohmann::json{{"tools", list()}};
+    reply.result = *listResult();
   } else if (request.method == "tools/call") {
-    auto outcome = call(ctx, request.params);
-    if (auto* error = std::get_if<RpcError>(&outcome)) {
-      reply.error = std::move(*error);
-    } else {
-      reply.result = std::move(std::get<nlohmann::json>(outcome));
-    }
+    return callOf(std::move(reply), request.params);
   } else {
     reply.error = RpcError{kMethodNotFound, "method not found: " + request.method};
   }
   return reply;
+}
+
+Dispatch Server::callOf(Reply reply, std::string_view params) const {
+  CallParams call;
+  try {
+    call = decodeCallParams(params);
+  } catch (const Malformed&) {
+    reply.error = RpcError{kInvalidParams, "invalid params"};
+    return reply;
+  }
+  if (tools_.count(call.name) == 0) {
+    reply.error = unknownTool(call.name);
+    return reply;
+  }
+  return ToolCall{std::move(reply.id), std::move(call.name), std::move(call.arguments)};
+}
+
+Reply Server::run(const Context& ctx, const ToolCall& call) const {
+  auto found = tools_.find(call.tool);
+  if (found == tools_.end()) return Reply{call.id, std::nullopt, unknownTool(call.tool)};
+  std::optional<ToolResult> result;
+  try {
+    result = found->second.handler(ctx, call.arguments);
+  } catch (...) {
+    return Reply{call.id, textContent(messageOf(std::current_exception()), true), std::nullopt};
+  }
+  try {
+    return Reply{call.id, textContent(result->contentText(), false), std::nullopt};
+  } catch (...) {
+    return Reply{call.id, textContent("encode result: " + messageOf(std::current_exception()), true), std::nullopt};
+  }
 }
 
 nlohmann::json Server::list() const {
@@ -186,26 +227,10 @@ nlohmann::json Server::list() const {
   return entries;
 }
 
-std::variant<nlohmann::json, RpcError> Server::call(const Context& ctx, std::string_view params) const {
-  CallParams call;
-  try {
-    call = decodeCallParams(params);
-  } catch (const Malformed&) {
-    return RpcError{kInvalidParams, "invalid params"};
-  }
-  auto found = tools_.find(call.name);
-  if (found == tools_.end()) return RpcError{kInvalidParams, "unknown tool: " + call.name};
-  std::optional<ToolResult> result;
-  try {
-    result = found->second.handler(ctx, call.arguments);
-  } catch (...) {
-    return textContent(messageOf(std::current_exception()), true);
-  }
-  try {
-    return textContent(result->contentText(), false);
-  } catch (...) {
-    return textContent("encode result: " + messageOf(std::current_exception()), true);
-  }
+std::shared_ptr<const std::string> Server::listResult() const {
+  std::lock_guard lock(listMutex_);
+  if (!listResult_) listResult_ = std::make_shared<const std::string>(writeJson(nlohmann::json{{"tools", list()}}));
+  return listResult_;
 }
 
 }  // namespace vorn::mcp

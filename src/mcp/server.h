@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,15 +66,27 @@ struct RpcError {
 };
 
 // One reply: the request's id as it came (compacted JSON text) and either a
-// result or an error.
+// result, already encoded as JSON is written, or an error.
 struct Reply {
   std::string id;
-  std::optional<nlohmann::json> result;
+  std::optional<std::string> result;
   std::optional<RpcError> error;
 
   // The reply as one line of compact JSON, without its line feed.
   std::string encode() const;
 };
+
+// A tools/call of a registered tool, decoded but not yet run: running it is
+// what may take long.
+struct ToolCall {
+  std::string id;  // as in Reply
+  std::string tool;
+  Arguments arguments;
+};
+
+// What one message needs: no reply (a notification), the reply, or a tool
+// call to run.
+using Dispatch = std::variant<std::monostate, Reply, ToolCall>;
 
 class Server {
  public:
@@ -87,17 +100,27 @@ class Server {
   // Handles one message; nothing for a notification, which gets no reply.
   std::optional<Reply> handle(const Context& ctx, std::string_view message) const;
 
+  // Answers one message at once, unless it is a call of a registered tool;
+  // that is left to run.
+  Dispatch dispatch(std::string_view message) const;
+  // Runs the call with this server's tool of its name.
+  Reply run(const Context& ctx, const ToolCall& call) const;
+
   // The entries of the tools/list result.
   nlohmann::json list() const;
-  // Runs one tools/call given its raw parameters (empty when absent): the
-  // call result, or the error of the reply.
-  std::variant<nlohmann::json, RpcError> call(const Context& ctx, std::string_view params) const;
 
  private:
+  // The call that a tools/call asks for, or the reply that refuses it.
+  Dispatch callOf(Reply reply, std::string_view params) const;
+  // The tools/list result as written, encoded when first asked for.
+  std::shared_ptr<const std::string> listResult() const;
+
   std::string name_;
   std::string version_;
   std::string instructions_;
   std::map<std::string, Tool> tools_;
+  mutable std::mutex listMutex_;
+  mutable std::shared_ptr<const std::string> listResult_;  // dropped by add
 };
 
 }  // namespace vorn::mcp

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "base/error.h"
 #include "mcp/serve.h"
@@ -30,7 +35,9 @@ std::string pingBody(size_t bytes) {
 }
 
 // The server on 127.0.0.1 with an OS-chosen port, serving on a thread of its
-// own until the test ends. Its one tool waits until its call is cancelled.
+// own until the test ends. Its tool "wait" waits until its call is
+// cancelled; "held" stands for a slow platform: it holds every call until
+// the test releases them all.
 class HttpServe : public ::testing::Test {
  protected:
   explicit HttpServe(HttpTimeouts timeouts = {}) : server_(handler(), timeouts) {
@@ -44,26 +51,40 @@ class HttpServe : public ::testing::Test {
     });
   }
   ~HttpServe() override {
+    release();
     ctx_.cancel();
     if (serving_.joinable()) serving_.join();
   }
 
+  std::unique_ptr<Server> makeServer() {
+    auto server = std::make_unique<Server>("vornctl", "v1", "");
+    server->add({.name = "wait", .description = "", .handler = [this](const Context& ctx, const Arguments&) {
+                   waiting_ = true;
+                   while (ctx.sleepFor(1h)) {
+                   }
+                   cancelled_ = ctx.cancelled();
+                   return ToolResult::text("ended");
+                 }});
+    server->add({.name = "held", .description = "", .handler = [this](const Context&, const Arguments&) {
+                   ++held_;
+                   released_.wait();
+                   return ToolResult::text("released");
+                 }});
+    return server;
+  }
+
   HTTPHandler handler() {
-    return HTTPHandler(
-        [this](const HttpRequest& request) {
-          bearerToken(request);
-          ++builds_;
-          auto server = std::make_unique<Server>("vornctl", "v1", "");
-          server->add({.name = "wait", .description = "", .handler = [this](const Context& ctx, const Arguments&) {
-                         waiting_ = true;
-                         while (ctx.sleepFor(1h)) {
-                         }
-                         cancelled_ = ctx.cancelled();
-                         return ToolResult::text("ended");
-                       }});
-          return server;
-        },
-        {"https://app.example/"});
+    return HTTPHandler(makeServer(),
+                       [this](const HttpRequest& request) {
+                         if (request.header("X-Fail") == "not an exception") throw 42;
+                         ++builds_;
+                         return makeServer();
+                       },
+                       {"https://app.example/"});
+  }
+
+  void release() {
+    if (!releasedOnce_.exchange(true)) release_.set_value();
   }
 
   std::optional<testing::RawReply> exchange(const std::string& request) {
@@ -73,10 +94,14 @@ class HttpServe : public ::testing::Test {
   }
 
   Context ctx_ = Context().withCancel();
+  std::promise<void> release_;
+  std::shared_future<void> released_ = release_.get_future().share();
+  std::atomic<bool> releasedOnce_{false};
   HttpServer server_;
   std::thread serving_;
   std::string serveError_;
   std::atomic<int> builds_{0};
+  std::atomic<int> held_{0};
   std::atomic<bool> waiting_{false};
   std::atomic<bool> cancelled_{false};
 };
@@ -144,7 +169,7 @@ TEST_F(HttpServe, AnswersRequestsAndNotificationsOnOneConnection) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->status, 202);
   EXPECT_EQ(reply->body, "");
-  EXPECT_EQ(builds_, 2) << "each request gets a server of its own";
+  EXPECT_EQ(builds_, 0) << "what needs no platform needs no server of its own";
 }
 
 TEST_F(HttpServe, HealthAndOtherPathsNeedNoToken) {
@@ -159,14 +184,61 @@ TEST_F(HttpServe, HealthAndOtherPathsNeedNoToken) {
   EXPECT_EQ(reply->status, 404);
 }
 
-TEST_F(HttpServe, RefusesWhatIsNoHttpAndHeadsTooLarge) {
+TEST_F(HttpServe, RoutesATargetInAbsoluteFormByItsPath) {
+  std::string authority = "127.0.0.1:" + std::to_string(server_.port());
+  struct Case {
+    std::string target;
+    int status;
+    std::string body;
+  } cases[] = {
+      {"http://" + authority + "/mcp", 200, std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n"},
+      {"HTTPS://" + authority + "/healthz?probe=1", 200, "ok"},
+      {"http://" + authority + "/mcp/", 404, "404 page not found\n"},
+      {"http://" + authority, 404, "404 page not found\n"},
+      {"ftp://" + authority + "/mcp", 404, "404 page not found\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto reply = exchange(rawRequest("POST", c.target, withToken(kJson), kPing));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, c.status);
+    EXPECT_EQ(reply->body, c.body);
+  }
+}
+
+// A head with one field of the given name and value.
+std::string headWithField(const std::string& name, const std::string& value) {
+  return "GET /healthz HTTP/1.1\r\nHost: x\r\n" + name + ": " + value + "\r\n\r\n";
+}
+
+// A head of exactly `bytes` bytes, its fields each well below a field's limit.
+std::string headOfSize(size_t bytes) {
+  std::string head = "GET /healthz HTTP/1.1\r\nHost: x\r\n";
+  const std::string end = "\r\n";
+  for (int n = 0; head.size() + end.size() < bytes; ++n) {
+    std::string field = "X-" + std::to_string(n) + ": ";
+    size_t room = bytes - head.size() - end.size() - field.size() - 2;
+    head += field + std::string(std::min<size_t>(room, 4000), 'x') + "\r\n";
+  }
+  return head + end;
+}
+
+TEST_F(HttpServe, AnswersHostileHeadsAndKeepsServing) {
+  const std::string big(1 << 20, 'x');
   struct Case {
     const char* name;
     std::string request;
     int status;
   } cases[] = {
       {"no HTTP", "HELLO THERE\r\n\r\n", 400},
-      {"a head over a mebibyte", rawRequest("GET", "/healthz", "X-Big: " + std::string(1 << 20, 'x')), 431},
+      {"a field value of 65,533 bytes", headWithField("X-Pad", std::string(65533, 'x')), 200},
+      {"a field value of 65,534 bytes", headWithField("X-Pad", std::string(65534, 'x')), 431},
+      {"a field value of a mebibyte", headWithField("X-Pad", big), 431},
+      {"a field name of 65,533 bytes", headWithField(std::string(65533, 'N'), "v"), 200},
+      {"a field name of 65,534 bytes", headWithField(std::string(65534, 'N'), "v"), 431},
+      {"a field name of a mebibyte", headWithField(big, "v"), 431},
+      {"a head at the limit", headOfSize(1 << 20), 200},
+      {"a head just over the limit", headOfSize((1 << 20) + 1), 431},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,7 +247,45 @@ TEST_F(HttpServe, RefusesWhatIsNoHttpAndHeadsTooLarge) {
     auto reply = connection.reply();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, c.status);
-    EXPECT_TRUE(connection.closedByServer());
+    if (c.status != 200) {
+      EXPECT_TRUE(connection.closedByServer());
+    }
+    auto next = exchange(rawRequest("GET", "/healthz", ""));
+    ASSERT_TRUE(next) << "the server still serves";
+    EXPECT_EQ(next->status, 200);
+  }
+}
+
+TEST_F(HttpServe, RefusesTransferCodingsItCannotFrameOrDecode) {
+  const std::string chunkedPing = fmt::format("{:x}\r\n{}\r\n0\r\n\r\n", std::string_view(kPing).size(), kPing);
+  const std::string pong = std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n";
+  struct Case {
+    const char* name;
+    std::string codings;  // the Transfer-Encoding fields
+    int status;
+  } cases[] = {
+      {"chunked", "Transfer-Encoding: chunked", 200},
+      {"chunked in capitals", "Transfer-Encoding: Chunked", 200},
+      {"chunked, then identity", "Transfer-Encoding: chunked, identity", 400},
+      {"a longer name", "Transfer-Encoding: xchunked", 400},
+      {"chunked twice", "Transfer-Encoding: chunked, chunked", 400},
+      {"no chunked at all", "Transfer-Encoding: identity", 400},
+      {"gzip, then chunked", "Transfer-Encoding: gzip, chunked", 501},
+      {"gzip, then chunked in two fields", "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked", 501},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(server_.port());
+    connection.send("POST /mcp HTTP/1.1\r\nHost: x\r\n" + withToken(kJson) + "\r\n" + c.codings + "\r\n\r\n" +
+                    chunkedPing);
+    auto reply = connection.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, c.status);
+    if (c.status == 200) {
+      EXPECT_EQ(reply->body, pong);
+    } else {
+      EXPECT_TRUE(connection.closedByServer()) << "the chunks are never read as a request";
+    }
   }
 }
 
@@ -221,6 +331,74 @@ TEST_F(HttpServe, AClientThatGoesAwayCancelsItsToolCalls) {
   EXPECT_TRUE(eventually([&] { return cancelled_.load(); }));
 }
 
+std::string heldCall(int id) {
+  return rawRequest(
+      "POST", "/mcp", withToken(kJson),
+      R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":"held"}})");
+}
+
+// Sends a held call on each of `count` connections of their own.
+std::vector<std::unique_ptr<RawConnection>> sendHeldCalls(int port, int count) {
+  std::vector<std::unique_ptr<RawConnection>> connections;
+  for (int id = 0; id < count; ++id) {
+    connections.push_back(std::make_unique<RawConnection>(port));
+    connections.back()->send(heldCall(id));
+  }
+  return connections;
+}
+
+TEST_F(HttpServe, ToolCallsWaitingOnThePlatformHoldUpNothingElse) {
+  auto calls = sendHeldCalls(server_.port(), 60);
+  ASSERT_TRUE(eventually([&] { return held_ == 60; })) << held_ << " calls run at once";
+
+  auto ping = exchange(rawRequest("POST", "/mcp", withToken(kJson), kPing));
+  ASSERT_TRUE(ping);
+  EXPECT_EQ(ping->body, std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n");
+  auto list =
+      exchange(rawRequest("POST", "/mcp", withToken(kJson), R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})"));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(nlohmann::json::parse(list->body)["result"]["tools"].size(), 2u);
+
+  release();
+  for (int id = 0; id < 60; ++id) {
+    auto reply = calls[id]->reply();
+    ASSERT_TRUE(reply);
+    auto result = nlohmann::json::parse(reply->body);
+    EXPECT_EQ(result["id"], id);
+    EXPECT_EQ(result["result"]["content"][0]["text"], "released");
+  }
+  EXPECT_EQ(builds_, 60) << "each call acts with a server of its own";
+}
+
+TEST_F(HttpServe, ACallPastTheBoundIsRefusedAtOnce) {
+  auto calls = sendHeldCalls(server_.port(), 256);
+  ASSERT_TRUE(eventually([&] { return held_ == 256; })) << held_ << " calls run at once";
+
+  auto refused = exchange(heldCall(256));
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 200);
+  EXPECT_EQ(refused->body,
+            std::string(R"({"jsonrpc":"2.0","id":256,"error":{"code":-32000,"message":"server busy: 256 tool calls )"
+                        R"(are running; send this one again in a moment"}})") +
+                "\n");
+
+  release();
+  for (auto& call : calls) EXPECT_TRUE(call->reply());
+}
+
+TEST_F(HttpServe, AFailureInHandlingARequestEndsItsConnectionAlone) {
+  RawConnection failing(server_.port());
+  failing.send(rawRequest("POST", "/mcp", withToken(std::string(kJson) + "\r\nX-Fail: not an exception"),
+                          R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"held"}})"));
+  EXPECT_FALSE(failing.reply());
+  auto next = exchange(rawRequest("POST", "/mcp", withToken(kJson), kPing));
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->status, 200);
+  ctx_.cancel();
+  serving_.join();
+  EXPECT_EQ(serveError_, "") << "the failed connection was let go";
+}
+
 TEST_F(HttpServe, EndsWhenItsContextEnds) {
   RawConnection idle(server_.port());
   ASSERT_TRUE(idle.send(rawRequest("GET", "/healthz", "")));
@@ -250,12 +428,16 @@ TEST_F(HttpDeadlines, AHeadThatTricklesIsCutOff) {
   EXPECT_TRUE(trickleUntilClosed(connection));
 }
 
-TEST_F(HttpDeadlines, ABodyThatTricklesIsRefused) {
+TEST_F(HttpDeadlines, ABodyCutOffAtTheDeadlineIsAnswered) {
   RawConnection connection(server_.port());
   connection.send(
       "POST /mcp HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nAuthorization: Bearer t\r\n"
       "Content-Length: 100000\r\n\r\n{");
-  EXPECT_TRUE(trickleUntilClosed(connection));
+  auto reply = connection.reply();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 400);
+  EXPECT_EQ(reply->body, "read body\n");
+  EXPECT_TRUE(connection.closedByServer());
 }
 
 TEST_F(HttpDeadlines, AnIdleConnectionIsClosed) {
@@ -266,9 +448,9 @@ TEST_F(HttpDeadlines, AnIdleConnectionIsClosed) {
 }
 
 TEST(HttpListen, TellsTheAddressItCannotUse) {
-  HttpServer first(HTTPHandler({}, {}));
+  HttpServer first(HTTPHandler({}, {}, {}));
   first.listen("127.0.0.1:0");
-  HttpServer second(HTTPHandler({}, {}));
+  HttpServer second(HTTPHandler({}, {}, {}));
   std::string address = "127.0.0.1:" + std::to_string(first.port());
   try {
     second.listen(address);
@@ -276,8 +458,22 @@ TEST(HttpListen, TellsTheAddressItCannotUse) {
   } catch (const Error& e) {
     EXPECT_EQ(e.message(), "listen on \"" + address + "\": Address already in use");
   }
-  EXPECT_EQ(withPort(":0", 8080), ":8080");
-  EXPECT_EQ(withPort("[::1]:0", 8080), "[::1]:8080");
+}
+
+TEST(HttpListen, RefusesAPortThatIsNoNumberUpTo65535) {
+  for (const char* address : {"127.0.0.1:65536", "127.0.0.1:65537", "127.0.0.1:99999", "127.0.0.1:-1", "127.0.0.1:http",
+                              "127.0.0.1:", "127.0.0.1:80x"}) {
+    SCOPED_TRACE(address);
+    std::string port = std::string(address).substr(std::string(address).rfind(':') + 1);
+    HttpServer server(HTTPHandler({}, {}, {}));
+    try {
+      server.listen(address);
+      FAIL() << "bound port " << server.port();
+    } catch (const Error& e) {
+      EXPECT_EQ(e.message(), "listen on \"" + std::string(address) + "\": the port \"" + port +
+                                 "\" is not a number from 0 to 65535; give one such as :8080");
+    }
+  }
 }
 
 }  // namespace

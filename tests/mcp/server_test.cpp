@@ -136,7 +136,9 @@ TEST_F(ServerHandle, ListsToolsByNameWithTheirHints) {
       R"({"annotations":{"destructiveHint":false,"openWorldHint":false,"readOnlyHint":true},"description":"Echoes.","inputSchema":{"properties":{},"type":"object"},"name":"echo"},)"
       R"({"annotations":{"destructiveHint":true,"openWorldHint":false,"readOnlyHint":false},"description":"Fails.","inputSchema":{"properties":{},"type":"object"},"name":"fail"}]}})");
   server_.add({.name = "echo", .description = "Replaced.", .handler = {}});
-  EXPECT_EQ(server_.list()[0]["description"], "Replaced.");
+  EXPECT_EQ(
+      json::parse(reply(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"))["result"]["tools"][0]["description"],
+      "Replaced.");
 }
 
 TEST_F(ServerHandle, EscapesMarkupAndLineSeparatorsAndReplacesInvalidText) {

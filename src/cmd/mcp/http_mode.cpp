@@ -9,6 +9,7 @@
 #include "cmd/mcp/tool_table.h"
 #include "cmd/root/build_settings.h"
 #include "mcp/http_server.h"
+#include "mcp/listen_address.h"
 
 namespace vorn::cmd {
 
@@ -26,7 +27,12 @@ mcp::Builder mcpBuilder(const std::string& serverURL, bool allowWrites, const st
 void serveMCPHTTP(const Context& ctx, const session::Deps& deps, const std::string& address,
                   const std::vector<std::string>& allowedOrigins, bool allowWrites, const std::string& onlyProject,
                   std::ostream& notices) {
-  mcp::HttpServer server(mcp::HTTPHandler(mcpBuilder(deps.serverURL, allowWrites, onlyProject), allowedOrigins));
+  // Answers what needs no platform; its tools never run, since every call
+  // runs on the server built from its own request's token.
+  std::shared_ptr<const mcp::Server> listing =
+      newMCPServer(std::make_shared<session::Deps>(), allowWrites, onlyProject);
+  mcp::HttpServer server(
+      mcp::HTTPHandler(std::move(listing), mcpBuilder(deps.serverURL, allowWrites, onlyProject), allowedOrigins));
   server.listen(address);
   notices << fmt::format("vornctl mcp: listening on {}/mcp, writes {}\n", mcp::withPort(address, server.port()),
                          allowWrites ? "allowed" : "off")

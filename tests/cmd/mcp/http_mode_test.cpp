@@ -84,13 +84,23 @@ TEST_F(McpHttp, ATokenThePlatformRefusesFailsOnlyTheToolCalls) {
   EXPECT_EQ(call["content"][0]["text"], "invalid token");
 }
 
-TEST_F(McpHttp, AnAddressInUseGivesOnlyTheError) {
+TEST_F(McpHttp, AnAddressItCannotUseGivesOnlyTheError) {
   serveProjects().optional();
-  int port = start();
-  std::string address = "127.0.0.1:" + std::to_string(port);
-  auto second = cli_.run({"mcp", "--listen", address});
-  EXPECT_EQ(second.status, 1);
-  EXPECT_EQ(second.err, "Error: listen on \"" + address + "\": Address already in use\n");
+  std::string inUse = "127.0.0.1:" + std::to_string(start());
+  struct Case {
+    std::string address;
+    std::string err;
+  } cases[] = {
+      {inUse, "Error: listen on \"" + inUse + "\": Address already in use\n"},
+      {":65537",
+       "Error: listen on \":65537\": the port \"65537\" is not a number from 0 to 65535; give one such as :8080\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    auto result = cli_.run({"mcp", "--listen", c.address});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.err);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,257 @@
+#include "mcp/http_connection.h"
+
+#include <sys/socket.h>
+
+#include <array>
+#include <cerrno>
+#include <exception>
+
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/status.hpp>
+#include <fmt/format.h>
+
+#include "base/text.h"
+#include "mcp/http_framing.h"
+#include "mcp/http_request_parser.h"
+#include "mcp/serve.h"
+
+namespace vorn::mcp {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+using error_code = boost::system::error_code;
+
+namespace {
+
+// As large as common servers allow; a larger head is refused with 431.
+constexpr size_t kMaxHeadBytes = 1 << 20;
+constexpr size_t kReadChunk = 16 << 10;
+// JSON-RPC leaves this range to a server's own errors.
+constexpr int kServerBusy = -32000;
+
+bool isParseError(const error_code& ec) {
+  return ec.category() == http::make_error_code(http::error::need_more).category();
+}
+
+bool expectsContinue(const HttpRequest& head) { return text::toLowerAscii(head.header("Expect")) == "100-continue"; }
+
+std::string responseHead(const HttpReply& reply, const ReplyForm& form) {
+  bool http10 = form.version == 10;
+  auto reason = http::obsolete_reason(static_cast<http::status>(reply.status));
+  std::string head =
+      fmt::format("HTTP/1.{} {} {}\r\n", http10 ? 0 : 1, reply.status, std::string_view(reason.data(), reason.size()));
+  if (!reply.contentType.empty()) head += fmt::format("Content-Type: {}\r\n", reply.contentType);
+  for (const auto& [name, value] : reply.headers) head += fmt::format("{}: {}\r\n", name, value);
+  head += fmt::format("Content-Length: {}\r\n", reply.body.size());
+  if (http10 && form.keepAlive) head += "Connection: keep-alive\r\n";
+  if (!http10 && !form.keepAlive) head += "Connection: close\r\n";
+  return head + "\r\n";
+}
+
+Reply busyReply(const ToolCall& call, size_t limit) {
+  return {call.id, std::nullopt,
+          RpcError{kServerBusy,
+                   fmt::format("server busy: {} tool calls are running; send this one again in a moment", limit)}};
+}
+
+// Runs the work on a call thread and resumes the awaiting coroutine on its
+// own executor with the work's result; nothing, at once, when no call can
+// start. What the work throws is thrown in the coroutine.
+template <class Work>
+net::awaitable<std::optional<HttpReply>> onCallThread(CallThreads& calls, Work work) {
+  auto executor = co_await net::this_coro::executor;
+  co_return co_await net::async_initiate<const net::use_awaitable_t<>&,
+                                         void(std::exception_ptr, std::optional<HttpReply>)>(
+      [&calls, executor, work = std::move(work)](auto handler) mutable {
+        // Shared so that the work, a copyable function, can hold it.
+        auto resume = std::make_shared<decltype(handler)>(std::move(handler));
+        bool started = calls.tryStart([resume, executor, work = std::move(work)] {
+          std::exception_ptr failure;
+          std::optional<HttpReply> reply;
+          try {
+            reply = work();
+          } catch (...) {
+            failure = std::current_exception();
+          }
+          net::post(executor,
+                    [resume, failure, reply = std::move(reply)]() mutable { (*resume)(failure, std::move(reply)); });
+        });
+        if (!started) net::post(executor, [resume] { (*resume)(nullptr, std::nullopt); });
+      },
+      net::use_awaitable);
+}
+
+}  // namespace
+
+HttpConnection::HttpConnection(tcp::socket socket, const ConnectionServices& services)
+    : socket_(std::move(socket)), timer_(socket_.get_executor()), services_(services) {}
+
+void HttpConnection::close() {
+  error_code ignored;
+  timer_.cancel();
+  socket_.shutdown(tcp::socket::shutdown_both, ignored);
+  socket_.close(ignored);
+}
+
+void HttpConnection::closeIfIdle() {
+  error_code ignored;
+  if (!busy_) socket_.close(ignored);
+}
+
+void HttpConnection::setDeadline(Clock::time_point deadline) {
+  deadline_ = deadline;
+  timer_.expires_at(deadline);
+  timer_.async_wait([self = shared_from_this()](const error_code& ec) {
+    // A wait that a later deadline replaced ends aborted, or finds it moved.
+    error_code ignored;
+    if (!ec && Clock::now() >= self->deadline_) self->socket_.cancel(ignored);
+  });
+}
+
+net::awaitable<error_code> HttpConnection::readSome() {
+  error_code ec;
+  size_t n = co_await socket_.async_read_some(buffer_.prepare(kReadChunk), net::redirect_error(net::use_awaitable, ec));
+  buffer_.commit(n);
+  co_return ec;
+}
+
+net::awaitable<error_code> HttpConnection::readUntil(RequestParser& parser, Until until) {
+  auto finished = [&] { return until == Until::head ? parser.is_header_done() : parser.is_done(); };
+  for (;;) {
+    if (finished()) co_return error_code();
+    if (buffer_.size() > 0) {
+      error_code ec;
+      size_t used = until == Until::head ? parser.putHead(buffer_.data(), ec) : parser.put(buffer_.data(), ec);
+      buffer_.consume(used);
+      if (ec && ec != http::error::need_more) co_return ec;
+      if (!ec && used > 0) continue;
+    }
+    if (error_code ec = co_await readSome()) co_return ec;
+  }
+}
+
+net::awaitable<bool> HttpConnection::writeBytes(std::string_view bytes, Clock::time_point deadline) {
+  setDeadline(deadline);
+  error_code ec;
+  co_await net::async_write(socket_, net::buffer(bytes.data(), bytes.size()),
+                            net::redirect_error(net::use_awaitable, ec));
+  co_return !ec;
+}
+
+net::awaitable<bool> HttpConnection::write(const HttpReply& reply, const ReplyForm& form, Clock::time_point deadline) {
+  std::string head = responseHead(reply, form);
+  setDeadline(deadline);
+  std::array<net::const_buffer, 2> buffers{net::buffer(head),
+                                           net::buffer(reply.body.data(), form.headOnly ? 0 : reply.body.size())};
+  error_code ec;
+  co_await net::async_write(socket_, buffers, net::redirect_error(net::use_awaitable, ec));
+  co_return !ec;
+}
+
+net::awaitable<void> HttpConnection::serve() {
+  const HttpTimeouts& timeouts = services_.timeouts;
+  auto begun = Clock::now();
+  for (bool first = true;; first = false) {
+    if (!first) {
+      if (services_.stopping) co_return;
+      if (buffer_.size() == 0) {
+        setDeadline(Clock::now() + timeouts.idle);
+        if (co_await readSome()) co_return;
+      }
+      begun = Clock::now();
+    }
+    RequestParser parser(kMaxHeadBytes, kMaxMessageBytes);
+    setDeadline(begun + timeouts.readHeader);
+    error_code ec = co_await readUntil(parser, Until::head);
+    if (ec) {
+      // A peer that left or stalled gets no reply; one that sent no HTTP,
+      // or a head the server will not hold, does.
+      if (!isParseError(ec)) co_return;
+      HttpReply refusal = ec == http::error::header_limit ? plainReply(431, "431 Request Header Fields Too Large")
+                                                          : plainReply(400, "400 Bad Request");
+      co_await write(refusal, {}, Clock::now() + timeouts.write);
+      co_return;
+    }
+    busy_ = true;
+    auto writeDeadline = Clock::now() + timeouts.write;
+    HttpReply reply;
+    bool keepAlive = false;
+    if (auto refusal = transferCodingRefusal(parser.head(), parser.chunked())) {
+      // Where the body ends is unknown, so nothing after it can be read.
+      reply = std::move(*refusal);
+    } else {
+      reply = co_await respond(parser, begun, writeDeadline);
+      // Body bytes left unread would be taken for the next request.
+      keepAlive = parser.keep_alive() && parser.is_done() && !services_.stopping;
+    }
+    ReplyForm form{.version = parser.version(), .keepAlive = keepAlive, .headOnly = parser.head().method == "HEAD"};
+    bool written = co_await write(reply, form, writeDeadline);
+    busy_ = false;
+    if (!written || !keepAlive) co_return;
+  }
+}
+
+net::awaitable<HttpReply> HttpConnection::respond(RequestParser& parser, Clock::time_point begun,
+                                                  Clock::time_point writeDeadline) {
+  const HttpRequest& head = parser.head();
+  std::string_view path = targetPath(head.target);
+  if (path == "/healthz") co_return HttpReply{200, "text/plain; charset=utf-8", "ok", {}};
+  if (path != "/mcp") co_return plainReply(404, "404 page not found");
+  if (auto refusal = services_.handler.admit(head)) co_return std::move(*refusal);
+
+  auto length = parser.content_length();
+  if (length && *length > kMaxMessageBytes) co_return plainReply(413, "message too large");
+  if (!parser.is_done() && expectsContinue(head)) {
+    if (!co_await writeBytes("HTTP/1.1 100 Continue\r\n\r\n", writeDeadline)) co_return plainReply(400, "read body");
+  }
+  setDeadline(begun + services_.timeouts.read);
+  parser.eager(true);
+  error_code ec = co_await readUntil(parser, Until::end);
+  if (ec == http::error::body_limit) co_return plainReply(413, "message too large");
+  if (ec) co_return plainReply(400, "read body");
+
+  // The reply cannot be written after its deadline, so the work ends there.
+  setDeadline(writeDeadline);
+  auto answer = services_.handler.answer(parser.body());
+  if (auto* reply = std::get_if<HttpReply>(&answer)) co_return std::move(*reply);
+  co_return co_await runCall(head, std::get<ToolCall>(answer), writeDeadline);
+}
+
+net::awaitable<HttpReply> HttpConnection::runCall(const HttpRequest& head, const ToolCall& call,
+                                                  Clock::time_point writeDeadline) {
+  Context ctx = services_.requests.withTimeout(writeDeadline - Clock::now());
+  watchForHangUp(ctx);
+  // The coroutine waits for the thread, so what the work points to lives.
+  auto reply = co_await onCallThread(
+      services_.calls, [&handler = services_.handler, &ctx, &head, &call] { return handler.run(ctx, head, call); });
+  watching_ = false;
+  error_code ignored;
+  socket_.cancel(ignored);
+  co_return reply ? std::move(*reply) : jsonReply(busyReply(call, services_.calls.limit()));
+}
+
+// A client that goes away makes its socket readable: at its end of stream the
+// call is cancelled. Bytes of a next request make it readable too and are
+// left for later; a wake-up with nothing to read waits again.
+void HttpConnection::watchForHangUp(const Context& ctx) {
+  watching_ = true;
+  socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this(), ctx](const error_code& ec) {
+    if (ec || !self->watching_) return;
+    char byte;
+    ssize_t n = ::recv(self->socket_.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      ctx.cancel();
+    } else if (n < 0) {
+      self->watchForHangUp(ctx);
+    }
+  });
+}
+
+}  // namespace vorn::mcp

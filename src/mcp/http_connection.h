@@ -1,0 +1,91 @@
+#pragma once
+
+#include <utility>  // before Asio, whose awaitable needs std::exchange
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+
+#include "base/context.h"
+#include "mcp/call_threads.h"
+#include "mcp/http_handler.h"
+#include "mcp/http_server.h"
+
+namespace vorn::mcp {
+
+class RequestParser;
+
+// How a reply goes out: in the request's HTTP version, the connection kept
+// open after it or not, its body left out (for HEAD) or not.
+struct ReplyForm {
+  unsigned version = 11;
+  bool keepAlive = false;
+  bool headOnly = false;
+};
+
+// What the connections of one server share; all of it outlives them.
+struct ConnectionServices {
+  const HTTPHandler& handler;
+  const HttpTimeouts& timeouts;
+  CallThreads& calls;
+  const Context& requests;  // every request's context derives from it
+  const std::atomic<bool>& stopping;
+};
+
+// One connection's requests, one after the other, until the peer leaves or
+// stalls, a reply closes it or the server stops. Used on the connection's
+// executor only.
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  HttpConnection(boost::asio::ip::tcp::socket socket, const ConnectionServices& services);
+
+  // Reads, answers and writes until the connection is done. Parsing runs
+  // here, never in a completion of Asio's, so whatever it throws reaches
+  // the caller, who ends this connection alone.
+  boost::asio::awaitable<void> serve();
+  // Closes the connection unless it is between a request's head and its
+  // reply, for a server that stops.
+  void closeIfIdle();
+  void close();
+  boost::asio::any_io_executor executor() { return socket_.get_executor(); }
+
+ private:
+  enum class Until { head, end };
+
+  boost::asio::awaitable<HttpReply> respond(RequestParser& parser, Clock::time_point begun,
+                                            Clock::time_point writeDeadline);
+  boost::asio::awaitable<HttpReply> runCall(const HttpRequest& head, const ToolCall& call,
+                                            Clock::time_point writeDeadline);
+  // Feeds the parser what the buffer holds and then what arrives, until the
+  // head or the whole request is in: the parser's error, or the socket's
+  // when the peer left or the deadline passed.
+  boost::asio::awaitable<boost::system::error_code> readUntil(RequestParser& parser, Until until);
+  boost::asio::awaitable<boost::system::error_code> readSome();
+  boost::asio::awaitable<bool> write(const HttpReply& reply, const ReplyForm& form, Clock::time_point deadline);
+  boost::asio::awaitable<bool> writeBytes(std::string_view bytes, Clock::time_point deadline);
+
+  // When the deadline passes, what waits on the socket is cancelled; the
+  // socket stays open, so that a reply can still be written under the next.
+  void setDeadline(Clock::time_point deadline);
+  // Cancels the call's context when the client goes away while it runs.
+  void watchForHangUp(const Context& ctx);
+
+  boost::asio::ip::tcp::socket socket_;
+  boost::asio::steady_timer timer_;
+  Clock::time_point deadline_;
+  boost::beast::flat_buffer buffer_;
+  const ConnectionServices& services_;
+  bool busy_ = false;      // between a request's head and its reply
+  bool watching_ = false;  // for a hang-up, while a call runs
+};
+
+}  // namespace vorn::mcp

@@ -1,0 +1,62 @@
+#include "mcp/http_framing.h"
+
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+
+namespace vorn::mcp {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The codings of every Transfer-Encoding field in order, in lower case,
+// empty list elements dropped; nothing when there is no such field.
+std::optional<std::vector<std::string>> transferCodings(const HttpRequest& head) {
+  std::optional<std::vector<std::string>> codings;
+  for (const auto& [name, value] : head.headers) {
+    if (text::toLowerAscii(name) != "transfer-encoding") continue;
+    if (!codings) codings.emplace();
+    for (size_t begin = 0; begin <= value.size();) {
+      size_t end = std::min(value.find(',', begin), value.size());
+      std::string_view element = std::string_view(value).substr(begin, end - begin);
+      while (!element.empty() && isBlank(element.front())) element.remove_prefix(1);
+      while (!element.empty() && isBlank(element.back())) element.remove_suffix(1);
+      if (!element.empty()) codings->push_back(text::toLowerAscii(element));
+      begin = end + 1;
+    }
+  }
+  return codings;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && text::toLowerAscii(text.substr(0, prefix.size())) == prefix;
+}
+
+}  // namespace
+
+std::string_view targetPath(std::string_view target) {
+  target = target.substr(0, target.find('?'));
+  if (target.starts_with('/')) return target;
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (!startsWithNoCase(target, scheme)) continue;
+    auto path = target.find('/', scheme.size());
+    return path == std::string_view::npos ? std::string_view() : target.substr(path);
+  }
+  return {};
+}
+
+std::optional<HttpReply> transferCodingRefusal(const HttpRequest& head, bool framedAsChunked) {
+  auto codings = transferCodings(head);
+  if (!codings) return std::nullopt;
+  if (codings->empty() || codings->back() != "chunked" || !framedAsChunked) {
+    return plainReply(400, "the body's length cannot be known: the last transfer coding must be chunked");
+  }
+  if (codings->size() > 1) {
+    return plainReply(501, "transfer codings other than chunked are not supported: send the body without them");
+  }
+  return std::nullopt;
+}
+
+}  // namespace vorn::mcp

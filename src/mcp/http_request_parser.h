@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <boost/beast/http/basic_parser.hpp>
+
+#include "mcp/http_handler.h"
+
+namespace vorn::mcp {
+
+// The longest field name or value taken, as the server always has; a longer
+// one is refused like a head over its limit (http::error::header_limit).
+inline constexpr size_t kMaxFieldBytes = 65533;
+
+// Parses one request into the server's own head and a body of bounded size.
+// Limits are reported as errors of the parse, never thrown, so that no
+// request can end more than its connection.
+class RequestParser : public boost::beast::http::basic_parser<true> {
+ public:
+  using error_code = boost::beast::error_code;
+
+  RequestParser(size_t headLimit, uint64_t bodyLimit);
+
+  // Parses the head on from `bytes`, what was received and not yet taken:
+  // the bytes it took (need_more until the head is whole). A head longer
+  // than the limit fails with header_limit, however its bytes arrived.
+  size_t putHead(boost::asio::const_buffer bytes, error_code& ec);
+
+  const HttpRequest& head() const { return head_; }
+  unsigned version() const { return version_; }
+  const std::string& body() const { return body_; }
+
+ private:
+  using string_view = boost::beast::string_view;
+  using verb = boost::beast::http::verb;
+  using field = boost::beast::http::field;
+
+  void on_request_impl(verb method, string_view methodText, string_view target, int version, error_code& ec) override;
+  void on_response_impl(int status, string_view reason, int version, error_code& ec) override;
+  void on_field_impl(field name, string_view nameText, string_view value, error_code& ec) override;
+  void on_header_impl(error_code& ec) override;
+  void on_body_init_impl(const boost::optional<std::uint64_t>& length, error_code& ec) override;
+  size_t on_body_impl(string_view bytes, error_code& ec) override;
+  void on_chunk_header_impl(std::uint64_t size, string_view extensions, error_code& ec) override;
+  size_t on_chunk_body_impl(std::uint64_t remain, string_view bytes, error_code& ec) override;
+  void on_finish_impl(error_code& ec) override;
+
+  size_t headLimit_;
+  size_t headBytes_ = 0;  // taken by putHead
+  HttpRequest head_;
+  unsigned version_ = 11;
+  std::string body_;
+  uint64_t bodyLimit_;
+};
+
+}  // namespace vorn::mcp
