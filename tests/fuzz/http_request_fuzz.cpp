@@ -43,6 +43,7 @@ class ServingOnLoopback {
  private:
   static HTTPHandler handler() {
     return HTTPHandler(
+        vorn::fuzz::echoToolServer(),
         [](const HttpRequest& request) {
           bearerToken(request);
           return vorn::fuzz::echoToolServer();
