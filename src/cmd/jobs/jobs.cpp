@@ -97,7 +97,7 @@ std::unique_ptr<cli::Command> jobsRunsCmd(session::DepsPtr deps) {
             TableWriter table(cmd.out());
             table.row({"STARTED", "DURATION", "EXIT"});
             for (const auto& run : runs) {
-              table.row({formatLocal(run.started.toTimePoint(), "%Y-%m-%d %H:%M:%S"), runDuration(run),
+              table.row({formatLocal(run.started.instant(), TimeOfDay::seconds), runDuration(run),
                          run.exitCode ? std::to_string(*run.exitCode) : "-"});
             }
             table.flush();
