@@ -50,6 +50,7 @@ std::unique_ptr<cli::Command> deploymentsEventsCmd(session::DepsPtr deps) {
               cmd.out() << fmt::format("\nShowing {} of {}. More with --limit.\n", shown, found.total);
             }
           },
+      .outputErrors = cli::OutputErrors::ignored,
   });
   projectFlag(*cmd, &opts->project);
   cmd->flags().addInt64("limit", 0, &opts->limit, 20, "How many events to show (newest first)");

@@ -72,6 +72,7 @@ std::unique_ptr<cli::Command> deploymentsMetricsCmd(session::DepsPtr deps) {
                 "metrics", [&] { return deps->client->getDeploymentMetrics(ctx, project.id, app, opts->range); });
             printMetrics(cmd.out(), app, metrics);
           },
+      .outputErrors = cli::OutputErrors::ignored,
   });
   projectFlag(*cmd, &opts->project);
   cmd->flags().addText("range", 0, &opts->range, "", "How far back: 1h, 6h, 24h, 7d or 30d (default 1h)");

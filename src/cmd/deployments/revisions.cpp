@@ -45,7 +45,8 @@ std::unique_ptr<cli::Command> deploymentsRevisionsCmd(session::DepsPtr deps) {
   auto cmd = appCommand(deps,
                         {.use = "revisions <app>",
                          .shortHelp = "List what has been deployed: the history a rollback goes back to",
-                         .longHelp = kRevisionsLongHelp},
+                         .longHelp = kRevisionsLongHelp,
+                         .outputErrors = cli::OutputErrors::ignored},
                         [deps, limit](cli::Command& cmd, const client::Project& project, const std::string& app) {
                           auto revisions = withStep("list revisions", [&] {
                             return deps->client->listDeploymentRevisions(cmd.context(), project.id, app, *limit);
