@@ -40,7 +40,7 @@ void RawMode::restore() {
   active_ = false;
 }
 
-std::optional<std::string> readLine(int fd) {
+std::optional<std::string> readLine(int fd, size_t maxLength) {
   std::string line;
   bool any = false;
   for (;;) {
@@ -53,6 +53,7 @@ std::optional<std::string> readLine(int fd) {
     if (n == 0) break;
     any = true;
     if (c == '\n') break;
+    if (line.size() == maxLength) return std::string();
     line += c;
   }
   if (!any) return std::nullopt;

@@ -35,9 +35,12 @@ class RawMode {
 };
 
 // Reads one line from fd one byte at a time, so that nothing after the line
-// break is taken from the descriptor. The line break is not returned. Nothing
-// when the input ended before any byte was read; throws on a read error.
-std::optional<std::string> readLine(int fd);
+// break is taken from the descriptor. The line break is not returned. A line
+// longer than maxLength bytes gives the empty line, and reading stops at the
+// byte past the limit, so that an endless input is not read to its end.
+// Nothing when the input ended before any byte was read; throws on a read
+// error.
+std::optional<std::string> readLine(int fd, size_t maxLength);
 
 // The longest line readHiddenLine takes, in bytes.
 constexpr size_t kMaxHiddenLine = 65536;

@@ -51,6 +51,20 @@ class PseudoTerminal {
   int console_ = -1;
 };
 
+TEST(ReadLine, TakesOneLineAndStopsReadingPastTheLimit) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::string input = "short\r\n" + std::string(150, 'x') + "\nnext\n";
+  ASSERT_EQ(::write(ends[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  ::close(ends[1]);
+  EXPECT_EQ(readLine(ends[0], 100), "short");
+  EXPECT_EQ(readLine(ends[0], 100), "") << "a longer line is the empty line";
+  EXPECT_EQ(readLine(ends[0], 100), std::string(49, 'x')) << "read up to the byte past the limit";
+  EXPECT_EQ(readLine(ends[0], 100), "next");
+  EXPECT_EQ(readLine(ends[0], 100), std::nullopt);
+  ::close(ends[0]);
+}
+
 TEST(HiddenLine, ReadsPastedLinesWholeAndAppliesTheEditingKeys) {
   struct Case {
     const char* name;
@@ -90,7 +104,7 @@ TEST(HiddenLine, RefusesALineLongerThanTheLimitAndLeavesWhatFollows) {
   pty.typeWhenHidden(std::string(kMaxHiddenLine + 1, 'x') + "\nnext\n");
   EXPECT_EQ(reading.get(), "the line is longer than 65536 bytes");
   EXPECT_TRUE(hasLocalFlags(pty.console(), ECHO | ICANON));
-  EXPECT_EQ(readLine(pty.console()), "next");
+  EXPECT_EQ(readLine(pty.console(), 100), "next");
 }
 
 // The reader runs in a child process, which the signal ends; the test holds

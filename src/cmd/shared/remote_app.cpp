@@ -14,6 +14,7 @@
 #include "client/client.h"
 #include "client/errors.h"
 #include "cmd/root/services.h"
+#include "cmd/shared/confirm.h"
 #include "cmd/shared/project_flag.h"
 #include "exec/remote.h"
 #include "session/project_lookup.h"
@@ -88,9 +89,9 @@ std::string chooseReplica(std::istream& in, std::ostream& out, const std::vector
   for (std::size_t i = 0; i < replicas.size(); ++i) out << fmt::format("  {}) {}\n", i + 1, text::visible(replicas[i]));
   out << fmt::format("Which one? [1-{}] ", replicas.size()) << std::flush;
 
-  std::string line;
-  if (!std::getline(in, line) && line.empty()) throw Error("no replica chosen");
-  std::string answer = text::trimSpace(line);
+  auto line = readAnswer(in);
+  if (!line) throw Error("no replica chosen");
+  std::string answer = text::trimSpace(*line);
   auto number = text::parseInteger<long long>(answer);
   if (!number || *number < 1 || *number > static_cast<long long>(replicas.size())) {
     throw Error(fmt::format("no replica {}", text::quoted(answer)));
