@@ -34,6 +34,13 @@ std::optional<T> parseInteger(std::string_view text) {
   return value;
 }
 
+// A number as a person types it, the whole text: an optional sign, then
+// decimal digits with an optional point and exponent ("5", "-0.5", ".5",
+// "2.5e3"), or the words inf, infinity and nan in any case, which callers
+// judge. A number too small or too large to hold is what it rounds to, 0 or
+// infinity. Nothing for other text: hexadecimal, blanks, commas.
+std::optional<double> parseNumber(std::string_view text);
+
 // Unicode case folding (full folding, as for case-insensitive comparison).
 std::string caseFold(std::string_view s);
 bool equalFold(std::string_view a, std::string_view b);
