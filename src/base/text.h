@@ -52,6 +52,9 @@ size_t codePointCount(std::string_view s);
 // for each byte that is no valid UTF-8.
 void forEachCodePoint(std::string_view s, const std::function<void(int32_t)>& visit);
 
+// Whether every byte belongs to a valid UTF-8 character.
+bool isValidUTF8(std::string_view s);
+
 // Placeholder → value, tried in this order at each position of a text.
 using Placeholders = std::vector<std::pair<std::string, std::string>>;
 
