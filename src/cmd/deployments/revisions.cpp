@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/short_forms.h"
 #include "base/table_writer.h"
@@ -52,7 +53,7 @@ std::unique_ptr<cli::Command> deploymentsRevisionsCmd(session::DepsPtr deps) {
                             return deps->client->listDeploymentRevisions(cmd.context(), project.id, app, *limit);
                           });
                           if (revisions.revisions.empty()) {
-                            cmd.out() << fmt::format("{} has no revisions yet.\n", app);
+                            cmd.out() << fmt::format("{} has no revisions yet.\n", text::visible(app));
                             return;
                           }
                           printRevisions(cmd.out(), revisions);

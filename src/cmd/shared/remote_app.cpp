@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "client/client.h"
 #include "client/errors.h"
+#include "client/request_path.h"
 #include "cmd/root/services.h"
 #include "cmd/shared/confirm.h"
 #include "cmd/shared/project_flag.h"
@@ -45,6 +46,7 @@ std::optional<std::vector<std::string>> replicaChoice(const Error& e) {
 
 std::unique_ptr<exec::SshClient> connectApp(const Context& ctx, const session::Deps& deps, const std::string& project,
                                             const std::string& app, const std::string& replica) {
+  client::checkPathValue(app);  // before any request: it goes into paths
   client::Project found = session::resolveProject(ctx, deps, project);
   auto issue = [&](const Context& issueCtx, const std::string& publicKey) {
     client::ExecSession session = deps.client->issueExecSession(

@@ -121,5 +121,41 @@ TEST(Root, OutputThatCannotBeWrittenIsTheCommandsErrorUnlessItsLossIsAllowed) {
   }
 }
 
+// A value typed on the command line is shown as escapes wherever it is
+// printed, as a value from the platform is.
+TEST(Root, TypedValuesAreShownThroughTheDisplayHelper) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string method;
+    std::string path;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"deployments", "list", "--project", "a\x1b[31mred"}, "", "", "",
+       "Error: project \"a\\x1b[31mred\" not found — create it first with: vornctl projects create "
+       "a\\x1b[31mred\n"},
+      {{"deployments", "delete", "we\u200bb", "--project", "shop"}, "DELETE",
+       "/api/v1/projects/p1/deployments/we%E2%80%8Bb", "Deployment we\\u200bb deleted.\n", ""},
+      {{"teams", "create", "a\u2028b"}, "POST", "/api/v1/teams",
+       "Team a\\u2028b created. Add people with: vornctl teams add a\\u2028b <email>\n", ""},
+      {{"agents", "budget", "rm", "bo\u00adt"}, "DELETE", "/api/v1/agent-budgets/bo%C2%ADt",
+       "Agent bo\\u00adt has no budget any more.\n", ""},
+      {{"members", "remove", "\ufeffid"}, "DELETE", "/api/v1/members/%EF%BB%BFid", "Member \\ufeffid removed.\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    FakePlatform fake;
+    fake.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])").optional();
+    if (c.method == "POST") fake.on(c.method, c.path).reply(201, R"({"id": "t1"})");
+    if (c.method == "DELETE") fake.on(c.method, c.path).reply(204);
+    CliRunner cli;
+    cli.env("VORN_API_URL", fake.url()).env("VORN_TOKEN", "t");
+    auto result = cli.run(c.args);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::cmd
