@@ -178,16 +178,9 @@ size_t codePointCount(std::string_view s) {
 }
 
 bool isValidUTF8(std::string_view s) {
-  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
-  auto remaining = static_cast<utf8proc_ssize_t>(s.size());
-  while (remaining > 0) {
-    utf8proc_int32_t c = -1;
-    utf8proc_ssize_t length = utf8proc_iterate(bytes, remaining, &c);
-    if (length <= 0) return false;
-    bytes += length;
-    remaining -= length;
-  }
-  return true;
+  bool valid = true;
+  forEachCodePoint(s, [&valid](int32_t c) { valid = valid && c >= 0; });
+  return valid;
 }
 
 void forEachCodePoint(std::string_view s, const std::function<void(int32_t)>& visit) {
