@@ -40,7 +40,7 @@ void RawMode::restore() {
   active_ = false;
 }
 
-std::optional<std::string> readLine(int fd) {
+std::optional<std::string> readLine(int fd, size_t maxLength) {
   std::string line;
   bool any = false;
   for (;;) {
@@ -53,6 +53,7 @@ std::optional<std::string> readLine(int fd) {
     if (n == 0) break;
     any = true;
     if (c == '\n') break;
+    if (line.size() == maxLength) return std::string();
     line += c;
   }
   if (!any) return std::nullopt;
@@ -123,16 +124,49 @@ bool isKey(char c, const termios& mode, int index) {
   return key != _POSIX_VDISABLE && static_cast<cc_t>(c) == key;
 }
 
-// Removes the last UTF-8 character, its continuation bytes included.
-void eraseLastCharacter(std::string& line) {
-  while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
-  if (!line.empty()) line.pop_back();
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Where the last UTF-8 character of a non-empty line starts.
+size_t lastCharacterStart(const std::string& line) {
+  size_t start = line.size() - 1;
+  while (start > 0 && isContinuationByte(line[start])) --start;
+  return start;
 }
 
-// The bytes up to the line feed, with the editing keys of the mode applied.
+void eraseLastCharacter(std::string& line) {
+  if (!line.empty()) line.erase(lastCharacterStart(line));
+}
+
+// Letters, digits and the underscore make words for the word-erase key, as
+// in the terminal's own line editing, which counts the characters beyond
+// ASCII as letters.
+bool isWordCharacter(char lead) {
+  auto c = static_cast<unsigned char>(lead);
+  return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+// Removes the last word and whatever follows it, as the word-erase key of a
+// canonical read does.
+void eraseLastWord(std::string& line) {
+  bool inWord = false;
+  while (!line.empty()) {
+    size_t start = lastCharacterStart(line);
+    if (isWordCharacter(line[start])) {
+      inWord = true;
+    } else if (inWord) {
+      break;
+    }
+    line.erase(start);
+  }
+}
+
+// The bytes up to the end of the line, with the editing keys of the mode
+// applied. The tty does not turn a carriage return into a line feed here, so
+// that the literal-next key can take one into the line.
 std::string readEditedLine(int fd, const termios& keys) {
   std::string line;
   bool tooLong = false;
+  bool literal = false;
   for (;;) {
     char c = 0;
     ssize_t n = ::read(fd, &c, 1);
@@ -140,13 +174,20 @@ std::string readEditedLine(int fd, const termios& keys) {
       if (errno == EINTR) continue;
       throw Error(files::systemError(errno));
     }
-    if (n == 0 || c == '\n') break;
+    if (n == 0) break;
+    bool editing = !literal;
+    literal = false;
+    if (editing && (c == '\n' || c == '\r')) break;
     if (tooLong) continue;  // the rest of the line is read and dropped
-    if (isKey(c, keys, VEOF)) {
+    if (editing && isKey(c, keys, VLNEXT)) {
+      literal = true;
+    } else if (editing && isKey(c, keys, VEOF)) {
       if (line.empty()) break;
-    } else if (isKey(c, keys, VERASE) || c == '\b') {
+    } else if (editing && (isKey(c, keys, VERASE) || c == '\b')) {
       eraseLastCharacter(line);
-    } else if (isKey(c, keys, VKILL)) {
+    } else if (editing && isKey(c, keys, VWERASE)) {
+      eraseLastWord(line);
+    } else if (editing && isKey(c, keys, VKILL)) {
       line.clear();
     } else if (line.size() == kMaxHiddenLine) {
       tooLong = true;
@@ -168,7 +209,7 @@ std::string readHiddenLine(int fd) {
   // the keys that send signals keep working.
   hidden.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | IEXTEN));
   hidden.c_lflag |= ISIG;
-  hidden.c_iflag |= ICRNL;
+  hidden.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR));
   hidden.c_cc[VMIN] = 1;
   hidden.c_cc[VTIME] = 0;
   // Declared in this order, the mode is back before the handlers go.

@@ -7,9 +7,25 @@ namespace vorn::text {
 
 namespace {
 
-bool isBidiControl(utf8proc_int32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+constexpr utf8proc_int32_t kZeroWidthJoiner = 0x200D;
 
-bool needsEscape(utf8proc_int32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || isBidiControl(c); }
+// Controls, and what can hide, reorder or break text without showing itself:
+// format characters (direction marks and overrides, zero-width spaces, the
+// soft hyphen, tags) and the line and paragraph separators. The joiner is
+// kept, since emoji sequences need it to look right; variation selectors are
+// marks, not format characters, and stay too.
+bool needsEscape(utf8proc_int32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+  if (c < 0xA0 || c == kZeroWidthJoiner) return false;
+  switch (utf8proc_category(c)) {
+    case UTF8PROC_CATEGORY_CF:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool plainASCII(std::string_view text) {
   for (unsigned char c : text) {
@@ -45,8 +61,10 @@ std::string visible(std::string_view text) {
       out += "\\r";
     } else if (c <= 0x7F) {
       out += fmt::format("\\x{:02x}", c);
-    } else {
+    } else if (c <= 0xFFFF) {
       out += fmt::format("\\u{:04x}", c);
+    } else {
+      out += fmt::format("\\U{:08x}", c);
     }
     bytes += length;
     remaining -= length;

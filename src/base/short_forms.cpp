@@ -14,7 +14,7 @@ std::string shortImage(std::string_view image) {
 
 std::string when(std::string_view timestamp) {
   auto instant = rfc3339::parse(timestamp);
-  return instant ? formatLocal(rfc3339::toTimePoint(*instant), "%Y-%m-%d %H:%M") : std::string(timestamp);
+  return instant ? formatLocal(*instant, TimeOfDay::minutes) : std::string(timestamp);
 }
 
 }  // namespace vorn::text

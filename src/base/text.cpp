@@ -1,6 +1,7 @@
 #include "base/text.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <utf8proc.h>
 
@@ -73,6 +74,42 @@ std::string quoted(std::string_view s) {
   return out;
 }
 
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits with an optional point and exponent, without a sign.
+bool isDecimal(std::string_view s) {
+  size_t i = 0;
+  size_t digits = 0;
+  for (; i < s.size() && isDigit(s[i]); ++i) ++digits;
+  if (i < s.size() && s[i] == '.') {
+    for (++i; i < s.size() && isDigit(s[i]); ++i) ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t exponentDigits = 0;
+    for (; i < s.size() && isDigit(s[i]); ++i) ++exponentDigits;
+    if (exponentDigits == 0) return false;
+  }
+  return i == s.size();
+}
+
+}  // namespace
+
+std::optional<double> parseNumber(std::string_view text) {
+  std::string_view magnitude = text;
+  if (!magnitude.empty() && (magnitude[0] == '+' || magnitude[0] == '-')) magnitude.remove_prefix(1);
+  std::string word = toLowerAscii(magnitude);
+  if (!isDecimal(magnitude) && word != "inf" && word != "infinity" && word != "nan") return std::nullopt;
+  // strtod rounds what it cannot hold to 0 or infinity, as promised; the
+  // program keeps the C locale, so the point is ".".
+  std::string copy(text);
+  return std::strtod(copy.c_str(), nullptr);
+}
+
 std::string trimSpace(std::string_view s) {
   const char* spaces = " \t\n\r\v\f";
   auto begin = s.find_first_not_of(spaces);
@@ -138,6 +175,12 @@ size_t codePointCount(std::string_view s) {
   size_t count = 0;
   forEachCodePoint(s, [&count](int32_t) { ++count; });
   return count;
+}
+
+bool isValidUTF8(std::string_view s) {
+  bool valid = true;
+  forEachCodePoint(s, [&valid](int32_t c) { valid = valid && c >= 0; });
+  return valid;
 }
 
 void forEachCodePoint(std::string_view s, const std::function<void(int32_t)>& visit) {

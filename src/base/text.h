@@ -34,6 +34,13 @@ std::optional<T> parseInteger(std::string_view text) {
   return value;
 }
 
+// A number as a person types it, the whole text: an optional sign, then
+// decimal digits with an optional point and exponent ("5", "-0.5", ".5",
+// "2.5e3"), or the words inf, infinity and nan in any case, which callers
+// judge. A number too small or too large to hold is what it rounds to, 0 or
+// infinity. Nothing for other text: hexadecimal, blanks, commas.
+std::optional<double> parseNumber(std::string_view text);
+
 // Unicode case folding (full folding, as for case-insensitive comparison).
 std::string caseFold(std::string_view s);
 bool equalFold(std::string_view a, std::string_view b);
@@ -44,6 +51,9 @@ size_t codePointCount(std::string_view s);
 // Calls visit with each code point of a UTF-8 text in order, and with -1
 // for each byte that is no valid UTF-8.
 void forEachCodePoint(std::string_view s, const std::function<void(int32_t)>& visit);
+
+// Whether every byte belongs to a valid UTF-8 character.
+bool isValidUTF8(std::string_view s);
 
 // Placeholder → value, tried in this order at each position of a text.
 using Placeholders = std::vector<std::pair<std::string, std::string>>;

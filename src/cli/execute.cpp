@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "base/output_streams.h"
 #include "base/text.h"
 #include "cli/command.h"
 
@@ -13,6 +14,13 @@ class Runner {
 
   void run() {
     Command& cmd = findCommand();
+    runFound(cmd);
+    cmd.out().flush();
+    if (cmd.spec_.outputErrors == OutputErrors::reported) checkWritten(cmd.out());
+  }
+
+ private:
+  void runFound(Command& cmd) {
     Args positional = parseFlags(cmd);
     if (cmd.helpRequested_) {
       cmd.printHelp();
@@ -38,7 +46,6 @@ class Runner {
     cmd.spec_.run(cmd, positional);
   }
 
- private:
   static Error unknownCommand(const Command& cmd, const std::string& word) {
     return Error(fmt::format("unknown command {} for {}", text::quoted(word), text::quoted(cmd.commandPath())));
   }

@@ -1,9 +1,7 @@
 #include "cli/flag.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <limits>
 
 #include <fmt/format.h>
@@ -111,14 +109,9 @@ Flag& FlagSet::addNumber(std::string name, char shorthand, double* target, doubl
   std::string shown = defaultValue == 0 ? "" : fmt::format("{}", defaultValue);
   return add(std::make_unique<Flag>(std::move(name), shorthand, std::move(usage), FlagKind::number, shown,
                                     [target](std::string_view v) {
-                                      std::string copy(v);
-                                      char* end = nullptr;
-                                      errno = 0;
-                                      double parsed = std::strtod(copy.c_str(), &end);
-                                      if (copy.empty() || end != copy.c_str() + copy.size() || errno == ERANGE) {
-                                        throw Error("not a number");
-                                      }
-                                      *target = parsed;
+                                      auto parsed = text::parseNumber(v);
+                                      if (!parsed) throw Error("not a decimal number");
+                                      *target = *parsed;
                                     },
                                     [target] { return fmt::format("{}", *target); }));
 }

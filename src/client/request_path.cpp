@@ -10,26 +10,35 @@ namespace vorn::client {
 
 namespace {
 
-// C0, DEL and C1; a byte that is no valid UTF-8 is escaped like any other.
+// C0, DEL and C1.
 bool isControl(int32_t c) { return c >= 0 && (c < 0x20 || (c >= 0x7F && c <= 0x9F)); }
 
-bool hasControlCharacter(std::string_view value) {
+// The marks, embeddings, overrides and isolates that reorder text.
+bool isDirectionControl(int32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool holds(std::string_view value, bool (*kind)(int32_t)) {
   bool found = false;
-  text::forEachCodePoint(value, [&found](int32_t c) { found = found || isControl(c); });
+  text::forEachCodePoint(value, [&](int32_t c) { found = found || kind(c); });
   return found;
+}
+
+Error refused(std::string_view value, std::string_view why) {
+  return Error(fmt::format("refused to put {} into a request path: {}", text::quoted(value), why));
 }
 
 }  // namespace
 
 void checkPathValue(std::string_view value) {
   if (value.empty() || value == "." || value == "..") {
-    throw Error(fmt::format(
-        "refused to put {} into a request path: an empty, \".\" or \"..\" value would address another resource",
-        text::quoted(value)));
+    throw refused(value, "an empty, \".\" or \"..\" value would address another resource");
   }
-  if (hasControlCharacter(value)) {
-    throw Error(fmt::format("refused to put {} into a request path: it holds control characters; check the name or id",
-                            text::quoted(value)));
+  if (holds(value, isControl)) throw refused(value, "it holds control characters; check the name or id");
+  // Names and ids of the platform are text that reads as it is stored.
+  if (!text::isValidUTF8(value)) throw refused(value, "it is not UTF-8 text; check the name or id");
+  if (holds(value, isDirectionControl)) {
+    throw refused(value, "it holds direction controls, which make it look like another; check the name or id");
   }
 }
 

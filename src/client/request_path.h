@@ -9,8 +9,9 @@ namespace vorn::client {
 
 // Refuses, with an Error naming it, a value that must not go into a request
 // path: one that escaping leaves unchanged but that would address another
-// resource (empty, "." and ".."), and one holding control characters, which
-// no name or id of the platform has.
+// resource (empty, "." and ".."), and one that no name or id of the platform
+// is: holding control characters, bytes that are no UTF-8, or direction
+// controls, which would show it as another when it is printed.
 void checkPathValue(std::string_view value);
 
 // "/api/v1" followed by the pattern, each "{}" replaced by the next value,

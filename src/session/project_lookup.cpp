@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "client/client.h"
@@ -14,7 +15,7 @@ client::Project resolveProject(const Context& ctx, const Deps& deps, std::string
     if (project.name == name) return project;
   }
   throw Error(fmt::format("project {} not found — create it first with: vornctl projects create {}",
-                          text::quoted(name), name));
+                          text::quoted(name), text::visible(name)));
 }
 
 }  // namespace vorn::session

@@ -28,7 +28,7 @@ std::string outcomeText(std::string_view outcome) {
 std::string shortTime(std::string_view timestamp) {
   auto instant = rfc3339::parse(timestamp);
   if (!instant) return screenText(timestamp);
-  return formatLocal(rfc3339::toTimePoint(*instant), "%Y-%m-%d %H:%M:%S");
+  return formatLocal(*instant, TimeOfDay::seconds);
 }
 
 std::string clockTime(std::chrono::system_clock::time_point time) { return formatLocal(time, "%H:%M:%S"); }

@@ -51,6 +51,20 @@ class PseudoTerminal {
   int console_ = -1;
 };
 
+TEST(ReadLine, TakesOneLineAndStopsReadingPastTheLimit) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::string input = "short\r\n" + std::string(150, 'x') + "\nnext\n";
+  ASSERT_EQ(::write(ends[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  ::close(ends[1]);
+  EXPECT_EQ(readLine(ends[0], 100), "short");
+  EXPECT_EQ(readLine(ends[0], 100), "") << "a longer line is the empty line";
+  EXPECT_EQ(readLine(ends[0], 100), std::string(49, 'x')) << "read up to the byte past the limit";
+  EXPECT_EQ(readLine(ends[0], 100), "next");
+  EXPECT_EQ(readLine(ends[0], 100), std::nullopt);
+  ::close(ends[0]);
+}
+
 TEST(HiddenLine, ReadsPastedLinesWholeAndAppliesTheEditingKeys) {
   struct Case {
     const char* name;
@@ -63,6 +77,14 @@ TEST(HiddenLine, ReadsPastedLinesWholeAndAppliesTheEditingKeys) {
       {"erase key", "abd\x7f" "c\n", "abc"},
       {"erase removes a whole character", "x\xc3\xa4\x7f" "y\n", "xy"},
       {"kill key", "wrong\x15right\n", "right"},
+      {"word-erase key", "one\x17two\n", "two"},
+      {"word-erase takes the last word only", "one two\x17\n", "one "},
+      {"word-erase takes what follows the word too", "one two-- \x17\n", "one "},
+      {"word-erase stops at punctuation", "key-part\x17\n", "key-"},
+      {"word-erase counts letters beyond ASCII", "a w\xc3\xb6rd\x17\n", "a "},
+      {"literal-next takes an editing key", "a\x16\x17\x16\x15\x16\x7f\x16\x04\n", "a\x17\x15\x7f\x04"},
+      {"literal-next takes a line end", "two\x16\rlines\r", "two\rlines"},
+      {"literal-next takes itself", "\x16\x16\n", "\x16"},
       {"end of input", "\x04", ""},
       {"end-of-file key inside a line", "a\x04" "b\n", "ab"},
       {"longest line taken", std::string(kMaxHiddenLine, 'q') + "\n", std::string(kMaxHiddenLine, 'q')},
@@ -90,7 +112,7 @@ TEST(HiddenLine, RefusesALineLongerThanTheLimitAndLeavesWhatFollows) {
   pty.typeWhenHidden(std::string(kMaxHiddenLine + 1, 'x') + "\nnext\n");
   EXPECT_EQ(reading.get(), "the line is longer than 65536 bytes");
   EXPECT_TRUE(hasLocalFlags(pty.console(), ECHO | ICANON));
-  EXPECT_EQ(readLine(pty.console()), "next");
+  EXPECT_EQ(readLine(pty.console(), 100), "next");
 }
 
 // The reader runs in a child process, which the signal ends; the test holds

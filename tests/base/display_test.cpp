@@ -24,6 +24,19 @@ TEST(Visible, EscapesWhatCouldSteerTheTerminalAndKeepsPrintableText) {
       {"over\xc0\xaf", "over\\xc0\\xaf"},
       {"rtl\xe2\x80\xae" "txt.exe", "rtl\\u202etxt.exe"},
       {"iso\xe2\x81\xa6x\xe2\x81\xa9", "iso\\u2066x\\u2069"},
+      // Characters that hide, reorder or break text without showing.
+      {"ops\u200e", "ops\\u200e"},
+      {"ops\u200f", "ops\\u200f"},
+      {"ops\u061c", "ops\\u061c"},
+      {"o\u200bps", "o\\u200bps"},
+      {"\ufeffops", "\\ufeffops"},
+      {"o\u00adps", "o\\u00adps"},
+      {"row\u2028next", "row\\u2028next"},
+      {"para\u2029next", "para\\u2029next"},
+      {"\U0001f3f4\U000e0067\U000e0062\U000e007f", "\U0001f3f4\\U000e0067\\U000e0062\\U000e007f"},
+      // What only joins emoji, and what only selects their look, stays.
+      {"\U0001f469\u200d\U0001f4bb", "\U0001f469\u200d\U0001f4bb"},
+      {"\u2764\ufe0f \u8fbb\U000e0100", "\u2764\ufe0f \u8fbb\U000e0100"},
   };
   for (const auto& c : cases) EXPECT_EQ(visible(c.in), c.out) << c.in;
 }

@@ -17,6 +17,8 @@ TEST(ShortForms, ShortensIdsImagesAndTimes) {
   ::tzset();
   EXPECT_EQ(when("2026-12-07T07:02:08Z"), "2026-12-07 08:02");
   EXPECT_EQ(when("2026-12-07T07:02:08.123456Z"), "2026-12-07 08:02");
+  EXPECT_EQ(when("0001-01-01T00:00:00Z"), "0001-01-01 01:00");
+  EXPECT_EQ(when("2300-01-01T00:00:00Z"), "2300-01-01 01:00");
   EXPECT_EQ(when("not a time"), "not a time");
   EXPECT_EQ(when(""), "");
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace vorn::text {
 namespace {
 
@@ -23,6 +26,24 @@ TEST(Quoted, EscapesLikeGo) {
       {"\U000E0001", R"("\U000e0001")"},
   };
   for (const auto& c : cases) EXPECT_EQ(text::quoted(c.in), c.want) << c.in;
+}
+
+TEST(ParseNumber, TakesDecimalNumbersAsAPersonTypesThem) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* text;
+    double value;
+  } numbers[] = {
+      {"5", 5},          {"-0.5", -0.5},    {"+2", 2},     {".5", 0.5},    {"5.", 5},
+      {"2.5e3", 2500},   {"1E-2", 0.01},    {"007", 7},    {"1e-400", 0},  {"-1e-400", 0},
+      {"1e400", inf},    {"inf", inf},      {"-Infinity", -inf},
+  };
+  for (const auto& c : numbers) EXPECT_EQ(parseNumber(c.text), c.value) << c.text;
+  EXPECT_TRUE(std::isnan(parseNumber("NaN").value_or(0)));
+
+  const char* refused[] = {"", " 5", "5 ", "0x10", "0x1p4", "1,5", "1_000", "1e", "e5", ".", "-", "+-1",
+                           "1.2.3", "\u0665", "nan(1)", "infinit", "5eur"};
+  for (const char* text : refused) EXPECT_EQ(parseNumber(text), std::nullopt) << text;
 }
 
 TEST(Text, CaseFoldingIsUnicode) {

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "client/client.h"
 #include "support/cancel_when_blocked.h"
 #include "support/error_of.h"
@@ -255,7 +256,7 @@ TEST_F(TransportTest, RefusesPathValuesThatWouldAddressAnotherResource) {
   EXPECT_TRUE(fake_.requests().empty());
 }
 
-TEST_F(TransportTest, RefusesPathValuesWithControlCharacters) {
+TEST_F(TransportTest, RefusesPathValuesWithControlsOrThatAreNoPlainText) {
   Client client = makeClient();
   struct Case {
     std::string value;
@@ -271,11 +272,29 @@ TEST_F(TransportTest, RefusesPathValuesWithControlCharacters) {
     EXPECT_EQ(errorOf([&] { client.stopDeployment(Context(), "p1", c.value); }),
               "refused to put " + c.shown + " into a request path: it holds control characters; check the name or id");
   }
+  const std::string notText = "it is not UTF-8 text; check the name or id";
+  const std::string direction = "it holds direction controls, which make it look like another; check the name or id";
+  struct Refusal {
+    std::string value;
+    std::string why;
+  } refusals[] = {
+      {"ab\x9b" "c", notText},
+      {"web\xc3", notText},
+      {"ab\u202ec", direction},
+      {"web\u200e", direction},
+      {"\u2067web", direction},
+      {"web\u061c", direction},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.value);
+    EXPECT_EQ(errorOf([&] { client.stopDeployment(Context(), "p1", r.value); }),
+              "refused to put " + text::quoted(r.value) + " into a request path: " + r.why);
+  }
   EXPECT_TRUE(fake_.requests().empty());
 
   // Other characters are escaped and sent.
-  fake_.on("POST", "/api/v1/projects/p1/deployments/caf%C3%A9%20%2F%E2%80%AE/stop").reply(204);
-  EXPECT_EQ(errorOf([&] { client.stopDeployment(Context(), "p1", "café /\u202e"); }), "");
+  fake_.on("POST", "/api/v1/projects/p1/deployments/caf%C3%A9%20%2F%E2%80%8B/stop").reply(204);
+  EXPECT_EQ(errorOf([&] { client.stopDeployment(Context(), "p1", "café /\u200b"); }), "");
 }
 
 TEST_F(TransportTest, RefusesHeaderValuesWithControlCharacters) {

@@ -33,7 +33,8 @@ std::unique_ptr<cli::Command> agentsKillCmd(session::DepsPtr deps) {
       .run =
           [deps, yes](cli::Command& cmd, const cli::Args& args) {
             const std::string& agent = args[0];
-            std::string question = fmt::format("Revoke every token of agent {} and stop all of its VMs?", agent);
+            std::string question =
+                fmt::format("Revoke every token of agent {} and stop all of its VMs?", text::visible(agent));
             if (!confirmDestructive(cmd, *yes, "kill", question)) return;
             auto killed = withStep("kill agent", [&] { return deps->client->killAgent(cmd.context(), agent); });
             cmd.out() << fmt::format("Agent {} stopped: {} tokens revoked, {} VMs stopped.\n",
@@ -60,9 +61,9 @@ std::unique_ptr<cli::Command> agentsApprovalCmd(session::DepsPtr deps) {
             withStep("set approval", [&] { deps->client->setAgentApproval(cmd.context(), agent, approvals); });
             if (approvals == client::Approvals::required) {
               cmd.out() << fmt::format("{} now asks a person before deploy, promote, rollback, stop and deletes.\n",
-                                       agent);
+                                       text::visible(agent));
             } else {
-              cmd.out() << fmt::format("{} no longer asks first.\n", agent);
+              cmd.out() << fmt::format("{} no longer asks first.\n", text::visible(agent));
             }
           },
   });

@@ -100,7 +100,7 @@ std::unique_ptr<cli::Command> agentsBudgetRmCmd(session::DepsPtr deps) {
       .run =
           [deps](cli::Command& cmd, const cli::Args& args) {
             withStep("remove agent budget", [&] { deps->client->deleteAgentBudget(cmd.context(), args[0]); });
-            cmd.out() << fmt::format("Agent {} has no budget any more.\n", args[0]);
+            cmd.out() << fmt::format("Agent {} has no budget any more.\n", text::visible(args[0]));
           },
   });
 }

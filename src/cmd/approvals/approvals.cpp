@@ -38,7 +38,7 @@ std::unique_ptr<cli::Command> approvalsListCmd(session::DepsPtr deps) {
             for (const auto& approval : approvals) {
               table.row({approval.id, approval.agent, approval.action,
                          approval.method + " " + approval.path, approval.status,
-                         formatLocal(approval.expiresAt.toTimePoint(), "%Y-%m-%d %H:%M:%S")});
+                         formatLocal(approval.expiresAt.instant(), TimeOfDay::seconds)});
             }
             table.flush();
           },

@@ -2,7 +2,6 @@
 
 #include "base/display.h"
 #include "base/error.h"
-#include "base/output_streams.h"
 #include "base/short_forms.h"
 #include "base/table_writer.h"
 #include "client/client.h"
@@ -77,8 +76,6 @@ std::unique_ptr<cli::Command> auditCmd(session::DepsPtr deps) {
                          text::visibleOrDash(entry.target), text::visibleOrDash(entry.detail)});
             }
             table.flush();
-            cmd.out().flush();
-            checkWritten(cmd.out());
           },
   });
   cmd->flags().addInt64("limit", 0, &opts->limit, kDefaultEntries, "How many entries to show (newest first)");

@@ -2,7 +2,6 @@
 
 #include "base/error.h"
 #include "base/money.h"
-#include "base/output_streams.h"
 #include "base/short_forms.h"
 #include "base/table_writer.h"
 #include "client/client.h"
@@ -47,8 +46,6 @@ std::unique_ptr<cli::Command> balanceLedgerCmd(session::DepsPtr deps) {
         auto ledger = withStep("get ledger",
                                [&] { return deps->client->getLedger(cmd.context(), page->limit, page->offset); });
         printLedger(cmd.out(), ledger);
-        cmd.out().flush();
-        checkWritten(cmd.out());
       },
   });
   cmd->flags().addInt64("limit", 0, &page->limit, kDefaultPageSize, "entries per page");

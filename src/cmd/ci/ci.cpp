@@ -1,6 +1,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/files.h"
 #include "base/text.h"
@@ -71,11 +72,12 @@ void createDeployToken(cli::Command& cmd, const session::Deps& deps, const Githu
     throw wrapCurrentAs(fmt::format(
         "the files are written, but the secret was not set: {}\nThe token {} ({}) was created; set it yourself or "
         "delete it with: vornctl tokens delete {}",
-        errorText(std::current_exception()), text::quoted(token.name), token.id, token.id));
+        errorText(std::current_exception()), text::quoted(token.name), text::visible(token.id),
+        text::visible(token.id)));
   }
   cmd.out() << fmt::format(
       "Created the deploy token {} for project {} and set the repository secret VORN_TOKEN.\n", text::quoted(token.name),
-      opts.project);
+      text::visible(opts.project));
 }
 
 void runGithub(cli::Command& cmd, const session::Deps& deps, const GithubOptions& opts) {
@@ -96,11 +98,12 @@ void runGithub(cli::Command& cmd, const session::Deps& deps, const GithubOptions
     createDeployToken(cmd, deps, opts);
   } else {
     out << "\nNext: give the workflow a deploy token as the repository secret VORN_TOKEN:\n"
-        << fmt::format("  vornctl tokens create --name github --scope deploy --project {}\n", opts.project)
+        << fmt::format("  vornctl tokens create --name github --scope deploy --project {}\n",
+                       text::visible(opts.project))
         << "  gh secret set VORN_TOKEN        (or: repository Settings, Secrets and variables, Actions)\n";
   }
-  out << fmt::format("Commit and push: the workflow deploys to project {} on every push to {}.\n", opts.project,
-                     opts.branch);
+  out << fmt::format("Commit and push: the workflow deploys to project {} on every push to {}.\n",
+                     text::visible(opts.project), text::visible(opts.branch));
   if (opts.preview) {
     out << "Pull requests get a preview; a preview with [[databases]] needs a token with scope all to be cleaned up "
            "completely.\n";

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/short_forms.h"
 #include "base/table_writer.h"
@@ -76,7 +77,7 @@ std::unique_ptr<cli::Command> dbDestroyCmd(session::DepsPtr deps) {
                                       [&](const client::Deployment& db) { return db.appName == name; });
             if (found == databases.rend()) {
               throw Error(fmt::format("{} is not a managed database of project {} (see: vornctl db list --project {})",
-                                      text::quoted(name), text::quoted(opts->project), opts->project));
+                                      text::quoted(name), text::quoted(opts->project), text::visible(opts->project)));
             }
             if (!opts->force &&
                 !confirm(cmd.in(), cmd.out(),
@@ -86,7 +87,7 @@ std::unique_ptr<cli::Command> dbDestroyCmd(session::DepsPtr deps) {
             }
             managed::ClientAPI api(*deps->client);
             managed::destroyDatabase(cmd.context(), api, project.id, *found, cmd.out());
-            cmd.out() << fmt::format("Database {} deleted.\n", name);
+            cmd.out() << fmt::format("Database {} deleted.\n", text::visible(name));
           },
   });
   projectFlag(*cmd, &opts->project);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "managed/client_api.h"
@@ -27,7 +28,7 @@ void provisionDatabases(const Context& ctx, const session::Deps& deps, std::ostr
       throw Error(fmt::format(
           "vorn.toml: [env] already sets {}, which database {} would receive its URL as; rename one of them "
           "(database env = \"...\")",
-          spec.env, text::quoted(spec.name)));
+          text::visible(spec.env), text::quoted(spec.name)));
     }
   }
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/files.h"
 #include "base/local_time.h"
@@ -23,7 +24,7 @@ namespace {
 
 projectfile::VornConfig readWithWarnings(std::ostream& warnings) {
   projectfile::VornConfig config = readProjectFile();
-  for (const std::string& warning : config.warnings) warnings << fmt::format("Warning: vorn.toml: {}\n", warning);
+  for (const std::string& warning : config.warnings) warnings << fmt::format("Warning: vorn.toml: {}\n", text::visible(warning));
   return config;
 }
 
@@ -35,7 +36,7 @@ void labelCustomDomains(projectfile::VornConfig& config, std::ostream& warnings)
     if (!isApex(domain)) continue;
     warnings << fmt::format("Warning: {0} is a bare domain; it cannot be a CNAME to {1}. Use a subdomain such as "
                             "www.{0}.\n",
-                            domain, build::IngressHost);
+                            text::visible(domain), build::IngressHost);
   }
 }
 
@@ -49,7 +50,7 @@ void rewriteForPreview(projectfile::VornConfig& config, std::string_view preview
     config.labels[std::string(kExpiresAtLabel)] = std::to_string(std::chrono::system_clock::to_time_t(expiry));
     warnings << fmt::format("Preview: stops automatically at {}\n", formatLocal(expiry, "%Y-%m-%d %H:%M"));
   }
-  for (const std::string& note : notes) warnings << fmt::format("Preview: {}\n", note);
+  for (const std::string& note : notes) warnings << fmt::format("Preview: {}\n", text::visible(note));
 }
 
 }  // namespace

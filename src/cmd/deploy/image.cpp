@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/process.h"
 #include "base/text.h"
@@ -63,17 +64,17 @@ std::string detectContainerEngine() {
 
 void buildLoginPush(const Context& ctx, std::ostream& out, const std::string& engine, const std::string& image,
                     const std::function<void()>& login) {
-  out << fmt::format("Building {}...\n", image);
+  out << fmt::format("Building {}...\n", text::visible(image));
   runEngine(ctx, "docker build", engine, "", {"build", "--platform", "linux/amd64", "-t", image, "."});
   login();
-  out << fmt::format("Pushing {}...\n", image);
+  out << fmt::format("Pushing {}...\n", text::visible(image));
   runEngine(ctx, "docker push", engine, "", {"push", image});
 }
 
 std::string deployImage(const Context& ctx, const session::Deps& deps, std::ostream& out, std::string_view imageFlag,
                         std::string_view orgName, std::string_view projectName) {
   if (!imageFlag.empty()) {
-    out << fmt::format("Deploying image {} without building.\n", imageFlag);
+    out << fmt::format("Deploying image {} without building.\n", text::visible(imageFlag));
     return std::string(imageFlag);
   }
   std::string engine = detectContainerEngine();
@@ -81,7 +82,7 @@ std::string deployImage(const Context& ctx, const session::Deps& deps, std::ostr
   std::string image = fmt::format("{}/{}/{}:{}", host, orgName, projectName, imageTag(ctx));
   buildLoginPush(ctx, out, engine, image, [&] {
     auto creds = withStep("get registry credentials", [&] { return deps.client->registryCredentials(ctx); });
-    out << fmt::format("Logging into registry {} with {}...\n", host, engine);
+    out << fmt::format("Logging into registry {} with {}...\n", text::visible(host), engine);
     // The password travels on standard input only, never on a command line.
     runEngine(ctx, "docker login", engine, creds.password,
               {"login", host, "--username", creds.username, "--password-stdin"});

@@ -20,7 +20,7 @@ void deploymentError(std::string_view projectName) {
   if (lower.find("vm cap") != std::string::npos) {
     throw Error(fmt::format("{}; stop or delete an existing deployment first with: vornctl deployments list "
                             "--project {}",
-                            message, projectName));
+                            message, text::visible(projectName)));
   }
   if (lower.find("balance") != std::string::npos) {
     throw Error(fmt::format("{}; check your balance with: vornctl balance, then: vornctl balance topup <amount>",
@@ -32,8 +32,10 @@ void deploymentError(std::string_view projectName) {
 void printStaged(std::ostream& out, std::string_view app, std::string_view projectName, std::string_view nextURL) {
   out << fmt::format("Staged {} beside production. Production is unchanged.\n", text::quoted(app));
   if (!nextURL.empty()) out << fmt::format("Try it:    {}\n", text::visible(nextURL));
-  out << fmt::format("Go live:   vornctl deployments promote {} --project {}\n", app, projectName);
-  out << fmt::format("Throw away: vornctl deployments discard {} --project {}\n", app, projectName);
+  out << fmt::format("Go live:   vornctl deployments promote {} --project {}\n", text::visible(app),
+                     text::visible(projectName));
+  out << fmt::format("Throw away: vornctl deployments discard {} --project {}\n", text::visible(app),
+                     text::visible(projectName));
   out << "It shares production's database and secrets; undecided after 24 h, it is discarded.\n";
 }
 

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "client/client.h"
@@ -24,7 +25,7 @@ std::vector<client::VolumeAttachment> resolveVolumes(const Context& ctx, const s
     if (found == volumes.end()) {
       throw Error(fmt::format("volume {} not found; create it first with: vornctl volumes create {} --size <gb> "
                               "--project {}",
-                              text::quoted(wanted.name), wanted.name, projectName));
+                              text::quoted(wanted.name), text::visible(wanted.name), text::visible(projectName)));
     }
     if (found->status == "attached") {
       out << fmt::format("Warning: volume {} is currently attached to another deployment; the API will enforce "

@@ -24,12 +24,13 @@ Error timedOut(const projectfile::VornConfig& config, const std::string& project
   if (config.deploy.worker) {
     return Error(fmt::format("timed out after {} waiting for the worker to start. Look at its output with: vornctl "
                              "logs {} --project {}",
-                             limit, app, projectName));
+                             limit, text::visible(app), text::visible(projectName)));
   }
   return Error(fmt::format("timed out after {} waiting for deployment to become healthy. Usually the app listens on "
                            "another port than {} ([deploy] port) or does not answer {} with a 2xx ([deploy] "
                            "health_path). Look at the app's output with: vornctl logs {} --project {}",
-                           limit, config.deploy.port, config.deploy.healthPath, app, projectName));
+                           limit, config.deploy.port, text::visible(config.deploy.healthPath), text::visible(app),
+                           text::visible(projectName)));
 }
 
 }  // namespace
@@ -55,8 +56,8 @@ void waitHealthy(const Context& ctx, const session::Deps& deps, std::ostream& ou
     if (status->nomadStatus == "dead") {
       out << "\n";
       throw Error(fmt::format(
-          "deployment failed: app crashed on startup; check logs with: vornctl logs {} --project {}", app,
-          project.name));
+          "deployment failed: app crashed on startup; check logs with: vornctl logs {} --project {}",
+          text::visible(app), text::visible(project.name)));
     }
     std::string outcome = status->rolloutOutcome(created.id);
     if (outcome == "ready") {
@@ -70,7 +71,7 @@ void waitHealthy(const Context& ctx, const session::Deps& deps, std::ostream& ou
           "deployment failed: the new version never became healthy, so the platform went back to the previous one, "
           "which still serves. Look at the new version's output with: vornctl logs {0} --project {1}, and its "
           "history with: vornctl deployments events {0} --project {1}",
-          app, project.name));
+          text::visible(app), text::visible(project.name)));
     }
     if (poll % 5 == 4) out << "." << std::flush;
   }

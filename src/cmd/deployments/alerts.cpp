@@ -12,7 +12,9 @@
 #include "base/table_writer.h"
 #include "base/text.h"
 #include "client/client.h"
+#include "client/request_path.h"
 #include "cmd/deployments/alert_rules.h"
+#include "cmd/deployments/app_project.h"
 #include "cmd/deployments/deployments.h"
 #include "cmd/shared/match_end.h"
 #include "cmd/shared/project_flag.h"
@@ -56,13 +58,13 @@ std::unique_ptr<cli::Command> alertsListCmd(session::DepsPtr deps) {
           [deps, project](cli::Command& cmd, const cli::Args& args) {
             const Context& ctx = cmd.context();
             const std::string& app = args[0];
-            auto found = session::resolveProject(ctx, *deps, *project);
+            auto found = projectOfApp(ctx, *deps, *project, app);
             auto alerts = listAlerts(ctx, *deps, found.id, app);
             if (alerts.empty()) {
               cmd.out() << fmt::format(
-                  "{} has no alerts. Add one with: vornctl deployments alerts set {} --project {} --metric "
+                  "{0} has no alerts. Add one with: vornctl deployments alerts set {0} --project {1} --metric "
                   "cpu_percent --threshold 80\n",
-                  app, app, *project);
+                  text::visible(app), text::visible(*project));
               return;
             }
             TableWriter table(cmd.out());
@@ -109,7 +111,9 @@ std::unique_ptr<cli::Command> alertsSetCmd(session::DepsPtr deps) {
                 .forSeconds = ifGiven(cmd, "for", opts->forSeconds),
                 .off = ifGiven(cmd, "off", opts->off),
             });
-            // Channel names fail before the project is looked up.
+            // The app name goes into request paths: it is checked before
+            // any request. Channel names fail before the project is looked up.
+            client::checkPathValue(app);
             if (cmd.flagChanged("channel")) request.channels = session::channelIDs(ctx, *deps, opts->channels);
             auto found = session::resolveProject(ctx, *deps, opts->project);
             auto saved = withStep("save alert", [&] {
@@ -142,7 +146,7 @@ std::unique_ptr<cli::Command> alertsDeleteCmd(session::DepsPtr deps) {
           [deps, project](cli::Command& cmd, const cli::Args& args) {
             const Context& ctx = cmd.context();
             const std::string& app = args[0];
-            auto found = session::resolveProject(ctx, *deps, *project);
+            auto found = projectOfApp(ctx, *deps, *project, app);
             std::vector<std::string> ids;
             for (const auto& alert : listAlerts(ctx, *deps, found.id, app)) ids.push_back(alert.id);
             std::string id = matchEnd(ids, args[1], "alert");

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "client/client.h"
@@ -25,7 +26,7 @@ std::unique_ptr<cli::Command> consoleAccessCmd(session::DepsPtr deps) {
         client::Project found = projectOfApp(ctx, *deps, *project, app);
         auto access = word == "on" ? client::ExecAccess::on : client::ExecAccess::off;
         withStep("console access", [&] { deps->client->setExecEnabled(ctx, found.id, app, access); });
-        cmd.out() << fmt::format("Console access for {} is {}.\n", app, word);
+        cmd.out() << fmt::format("Console access for {} is {}.\n", text::visible(app), word);
       },
       .completeArgs = [](const cli::Args& given) {
         return given.size() == 1 ? std::vector<std::string>{"on", "off"} : std::vector<std::string>{};

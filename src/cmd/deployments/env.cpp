@@ -10,10 +10,10 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "client/client.h"
+#include "cmd/deployments/app_project.h"
 #include "cmd/deployments/deployments.h"
 #include "cmd/shared/name_checks.h"
 #include "cmd/shared/project_flag.h"
-#include "session/project_lookup.h"
 
 namespace vorn::cmd {
 
@@ -61,13 +61,13 @@ Env currentEnv(const Context& ctx, const session::Deps& deps, const std::string&
 void changeEnv(cli::Command& cmd, const session::Deps& deps, const std::string& projectName, const std::string& app,
                const EnvChange& change) {
   const Context& ctx = cmd.context();
-  auto found = session::resolveProject(ctx, deps, projectName);
+  auto found = projectOfApp(ctx, deps, projectName, app);
   Env env = currentEnv(ctx, deps, found.id, app);
   for (const auto& [name, value] : env) {
     if (value == kMaskedValue) {
       throw Error(fmt::format("{} was deployed before its variables were kept as set, so their values cannot be "
                               "read back; redeploy it once with vornctl deploy and try again",
-                              app));
+                              text::visible(app)));
     }
   }
   change(env);
@@ -91,10 +91,10 @@ std::unique_ptr<cli::Command> envListCmd(session::DepsPtr deps) {
           [deps, project](cli::Command& cmd, const cli::Args& args) {
             const Context& ctx = cmd.context();
             const std::string& app = args[0];
-            auto found = session::resolveProject(ctx, *deps, *project);
+            auto found = projectOfApp(ctx, *deps, *project, app);
             Env env = currentEnv(ctx, *deps, found.id, app);
             if (env.empty()) {
-              cmd.out() << fmt::format("{} has no environment variables.\n", app);
+              cmd.out() << fmt::format("{} has no environment variables.\n", text::visible(app));
               return;
             }
             for (const auto& [name, value] : env) {
@@ -135,7 +135,7 @@ std::unique_ptr<cli::Command> envUnsetCmd(session::DepsPtr deps) {
             const std::string& app = args[0];
             changeEnv(cmd, *deps, *project, app, [&](Env& env) {
               for (auto name = args.begin() + 1; name != args.end(); ++name) {
-                if (env.erase(*name) == 0) throw Error(fmt::format("{} has no variable {}", app, text::quoted(*name)));
+                if (env.erase(*name) == 0) throw Error(fmt::format("{} has no variable {}", text::visible(app), text::quoted(*name)));
               }
             });
           },

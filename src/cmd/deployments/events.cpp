@@ -5,9 +5,9 @@
 #include "base/short_forms.h"
 #include "base/table_writer.h"
 #include "client/client.h"
+#include "cmd/deployments/app_project.h"
 #include "cmd/deployments/deployments.h"
 #include "cmd/shared/project_flag.h"
-#include "session/project_lookup.h"
 
 namespace vorn::cmd {
 
@@ -30,11 +30,11 @@ std::unique_ptr<cli::Command> deploymentsEventsCmd(session::DepsPtr deps) {
           [deps, opts](cli::Command& cmd, const cli::Args& args) {
             const std::string& app = args[0];
             const Context& ctx = cmd.context();
-            auto project = session::resolveProject(ctx, *deps, opts->project);
+            auto project = projectOfApp(ctx, *deps, opts->project, app);
             auto found = withStep(
                 "events", [&] { return deps->client->listDeploymentEvents(ctx, project.id, app, opts->limit); });
             if (found.events.empty()) {
-              cmd.out() << fmt::format("{} has no recorded events yet.\n", app);
+              cmd.out() << fmt::format("{} has no recorded events yet.\n", text::visible(app));
               return;
             }
             TableWriter table(cmd.out());
@@ -50,6 +50,7 @@ std::unique_ptr<cli::Command> deploymentsEventsCmd(session::DepsPtr deps) {
               cmd.out() << fmt::format("\nShowing {} of {}. More with --limit.\n", shown, found.total);
             }
           },
+      .outputErrors = cli::OutputErrors::ignored,
   });
   projectFlag(*cmd, &opts->project);
   cmd->flags().addInt64("limit", 0, &opts->limit, 20, "How many events to show (newest first)");

@@ -124,7 +124,7 @@ std::unique_ptr<cli::Command> deploymentsDeleteCmd(session::DepsPtr deps) {
       deps, {.use = "delete <app>", .shortHelp = "Hard-delete a deployment (stops if running, removes all records)"},
       [deps](cli::Command& cmd, const client::Project& project, const std::string& app) {
         withStep("delete deployment", [&] { deps->client->deleteDeployment(cmd.context(), project.id, app); });
-        cmd.out() << fmt::format("Deployment {} deleted.\n", app);
+        cmd.out() << fmt::format("Deployment {} deleted.\n", text::visible(app));
       });
 }
 

@@ -9,9 +9,9 @@
 #include "base/metric_format.h"
 #include "base/table_writer.h"
 #include "client/client.h"
+#include "cmd/deployments/app_project.h"
 #include "cmd/deployments/deployments.h"
 #include "cmd/shared/project_flag.h"
-#include "session/project_lookup.h"
 
 namespace vorn::cmd {
 
@@ -39,7 +39,7 @@ std::vector<std::string> seriesRow(const client::MetricSeries& series) {
 }
 
 void printMetrics(std::ostream& out, const std::string& app, const client::DeploymentMetrics& metrics) {
-  out << fmt::format("{} over the last {}, {} running instance(s)\n\n", app, text::visible(metrics.range),
+  out << fmt::format("{} over the last {}, {} running instance(s)\n\n", text::visible(app), text::visible(metrics.range),
                      metrics.allocations);
   TableWriter table(out);
   table.row({"METRIC", "NOW", "AVERAGE", "MAX", "COURSE"});
@@ -67,11 +67,12 @@ std::unique_ptr<cli::Command> deploymentsMetricsCmd(session::DepsPtr deps) {
           [deps, opts](cli::Command& cmd, const cli::Args& args) {
             const std::string& app = args[0];
             const Context& ctx = cmd.context();
-            auto project = session::resolveProject(ctx, *deps, opts->project);
+            auto project = projectOfApp(ctx, *deps, opts->project, app);
             auto metrics = withStep(
                 "metrics", [&] { return deps->client->getDeploymentMetrics(ctx, project.id, app, opts->range); });
             printMetrics(cmd.out(), app, metrics);
           },
+      .outputErrors = cli::OutputErrors::ignored,
   });
   projectFlag(*cmd, &opts->project);
   cmd->flags().addText("range", 0, &opts->range, "", "How far back: 1h, 6h, 24h, 7d or 30d (default 1h)");

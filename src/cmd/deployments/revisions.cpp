@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/short_forms.h"
 #include "base/table_writer.h"
@@ -45,13 +46,14 @@ std::unique_ptr<cli::Command> deploymentsRevisionsCmd(session::DepsPtr deps) {
   auto cmd = appCommand(deps,
                         {.use = "revisions <app>",
                          .shortHelp = "List what has been deployed: the history a rollback goes back to",
-                         .longHelp = kRevisionsLongHelp},
+                         .longHelp = kRevisionsLongHelp,
+                         .outputErrors = cli::OutputErrors::ignored},
                         [deps, limit](cli::Command& cmd, const client::Project& project, const std::string& app) {
                           auto revisions = withStep("list revisions", [&] {
                             return deps->client->listDeploymentRevisions(cmd.context(), project.id, app, *limit);
                           });
                           if (revisions.revisions.empty()) {
-                            cmd.out() << fmt::format("{} has no revisions yet.\n", app);
+                            cmd.out() << fmt::format("{} has no revisions yet.\n", text::visible(app));
                             return;
                           }
                           printRevisions(cmd.out(), revisions);

@@ -102,7 +102,7 @@ std::unique_ptr<cli::Command> deploymentsRollbackCmd(session::DepsPtr deps) {
             cmd.out() << fmt::format(
                 "Rolling {} back to {} ({}). Check it with: vornctl deployments get {} --project {}\n",
                 text::quoted(app), text::visible(text::shortID(revision.id)),
-                text::visible(text::shortImage(result.image)), app, text::visible(opts->project));
+                text::visible(text::shortImage(result.image)), text::visible(app), text::visible(opts->project));
           },
   });
   projectFlag(*cmd, &opts->project);

@@ -100,10 +100,10 @@ void printSchedule(std::ostream& out, const std::string& app, const client::Depl
     out << fmt::format(
         "{0} has no schedule. Set one with: vornctl deployments schedule {0} --project <project> "
         "--stop \"0 20 * * *\" --start \"0 7 * * *\"\n",
-        app);
+        text::visible(app));
     return;
   }
-  out << fmt::format("Schedule of {} ({}, {}):\n", app, schedule.enabled ? "active" : "paused",
+  out << fmt::format("Schedule of {} ({}, {}):\n", text::visible(app), schedule.enabled ? "active" : "paused",
                      schedule.timezone.empty() ? "UTC" : text::visible(schedule.timezone));
   printSide(out, "stop   ", schedule.stopCron, schedule.nextStopAt, schedule.enabled);
   printSide(out, "start  ", schedule.startCron, schedule.nextStartAt, schedule.enabled);

@@ -18,7 +18,7 @@ std::unique_ptr<cli::Command> deploymentsStagedCmd(session::DepsPtr deps) {
   return appCommand(
       deps, {.use = "staged <app>", .shortHelp = "Show the version waiting beside production (vornctl deploy --stage)"},
       [deps](cli::Command& cmd, const client::Project& project, const std::string& app) {
-        auto staged = withStep(fmt::format("staged version of {}", app),
+        auto staged = withStep(fmt::format("staged version of {}", text::visible(app)),
                                [&] { return deps->client->getStagedDeployment(cmd.context(), project.id, app); });
         // The terminal view reads these four lines by their labels.
         cmd.out() << fmt::format("Waiting:     {}\nProduction:  {}\nURL:         {}\nSince:       {}\n",
@@ -32,9 +32,9 @@ std::unique_ptr<cli::Command> deploymentsDecideCmd(session::DepsPtr deps, const 
   return appCommand(deps, {.use = word + " <app>", .shortHelp = std::move(shortHelp)},
                     [deps, word, successFormat = std::move(successFormat)](
                         cli::Command& cmd, const client::Project& project, const std::string& app) {
-                      withStep(fmt::format("{} {}", word, app),
+                      withStep(fmt::format("{} {}", word, text::visible(app)),
                                [&] { deps->client->decideStagedDeployment(cmd.context(), project.id, app, word); });
-                      cmd.out() << fmt::format(fmt::runtime(successFormat), app) + "\n";
+                      cmd.out() << fmt::format(fmt::runtime(successFormat), text::visible(app)) + "\n";
                     });
 }
 

@@ -27,28 +27,29 @@ void printChallenge(std::ostream& out, const client::DomainChallenge& challenge)
 }
 
 void printCNAMECheck(const Context& ctx, std::ostream& out, const std::string& domain) {
+  std::string shown = text::visible(domain);
   if (isApex(domain)) {
-    out << fmt::format("\n{0} is a bare domain and cannot be a CNAME. Use a subdomain such as www.{0}.\n", domain);
+    out << fmt::format("\n{0} is a bare domain and cannot be a CNAME. Use a subdomain such as www.{0}.\n", shown);
     return;
   }
   std::string canonical;
   try {
     canonical = lookupCNAME(ctx, domain);
   } catch (...) {
-    out << fmt::format("\nCNAME: {} does not resolve yet ({}).\n", domain,
+    out << fmt::format("\nCNAME: {} does not resolve yet ({}).\n", shown,
                        text::visible(errorText(std::current_exception())));
     return;
   }
   const std::string_view ingress = build::IngressHost;
   std::string lower = text::toLowerAscii(canonical);
   if (lower == text::toLowerAscii(ingress)) {
-    out << fmt::format("\nCNAME: {} points at {}. Good.\n", domain, ingress);
+    out << fmt::format("\nCNAME: {} points at {}. Good.\n", shown, ingress);
   } else if (lower.size() > ingress.size() && lower.starts_with(text::toLowerAscii(ingress))) {
     // The provider appended its zone to a target written without the final dot.
-    out << fmt::format("\nCNAME: {} points at {}: the dot at the end of {} is missing at your DNS provider.\n", domain,
+    out << fmt::format("\nCNAME: {} points at {}: the dot at the end of {} is missing at your DNS provider.\n", shown,
                        text::visible(canonical), ingress);
   } else {
-    out << fmt::format("\nCNAME: {} points at {}, not at {}.\n", domain, text::visible(canonical), ingress);
+    out << fmt::format("\nCNAME: {} points at {}, not at {}.\n", shown, text::visible(canonical), ingress);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/files.h"
 #include "base/pattern.h"
@@ -123,7 +124,7 @@ void initRepository(cli::Command& cmd, const std::string& dir) {
       cmd.out() << "Ran git init\n";
       return;
     }
-    failure = fmt::format("{}: {}", failureText(result), text::trimSpace(result.out));
+    failure = fmt::format("{}: {}", failureText(result), text::visible(text::trimSpace(result.out)));
   } catch (const Error& e) {
     failure = e.message() + ": ";
   }
@@ -132,9 +133,9 @@ void initRepository(cli::Command& cmd, const std::string& dir) {
 
 void printNextSteps(std::ostream& out, const cli::Args& args, const std::string& project) {
   out << "\nNext:\n";
-  if (!args.empty() && args[0] != ".") out << fmt::format("  cd {}\n", args[0]);
+  if (!args.empty() && args[0] != ".") out << fmt::format("  cd {}\n", text::visible(args[0]));
   if (!project.empty()) {
-    out << fmt::format("  vornctl login\n  vornctl deploy --project {}\n", project);
+    out << fmt::format("  vornctl login\n  vornctl deploy --project {}\n", text::visible(project));
     return;
   }
   out << "  vornctl login\n  vornctl deploy --project <project>\n\n"

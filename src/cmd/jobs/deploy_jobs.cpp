@@ -68,8 +68,8 @@ void deployJobs(const Context& ctx, const session::Deps& deps, std::ostream& out
   for (const auto& job : config.jobs) {
     withStep(fmt::format("job {}", text::quoted(job.name)),
              [&] { deps.client->createDeployment(ctx, project.id, jobRequest(config, image, job)); });
-    out << fmt::format("Job {} scheduled: {}", job.name, job.schedule);
-    if (!job.timezone.empty()) out << fmt::format(" ({})", job.timezone);
+    out << fmt::format("Job {} scheduled: {}", text::visible(job.name), text::visible(job.schedule));
+    if (!job.timezone.empty()) out << fmt::format(" ({})", text::visible(job.timezone));
     out << "\n";
   }
 

@@ -1,11 +1,13 @@
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/duration.h"
 #include "base/error.h"
 #include "base/local_time.h"
 #include "base/table_writer.h"
 #include "client/client.h"
 #include "client/deployment_labels.h"
+#include "client/request_path.h"
 #include "cmd/jobs/deploy_jobs.h"
 #include "cmd/root/families.h"
 #include "cmd/shared/project_flag.h"
@@ -61,10 +63,11 @@ std::unique_ptr<cli::Command> jobsRunCmd(session::DepsPtr deps) {
       .run =
           [deps, opts](cli::Command& cmd, const cli::Args& args) {
             const std::string& job = args[0];
+            client::checkPathValue(job);  // before any request: it goes into paths
             auto project = session::resolveProject(cmd.context(), *deps, opts->project);
             withStep("run job", [&] { deps->client->runJob(cmd.context(), project.id, job); });
-            cmd.out() << fmt::format("Run of {} started. Follow it with: vornctl logs {} --project {} --since 5m\n",
-                                     job, job, opts->project);
+            cmd.out() << fmt::format("Run of {0} started. Follow it with: vornctl logs {0} --project {1} --since 5m\n",
+                                     text::visible(job), text::visible(opts->project));
           },
   });
   projectFlag(*cmd, &opts->project);
@@ -86,6 +89,7 @@ std::unique_ptr<cli::Command> jobsRunsCmd(session::DepsPtr deps) {
       .args = cli::exactArgs(1),
       .run =
           [deps, opts](cli::Command& cmd, const cli::Args& args) {
+            client::checkPathValue(args[0]);  // before any request: it goes into paths
             auto project = session::resolveProject(cmd.context(), *deps, opts->project);
             auto runs = withStep("list runs", [&] {
               return deps->client->listJobRuns(cmd.context(), project.id, args[0], opts->limit);
@@ -97,7 +101,7 @@ std::unique_ptr<cli::Command> jobsRunsCmd(session::DepsPtr deps) {
             TableWriter table(cmd.out());
             table.row({"STARTED", "DURATION", "EXIT"});
             for (const auto& run : runs) {
-              table.row({formatLocal(run.started.toTimePoint(), "%Y-%m-%d %H:%M:%S"), runDuration(run),
+              table.row({formatLocal(run.started.instant(), TimeOfDay::seconds), runDuration(run),
                          run.exitCode ? std::to_string(*run.exitCode) : "-"});
             }
             table.flush();

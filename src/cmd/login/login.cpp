@@ -14,6 +14,7 @@
 #include "cmd/root/build_settings.h"
 #include "cmd/root/families.h"
 #include "cmd/root/services.h"
+#include "cmd/shared/confirm.h"
 
 namespace vorn::cmd {
 
@@ -27,7 +28,7 @@ std::string ask(cli::Command& cmd, const char* prompt, int in) {
   cmd.out() << prompt << std::flush;
   // A read error or the end of the input gives what was read: nothing.
   try {
-    return text::trimSpace(console::readLine(in).value_or(""));
+    return text::trimSpace(console::readLine(in, kMaxAnswer).value_or(""));
   } catch (const Error&) {
     return "";
   }

@@ -35,7 +35,7 @@ void printLogHistory(cli::Command& cmd, const session::Deps& deps, const std::st
   });
   std::ostream& out = cmd.out();
   for (const auto& line : history.lines) {
-    out << formatLocal(line.time.toTimePoint(), "%Y-%m-%d %H:%M:%S") << "  " << text::visible(withoutLineEnd(line.text))
+    out << formatLocal(line.time.instant(), TimeOfDay::seconds) << "  " << text::visible(withoutLineEnd(line.text))
         << "\n";
     checkWritten(out);
   }

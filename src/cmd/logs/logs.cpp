@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "client/client.h"
+#include "client/request_path.h"
 #include "cmd/logs/history.h"
 #include "cmd/logs/stream.h"
 #include "cmd/root/families.h"
@@ -48,6 +49,8 @@ void runLogs(cli::Command& cmd, const session::Deps& deps, const LogsOptions& op
   if (opts.tail > 0 && opts.follow) {
     throw Error("--tail shows the end of what has been logged and cannot be combined with --follow");
   }
+  // The app name goes into request paths.
+  client::checkPathValue(app);
   const Context& ctx = cmd.context();
   auto project = session::resolveProject(ctx, deps, opts.project);
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/fixed_columns.h"
 #include "client/client.h"
 #include "cmd/members/members.h"
@@ -43,7 +44,7 @@ std::unique_ptr<cli::Command> invitationsRevokeCmd(session::DepsPtr deps) {
       .run =
           [deps](cli::Command& cmd, const cli::Args& args) {
             deps->client->revokeInvitation(cmd.context(), args[0]);
-            cmd.out() << fmt::format("Invitation {} revoked.\n", args[0]);
+            cmd.out() << fmt::format("Invitation {} revoked.\n", text::visible(args[0]));
           },
   });
 }

@@ -52,7 +52,7 @@ std::unique_ptr<cli::Command> membersRemoveCmd(session::DepsPtr deps) {
       .run =
           [deps](cli::Command& cmd, const cli::Args& args) {
             deps->client->removeOrgMember(cmd.context(), args[0]);
-            cmd.out() << fmt::format("Member {} removed.\n", args[0]);
+            cmd.out() << fmt::format("Member {} removed.\n", text::visible(args[0]));
           },
   });
 }
@@ -66,7 +66,7 @@ std::unique_ptr<cli::Command> membersSetRoleCmd(session::DepsPtr deps) {
           [deps](cli::Command& cmd, const cli::Args& args) {
             if (args[1] != "admin" && args[1] != "member") throw Error("role must be 'admin' or 'member'");
             deps->client->updateMemberRole(cmd.context(), args[0], args[1]);
-            cmd.out() << fmt::format("Member {} role set to {}.\n", args[0], args[1]);
+            cmd.out() << fmt::format("Member {} role set to {}.\n", text::visible(args[0]), args[1]);
           },
   });
 }

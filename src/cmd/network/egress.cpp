@@ -74,7 +74,7 @@ void applyNetwork(const Context& ctx, const session::Deps& deps, std::ostream& o
     out << fmt::format(
         "Warning: vorn.toml [network] replaces the outbound list of project {} (was {}, {} rules); it applies to "
         "every app in the project.\n",
-        text::quoted(projectName), current.mode, current.rules.size());
+        text::quoted(projectName), text::visible(current.mode), current.rules.size());
   }
   withStep("set network", [&] { deps.client->setProjectEgress(ctx, projectID, network->mode, rules); });
   out << fmt::format("Network: {}, {} rules.\n", text::visible(network->mode), rules.size());

@@ -36,16 +36,16 @@ void deletePreviewApp(cli::Command& cmd, const session::Deps& deps, const client
       throw Error(
           fmt::format("{} is not a preview: its deployment has no {}=true label, so preview delete leaves it "
                       "alone (nothing was deleted)",
-                      app, kPreviewLabel));
+                      text::visible(app), kPreviewLabel));
     }
     exists = true;
   }
   if (!exists) {
-    cmd.out() << fmt::format("Preview {} does not exist, nothing to delete.\n", app);
+    cmd.out() << fmt::format("Preview {} does not exist, nothing to delete.\n", text::visible(app));
     return;
   }
   withStep("delete deployment", [&] { deps.client->deleteDeployment(cmd.context(), project.id, app); });
-  cmd.out() << fmt::format("Preview {} deleted.\n", app);
+  cmd.out() << fmt::format("Preview {} deleted.\n", text::visible(app));
 }
 
 void runPreviewDelete(cli::Command& cmd, const session::Deps& deps, const PreviewOptions& opts, const std::string& preview) {
@@ -75,7 +75,7 @@ void runPreviewDelete(cli::Command& cmd, const session::Deps& deps, const Previe
     throw Error(fmt::format(
         "the preview's database(s) [{}] are still there: deleting a database needs a token with scope all (a deploy "
         "token may delete the preview app only); run: vornctl db destroy <name> --project {}",
-        text::join(remaining, " "), opts.project));
+        text::join(remaining, " "), text::visible(opts.project)));
   }
 }
 

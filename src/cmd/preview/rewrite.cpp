@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/duration.h"
 #include "base/error.h"
 #include "base/pattern.h"
@@ -98,7 +99,8 @@ std::vector<std::string> applyPreview(projectfile::VornConfig& config, std::stri
   }
   if (!config.databases.empty()) {
     notes.push_back(fmt::format(
-        "the preview gets its own, empty database(s); delete them with: vornctl preview delete {}", preview));
+        "the preview gets its own, empty database(s); delete them with: vornctl preview delete {}",
+        text::visible(preview)));
   }
   if (!config.deploy.worker) config.deploy.scaleToZero = true;
   return notes;

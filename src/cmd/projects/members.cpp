@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/fixed_columns.h"
 #include "base/text.h"
 #include "client/client.h"
@@ -50,8 +51,8 @@ std::unique_ptr<cli::Command> projectMembersAddCmd(session::DepsPtr deps) {
             auto project = session::resolveProject(ctx, *deps, args[0]);
             // The platform decides which roles it accepts.
             deps->client->upsertProjectMember(ctx, project.id, args[1], *role);
-            cmd.out() << fmt::format("Member {} added to project {} with role {}.\n", args[1],
-                                     text::quoted(project.name), *role);
+            cmd.out() << fmt::format("Member {} added to project {} with role {}.\n", text::visible(args[1]),
+                                     text::quoted(project.name), text::visible(*role));
           },
   });
   cmd->flags().addText("role", 0, role.get(), "viewer", "Project role: 'editor' or 'viewer'");
@@ -68,7 +69,8 @@ std::unique_ptr<cli::Command> projectMembersRemoveCmd(session::DepsPtr deps) {
             const Context& ctx = cmd.context();
             auto project = session::resolveProject(ctx, *deps, args[0]);
             deps->client->removeProjectMember(ctx, project.id, args[1]);
-            cmd.out() << fmt::format("Member {} removed from project {}.\n", args[1], text::quoted(project.name));
+            cmd.out() << fmt::format("Member {} removed from project {}.\n", text::visible(args[1]),
+                                     text::quoted(project.name));
           },
   });
 }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "base/output_streams.h"
 #include "cmd/root/build_settings.h"
 #include "cmd/root/families.h"
 #include "cmd/root/prerun.h"
@@ -93,6 +94,7 @@ std::unique_ptr<cli::Command> newRootCmd() {
 void Execute(int argc, char** argv) {
   // Left to the end of the process on purpose: tearing the tree down node by
   // node costs a tenth of a short run and frees nothing the exit would not.
+  keepStandardOutputErrors();
   cli::Command& root = *newRootCmd().release();
   cli::Args args(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/console.h"
+#include "base/display.h"
 #include "base/error.h"
 #include "base/output_streams.h"
 #include "base/process.h"
@@ -59,7 +60,8 @@ std::function<void(const Context&, const std::string&, const std::string&)> setR
                                      .stdoutMode = process::Output::capture,
                                      .mergeStderr = true});
       if (!result.success()) {
-        throw Error(fmt::format("gh secret set {}: {}: {}", name, result.failureText(), text::trimSpace(result.out)));
+        throw Error(fmt::format("gh secret set {}: {}: {}", name, result.failureText(),
+                                text::visible(text::trimSpace(result.out))));
       }
     };
 

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/files.h"
 #include "cmd/network/egress_rules.h"
@@ -24,10 +25,13 @@ void runValidate(cli::Command& cmd, const cli::Args& args) {
   if (failure) throw Error(fmt::format("resolve path: {}", failure.message()));
 
   std::ifstream file(path);
-  if (!file) throw Error(fmt::format("open file: open {}: {}", path.string(), files::systemError(errno)));
+  if (!file) {
+    throw Error(fmt::format("open file: open {}: {}", text::visible(path.string()), files::systemError(errno)));
+  }
 
   auto failedAs = [&name] {
-    return wrapCurrentAs(fmt::format("validation failed for {}:\n{}", name, errorText(std::current_exception())));
+    return wrapCurrentAs(
+        fmt::format("validation failed for {}:\n{}", text::visible(name), errorText(std::current_exception())));
   };
   projectfile::VornConfig config;
   try {
@@ -36,13 +40,13 @@ void runValidate(cli::Command& cmd, const cli::Args& args) {
   } catch (...) {
     throw failedAs();
   }
-  for (const std::string& warning : config.warnings) cmd.err() << fmt::format("Warning: {}: {}\n", name, warning);
+  for (const std::string& warning : config.warnings) cmd.err() << fmt::format("Warning: {}: {}\n", text::visible(name), text::visible(warning));
   try {
     networkRules(config.network);
   } catch (...) {
     throw failedAs();
   }
-  cmd.out() << fmt::format("\u2705 {} is valid.\n", name);
+  cmd.out() << fmt::format("\u2705 {} is valid.\n", text::visible(name));
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "client/client.h"
+#include "client/request_path.h"
 #include "cmd/sandbox/sandbox.h"
 #include "cmd/shared/confirm.h"
 #include "cmd/shared/project_flag.h"
@@ -28,12 +30,13 @@ struct LifecycleOptions {
 // read is reported under the step of the action it guards.
 client::Project sandboxProject(const Context& ctx, const session::Deps& deps, const std::string& projectName,
                                const std::string& name, std::string_view step) {
+  client::checkPathValue(name);  // before any request: it goes into paths
   auto project = session::resolveProject(ctx, deps, projectName);
   auto deployment = withStep(step, [&] { return deps.client->getDeployment(ctx, project.id, name); });
   if (deployment.kind != "sandbox") {
     throw Error(fmt::format("{} in project {} is not a sandbox — list the sandboxes with: vornctl sandbox list "
                             "--project {}",
-                            text::quoted(name), text::quoted(projectName), projectName));
+                            text::quoted(name), text::quoted(projectName), text::visible(projectName)));
   }
   return project;
 }
@@ -113,7 +116,7 @@ std::unique_ptr<cli::Command> sandboxResetCmd(session::DepsPtr deps) {
         // Whether it is stopped is the platform's to judge.
         withStep("reset sandbox", [&] { deps->client->resetDeployment(ctx, project.id, name); });
         cmd.out() << fmt::format("Sandbox {} reset. Start it with: vornctl sandbox start {} --project {}\n",
-                                 text::quoted(name), name, opts->project);
+                                 text::quoted(name), text::visible(name), text::visible(opts->project));
       },
   });
   projectFlag(*cmd, &opts->project);

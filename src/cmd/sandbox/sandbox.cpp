@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/table_writer.h"
 #include "base/text.h"
@@ -63,7 +64,7 @@ std::unique_ptr<cli::Command> sandboxCreateCmd(session::DepsPtr deps) {
           deploymentError(project.name);
         }
         cmd.out() << fmt::format("Sandbox {} created. Open it with: vornctl sandbox console {} --project {}\n",
-                                 text::quoted(name), name, opts->project);
+                                 text::quoted(name), text::visible(name), text::visible(opts->project));
       },
   });
   projectFlag(*cmd, &opts->project);

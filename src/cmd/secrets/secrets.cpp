@@ -29,7 +29,8 @@ std::unique_ptr<cli::Command> secretsListCmd(session::DepsPtr deps) {
             auto found = session::resolveProject(ctx, *deps, *project);
             auto secrets = withStep("list secrets", [&] { return deps->client->listSecrets(ctx, found.id); });
             if (secrets.empty()) {
-              cmd.out() << fmt::format("No secrets. Set one with: vornctl secrets set <key> --project {}\n", *project);
+              cmd.out() << fmt::format("No secrets. Set one with: vornctl secrets set <key> --project {}\n",
+                                       text::visible(*project));
               return;
             }
             TableWriter table(cmd.out());

@@ -63,6 +63,8 @@ std::string readPiped(std::istream& in) {
 std::string readSecretValue(const cli::Command& cmd, const std::string& key) {
   std::string value = stdinIsTerminal() ? readHidden(cmd, key) : readPiped(cmd.in());
   if (value.empty()) throw Error("secret value must not be empty");
+  // Not even where the value breaks the rule is shown.
+  if (!text::isValidUTF8(value)) throw Error("secret value must be UTF-8 text; nothing was stored");
   return value;
 }
 

@@ -11,15 +11,20 @@
 
 namespace vorn::cmd {
 
-namespace {
-constexpr size_t kMaxAnswer = 64 * 1024;
+std::optional<std::string> readAnswer(std::istream& in) {
+  std::string line;
+  for (auto c = in.get(); c != std::istream::traits_type::eof(); c = in.get()) {
+    if (c == '\n') return line;
+    if (line.size() == kMaxAnswer) return std::string();
+    line += static_cast<char>(c);
+  }
+  if (line.empty()) return std::nullopt;
+  return line;
 }
 
 bool confirm(std::istream& in, std::ostream& out, std::string_view question) {
   out << question << " [y/N] " << std::flush;
-  std::string line;
-  if (!std::getline(in, line) || line.size() > kMaxAnswer) return false;
-  std::string answer = text::trimSpace(text::toLowerAscii(line));
+  std::string answer = text::trimSpace(text::toLowerAscii(readAnswer(in).value_or("")));
   return answer == "y" || answer == "yes";
 }
 

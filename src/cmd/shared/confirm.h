@@ -1,15 +1,27 @@
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "cli/command.h"
 
 namespace vorn::cmd {
 
-// Prints the question and " [y/N] ", reads one line (at most 64 KiB) and
-// answers yes only for "y" or "yes", ignoring case and surrounding blanks.
-// The end of the input, a read error or an over-long line are a no.
+// The longest answer to a question, in bytes.
+inline constexpr std::size_t kMaxAnswer = 64 * 1024;
+
+// One line of the input as the answer to a question, without its line break.
+// A line longer than kMaxAnswer is the empty answer, and reading stops at the
+// byte past the limit, so that an endless input is not read to its end.
+// Nothing when the input ended, or could not be read, before any byte.
+std::optional<std::string> readAnswer(std::istream& in);
+
+// Prints the question and " [y/N] ", reads one answer and answers yes only
+// for "y" or "yes", ignoring case and surrounding blanks. The end of the
+// input, a read error or an over-long line are a no.
 bool confirm(std::istream& in, std::ostream& out, std::string_view question);
 
 // Asks unless skip is set. Without a console on standard input it fails with

@@ -13,7 +13,9 @@
 #include "base/text.h"
 #include "client/client.h"
 #include "client/errors.h"
+#include "client/request_path.h"
 #include "cmd/root/services.h"
+#include "cmd/shared/confirm.h"
 #include "cmd/shared/project_flag.h"
 #include "exec/remote.h"
 #include "session/project_lookup.h"
@@ -44,6 +46,7 @@ std::optional<std::vector<std::string>> replicaChoice(const Error& e) {
 
 std::unique_ptr<exec::SshClient> connectApp(const Context& ctx, const session::Deps& deps, const std::string& project,
                                             const std::string& app, const std::string& replica) {
+  client::checkPathValue(app);  // before any request: it goes into paths
   client::Project found = session::resolveProject(ctx, deps, project);
   auto issue = [&](const Context& issueCtx, const std::string& publicKey) {
     client::ExecSession session = deps.client->issueExecSession(
@@ -88,9 +91,9 @@ std::string chooseReplica(std::istream& in, std::ostream& out, const std::vector
   for (std::size_t i = 0; i < replicas.size(); ++i) out << fmt::format("  {}) {}\n", i + 1, text::visible(replicas[i]));
   out << fmt::format("Which one? [1-{}] ", replicas.size()) << std::flush;
 
-  std::string line;
-  if (!std::getline(in, line) && line.empty()) throw Error("no replica chosen");
-  std::string answer = text::trimSpace(line);
+  auto line = readAnswer(in);
+  if (!line) throw Error("no replica chosen");
+  std::string answer = text::trimSpace(*line);
   auto number = text::parseInteger<long long>(answer);
   if (!number || *number < 1 || *number > static_cast<long long>(replicas.size())) {
     throw Error(fmt::format("no replica {}", text::quoted(answer)));

@@ -60,7 +60,8 @@ std::unique_ptr<cli::Command> teamsCreateCmd(session::DepsPtr deps) {
       .run =
           [deps](cli::Command& cmd, const cli::Args& args) {
             deps->client->createTeam(cmd.context(), args[0]);
-            cmd.out() << fmt::format("Team {0} created. Add people with: vornctl teams add {0} <email>\n", args[0]);
+            cmd.out() << fmt::format("Team {0} created. Add people with: vornctl teams add {0} <email>\n",
+                                     text::visible(args[0]));
           },
   });
 }
@@ -113,7 +114,7 @@ std::unique_ptr<cli::Command> teamsGrantCmd(session::DepsPtr deps) {
             auto team = session::resolveTeam(ctx, *deps, args[0]);
             auto project = session::resolveProject(ctx, *deps, args[1]);
             deps->client->setTeamProject(ctx, team.id, project.id, *role);
-            cmd.out() << fmt::format("Team {} is now {} on project {}.\n", text::visible(team.name), *role,
+            cmd.out() << fmt::format("Team {} is now {} on project {}.\n", text::visible(team.name), text::visible(*role),
                                      text::visible(project.name));
           },
   });

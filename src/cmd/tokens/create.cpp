@@ -46,7 +46,9 @@ void printCreated(std::ostream& out, const client::PATCreated& created, const st
     std::string agent = text::visible(*created.agent);
     out << fmt::format("Agent:   {} (revoke all of its tokens: vornctl tokens revoke-agent {})\n", agent, agent);
   }
-  if (!project.empty()) out << fmt::format("Project: {} (this token reaches no other project)\n", project);
+  if (!project.empty()) {
+    out << fmt::format("Project: {} (this token reaches no other project)\n", text::visible(project));
+  }
   out << fmt::format("Expires: {}\n", text::visible(expiryText(created.expiresAt)));
   out << "\nIMPORTANT: Copy this token now. It will not be shown again.\n";
   out << fmt::format("Token: {}\n", text::visible(created.token));

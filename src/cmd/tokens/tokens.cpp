@@ -74,7 +74,7 @@ std::unique_ptr<cli::Command> tokensDeleteCmd(session::DepsPtr deps) {
       .run =
           [deps](cli::Command& cmd, const cli::Args& args) {
             withStep("delete token", [&] { deps->client->deletePAT(cmd.context(), args[0]); });
-            cmd.out() << fmt::format("Token {} deleted/revoked.\n", args[0]);
+            cmd.out() << fmt::format("Token {} deleted/revoked.\n", text::visible(args[0]));
           },
   });
 }
@@ -89,7 +89,7 @@ std::unique_ptr<cli::Command> tokensRevokeAgentCmd(session::DepsPtr deps) {
             auto revoked = withStep("revoke agent tokens", [&] {
               return deps->client->revokeAgentTokens(cmd.context(), args[0]);
             });
-            cmd.out() << fmt::format("Revoked {} tokens of agent {}.\n", revoked, args[0]);
+            cmd.out() << fmt::format("Revoked {} tokens of agent {}.\n", revoked, text::visible(args[0]));
           },
   });
 }

@@ -50,7 +50,7 @@ tui::Table alertsTable(const Context& ctx, client::Client& client, const std::st
 tui::Table runsTable(const Context& ctx, client::Client& client, const std::string& projectID, const std::string& app) {
   tui::Table table{.header = {"RUN", "STARTED", "SECONDS", "EXIT"}};
   for (const auto& run : client.listJobRuns(ctx, projectID, app, kNewestEntries)) {
-    table.rows.push_back({run.run, formatLocal(run.started.toTimePoint(), "%Y-%m-%d %H:%M:%S"),
+    table.rows.push_back({run.run, formatLocal(run.started.instant(), TimeOfDay::seconds),
                           run.seconds ? std::to_string(*run.seconds) : "-",
                           run.exitCode ? std::to_string(*run.exitCode) : "running"});
   }

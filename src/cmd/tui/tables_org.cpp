@@ -84,7 +84,7 @@ tui::Table approvalsTable(const Context& ctx, client::Client& client) {
   tui::Table table{.header = {"ID", "AGENT", "ACTION", "REQUEST", "EXPIRES"}};
   for (const auto& approval : client.listApprovals(ctx, "pending")) {
     table.rows.push_back({approval.id, approval.agent, approval.action, approval.method + " " + approval.path,
-                          formatLocal(approval.expiresAt.toTimePoint(), "%Y-%m-%d %H:%M")});
+                          formatLocal(approval.expiresAt.instant(), TimeOfDay::minutes)});
   }
   return table;
 }

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/files.h"
 #include "base/output_streams.h"
@@ -30,11 +31,11 @@ class InputFile {
   explicit InputFile(const std::string& path) {
     if (path != "-") {
       fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd_ < 0) throw Error(fmt::format("open {}: {}", path, files::systemError(errno)));
+      if (fd_ < 0) throw Error(fmt::format("open {}: {}", text::visible(path), files::systemError(errno)));
     }
     if (::fstat(fd_, &opened_) == 0 && S_ISDIR(opened_.st_mode)) {
       if (fd_ != STDIN_FILENO) ::close(fd_);
-      throw Error(fmt::format("{} is a folder; cp copies one file", path));
+      throw Error(fmt::format("{} is a folder; cp copies one file", text::visible(path)));
     }
   }
   ~InputFile() {
@@ -88,7 +89,7 @@ class PartFile {
     fd_ = create();
     // Left by an earlier download that did not end; its name is ours.
     if (fd_ < 0 && errno == EEXIST && ::unlink(path_.c_str()) == 0) fd_ = create();
-    if (fd_ < 0) throw Error(fmt::format("open {}: {}", path_, files::systemError(errno)));
+    if (fd_ < 0) throw Error(fmt::format("open {}: {}", text::visible(path_), files::systemError(errno)));
     stream_.emplace(fd_);
   }
   ~PartFile() {
@@ -105,11 +106,13 @@ class PartFile {
   std::vector<std::string> close() {
     std::vector<std::string> failures;
     if (int error = stream_->error(); error != 0) {
-      failures.push_back(fmt::format("write {}: {}", path_, files::systemError(error)));
+      failures.push_back(fmt::format("write {}: {}", text::visible(path_), files::systemError(error)));
     }
-    if (::fsync(fd_) != 0) failures.push_back(fmt::format("sync {}: {}", path_, files::systemError(errno)));
+    if (::fsync(fd_) != 0) {
+      failures.push_back(fmt::format("sync {}: {}", text::visible(path_), files::systemError(errno)));
+    }
     if (::close(std::exchange(fd_, -1)) != 0) {
-      failures.push_back(fmt::format("close {}: {}", path_, files::systemError(errno)));
+      failures.push_back(fmt::format("close {}: {}", text::visible(path_), files::systemError(errno)));
     }
     return failures;
   }
@@ -117,7 +120,8 @@ class PartFile {
   // Replaces the destination with the closed file.
   void moveTo(const std::string& destination) {
     if (::rename(path_.c_str(), destination.c_str()) != 0) {
-      throw Error(fmt::format("rename {} {}: {}", path_, destination, files::systemError(errno)));
+      throw Error(fmt::format("rename {} {}: {}", text::visible(path_), text::visible(destination),
+                              files::systemError(errno)));
     }
     moved_ = true;
   }
@@ -149,8 +153,8 @@ void upload(const Context& ctx, cli::Command& cmd, const session::Deps& deps, co
   auto ending = [&input](std::uint64_t bytesSent) { return input.changed() ? "" : uploadEnding(bytesSent); };
   runVolumeOp(ctx, deps, project, VolumeOp::write, input.fd(), {remote.app, folder.mount, folder.relative},
               {target.name}, discarded, ending);
-  cmd.err() << fmt::format("Copied to {}:{}\n", remote.app,
-                           cleanPath(folder.mount + "/" + folder.relative + "/" + target.name));
+  cmd.err() << fmt::format("Copied to {}:{}\n", text::visible(remote.app),
+                           text::visible(cleanPath(folder.mount + "/" + folder.relative + "/" + target.name)));
 }
 
 void download(const Context& ctx, cli::Command& cmd, const session::Deps& deps, const std::string& project,
@@ -177,7 +181,7 @@ void download(const Context& ctx, cli::Command& cmd, const session::Deps& deps, 
   }
   if (!failures.empty()) throw Error(text::join(failures, "\n"));
   part.moveTo(path);
-  cmd.err() << fmt::format("Copied to {}\n", path);
+  cmd.err() << fmt::format("Copied to {}\n", text::visible(path));
 }
 
 }  // namespace vorn::cmd

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/interrupt.h"
 #include "base/output_streams.h"
@@ -111,7 +112,8 @@ std::unique_ptr<cli::Command> volumesRmCmd(session::DepsPtr deps) {
         DiscardStream discarded;
         runVolumeOp(ctx, *deps, opts->project, VolumeOp::remove, exec::noInput,
                     {remote->app, target.mount, folder}, {name, opts->recursive ? "-r" : ""}, discarded);
-        cmd.out() << fmt::format("Deleted {}:{}\n", remote->app, cleanPath(target.mount + "/" + target.relative));
+        cmd.out() << fmt::format("Deleted {}:{}\n", text::visible(remote->app),
+                                 text::visible(cleanPath(target.mount + "/" + target.relative)));
       },
   });
   projectFlag(*cmd, &opts->project);

@@ -12,6 +12,7 @@
 #include "base/table_writer.h"
 #include "base/text.h"
 #include "client/client.h"
+#include "client/request_path.h"
 #include "cmd/root/services.h"
 #include "cmd/shared/project_flag.h"
 #include "session/project_lookup.h"
@@ -54,9 +55,10 @@ std::string cleanPath(std::string_view path) {
 
 std::vector<std::string> mountsOf(const Context& ctx, const session::Deps& deps, const std::string& project,
                                   const std::string& app) {
+  client::checkPathValue(app);  // before any request: it goes into paths
   client::Project found = session::resolveProject(ctx, deps, project);
   client::Deployment deployment =
-      withStep(fmt::format("deployment {}", app), [&] { return deps.client->getDeployment(ctx, found.id, app); });
+      withStep(fmt::format("deployment {}", text::visible(app)), [&] { return deps.client->getDeployment(ctx, found.id, app); });
   auto volumes = withStep("list volumes", [&] { return deps.client->listVolumes(ctx, found.id); });
   std::vector<std::string> mounts;
   for (const client::Volume& volume : volumes) {
@@ -68,7 +70,7 @@ std::vector<std::string> mountsOf(const Context& ctx, const session::Deps& deps,
     }
     mounts.push_back(cleanPath(*volume.mountPath));
   }
-  if (mounts.empty()) throw Error(fmt::format("{} has no volume mounted", app));
+  if (mounts.empty()) throw Error(fmt::format("{} has no volume mounted", text::visible(app)));
   std::sort(mounts.begin(), mounts.end());
   return mounts;
 }
@@ -97,7 +99,8 @@ MountedPath pickMount(const std::vector<std::string>& mounts, const std::string&
     if (fits && (best == nullptr || mount.size() > best->size())) best = &mount;
   }
   if (best == nullptr) {
-    throw Error(fmt::format("{} is not on a volume of this app (mounted: {})", shown, joinedMounts(mounts)));
+    throw Error(
+        fmt::format("{} is not on a volume of this app (mounted: {})", text::visible(shown), joinedMounts(mounts)));
   }
   std::string relative = cleaned.substr(std::min(best->size(), cleaned.size()));
   if (!relative.empty() && relative.front() == '/') relative.erase(0, 1);

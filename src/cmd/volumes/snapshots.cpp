@@ -48,8 +48,8 @@ std::unique_ptr<cli::Command> snapshotsListCmd(session::DepsPtr deps) {
             withStep("list snapshots", [&] { return deps->client->listSnapshots(ctx, project.id, volume.id); });
         if (snapshots.empty()) {
           cmd.out() << fmt::format(
-              "No recovery points. Take one with: vornctl volumes snapshots create {} --project {}\n", volume.name,
-              *projectName);
+              "No recovery points. Take one with: vornctl volumes snapshots create {} --project {}\n",
+              text::visible(volume.name), text::visible(*projectName));
           return;
         }
         TableWriter table(cmd.out());

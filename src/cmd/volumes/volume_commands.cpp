@@ -63,7 +63,8 @@ std::unique_ptr<cli::Command> volumesListCmd(session::DepsPtr deps) {
         auto volumes = withStep("list volumes", [&] { return deps->client->listVolumes(ctx, found.id); });
         if (volumes.empty()) {
           cmd.out() << fmt::format(
-              "No volumes. Create one with: vornctl volumes create <name> --size <gb> --project {}\n", *project);
+              "No volumes. Create one with: vornctl volumes create <name> --size <gb> --project {}\n",
+              text::visible(*project));
           return;
         }
         TableWriter table(cmd.out());

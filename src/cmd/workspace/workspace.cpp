@@ -151,7 +151,7 @@ std::unique_ptr<cli::Command> setCmd() {
 void removeLogin(const std::string& name) {
   std::string login = workspace::tokenFile(name);
   if (::unlink(login.c_str()) != 0 && errno != ENOENT) {
-    throw Error(fmt::format("remove {}: {}", login, files::systemError(errno)));
+    throw Error(fmt::format("remove {}: {}", text::visible(login), files::systemError(errno)));
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cmd/deployments/deployments_fixture.h"
 
 namespace vorn::cmd {
@@ -17,22 +19,31 @@ TEST_F(DeploymentsCmd, GroupAttachesItsChildrenInOrder) {
 // Every command puts the app into a request path: a name that cannot go
 // there is refused before anything is sent, the project look-up included.
 TEST_F(DeploymentsCmd, AppThatCannotGoIntoAPathIsRefusedBeforeAnyRequest) {
+  const std::string app = "<app>";  // where the app goes
   const std::vector<std::vector<std::string>> commands = {
-      {"get"},
-      {"stop"},
-      {"delete"},
-      {"start"},
-      {"restart"},
-      {"update", "--cpu", "1"},
-      {"console-access", "on"},
-      {"staged"},
-      {"promote"},
-      {"discard"},
-      {"revisions"},
-      {"rollback", "--force"},
-      {"schedule"},
-      {"schedule", "--stop", "0 20 * * *"},
-      {"schedule", "--remove"},
+      {"get", app},
+      {"stop", app},
+      {"delete", app},
+      {"start", app},
+      {"restart", app},
+      {"update", app, "--cpu", "1"},
+      {"console-access", app, "on"},
+      {"staged", app},
+      {"promote", app},
+      {"discard", app},
+      {"revisions", app},
+      {"rollback", app, "--force"},
+      {"schedule", app},
+      {"schedule", app, "--stop", "0 20 * * *"},
+      {"schedule", app, "--remove"},
+      {"metrics", app},
+      {"events", app},
+      {"alerts", "list", app},
+      {"alerts", "set", app, "--metric", "unavailable", "--channel", "ops"},
+      {"alerts", "delete", app, "abcd"},
+      {"env", "list", app},
+      {"env", "set", app, "A=1"},
+      {"env", "unset", app, "A"},
   };
   struct Case {
     std::string app;
@@ -47,12 +58,17 @@ TEST_F(DeploymentsCmd, AppThatCannotGoIntoAPathIsRefusedBeforeAnyRequest) {
       {"..",
        "Error: refused to put \"..\" into a request path: an empty, \".\" or \"..\" value would address "
        "another resource\n"},
+      {"ab\x9b" "c",
+       "Error: refused to put \"ab\\x9bc\" into a request path: it is not UTF-8 text; check the name or id\n"},
+      {"ab\u202ec",
+       "Error: refused to put \"ab\\u202ec\" into a request path: it holds direction controls, which make it "
+       "look like another; check the name or id\n"},
   };
   for (const auto& command : commands) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(command[0] + " " + c.app);
-      std::vector<std::string> words = {command[0], c.app};
-      words.insert(words.end(), command.begin() + 1, command.end());
+      SCOPED_TRACE(command[0] + " " + command[1] + " " + c.app);
+      std::vector<std::string> words = command;
+      std::replace(words.begin(), words.end(), app, c.app);
       auto r = run(words);
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.out, "");

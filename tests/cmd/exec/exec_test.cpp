@@ -73,6 +73,14 @@ TEST_F(ExecCmd, RefusesACommandLineWithoutAppAndCommandBeforeAnyRequest) {
   EXPECT_TRUE(fake_.requests().empty());
 }
 
+TEST_F(ExecCmd, RefusesAnAppThatCannotGoIntoAPathBeforeAnyRequest) {
+  auto result = run({"exec", "web\xff", "--", "ls"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "Error: refused to put \"web\\xff\" into a request path: it is not UTF-8 text; check the name or id\n");
+  EXPECT_TRUE(fake_.requests().empty());
+}
+
 TEST_F(ExecCmd, GivesTheReplicaChoiceBackAndSendsTheReplicaNamed) {
   fake_.on("POST", kSessionsPath).reply(409, kReplicaChoice).reply(403, kExecRefused);
   auto result = run({"exec", "web", "--", "true"}, "1\n");

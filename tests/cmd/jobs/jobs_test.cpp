@@ -51,6 +51,21 @@ TEST_F(JobsCommands, RunStartsARunAndTellsHowToFollowIt) {
   EXPECT_EQ(missing.err, "Error: run job: no such job\n");
 }
 
+TEST(Jobs, AJobThatCannotGoIntoAPathIsRefusedBeforeAnyRequest) {
+  FakePlatform fake;
+  testing::CliRunner cli;
+  testing::SignedInCommandTest::signIn(cli, fake);
+  for (const char* verb : {"run", "runs"}) {
+    auto r = cli.run({"jobs", verb, "clean\x1b[2J", "--project", "shop"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "Error: refused to put \"clean\\x1b[2J\" into a request path: it holds control characters; check the "
+              "name or id\n")
+        << verb;
+  }
+  EXPECT_TRUE(fake.requests().empty());
+}
+
 TEST_F(JobsCommands, RunsShowsStartDurationAndExitCode) {
   fake_.on("GET", kProject + "/deployments/shop-cleanup/runs").reply(200, R"({"runs": [
     {"run": "r3", "started": "2026-03-01T03:00:05Z"},

@@ -49,6 +49,19 @@ TEST_F(LogsCmd, RefusesFlagsThatCannotWorkBeforeSendingAnything) {
   }
 }
 
+TEST_F(LogsCmd, AnAppThatCannotGoIntoAPathIsRefusedBeforeAnyRequest) {
+  for (const std::vector<std::string>& flags : {std::vector<std::string>{}, {"--since", "1h"}, {"-f"}}) {
+    std::vector<std::string> args = {"logs", "web\u202e", "--project", "shop"};
+    args.insert(args.end(), flags.begin(), flags.end());
+    auto r = cli_.run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "Error: refused to put \"web\\u202e\" into a request path: it holds direction controls, which make it "
+              "look like another; check the name or id\n");
+  }
+  EXPECT_EQ(targets(), std::vector<std::string>{});
+}
+
 TEST_F(LogsCmd, ARefusedStreamOrUnknownProjectSaysWhich) {
   fake_.on("GET", kLogsPath).reply(404, "no such deployment", "text/plain");
   auto r = run({});

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "support/cli_runner.h"
+#include "support/fake_platform.h"
 
 namespace vorn::cmd {
 namespace {
 
 using testing::CliRunner;
+using testing::FakePlatform;
 
 TEST(Root, VersionInEveryForm) {
   CliRunner cli;
@@ -76,6 +78,83 @@ TEST(Root, HelpAndCompletionNeedNoSignIn) {
   auto candidates = cli.run({"__complete", "work"});
   EXPECT_EQ(candidates.status, 0);
   EXPECT_EQ(candidates.out, "workspace\tSwitch between logins, servers and default projects\n:4\n");
+}
+
+TEST(Root, OutputThatCannotBeWrittenIsTheCommandsErrorUnlessItsLossIsAllowed) {
+  const std::string app = "/api/v1/projects/p1/deployments/web";
+  struct Case {
+    std::vector<std::string> args;
+    std::string path;
+    std::string reply;
+    bool reported;
+  } cases[] = {
+      {{"deployments", "list", "--project", "shop"}, "/api/v1/projects/p1/deployments",
+       R"([{"app_name": "web", "status": "running"}])", true},
+      {{"deployments", "list", "--project", "shop"}, "/api/v1/projects/p1/deployments", "[]", true},
+      {{"deployments", "alerts", "list", "web", "--project", "shop"}, app + "/alerts",
+       R"({"alerts": [{"id": "a1", "metric": "cpu_percent", "threshold": 80}]})", true},
+      {{"notifications", "list"}, "/api/v1/orgs/me/channels", R"({"channels": [{"name": "ops", "kind": "slack"}]})",
+       true},
+      {{"version"}, "", "", true},
+      {{"deployments", "--help"}, "", "", true},
+      // Their tables may be lost without a word.
+      {{"deployments", "events", "web", "--project", "shop"}, app + "/events",
+       R"({"total": 1, "events": [{"action": "start"}]})", false},
+      {{"deployments", "metrics", "web", "--project", "shop"}, app + "/metrics", R"({"range": "1h"})", false},
+      {{"deployments", "revisions", "web", "--project", "shop"}, app + "/revisions",
+       R"({"total": 1, "revisions": [{"id": "r1"}]})", false},
+  };
+  for (const auto& c : cases) {
+    FakePlatform fake;
+    fake.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])").optional();
+    if (!c.path.empty()) fake.on("GET", c.path).reply(200, c.reply);
+    CliRunner cli;
+    cli.env("VORN_API_URL", fake.url()).env("VORN_TOKEN", "t").outputTo("/dev/full");
+    auto result = cli.run(c.args);
+    if (c.reported) {
+      EXPECT_EQ(result.status, 1) << c.args[1] << " " << c.reply;
+      EXPECT_EQ(result.err, "Error: write output: no space left on device\n") << c.args[1];
+    } else {
+      EXPECT_EQ(result.status, 0) << c.args[1];
+      EXPECT_EQ(result.err, "") << c.args[1];
+    }
+  }
+}
+
+// A value typed on the command line is shown as escapes wherever it is
+// printed, as a value from the platform is.
+TEST(Root, TypedValuesAreShownThroughTheDisplayHelper) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string method;
+    std::string path;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"deployments", "list", "--project", "a\x1b[31mred"}, "", "", "",
+       "Error: project \"a\\x1b[31mred\" not found — create it first with: vornctl projects create "
+       "a\\x1b[31mred\n"},
+      {{"deployments", "delete", "we\u200bb", "--project", "shop"}, "DELETE",
+       "/api/v1/projects/p1/deployments/we%E2%80%8Bb", "Deployment we\\u200bb deleted.\n", ""},
+      {{"teams", "create", "a\u2028b"}, "POST", "/api/v1/teams",
+       "Team a\\u2028b created. Add people with: vornctl teams add a\\u2028b <email>\n", ""},
+      {{"agents", "budget", "rm", "bo\u00adt"}, "DELETE", "/api/v1/agent-budgets/bo%C2%ADt",
+       "Agent bo\\u00adt has no budget any more.\n", ""},
+      {{"members", "remove", "\ufeffid"}, "DELETE", "/api/v1/members/%EF%BB%BFid", "Member \\ufeffid removed.\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    FakePlatform fake;
+    fake.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])").optional();
+    if (c.method == "POST") fake.on(c.method, c.path).reply(201, R"({"id": "t1"})");
+    if (c.method == "DELETE") fake.on(c.method, c.path).reply(204);
+    CliRunner cli;
+    cli.env("VORN_API_URL", fake.url()).env("VORN_TOKEN", "t");
+    auto result = cli.run(c.args);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(SecretsCmd, SetStoresAPipedValueWithoutItsLineEnding) {
   EXPECT_EQ(stored(), expected);
 }
 
-TEST_F(SecretsCmd, SetRefusesAnEmptyOrOverlongValueAndSendsNothing) {
+TEST_F(SecretsCmd, SetRefusesAnEmptyNonTextOrOverlongValueAndSendsNothing) {
   struct Case {
     std::string input;
     std::string err;
@@ -82,6 +82,8 @@ TEST_F(SecretsCmd, SetRefusesAnEmptyOrOverlongValueAndSendsNothing) {
       {"", "Error: secret value must not be empty\n"},
       {"\n", "Error: secret value must not be empty\n"},
       {"\r\n", "Error: secret value must not be empty\n"},
+      {"abc\xff\n", "Error: secret value must be UTF-8 text; nothing was stored\n"},
+      {"\xed\xa0\x80 half of a pair", "Error: secret value must be UTF-8 text; nothing was stored\n"},
       {std::string(kMiB + 1, 'x'), kTooLong},
       {std::string(kMiB, 'x') + "\n\n", kTooLong},
       {std::string(kMiB, 'x') + "y\r\n", kTooLong},

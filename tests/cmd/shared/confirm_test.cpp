@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
 #include <sstream>
+#include <streambuf>
 
 #include "base/error.h"
 #include "cmd/root/services.h"
@@ -8,6 +11,52 @@
 
 namespace vorn::cmd {
 namespace {
+
+// An input of zero bytes without end, as /dev/zero gives, that counts what
+// was taken from it; it ends after 8 MiB so that a reader without a limit
+// fails the test rather than running out of memory.
+class Zeros : public std::streambuf {
+ public:
+  std::size_t taken() const { return served_ - static_cast<std::size_t>(egptr() - gptr()); }
+
+ protected:
+  int_type underflow() override {
+    if (served_ >= 8 << 20) return traits_type::eof();
+    setg(block_, block_, block_ + sizeof block_);
+    served_ += sizeof block_;
+    return 0;
+  }
+
+ private:
+  char block_[4096] = {};
+  std::size_t served_ = 0;
+};
+
+TEST(ReadAnswer, TakesOneLineAndStopsReadingAtTheLimit) {
+  struct Case {
+    std::string input;
+    std::optional<std::string> answer;
+    std::string left;  // what stays unread
+  } cases[] = {
+      {"yes\nnext\n", "yes", "next\n"},
+      {"last", "last", ""},
+      {"\n", "", ""},
+      {"", std::nullopt, ""},
+      {std::string(kMaxAnswer, 'y') + "\nnext", std::string(kMaxAnswer, 'y'), "next"},
+      {std::string(kMaxAnswer + 5, 'y') + "\nnext", "", "yyyy\nnext"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.input);
+    EXPECT_EQ(readAnswer(in), c.answer) << c.input.substr(0, 20);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.left) << c.input.substr(0, 20);
+  }
+
+  Zeros zeros;
+  std::istream endless(&zeros);
+  std::ostringstream out;
+  EXPECT_FALSE(confirm(endless, out, "Destroy it?"));
+  EXPECT_EQ(zeros.taken(), kMaxAnswer + 1);
+}
 
 TEST(Confirm, OnlyYesProceeds) {
   struct Case {
