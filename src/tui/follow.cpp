@@ -86,7 +86,9 @@ Cmd openFromAll(Model& m) {
   m.metrics.reset();
   m.logs.clear();
   m.events.clear();
-  // The apps list loads too, so that going back lands on a loaded screen.
+  // The apps list loads too, so that going back lands on a loaded screen;
+  // until it comes the list of the project shown before must not stand in.
+  m.apps.clear();
   return batch({loadApps(m), loadApp(m)});
 }
 

@@ -215,5 +215,38 @@ TEST(AllApps, OpensTheRowUnderTheClampedCursorOnTheAppScreen) {
   EXPECT_EQ(empty.screen, Screen::projects);
 }
 
+// Shop's apps seen first, then blog's app opened from All apps: going back
+// shows blog's list, and its keys act on blog's apps.
+TEST(AllApps, GoingBackFromAnOpenedRowLandsOnThatProjectsLoadedApps) {
+  auto api = std::make_shared<FakeAPI>();
+  Model m = allAppsTab(api);
+  m.tab = 0;
+  auto runAll = [&](Model model, const Cmd& cmd) {
+    std::vector<Msg> replies;
+    for (const Cmd* load : leaves(cmd)) replies.push_back(load->as<Task>()->run(Context()));
+    return apply(std::move(model), std::move(replies));
+  };
+  Cmd next;
+  api->deployments = {client::Deployment{.appName = "web"}};
+  m = apply(std::move(m), {press("enter")}, &next);
+  m = runAll(std::move(m), next);
+  ASSERT_EQ(m.apps.size(), 1u);
+
+  api->deployments = {client::Deployment{.appName = "ghost"}};
+  m = apply(std::move(m), {press("esc"), press("2")}, &next);
+  m = runAll(std::move(m), next);
+  m = apply(std::move(m), {press("down"), press("enter")}, &next);
+  ASSERT_EQ(m.project.name, "blog");
+  m = runAll(std::move(m), next);
+
+  m = apply(std::move(m), {press("esc")});
+  EXPECT_EQ(m.screen, Screen::apps);
+  EXPECT_FALSE(m.loading);
+  ASSERT_EQ(m.apps.size(), 1u);
+  EXPECT_EQ(m.apps[0].appName, "ghost");
+  m = apply(std::move(m), {press("enter"), press("D")});
+  EXPECT_EQ(m.pending, (std::vector<std::string>{"deployments", "delete", "ghost", "--project", "blog"}));
+}
+
 }  // namespace
 }  // namespace vorn::tui
