@@ -100,7 +100,7 @@ class EventLoop {
     inbox_.post(action.done(std::move(err)));
   }
 
-  void draw() { writeAll(STDOUT_FILENO, screen_.update(view(model_), model_.height)); }
+  void draw() { writeAll(STDOUT_FILENO, screen_.update(view(model_), WindowSize{model_.width, model_.height})); }
 
   SignalPipe signals_{{SIGTERM, SIGHUP, SIGWINCH}};
   Inbox inbox_;

@@ -158,7 +158,7 @@ TEST_F(RenderTest, TheSelectedRowAndTheQuestionHaveTheirColours) {
   m.confirm = tui::Question::run;
   m.pending = {"projects", "delete", "blog"};
   TerminalScreen screen(m.width, m.height);
-  screen.write(frameBytes(tui::view(m)));
+  screen.write(frameBytes(tui::view(m), m.width, m.height));
   EXPECT_EQ(screen.rows()[8], "Run vornctl projects delete blog? (y/n)");
   EXPECT_EQ(screen.look(0, 0).fg, 0x7C3AED);  // the program name
   EXPECT_TRUE(screen.look(0, 0).bold);
