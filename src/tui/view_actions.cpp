@@ -80,7 +80,7 @@ Cmd runAction(Model& m, const Action& action) {
     m.notice.clear();
     return {};
   }
-  record(m, commandLine(args));
+  record(m, args);
   return runArgs(m, args);
 }
 
