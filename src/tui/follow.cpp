@@ -31,7 +31,7 @@ void appendFollowed(Model& m, client::Time now, std::string_view text) {
   bool visibleDropped = false;
   if (m.logs.size() > kFollowedLines) {
     auto firstKept = m.logs.end() - static_cast<std::ptrdiff_t>(kFollowedLines);
-    visibleDropped = std::any_of(m.logs.begin(), firstKept, [&](const client::LogLine& l) { return logShown(m, l); });
+    visibleDropped = std::any_of(m.logs.begin(), firstKept, [&](const LogEntry& l) { return logShown(m, l); });
     m.logs.erase(m.logs.begin(), firstKept);
   }
   if (m.scroll > 0 && !visibleDropped && logShown(m, m.logs.back())) ++m.scroll;

@@ -19,8 +19,8 @@ using testing::press;
 using testing::runTask;
 using testing::startModel;
 
-std::deque<client::LogLine> lines(int count, const std::string& text) {
-  return std::deque<client::LogLine>(static_cast<size_t>(count), client::LogLine{.text = text});
+std::deque<LogEntry> lines(int count, const std::string& text) {
+  return std::deque<LogEntry>(static_cast<size_t>(count), client::LogLine{.text = text});
 }
 
 // A follower without a reader, whose queue the test fills.
@@ -29,7 +29,7 @@ std::shared_ptr<Follower> quietFollower() { return std::make_shared<Follower>(Co
 TEST(FollowedLine, KeepsTheNewestLinesAndAScrolledWindowInPlace) {
   struct Case {
     std::string name;
-    std::deque<client::LogLine> before;
+    std::deque<LogEntry> before;
     int scroll;
     std::string filter;
     std::vector<std::string_view> arriving;
