@@ -15,7 +15,8 @@ namespace vorn::tui {
 // searched in its case-folded copy. The text is never changed once kept.
 class LogEntry : public client::LogLine {
  public:
-  LogEntry(client::LogLine line) : client::LogLine(std::move(line)) {}  // NOLINT: a record is an entry
+  // Not explicit: every record the view keeps becomes an entry.
+  LogEntry(client::LogLine line) : client::LogLine(std::move(line)) {}
 
   // Whether the text holds the case-folded filter.
   bool holds(std::string_view foldedFilter) const;
