@@ -3,7 +3,8 @@
 // The platform side of the log benchmarks: a log stream server on 127.0.0.1
 // whose app "big" streams one number of lines and app "small" another, all
 // of one size, one line in ten holding "status=500", sent in chunks as fast
-// as the reader takes them. Prints the environment for vornctl as shell
+// as the reader takes them; it also lists the two apps and their status for
+// the terminal view. Prints the environment for vornctl as shell
 // assignments, then serves until its standard input ends.
 
 #include <malloc.h>
@@ -63,6 +64,16 @@ inline int serveLogStreams(const LogStreams& streams) {
   server.Get("/api/v1/projects", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(R"([{"id": "p1", "name": "shop"}])", "application/json");
   });
+  // What the terminal view reads on its way to an app's live log.
+  server.Get("/api/v1/projects/p1/deployments", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"([{"id": "d1", "app_name": "big", "status": "running", "created_at": "2026-12-01T10:00:00Z"},
+                        {"id": "d2", "app_name": "small", "status": "running", "created_at": "2026-12-01T10:00:00Z"}])",
+                    "application/json");
+  });
+  server.Get(R"(/api/v1/projects/p1/deployments/(big|small)/status)",
+             [](const httplib::Request&, httplib::Response& res) {
+               res.set_content(R"({"nomad_status": "running", "healthy": true})", "application/json");
+             });
   server.Get("/api/v1/projects/p1/deployments/big/logs",
              [&](const httplib::Request&, httplib::Response& res) { serveLines(res, bigBytes, block); });
   server.Get("/api/v1/projects/p1/deployments/small/logs",

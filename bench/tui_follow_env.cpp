@@ -73,12 +73,12 @@ int follow(const std::string& app) {
     m = std::move(step.model);
     cmd = std::move(step.cmd);
     if (undrawn >= kLinesPerFrame) {
-      writeAll(screen.update(tui::view(m), m.height));
+      writeAll(screen.update(tui::view(m), {m.width, m.height}));
       lines += std::exchange(undrawn, 0);
     }
   }
   lines += undrawn;
-  writeAll(screen.update(tui::view(m), m.height));
+  writeAll(screen.update(tui::view(m), {m.width, m.height}));
   if (m.err) {
     std::cerr << "tui_follow_env: " << m.err->message() << "\n";
     return 1;

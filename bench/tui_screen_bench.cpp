@@ -35,14 +35,14 @@ tui::Model appsScreen() {
 
 size_t fullRedrawBytes(const tui::Model& m) {
   tui::ScreenWriter writer;
-  return writer.update(tui::view(m), m.height).size();
+  return writer.update(tui::view(m), {m.width, m.height}).size();
 }
 
 void cursorMove(benchmark::State& state) {
   tui::Model m = appsScreen();
   const size_t full = fullRedrawBytes(m);
   tui::ScreenWriter writer;
-  writer.update(tui::view(m), m.height);
+  writer.update(tui::view(m), {m.width, m.height});
   const tui::Key down{.text = "j", .stroke = "j"};
   const tui::Key up{.text = "k", .stroke = "k"};
   size_t written = 0;
@@ -50,7 +50,7 @@ void cursorMove(benchmark::State& state) {
   for (auto _ : state) {
     tui::Step step = tui::update(std::move(m), moves % 2 == 0 ? down : up);
     m = std::move(step.model);
-    std::string out = writer.update(tui::view(m), m.height);
+    std::string out = writer.update(tui::view(m), {m.width, m.height});
     written += out.size();
     ++moves;
     benchmark::DoNotOptimize(out.data());
@@ -71,7 +71,7 @@ void fullRedraw(benchmark::State& state) {
   tui::ScreenWriter writer;
   for (auto _ : state) {
     writer.invalidate();
-    std::string out = writer.update(tui::view(m), m.height);
+    std::string out = writer.update(tui::view(m), {m.width, m.height});
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["full_bytes"] = static_cast<double>(fullRedrawBytes(m));

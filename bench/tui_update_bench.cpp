@@ -14,8 +14,8 @@ namespace {
 
 using namespace vorn;
 
-std::deque<client::LogLine> logLines() {
-  std::deque<client::LogLine> lines;
+std::deque<tui::LogEntry> logLines() {
+  std::deque<tui::LogEntry> lines;
   for (int i = 0; i < 5000; ++i) {
     lines.push_back(client::LogLine{.stream = "stdout",
                                     .alloc = fmt::format("alloc-{:04d}", i % 3),
@@ -45,7 +45,7 @@ void updateKey(benchmark::State& state) {
 void copyLogs(benchmark::State& state) {
   tui::Model m = appScreen();
   for (auto _ : state) {
-    std::deque<client::LogLine> copy = m.logs;
+    std::deque<tui::LogEntry> copy = m.logs;
     benchmark::DoNotOptimize(copy);
   }
 }

@@ -1,5 +1,6 @@
 #include <chrono>
 
+#include "tui/palette.h"
 #include "tui/search.h"
 
 namespace vorn::tui {
@@ -8,8 +9,8 @@ namespace {
 constexpr size_t kActivityKept = 100;
 }
 
-void record(Model& m, std::string cmd) {
-  m.activity.push_back(Activity{.at = std::chrono::system_clock::now(), .cmd = std::move(cmd)});
+void record(Model& m, const std::vector<std::string>& args) {
+  m.activity.push_back(Activity{.at = std::chrono::system_clock::now(), .cmd = commandLine(args)});
   if (m.activity.size() > kActivityKept) {
     m.activity.erase(m.activity.begin(), m.activity.end() - kActivityKept);
   }

@@ -112,7 +112,7 @@ Cmd confirmKey(Model& m, const Key& k) {
   m.notice.clear();
   switch (question) {
     case Question::run:
-      record(m, commandLine(words));
+      record(m, words);
       return runArgs(m, words);
     case Question::console:
       m.loading = true;

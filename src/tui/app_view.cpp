@@ -9,14 +9,14 @@ namespace vorn::tui {
 
 namespace {
 
-Lines tabBody(const Model& m) {
+Lines tabBody(const Model& m, int above) {
   switch (m.tab) {
     case 1:
       return viewEvents(m);
     case 2:
       return viewMetrics(m);
     default:
-      return viewLogs(m);
+      return viewLogs(m, above);
   }
 }
 
@@ -38,7 +38,7 @@ Lines viewApp(const Model& m) {
     lines.push_back(styled(Style::dim, "updated " + clockTime(m.updated)));
   }
   lines.emplace_back();
-  Lines body = tabBody(m);
+  Lines body = tabBody(m, static_cast<int>(lines.size()));
   lines.insert(lines.end(), body.begin(), body.end());
   return lines;
 }

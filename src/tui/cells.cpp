@@ -21,8 +21,42 @@ size_t escapeLength(std::string_view text) {
 // One cell for printable ASCII, which needs no lookup; most text is.
 int asciiWidth(char c) { return c >= 0x20 && c < 0x7F ? 1 : utf8proc_charwidth(static_cast<unsigned char>(c)); }
 
+bool isAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+constexpr utf8proc_int32_t kEmojiPresentation = 0xFE0F;
+
+bool isRegionalIndicator(utf8proc_int32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
+// The cells of the grapheme cluster at the start of text, drawn as one
+// glyph as terminals draw it: as wide as its widest character, and two
+// cells for an emoji presentation or a flag (a pair of regional
+// indicators), whatever its parts count alone. Gives the cluster's length
+// in bytes; 0 when text starts with a byte that is no UTF-8.
+std::pair<size_t, int> cluster(std::string_view text) {
+  size_t length = 0;
+  int cells = 0;
+  int count = 0;
+  utf8proc_int32_t first = -1;
+  utf8proc_int32_t previous = -1;
+  utf8proc_int32_t state = 0;
+  while (length < text.size() && text[length] != '\x1b') {
+    utf8proc_int32_t c = -1;
+    utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + length),
+                                          static_cast<utf8proc_ssize_t>(text.size() - length), &c);
+    if (n <= 0) break;
+    if (previous >= 0 && utf8proc_grapheme_break_stateful(previous, c, &state)) break;
+    if (first < 0) first = c;
+    cells = std::max(cells, isAscii(text[length]) ? asciiWidth(text[length]) : utf8proc_charwidth(c));
+    if (c == kEmojiPresentation || (++count == 2 && isRegionalIndicator(first))) cells = std::max(cells, 2);
+    previous = c;
+    length += static_cast<size_t>(n);
+  }
+  return {length, cells};
+}
+
 // Visits the text in pieces: each escape sequence whole (width -1) and each
-// character with its width in cells; bytes that are no UTF-8 take one cell.
+// grapheme cluster with its width in cells; bytes that are no UTF-8 take
+// one cell each.
 template <typename Visit>
 void forEachPiece(std::string_view text, Visit&& visit) {
   size_t i = 0;
@@ -34,21 +68,21 @@ void forEachPiece(std::string_view text, Visit&& visit) {
       i += n;
       continue;
     }
-    if (static_cast<unsigned char>(first) < 0x80) {
+    // ASCII before ASCII is a cluster of its own; only what follows it can
+    // join it to more.
+    if (isAscii(first) && (i + 1 == text.size() || isAscii(text[i + 1]))) {
       visit(text.substr(i, 1), asciiWidth(first));
       ++i;
       continue;
     }
-    utf8proc_int32_t c = -1;
-    utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
-                                          static_cast<utf8proc_ssize_t>(text.size() - i), &c);
-    if (n <= 0) {
+    auto [n, cells] = cluster(text.substr(i));
+    if (n == 0) {
       visit(text.substr(i, 1), 1);
       ++i;
       continue;
     }
-    visit(text.substr(i, static_cast<size_t>(n)), utf8proc_charwidth(c));
-    i += static_cast<size_t>(n);
+    visit(text.substr(i, n), cells);
+    i += n;
   }
 }
 

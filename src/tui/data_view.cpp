@@ -18,7 +18,7 @@ Lines failedView(const ViewState& vw) {
   return lines;
 }
 
-// The header and a window of room() rows that holds the selected one.
+// The header and a window of tableRoom() rows that holds the selected one.
 Lines tableRows(const Model& m) {
   Lines lines{styled(Style::dim, "  " + screenText(m.vw.header))};
   const std::vector<ViewRow> shown = visibleRows(m);
@@ -29,7 +29,7 @@ Lines tableRows(const Model& m) {
   }
   // The row drawn as selected is the one the actions take.
   const int cursor = std::clamp(m.vw.cursor, 0, count - 1);
-  const int rows = room(m);
+  const int rows = tableRoom(m);
   const int start = windowStart(cursor, count, rows);
   for (int i = start; i < count && i < start + rows; ++i) {
     const std::string text = screenText(shown[static_cast<size_t>(i)].text);

@@ -31,7 +31,8 @@ Lines viewAll(const Model& m);
 Lines viewApps(const Model& m);
 // The open app's summary over its Logs, Events or Metrics tab.
 Lines viewApp(const Model& m);
-Lines viewLogs(const Model& m);
+// The Logs tab under `above` rows of the body (the app's summary).
+Lines viewLogs(const Model& m, int above);
 Lines viewEvents(const Model& m);
 Lines viewMetrics(const Model& m);
 

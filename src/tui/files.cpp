@@ -82,7 +82,6 @@ ViewRow listingRow(ViewRow row, size_t column) {
 }  // namespace
 
 std::optional<Cmd> filesKey(Model& m, const Key& k) {
-  if (k.paste) return std::nullopt;
   const std::string name = k.name();
   if (name == "enter") return enterFolder(m);
   if (name != "backspace") return std::nullopt;

@@ -31,7 +31,7 @@ void appendFollowed(Model& m, client::Time now, std::string_view text) {
   bool visibleDropped = false;
   if (m.logs.size() > kFollowedLines) {
     auto firstKept = m.logs.end() - static_cast<std::ptrdiff_t>(kFollowedLines);
-    visibleDropped = std::any_of(m.logs.begin(), firstKept, [&](const client::LogLine& l) { return logShown(m, l); });
+    visibleDropped = std::any_of(m.logs.begin(), firstKept, [&](const LogEntry& l) { return logShown(m, l); });
     m.logs.erase(m.logs.begin(), firstKept);
   }
   if (m.scroll > 0 && !visibleDropped && logShown(m, m.logs.back())) ++m.scroll;
@@ -86,7 +86,9 @@ Cmd openFromAll(Model& m) {
   m.metrics.reset();
   m.logs.clear();
   m.events.clear();
-  // The apps list loads too, so that going back lands on a loaded screen.
+  // The apps list loads too, so that going back lands on a loaded screen;
+  // until it comes the list of the project shown before must not stand in.
+  m.apps.clear();
   return batch({loadApps(m), loadApp(m)});
 }
 

@@ -22,11 +22,11 @@ std::string_view withoutLineEnd(std::string_view line) {
   return line;
 }
 
-// The first maxLine bytes, not splitting a character, and the mark.
+// The mark and the first maxLine bytes, not splitting a character.
 std::string cut(std::string_view line) {
   size_t end = Follower::maxLine;
   while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
-  return std::string(line.substr(0, end)) + Follower::cutMark;
+  return Follower::cutMark + std::string(line.substr(0, end));
 }
 
 }  // namespace

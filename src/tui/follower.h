@@ -55,9 +55,11 @@ class LineQueue {
 class Follower {
  public:
   static constexpr size_t queueSize = 256;
-  // Longer lines are cut, so one endless line cannot fill the memory.
+  // Longer lines are cut, so one endless line cannot fill the memory. The
+  // mark leads the cut line, where the view shows it, rather than following
+  // a megabyte that no screen shows.
   static constexpr size_t maxLine = size_t{1} << 20;
-  static constexpr const char* cutMark = " [line cut at 1 MiB]";
+  static constexpr const char* cutMark = "[line cut at 1 MiB] ";
 
   explicit Follower(Context context) : ctx(std::move(context)) {}
   // Cancels and waits for the reader, so that it never outlives the view.

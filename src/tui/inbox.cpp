@@ -2,9 +2,13 @@
 
 namespace vorn::tui {
 
-void Inbox::post(Msg msg) {
+void Inbox::post(Msg msg) { push(std::move(msg)); }
+
+void Inbox::post(JobControl request) { push(request); }
+
+void Inbox::push(Inbound entry) {
   std::lock_guard lock(mutex_);
-  messages_.push_back(std::move(msg));
+  entries_.push_back(std::move(entry));
   changed_.notify_one();
 }
 
@@ -15,13 +19,23 @@ void Inbox::hangUp(ErrorPtr reason) {
   changed_.notify_one();
 }
 
-std::optional<Msg> Inbox::next() {
+std::optional<Inbound> Inbox::next(std::optional<std::chrono::steady_clock::time_point> deadline) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return hungUp_ || !messages_.empty(); });
-  if (hungUp_) return std::nullopt;
-  Msg msg = std::move(messages_.front());
-  messages_.pop_front();
-  return msg;
+  auto ready = [&] { return hungUp_ || !entries_.empty(); };
+  if (deadline) {
+    changed_.wait_until(lock, *deadline, ready);
+  } else {
+    changed_.wait(lock, ready);
+  }
+  if (hungUp_ || entries_.empty()) return std::nullopt;
+  Inbound entry = std::move(entries_.front());
+  entries_.pop_front();
+  return entry;
+}
+
+bool Inbox::hungUp() {
+  std::lock_guard lock(mutex_);
+  return hungUp_;
 }
 
 ErrorPtr Inbox::hangUpReason() {

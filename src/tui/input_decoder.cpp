@@ -1,7 +1,9 @@
 #include "tui/input_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <utility>
 
 namespace vorn::tui {
 
@@ -191,18 +193,20 @@ Parsed csi(std::string_view s) {
   return {.used = i + 1, .event = csiEvent(s.substr(2, i - 2), static_cast<char>(final))};
 }
 
-Parsed paste(std::string_view s) {
-  size_t end = s.find(kPasteEnd, kPasteStart.size());
-  if (end == std::string_view::npos) return {};
-  std::string text(s.substr(kPasteStart.size(), end - kPasteStart.size()));
-  return {.used = end + kPasteEnd.size(), .event = Key{.text = std::move(text), .paste = true}};
+Key pasted(std::string text) { return Key{.text = std::move(text), .paste = true}; }
+
+// How many bytes at the end of s could begin the paste's end mark.
+size_t endMarkBegun(std::string_view s) {
+  for (size_t n = std::min(s.size(), kPasteEnd.size() - 1); n > 0; --n) {
+    if (kPasteEnd.starts_with(s.substr(s.size() - n))) return n;
+  }
+  return 0;
 }
 
 Parsed escape(std::string_view s, bool final) {
   if (s.size() == 1) return final ? Parsed{1, named("esc")} : Parsed{};
   const char next = s[1];
   if (next == '[') {
-    if (s.substr(0, kPasteStart.size()) == kPasteStart) return paste(s);
     Parsed parsed = csi(s);
     if (parsed.used == 0 && final) return {1, named("esc")};
     return parsed;
@@ -212,7 +216,7 @@ Parsed escape(std::string_view s, bool final) {
     std::optional<std::string> name = cursorName(s[2]);
     return {3, name ? std::optional<InputEvent>(named(*name)) : std::nullopt};
   }
-  if (next == kEsc) return {2, named("alt+esc")};
+  if (next == kEsc) return {1, named("esc")};  // the second one starts afresh
   const unsigned char c = next;
   if (c < 0x20 || c == 0x7f) return {2, named("alt+" + controlKey(c).stroke)};
   const size_t length = utf8Length(c);
@@ -242,15 +246,28 @@ std::vector<InputEvent> InputDecoder::feed(std::string_view bytes) {
 }
 
 std::vector<InputEvent> InputDecoder::flush() {
-  // An unfinished paste has no time-out: its end is still to come.
-  if (buffer_.compare(0, kPasteStart.size(), kPasteStart) == 0) return {};
-  return decode(true);
+  if (!pasting_) return decode(true);
+  // A paste whose end did not come within the quiet time ends here.
+  std::vector<InputEvent> events;
+  paste_ += std::exchange(buffer_, {});
+  endPaste(events);
+  return events;
 }
 
 std::vector<InputEvent> InputDecoder::decode(bool final) {
   std::vector<InputEvent> events;
   std::string_view rest = buffer_;
   while (!rest.empty()) {
+    if (pasting_) {
+      rest.remove_prefix(takePaste(rest, events));
+      if (pasting_) break;
+      continue;
+    }
+    if (rest.starts_with(kPasteStart)) {
+      pasting_ = true;
+      rest.remove_prefix(kPasteStart.size());
+      continue;
+    }
     Parsed parsed = rest[0] == kEsc ? escape(rest, final) : character(rest, final);
     if (parsed.used == 0) break;
     if (parsed.event) events.push_back(std::move(*parsed.event));
@@ -258,6 +275,36 @@ std::vector<InputEvent> InputDecoder::decode(bool final) {
   }
   buffer_.erase(0, buffer_.size() - rest.size());
   return events;
+}
+
+size_t InputDecoder::takePaste(std::string_view bytes, std::vector<InputEvent>& events) {
+  const size_t end = bytes.find(kPasteEnd);
+  const size_t interrupt = bytes.find('\x03');
+  if (interrupt < end) {
+    paste_.append(bytes.substr(0, interrupt));
+    endPaste(events);
+    events.push_back(controlKey('\x03'));
+    return interrupt + 1;
+  }
+  if (end != std::string_view::npos) {
+    paste_.append(bytes.substr(0, end));
+    endPaste(events);
+    return end + kPasteEnd.size();
+  }
+  const size_t used = bytes.size() - endMarkBegun(bytes);
+  paste_.append(bytes.substr(0, used));
+  while (paste_.size() >= pastePiece) {
+    size_t cut = pastePiece;
+    while (cut > 0 && continuation(paste_[cut])) --cut;
+    events.push_back(pasted(paste_.substr(0, cut)));
+    paste_.erase(0, cut);
+  }
+  return used;
+}
+
+void InputDecoder::endPaste(std::vector<InputEvent>& events) {
+  pasting_ = false;
+  if (!paste_.empty()) events.push_back(pasted(std::exchange(paste_, {})));
 }
 
 }  // namespace vorn::tui

@@ -15,8 +15,8 @@
 
 namespace vorn::tui {
 
-InputReader::InputReader(int inFd, int outFd, int signalFd, Inbox& inbox)
-    : in_(inFd), out_(outFd), signals_(signalFd), inbox_(inbox) {
+InputReader::InputReader(int inFd, int outFd, int signalFd, Inbox& inbox, InputWaits waits)
+    : in_(inFd), out_(outFd), signals_(signalFd), inbox_(inbox), waits_(waits) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) throw Error("input reader: " + files::systemError(errno));
   stopRead_ = ends[0];
@@ -55,8 +55,7 @@ void InputReader::postSize() {
 void InputReader::loop() {
   for (;;) {
     std::array<pollfd, 3> fds{pollfd{in_, POLLIN, 0}, pollfd{signals_, POLLIN, 0}, pollfd{stopRead_, POLLIN, 0}};
-    const int timeout = decoder_.waiting() ? escapeWaitMs : -1;
-    int ready = ::poll(fds.data(), fds.size(), timeout);
+    int ready = ::poll(fds.data(), fds.size(), timeout());
     if (ready < 0) {
       if (errno == EINTR) continue;
       inbox_.hangUp(std::make_shared<Error>("read the terminal: " + files::systemError(errno)));
@@ -72,15 +71,29 @@ void InputReader::loop() {
   }
 }
 
+int InputReader::timeout() const {
+  if (decoder_.pasting()) return static_cast<int>(waits_.pasteQuiet.count());
+  if (decoder_.waiting()) return static_cast<int>(waits_.escape.count());
+  return -1;
+}
+
 bool InputReader::onSignal() {
   char numbers[16];
   ssize_t n = ::read(signals_, numbers, sizeof numbers);
   for (ssize_t i = 0; i < n; ++i) {
-    if (numbers[i] == SIGWINCH) {
-      postSize();
-    } else {
-      inbox_.hangUp(std::make_shared<Error>(std::string("view ended by signal: ") + ::strsignal(numbers[i])));
-      return false;
+    switch (numbers[i]) {
+      case SIGWINCH:
+        postSize();
+        break;
+      case SIGTSTP:
+        inbox_.post(JobControl::suspend);
+        break;
+      case SIGCONT:
+        inbox_.post(JobControl::resume);
+        break;
+      default:
+        inbox_.hangUp(std::make_shared<Error>(std::string("view ended by signal: ") + ::strsignal(numbers[i])));
+        return false;
     }
   }
   return true;

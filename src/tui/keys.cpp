@@ -103,9 +103,22 @@ std::optional<Cmd> globalKey(Model& m, const std::string& name) {
   return std::nullopt;
 }
 
+// A paste is text for the prompts and the editor, and never a key press:
+// nowhere else is it taken, so pasted letters answer no question and run
+// no key's command.
+Cmd pasteKey(Model& m, const Key& k) {
+  const bool overlay = m.confirm != Question::none || m.showHelp || m.showActivity;
+  if (overlay || m.orgs.open) return {};
+  if (m.searching) return searchKey(m, k);
+  if (m.pal.open) return paletteKey(m, k);
+  if (m.filtering) return filterKey(m, k);
+  return {};
+}
+
 }  // namespace
 
 Cmd key(Model& m, const Key& k) {
+  if (k.paste) return pasteKey(m, k);
   if (m.confirm != Question::none) return confirmKey(m, k);
   if (m.showHelp || m.showActivity) {
     m.showHelp = false;
@@ -151,7 +164,7 @@ std::optional<Cmd> tabKey(Model& m, const Key& k) {
 }
 
 Cmd filterKey(Model& m, const Key& k) {
-  const std::string name = k.name();
+  const std::string name = k.paste ? std::string() : k.name();
   if (name == "esc" || name == "ctrl+c") {
     m.filtering = false;
     m.filter.clear();

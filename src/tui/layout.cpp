@@ -16,6 +16,9 @@ constexpr int kLeastRoom = 5;
 constexpr int kAppScreenRows = 14;
 // Header, blank, tab row and blank above a list; one blank below it.
 constexpr int kRowsAroundList = 5;
+// Header, blank, the palette's title and blank above its list; a blank and
+// the hint below it.
+constexpr int kRowsAroundPalette = 6;
 
 bool onList(const Model& m) { return currentView(m) == nullptr && m.screen != Screen::app; }
 
@@ -25,11 +28,31 @@ int room(const Model& m) {
   return std::max(kLeastRoom, m.height - kAppScreenRows - static_cast<int>(keyHelp(m).size()));
 }
 
-int listRoom(const Model& m) {
+int bodyRows(const Model& m) {
   if (m.height <= 0) return INT_MAX;
   int rows = m.height - kRowsAroundList - static_cast<int>(keyHelp(m).size());
   if (!statusLine(m).empty()) --rows;
-  if (m.screen == Screen::projects && m.tab == 1) --rows;  // the All apps header
+  return rows;
+}
+
+int listRoom(const Model& m) {
+  int rows = bodyRows(m);
+  if (m.screen == Screen::projects && m.tab == 1 && rows != INT_MAX) --rows;  // the All apps header
+  return std::max(1, rows);
+}
+
+int windowRows(const Model& m, int besideRows) {
+  const int rows = bodyRows(m);
+  if (rows == INT_MAX) return room(m);
+  return std::max(1, std::min(room(m), rows - besideRows));
+}
+
+int tableRoom(const Model& m) { return windowRows(m, 1); }
+
+int paletteRoom(const Model& m) {
+  if (m.height <= 0) return room(m);
+  int rows = m.height - kRowsAroundPalette;
+  if (!statusLine(m).empty()) --rows;
   return std::max(1, rows);
 }
 

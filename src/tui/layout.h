@@ -11,9 +11,26 @@ namespace vorn::tui {
 // at least 5.
 int room(const Model& m);
 
+// Rows between the tab row and the footer (status line and key help as
+// drawn) of the main screen; no limit before the first window size.
+int bodyRows(const Model& m);
+
 // Rows for the project, app or All apps list under the current status line
 // and key help; at least 1, and no limit before the first window size.
 int listRoom(const Model& m);
+
+// Rows for a body's scrolling window beside `besideRows` other rows of the
+// body: room(), or fewer when the screen leaves less, but at least 1. The
+// window is cut by its own rule (the log window ends at its newest line, a
+// table's window keeps its selected row) rather than the body's bottom.
+int windowRows(const Model& m, int besideRows);
+
+// Rows for a data view's table under its header line.
+int tableRoom(const Model& m);
+
+// Rows for the palette's list: the palette's own space between its title
+// and its hint; room() before the first window size.
+int paletteRoom(const Model& m);
 
 // Index of the first row drawn of a list of count rows showing `rows` of
 // them: the top while the cursor is on the first page, else the page that

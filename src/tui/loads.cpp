@@ -37,7 +37,9 @@ bool stillShown(const Model& m, const Origin& o) {
     case Load::switchOrg:
       return true;
     case Load::apps:
-      return m.screen == Screen::apps && o.screen == Screen::apps && onOpenProject(m, o);
+      // Also while one of the project's apps is open, so that going back
+      // lands on its loaded list.
+      return m.screen != Screen::projects && o.screen != Screen::projects && onOpenProject(m, o);
     case Load::all:
       return m.screen == Screen::projects && o.view == currentTabName(m);
     case Load::view:
@@ -83,6 +85,13 @@ bool settleLoad(Model& m, const Origin& origin) {
   if (origin.seq < newest) return false;
   newest = origin.seq;
   return true;
+}
+
+bool replyAwaited(const Model& m) {
+  for (const auto& [kind, out] : m.loads.inFlight) {
+    if (kind != Load::header && out > 0) return true;
+  }
+  return false;
 }
 
 bool loadInFlight(const Model& m, Load kind) {

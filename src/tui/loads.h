@@ -16,6 +16,9 @@ Origin startLoad(Model& m, Load kind);
 // shows and no newer reply of its kind was taken in.
 bool settleLoad(Model& m, const Origin& origin);
 bool loadInFlight(const Model& m, Load kind);
+// Whether a load that can end the loading mark is still out (every kind
+// but the header, which never touches it).
+bool replyAwaited(const Model& m);
 
 // What the current screen and tab show, loaded again.
 Cmd reload(Model& m);

@@ -46,8 +46,8 @@ bool severalReplicas(const Model& m) {
 
 // The shown lines from the newest back, at most limit of them: a frame needs
 // only the ones that fit, and the log may hold thousands.
-std::vector<const client::LogLine*> newestShown(const Model& m, size_t limit) {
-  std::vector<const client::LogLine*> found;
+std::vector<const LogEntry*> newestShown(const Model& m, size_t limit) {
+  std::vector<const LogEntry*> found;
   for (auto it = m.logs.rbegin(); it != m.logs.rend() && found.size() < limit; ++it) {
     if (logShown(m, *it)) found.push_back(&*it);
   }
@@ -56,15 +56,17 @@ std::vector<const client::LogLine*> newestShown(const Model& m, size_t limit) {
 
 }  // namespace
 
-// A window of room() lines that ends `scroll` lines above the newest; when
-// scrolled past the oldest it shows the oldest line alone.
-Lines viewLogs(const Model& m) {
+// A window of room() lines, fewer when the screen leaves less, that ends
+// `scroll` lines above the newest; when scrolled past the oldest it shows
+// the oldest line alone.
+Lines viewLogs(const Model& m, int above) {
   Lines lines;
   if (std::string b = badges(m); !b.empty()) lines.push_back(b);
   bool replicaColumn = severalReplicas(m);
   size_t scroll = static_cast<size_t>(std::max(0, m.scroll));
-  size_t rows = static_cast<size_t>(room(m));
-  std::vector<const client::LogLine*> newest = newestShown(m, scroll + rows);
+  const int besides = above + static_cast<int>(lines.size()) + (m.scroll > 0 ? 1 : 0);
+  size_t rows = static_cast<size_t>(windowRows(m, besides));
+  std::vector<const LogEntry*> newest = newestShown(m, scroll + rows);
   if (newest.empty()) {
     lines.push_back(styled(Style::dim, "No logs."));
     return lines;
@@ -73,10 +75,10 @@ Lines viewLogs(const Model& m) {
   size_t below = std::min(scroll, newest.size() - 1);
   size_t oldest = std::min(below + rows, newest.size());
   for (size_t i = oldest; i-- > below;) {
-    const client::LogLine& line = *newest[i];
+    const LogEntry& line = *newest[i];
     std::string prefix = clockTime(line.time.toTimePoint());
     if (replicaColumn) prefix += " " + shortReplica(line.alloc);
-    lines.push_back(styled(Style::dim, prefix) + " " + screenText(line.text));
+    lines.push_back(styled(Style::dim, prefix) + " " + screenTextUpTo(line.text, m.width));
   }
   if (m.scroll > 0) lines.push_back(styled(Style::dim, fmt::format("… {} newer lines below", below)));
   return lines;

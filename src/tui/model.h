@@ -16,6 +16,7 @@
 #include "tui/events.h"
 #include "tui/follower.h"
 #include "tui/line_batch.h"
+#include "tui/log_entry.h"
 #include "tui/options.h"
 #include "tui/palette_state.h"
 #include "tui/state.h"
@@ -192,7 +193,7 @@ struct Model {
   client::Deployment app;
   std::optional<client::DeploymentStatus> status;
   // A live follow drops the oldest line for every new one.
-  std::deque<client::LogLine> logs;
+  std::deque<LogEntry> logs;
   std::vector<client::DeploymentEvent> events;
   std::optional<client::DeploymentMetrics> metrics;
   int tab = 0;

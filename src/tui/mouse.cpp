@@ -68,7 +68,7 @@ Cmd click(Model& m, int x, int y) {
   return clickList(m, y);
 }
 
-int viewStart(const Model& m, int cursor) { return cursor < room(m) ? 0 : cursor - room(m) + 1; }
+int viewStart(const Model& m, int cursor) { return cursor < tableRoom(m) ? 0 : cursor - tableRoom(m) + 1; }
 
 std::string copyValue(const Model& m) {
   if (currentView(m) != nullptr) {

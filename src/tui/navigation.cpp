@@ -80,8 +80,9 @@ std::vector<client::Deployment> visibleApps(const Model& m) {
   return shown;
 }
 
-bool logShown(const Model& m, const client::LogLine& line) {
-  return (m.replica.empty() || line.alloc == m.replica) && match(m, line.text);
+bool logShown(const Model& m, const LogEntry& line) {
+  if (!m.replica.empty() && line.alloc != m.replica) return false;
+  return m.filter.empty() || line.holds(lower(m.filter));
 }
 
 int listLen(const Model& m) {

@@ -19,7 +19,7 @@ bool match(const Model& m, std::string_view text);
 std::vector<client::Project> visibleProjects(const Model& m);
 std::vector<client::Deployment> visibleApps(const Model& m);
 // Whether the Logs tab shows the line under the replica choice and filter.
-bool logShown(const Model& m, const client::LogLine& line);
+bool logShown(const Model& m, const LogEntry& line);
 // Rows of the current built-in list; 0 on the app screen.
 int listLen(const Model& m);
 

@@ -70,7 +70,7 @@ Cmd runLine(Model& m) {
   m.pal = Palette{};
   m.notice.clear();
   m.err.reset();
-  record(m, text::join(args, " "));
+  record(m, args);
   return runArgs(m, args);
 }
 

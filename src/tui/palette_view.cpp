@@ -22,7 +22,7 @@ Lines listMode(const Model& m) {
     return lines;
   }
   const int count = static_cast<int>(shown.size());
-  const int rows = room(m);
+  const int rows = paletteRoom(m);
   const int cursor = static_cast<int>(std::clamp<int64_t>(m.pal.cursor, 0, count - 1));
   const int start = cursor < rows ? 0 : cursor - rows + 1;
   const int end = std::min(count, start + rows);

@@ -5,8 +5,10 @@
 #include <csignal>
 
 #include "base/process.h"
+#include "tui/frame_pacer.h"
 #include "tui/inbox.h"
 #include "tui/input_reader.h"
+#include "tui/job_control.h"
 #include "tui/model.h"
 #include "tui/navigation.h"
 #include "tui/render.h"
@@ -18,6 +20,9 @@
 namespace vorn::tui {
 
 namespace {
+
+// About the refresh rate of a screen: more frames than that show nothing more.
+constexpr std::chrono::milliseconds kFrameInterval{16};
 
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -31,7 +36,7 @@ void writeAll(int fd, std::string_view bytes) {
 // Runs a child on the console and gives its end as an error, null after
 // exit status 0.
 ErrorPtr runChild(const ChildProcess& child) {
-  IgnoreInterrupts ignore;
+  ChildSignals childSignals;
   try {
     process::Result result =
         process::run(Context(), process::Spec{.program = child.program, .args = child.args,
@@ -56,13 +61,22 @@ class EventLoop {
     Cmd first = init(model_);
     dispatch(first);
     while (!quit_) {
-      std::optional<Msg> msg = inbox_.next();
-      if (!msg) break;
-      if (std::holds_alternative<WindowSize>(*msg)) screen_.invalidate();
-      Step step = update(std::move(model_), std::move(*msg));
+      std::optional<Inbound> entry = inbox_.next(pacer_.owedAt());
+      if (!entry) {
+        if (inbox_.hungUp()) break;
+        draw();  // the frame owed since the last one
+        continue;
+      }
+      if (const JobControl* request = std::get_if<JobControl>(&*entry)) {
+        onJobControl(*request);
+        continue;
+      }
+      Msg& msg = std::get<Msg>(*entry);
+      if (std::holds_alternative<WindowSize>(msg)) screen_.invalidate();
+      Step step = update(std::move(model_), std::move(msg));
       model_ = std::move(step.model);
       dispatch(step.cmd);
-      draw();
+      if (pacer_.changed(FramePacer::Clock::now())) draw();
     }
     // The console is given back only after every task has ended.
     stopFollow(model_);
@@ -100,15 +114,34 @@ class EventLoop {
     inbox_.post(action.done(std::move(err)));
   }
 
-  void draw() { writeAll(STDOUT_FILENO, screen_.update(view(model_), model_.height)); }
+  // A stop gives the console back first and takes it again once continued;
+  // a continue alone takes it again too, as the stop may have come from
+  // elsewhere and the shell may have changed the console meanwhile.
+  void onJobControl(JobControl request) {
+    if (request == JobControl::suspend) {
+      reader_.stop();
+      guard_.release();
+      stopUntilContinued();
+      reader_.start();
+    }
+    guard_.renew();
+    screen_.invalidate();
+    draw();
+  }
 
-  SignalPipe signals_{{SIGTERM, SIGHUP, SIGWINCH}};
+  void draw() {
+    writeAll(STDOUT_FILENO, screen_.update(view(model_), WindowSize{model_.width, model_.height}));
+    pacer_.drew(FramePacer::Clock::now());
+  }
+
+  SignalPipe signals_{{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT}};
   Inbox inbox_;
   SessionGuard guard_;
   InputReader reader_;
   Context viewContext_ = Context().withCancel();
   TaskRunner tasks_;
   ScreenWriter screen_;
+  FramePacer pacer_{kFrameInterval};
   Model model_;
   bool quit_ = false;
 };

@@ -12,4 +12,10 @@ namespace vorn::tui {
 // reach the clipboard.
 std::string screenText(std::string_view text);
 
+// screenText of the text, or of enough of its beginning to be wider than
+// `cells` by more than a character can take: drawn cut to `cells`, both
+// show the same. A huge log line then costs a frame only what it shows.
+// With `cells` 0 or less, all of it.
+std::string screenTextUpTo(std::string_view text, int cells);
+
 }  // namespace vorn::tui

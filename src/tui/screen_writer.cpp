@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "tui/cells.h"
+
 namespace vorn::tui {
 
 namespace {
@@ -12,7 +14,8 @@ constexpr std::string_view kReset = "\x1b[0m";
 
 }  // namespace
 
-std::string ScreenWriter::update(const Frame& next, int height) {
+std::string ScreenWriter::update(const Frame& next, WindowSize size) {
+  const int height = size.height;
   if (height != shownHeight_) full_ = true;
   const size_t rows = height > 0 ? static_cast<size_t>(height) : 0;
   std::string out;
@@ -24,7 +27,7 @@ std::string ScreenWriter::update(const Frame& next, int height) {
     if (has) out += next[row];
     // Attributes end with the line, so that clearing paints the plain background.
     if (!has || !next[row].ends_with(kReset)) out += kReset;
-    out += "\x1b[K";
+    if (!has || size.width <= 0 || cellWidth(next[row]) < size.width) out += "\x1b[K";
   }
   shown_.assign(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(std::min(rows, next.size())));
   shownHeight_ = height;

@@ -2,16 +2,20 @@
 
 #include <string>
 
+#include "tui/events.h"
 #include "tui/render.h"
 
 namespace vorn::tui {
 
 // Turns frames into terminal output: only the lines that changed since the
-// last frame, each placed absolutely and cleared to its end, clipped to the
-// screen's height. After invalidate every line is written again.
+// last frame, each placed absolutely, clipped to the screen's height. What
+// a shorter line leaves of the row is cleared; a line that fills the row is
+// not followed by a clear, which with autowrap off would erase its last
+// cell. After invalidate every line is written again.
 class ScreenWriter {
  public:
-  std::string update(const Frame& next, int height);
+  // A width of 0 or less (not known yet) clears after every line.
+  std::string update(const Frame& next, WindowSize size);
   void invalidate() { full_ = true; }
 
  private:

@@ -19,7 +19,7 @@ void dropLastCharacter(std::string& s) {
 }  // namespace
 
 Cmd searchKey(Model& m, const Key& k) {
-  const std::string name = k.name();
+  const std::string name = k.paste ? std::string() : k.name();
   if (name == "esc" || name == "ctrl+c") {
     m.searching = false;
     m.searchInput.clear();

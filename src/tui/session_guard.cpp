@@ -56,6 +56,11 @@ void SessionGuard::take() {
   writeAll(out_, enterSequence);
 }
 
+void SessionGuard::renew() {
+  held_ = false;
+  take();
+}
+
 void SessionGuard::release() {
   if (!held_) return;
   writeAll(out_, leaveSequence);

@@ -23,6 +23,10 @@ class SessionGuard {
   void release();
   // The console taken back after release.
   void take();
+  // The console set up again as take does, also while it is held: after
+  // the process was stopped and continued, whoever had the console
+  // meanwhile may have changed it.
+  void renew();
 
   static constexpr const char* enterSequence = "\x1b[?1049h\x1b[?1002h\x1b[?1006h\x1b[?2004h\x1b[?25l\x1b[?7l";
   static constexpr const char* leaveSequence = "\x1b[?7h\x1b[?25h\x1b[?2004l\x1b[?1006l\x1b[?1002l\x1b[?1049l";

@@ -49,17 +49,21 @@ SignalPipe::~SignalPipe() {
   ::close(write_);
 }
 
-IgnoreInterrupts::IgnoreInterrupts() {
+ChildSignals::ChildSignals() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
+  struct sigaction byDefault = ignore;
+  byDefault.sa_handler = SIG_DFL;
   ::sigaction(SIGINT, &ignore, &previousInt_);
   ::sigaction(SIGQUIT, &ignore, &previousQuit_);
+  ::sigaction(SIGTSTP, &byDefault, &previousStop_);
 }
 
-IgnoreInterrupts::~IgnoreInterrupts() {
+ChildSignals::~ChildSignals() {
   ::sigaction(SIGINT, &previousInt_, nullptr);
   ::sigaction(SIGQUIT, &previousQuit_, nullptr);
+  ::sigaction(SIGTSTP, &previousStop_, nullptr);
 }
 
 }  // namespace vorn::tui

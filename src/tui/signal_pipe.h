@@ -25,18 +25,21 @@ class SignalPipe {
   int write_ = -1;
 };
 
-// Ignores interrupt and quit while it lives, so that a child on the console
-// gets them and the view does not.
-class IgnoreInterrupts {
+// The signals as a child on the console needs them, while it lives:
+// interrupt and quit are ignored, so that the child gets them and the view
+// does not, and a stop from the terminal stops the view together with the
+// child, so that the shell gets the console back.
+class ChildSignals {
  public:
-  IgnoreInterrupts();
-  ~IgnoreInterrupts();
-  IgnoreInterrupts(const IgnoreInterrupts&) = delete;
-  IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
+  ChildSignals();
+  ~ChildSignals();
+  ChildSignals(const ChildSignals&) = delete;
+  ChildSignals& operator=(const ChildSignals&) = delete;
 
  private:
   struct sigaction previousInt_ {};
   struct sigaction previousQuit_ {};
+  struct sigaction previousStop_ {};
 };
 
 }  // namespace vorn::tui

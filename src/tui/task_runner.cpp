@@ -17,39 +17,46 @@ void TaskRunner::start(Timer timer) {
   });
 }
 
-void TaskRunner::spawn(std::function<std::optional<Msg>()> work) {
-  joinFinished();
+void TaskRunner::spawn(Work work) {
   std::lock_guard lock(mutex_);
-  Worker& worker = workers_.emplace_back();
-  worker.thread = std::thread([this, &worker, work = std::move(work)] {
+  if (stopping_) return;
+  queue_.push_back(std::move(work));
+  if (queue_.size() <= idle_) {
+    queued_.notify_one();
+  } else {
+    threads_.emplace_back([this] { serve(); });
+  }
+}
+
+void TaskRunner::serve() {
+  for (;;) {
+    Work work;
+    {
+      std::unique_lock lock(mutex_);
+      ++idle_;
+      queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      --idle_;
+      // What was started before the stop still runs, under the cancelled context.
+      if (queue_.empty()) return;
+      work = std::move(queue_.front());
+      queue_.pop_front();
+    }
     std::optional<Msg> msg = work();
     // Nothing is posted once the view is ending.
     if (msg && !ctx_.done()) post_(std::move(*msg));
-    std::lock_guard done(mutex_);
-    worker.finished = true;
-  });
-}
-
-void TaskRunner::joinFinished() {
-  std::list<Worker> finished;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto it = workers_.begin(); it != workers_.end();) {
-      auto current = it++;
-      if (current->finished) finished.splice(finished.end(), workers_, current);
-    }
   }
-  for (Worker& worker : finished) worker.thread.join();
 }
 
 void TaskRunner::stop() {
   ctx_.cancel();
-  std::list<Worker> all;
+  std::vector<std::thread> all;
   {
     std::lock_guard lock(mutex_);
-    all.swap(workers_);
+    stopping_ = true;
+    all.swap(threads_);
   }
-  for (Worker& worker : all) worker.thread.join();
+  queued_.notify_all();
+  for (std::thread& thread : all) thread.join();
 }
 
 }  // namespace vorn::tui

@@ -1,17 +1,22 @@
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
-#include <list>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "tui/model.h"
 
 namespace vorn::tui {
 
 // Runs the view's background commands (tasks and timers), each on a thread
-// of its own under one context, and posts each one's message. Ending the
-// runner cancels the context and joins every thread.
+// of its own under one context, and posts each one's message. A thread
+// whose command has ended waits for the next one rather than ending, so
+// that a stream of short commands (the runs of a followed log) does not
+// start a thread each. Ending the runner cancels the context and joins
+// every thread.
 class TaskRunner {
  public:
   TaskRunner(Context ctx, std::function<void(Msg)> post);
@@ -25,17 +30,18 @@ class TaskRunner {
   void stop();
 
  private:
-  struct Worker {
-    std::thread thread;
-    bool finished = false;
-  };
-  void spawn(std::function<std::optional<Msg>()> work);
-  void joinFinished();
+  using Work = std::function<std::optional<Msg>()>;
+  void spawn(Work work);
+  void serve();
 
   Context ctx_;
   std::function<void(Msg)> post_;
   std::mutex mutex_;
-  std::list<Worker> workers_;
+  std::condition_variable queued_;
+  std::deque<Work> queue_;
+  size_t idle_ = 0;  // threads waiting for work
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace vorn::tui

@@ -30,10 +30,13 @@ ErrorPtr wrapped(const std::string& step, const ErrorPtr& cause) {
   return std::make_shared<Error>(step + ": " + cause->message(), cause);
 }
 
-// Every reply of a load ends its loading mark, also one that is dropped.
+// A reply taken in ends the loading mark. A dropped one ends it only when
+// no other reply is still to come, so that a late answer for a screen left
+// behind does not end the wait for the one shown.
 bool takeReply(Model& m, const Origin& origin) {
-  m.loading = false;
-  return settleLoad(m, origin);
+  const bool taken = settleLoad(m, origin);
+  if (taken || !replyAwaited(m)) m.loading = false;
+  return taken;
 }
 
 struct Handler {

@@ -80,7 +80,7 @@ Cmd runAction(Model& m, const Action& action) {
     m.notice.clear();
     return {};
   }
-  record(m, commandLine(args));
+  record(m, args);
   return runArgs(m, args);
 }
 
@@ -88,7 +88,7 @@ Cmd runAction(Model& m, const Action& action) {
 
 std::optional<Cmd> viewKey(Model& m, const Key& k) {
   const ViewDef* view = currentView(m);
-  if (view == nullptr || k.paste) return std::nullopt;
+  if (view == nullptr) return std::nullopt;
   if (view->name == "Files") {
     if (std::optional<Cmd> cmd = filesKey(m, k)) return cmd;
   }

@@ -9,7 +9,7 @@ namespace {
 
 TEST(Activity, RecordKeepsTheNewestHundred) {
   Model m;
-  for (int i = 1; i <= 101; ++i) record(m, "cmd " + std::to_string(i));
+  for (int i = 1; i <= 101; ++i) record(m, {"cmd", std::to_string(i)});
   ASSERT_EQ(m.activity.size(), 100u);
   EXPECT_EQ(m.activity.front().cmd, "cmd 2");
   EXPECT_EQ(m.activity.back().cmd, "cmd 101");

@@ -19,6 +19,32 @@ TEST(CellsTest, WidthsCountCellsNotBytesNorAttributes) {
   EXPECT_EQ(padRight("longer than", 4), "longer than");
 }
 
+// Joined emoji, flags, skin tones, presentation selectors and combining
+// marks are one glyph each, as wide as terminals draw it.
+TEST(CellsTest, AGraphemeClusterIsOneGlyph) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int cells;
+  } cases[] = {
+      {"a family joined by zero-width joiners", "\U0001F468\u200D\U0001F469\u200D\U0001F467", 2},
+      {"a flag", "\U0001F1E9\U0001F1EA", 2},
+      {"a skin tone", "\U0001F44D\U0001F3FB", 2},
+      {"a heart in emoji presentation", "\u2764\uFE0F", 2},
+      {"a combining accent", "e\u0301", 1},
+      {"Hangul in parts", "\u1100\u1161\u11A8", 2},
+      {"a lone regional indicator", "\U0001F1E9", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cellWidth(c.text), c.cells);
+    EXPECT_EQ(cellWidth("a" + c.text + "b"), c.cells + 2);
+  }
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+  EXPECT_EQ(cutToWidth("ab" + family + "cd", 5), "ab" + family + "…");
+  EXPECT_EQ(cutToWidth("ab" + family + "cd", 4), "ab…") << "a glyph is never cut in half";
+}
+
 TEST(CellsTest, WrapsAtBlanksAndBreaksOnlyOverlongWords) {
   struct Case {
     std::string text;

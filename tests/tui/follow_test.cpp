@@ -19,8 +19,8 @@ using testing::press;
 using testing::runTask;
 using testing::startModel;
 
-std::deque<client::LogLine> lines(int count, const std::string& text) {
-  return std::deque<client::LogLine>(static_cast<size_t>(count), client::LogLine{.text = text});
+std::deque<LogEntry> lines(int count, const std::string& text) {
+  return std::deque<LogEntry>(static_cast<size_t>(count), client::LogLine{.text = text});
 }
 
 // A follower without a reader, whose queue the test fills.
@@ -29,7 +29,7 @@ std::shared_ptr<Follower> quietFollower() { return std::make_shared<Follower>(Co
 TEST(FollowedLine, KeepsTheNewestLinesAndAScrolledWindowInPlace) {
   struct Case {
     std::string name;
-    std::deque<client::LogLine> before;
+    std::deque<LogEntry> before;
     int scroll;
     std::string filter;
     std::vector<std::string_view> arriving;
@@ -213,6 +213,39 @@ TEST(AllApps, OpensTheRowUnderTheClampedCursorOnTheAppScreen) {
   empty.filter = "nothing matches";
   EXPECT_TRUE(openFromAll(empty).empty());
   EXPECT_EQ(empty.screen, Screen::projects);
+}
+
+// Shop's apps seen first, then blog's app opened from All apps: going back
+// shows blog's list, and its keys act on blog's apps.
+TEST(AllApps, GoingBackFromAnOpenedRowLandsOnThatProjectsLoadedApps) {
+  auto api = std::make_shared<FakeAPI>();
+  Model m = allAppsTab(api);
+  m.tab = 0;
+  auto runAll = [&](Model model, const Cmd& cmd) {
+    std::vector<Msg> replies;
+    for (const Cmd* load : leaves(cmd)) replies.push_back(load->as<Task>()->run(Context()));
+    return apply(std::move(model), std::move(replies));
+  };
+  Cmd next;
+  api->deployments = {client::Deployment{.appName = "web"}};
+  m = apply(std::move(m), {press("enter")}, &next);
+  m = runAll(std::move(m), next);
+  ASSERT_EQ(m.apps.size(), 1u);
+
+  api->deployments = {client::Deployment{.appName = "ghost"}};
+  m = apply(std::move(m), {press("esc"), press("2")}, &next);
+  m = runAll(std::move(m), next);
+  m = apply(std::move(m), {press("down"), press("enter")}, &next);
+  ASSERT_EQ(m.project.name, "blog");
+  m = runAll(std::move(m), next);
+
+  m = apply(std::move(m), {press("esc")});
+  EXPECT_EQ(m.screen, Screen::apps);
+  EXPECT_FALSE(m.loading);
+  ASSERT_EQ(m.apps.size(), 1u);
+  EXPECT_EQ(m.apps[0].appName, "ghost");
+  m = apply(std::move(m), {press("enter"), press("D")});
+  EXPECT_EQ(m.pending, (std::vector<std::string>{"deployments", "delete", "ghost", "--project", "blog"}));
 }
 
 }  // namespace

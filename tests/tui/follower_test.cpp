@@ -83,11 +83,11 @@ TEST(ReadLines, SplitsPiecesIntoLinesWithoutTheirEnds) {
       {"a break ends like the end, the partial line kept", {"a\nb"}, true, {"a", "b"}},
       {"nothing read, nothing passed", {}, true, {}},
       {"a line of exactly 1 MiB is whole", {mib + "\n"}, false, {mib}},
-      {"a longer line is cut and its rest skipped", {mib, "zzz", "zzz\nnext\n"}, false, {mib + Follower::cutMark, "next"}},
+      {"a longer line is cut and its rest skipped", {mib, "zzz", "zzz\nnext\n"}, false, {Follower::cutMark + mib, "next"}},
       {"the cut keeps characters whole",
        {straddling + "\n"},
        false,
-       {std::string(Follower::maxLine - 1, 'y') + Follower::cutMark}},
+       {Follower::cutMark + std::string(Follower::maxLine - 1, 'y')}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

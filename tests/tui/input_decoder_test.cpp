@@ -41,7 +41,7 @@ TEST(InputDecoder, BytesToKeys) {
       {"\x1b[5~\x1b[6~\x1b[3~\x1b[H\x1b[4~", {"pgup", "pgdown", "delete", "home", "end"}},
       {"\x1b[Z", {"shift+tab"}},
       {"\x1b[1;5C\x1b[1;2A\x1b[1;3D", {"ctrl+right", "shift+up", "alt+left"}},
-      {"\x1b" "a\x1b\x1b", {"alt+a", "alt+esc"}},
+      {"\x1b" "a\x1b\x7f", {"alt+a", "alt+backspace"}},
       {"é€😀", {"é", "€", "😀"}},
       {"\xff" "a\x80", {"a"}},  // bytes that start no character are dropped
       {"\x1b[99X" "b", {"b"}},  // an unknown sequence is dropped whole
@@ -97,12 +97,62 @@ TEST(InputDecoder, LoneEscapeIsTheEscapeKeyOnlyAfterTheTimeOut) {
   EXPECT_EQ(describeAll(decoder.flush()), (std::vector<std::string>{"esc", "["}));
 }
 
+TEST(InputDecoder, TwoEscapesInOneReadAreTwoEscapeKeys) {
+  InputDecoder decoder;
+  EXPECT_EQ(describeAll(decoder.feed("\x1b\x1b")), std::vector<std::string>{"esc"});
+  EXPECT_EQ(describeAll(decoder.flush()), std::vector<std::string>{"esc"});
+  EXPECT_EQ(describeAll(decoder.feed("\x1b\x1b[A")), (std::vector<std::string>{"esc", "up"}));
+}
+
 TEST(InputDecoder, BracketedPasteIsOneKeyWithTheWholeText) {
   InputDecoder decoder;
   EXPECT_TRUE(decoder.feed("\x1b[200~hello \x1b[A").empty());
-  EXPECT_TRUE(decoder.flush().empty());  // the end of a paste has no time-out
-  EXPECT_EQ(describeAll(decoder.feed("world\x1b[201~q")),
-            (std::vector<std::string>{"paste:hello \x1b[Aworld", "q"}));
+  EXPECT_TRUE(decoder.pasting());
+  EXPECT_TRUE(decoder.feed("world\x1b[20").empty());  // the end mark cut in two
+  EXPECT_EQ(describeAll(decoder.feed("1~q")), (std::vector<std::string>{"paste:hello \x1b[Aworld", "q"}));
+  EXPECT_FALSE(decoder.waiting());
+}
+
+TEST(InputDecoder, APasteWithoutItsEndEndsAtTheQuietTimeOrAtCtrlC) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> fed;
+    std::vector<std::string> flushed;
+  } cases[] = {
+      {"the quiet time", "\x1b[200~y\x1b[20", {}, {"paste:y\x1b[20"}},
+      {"ctrl+c", "\x1b[200~ab\x03q", {"paste:ab", "ctrl+c", "q"}, {}},
+      {"ctrl+c alone", "\x1b[200~\x03", {"ctrl+c"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputDecoder decoder;
+    EXPECT_EQ(describeAll(decoder.feed(c.bytes)), c.fed);
+    EXPECT_EQ(describeAll(decoder.flush()), c.flushed);
+    EXPECT_EQ(describeAll(decoder.feed("y")), std::vector<std::string>{"y"}) << "keys are keys again";
+  }
+}
+
+TEST(InputDecoder, ALongPasteComesInBoundedPiecesOfWholeCharacters) {
+  const std::string text = "a" + [] {
+    std::string s;
+    for (size_t i = 0; i < InputDecoder::pastePiece; ++i) s += "é";
+    return s;
+  }();
+  InputDecoder decoder;
+  std::vector<InputEvent> events = decoder.feed("\x1b[200~" + text);
+  EXPECT_TRUE(decoder.pasting());
+  for (InputEvent& e : decoder.feed("\x1b[201~")) events.push_back(std::move(e));
+  ASSERT_EQ(events.size(), 3u);
+  std::string joined;
+  for (const InputEvent& e : events) {
+    const Key& k = std::get<Key>(e);
+    EXPECT_TRUE(k.paste);
+    EXPECT_LE(k.text.size(), InputDecoder::pastePiece);
+    EXPECT_NE(static_cast<unsigned char>(k.text[0]) & 0xC0, 0x80) << "a piece begins with a whole character";
+    joined += k.text;
+  }
+  EXPECT_EQ(joined, text);
 }
 
 }  // namespace

@@ -105,6 +105,54 @@ TEST(FilterPrompt, TypesLettersAndDigitsButNotNamedKeys) {
   EXPECT_EQ(m.filter, "");
 }
 
+// A paste is text where text is typed and nothing anywhere else: pasted
+// letters never answer a question, close an overlay or act as a key.
+TEST(KeyDispatch, APasteIsTextForThePromptsAndNeverAKeyPress) {
+  const Key pasteY{.text = "y", .paste = true};
+  const Key pasteEsc{.text = "esc", .paste = true};
+  struct Case {
+    const char* name;
+    std::function<void(Model&)> setUp;
+    Key paste;
+    std::function<void(const Model&, const Cmd&)> check;
+  };
+  const std::vector<Case> cases{
+      {"a question waits", [](Model& m) { m.confirm = Question::restart; }, pasteY,
+       [](const Model& m, const Cmd& cmd) {
+         EXPECT_EQ(m.confirm, Question::restart);
+         EXPECT_TRUE(cmd.empty());
+       }},
+      {"the help is shown", [](Model& m) { m.showHelp = true; }, pasteY,
+       [](const Model& m, const Cmd&) { EXPECT_TRUE(m.showHelp); }},
+      {"the app screen", [](Model&) {}, Key{.text = "q", .paste = true},
+       [](const Model& m, const Cmd& cmd) {
+         EXPECT_TRUE(cmd.empty());
+         EXPECT_EQ(m.screen, Screen::app);
+       }},
+      {"the organisation picker", [](Model& m) { m.orgs = OrgPicker{.open = true, .list = {{}, {}}}; },
+       Key{.text = "j", .paste = true}, [](const Model& m, const Cmd&) { EXPECT_EQ(m.orgs.cursor, 0); }},
+      {"the filter prompt", [](Model& m) { m.filtering = true; }, pasteEsc,
+       [](const Model& m, const Cmd&) {
+         EXPECT_TRUE(m.filtering);
+         EXPECT_EQ(m.filter, "esc");
+       }},
+      {"the search prompt", [](Model& m) { m.searching = true; }, pasteEsc,
+       [](const Model& m, const Cmd&) { EXPECT_EQ(m.searchInput, "esc"); }},
+      {"the palette's list", [](Model& m) { m.pal = Palette{.open = true}; }, pasteEsc,
+       [](const Model& m, const Cmd&) {
+         EXPECT_TRUE(m.pal.open);
+         EXPECT_EQ(m.pal.filter, "esc");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m = appScreen(std::make_shared<FakeAPI>());
+    c.setUp(m);
+    Cmd cmd = key(m, c.paste);
+    c.check(m, cmd);
+  }
+}
+
 TEST(Tabs, KeysPickTheTabOfEachScreen) {
   struct Case {
     Screen screen;

@@ -37,10 +37,10 @@ TEST_F(LogsTest, TheWindowEndsScrollLinesAboveTheNewest) {
     SCOPED_TRACE(::testing::Message() << c.lines << " lines scrolled " << c.scroll);
     tui::Model m = withLines(c.lines, c.height);
     m.scroll = c.scroll;
-    EXPECT_EQ(plain(tui::viewLogs(m)), c.want);
+    EXPECT_EQ(plain(tui::viewLogs(m, 0)), c.want);
   }
   tui::Model hundred = withLines(100, 40);  // room 24
-  tui::Lines lines = tui::viewLogs(hundred);
+  tui::Lines lines = tui::viewLogs(hundred, 0);
   ASSERT_EQ(lines.size(), 24u);
   EXPECT_EQ(tui::plainText(lines.front()), "08:00:00 77");
   EXPECT_EQ(tui::plainText(lines.back()), "08:00:00 100");
@@ -50,16 +50,16 @@ TEST_F(LogsTest, AReplicaColumnOnlyOnceTwoReplicasWroteAndBadgesSayWhatIsShown) 
   tui::Model m = sizedModel(0, 30);
   m.screen = tui::Screen::app;
   m.logs = {logLine("2026-12-07T07:00:01Z", "0123456789abcdef", "one"), logLine("2026-12-07T07:00:02Z", "", "two")};
-  EXPECT_EQ(plain(tui::viewLogs(m)), (std::vector<std::string>{"08:00:01 one", "08:00:02 two"}));
+  EXPECT_EQ(plain(tui::viewLogs(m, 0)), (std::vector<std::string>{"08:00:01 one", "08:00:02 two"}));
 
   m.logs.push_back(logLine("2026-12-07T07:00:03Z", "fedcba9876543210", "three"));
   m.replica = "0123456789abcdef";
   m.logSearch = "timeout";
-  EXPECT_EQ(plain(tui::viewLogs(m)),
+  EXPECT_EQ(plain(tui::viewLogs(m, 0)),
             (std::vector<std::string>{"search \"timeout\" in the last 7 days · replica 01234567  (esc clears)",
                                       "08:00:01 01234567 one"}));
   m.replica.clear();  // a line without a replica gets an empty one
-  EXPECT_EQ(tui::plainText(tui::viewLogs(m)[2]), "08:00:02  two");
+  EXPECT_EQ(tui::plainText(tui::viewLogs(m, 0)[2]), "08:00:02  two");
 }
 
 }  // namespace

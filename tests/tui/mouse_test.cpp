@@ -83,6 +83,17 @@ TEST(Mouse, ClicksSelectThenOpenAndTheWheelMoves) {
        }},
       {"a data row past the end does nothing", onDataTab, {released(3, 8)},
        [](const Model& m, const Cmd&) { EXPECT_EQ(m.vw.cursor, 0); }},
+      // Twelve rows and two lines of key help leave a window of four under
+      // the header, the selected row its last, as drawn.
+      {"in a low terminal a click names the row drawn there",
+       [](Model& m) {
+         onDataTab(m);
+         m.width = 200;
+         m.height = 12;
+         for (int i = 0; i < 7; ++i) m.vw.rows.push_back(ViewRow{.text = "r", .key = "r"});
+         m.vw.cursor = 6;
+       },
+       {released(3, 5)}, [](const Model& m, const Cmd&) { EXPECT_EQ(m.vw.cursor, 3); }},
       {"presses, motion and other buttons do nothing", nullptr,
        {Mouse{.x = 3, .y = 5, .button = MouseButton::left}, Mouse{.x = 3, .y = 5, .button = MouseButton::left,
                                                                    .action = MouseAction::motion},

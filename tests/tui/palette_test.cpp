@@ -253,7 +253,7 @@ TEST(Palette, EnterRunsTheLine) {
   EXPECT_EQ(m.history, std::vector<std::string>{"deployments restart 'my app'"});
   EXPECT_EQ(saved, std::vector<std::vector<std::string>>{m.history});
   ASSERT_EQ(m.activity.size(), 1u);
-  EXPECT_EQ(m.activity[0].cmd, "deployments restart my app");
+  EXPECT_EQ(m.activity[0].cmd, "deployments restart 'my app'") << "quoted as the question texts are";
   EXPECT_FALSE(m.activity[0].done);
 
   Msg done = handOver->done(std::make_shared<Error>("exit status 2"));

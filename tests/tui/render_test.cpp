@@ -146,6 +146,36 @@ TEST_F(RenderTest, FramesShowOnATerminalOfTheirSizeAsDrawn) {
        },
        {"vornctl  › projects", "", " 1 Projects  2 All apps  3 Le…", "", "› p15", "", "enter open · n new project",
         "D delete", "tab view · ↑/↓ select", ": commands · / filter", "r reload · y copy · H activity"}},
+      {"a low terminal: the log window keeps the newest lines",
+       [] {
+         tui::Model m = appScreen();
+         m.height = 17;
+         m.logs.clear();
+         for (int i = 1; i <= 20; ++i) m.logs.push_back(logLine("2026-12-07T07:00:00Z", "", "line " + std::to_string(i)));
+         return m;
+       },
+       {"vornctl  acme  › shop › web", "",
+        " 1 Logs  2 Events  3 Metrics  4 Revisions  5 Env  6 Alerts  7 Runs  8 Files  9 …", "",
+        "Status   running  runtime running, unhealthy", "Image    registry.example/acme/web:1.4",
+        "Size     1 CPU, 512 MB, replicas 1 to 3", "URL      https://web.acme.example", "updated 08:02:08", "",
+        "08:00:00 line 19", "08:00:00 line 20", "",
+        "c console · f live · S search · p replica · m range (1h) · R restart · s start",
+        "x stop · u scale · D delete · o open · a auto (on)",
+        "←/→ view · ↑/↓ scroll · : commands · / filter · r reload · y copy · H activity",
+        "O org · ? help · esc back · q quit"}},
+      {"a low terminal: the palette keeps its highlighted row",
+       [] {
+         tui::Model m = sizedModel(60, 10);
+         for (int i = 0; i < 12; ++i) {
+           std::string path = "cmd-" + std::to_string(i);
+           m.opt.commands.push_back(tui::Command{.path = path, .use = path, .shortText = "does " + std::to_string(i)});
+         }
+         m.pal = tui::Palette{.open = true, .cursor = 6};
+         return m;
+       },
+       {"vornctl  › projects", "", "Commands  :█", "", "  cmd-3                        does 3",
+        "  cmd-4                        does 4", "  cmd-5                        does 5",
+        "› cmd-6                        does 6", "", "type to search · ↑/↓ select · enter edit · esc close"}},
   };
   for (const Golden& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,7 +188,7 @@ TEST_F(RenderTest, TheSelectedRowAndTheQuestionHaveTheirColours) {
   m.confirm = tui::Question::run;
   m.pending = {"projects", "delete", "blog"};
   TerminalScreen screen(m.width, m.height);
-  screen.write(frameBytes(tui::view(m)));
+  screen.write(frameBytes(tui::view(m), m.width, m.height));
   EXPECT_EQ(screen.rows()[8], "Run vornctl projects delete blog? (y/n)");
   EXPECT_EQ(screen.look(0, 0).fg, 0x7C3AED);  // the program name
   EXPECT_TRUE(screen.look(0, 0).bold);

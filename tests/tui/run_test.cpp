@@ -30,7 +30,7 @@ TEST(Run, QuitRestoresTheConsole) {
 }
 
 TEST(Run, TerminationRestoresTheConsoleAndEndsWithAnError) {
-  for (int signal : {SIGTERM, SIGHUP}) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
     SCOPED_TRACE(signal);
     PtyProcess probe(TUI_PROBE_BINARY, {kScript}, 80, 24);
     ASSERT_TRUE(probe.waitFor(kEnter));

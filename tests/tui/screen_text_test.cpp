@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tui/cells.h"
+
 namespace vorn::tui {
 namespace {
 
@@ -25,6 +27,30 @@ TEST(ScreenTextTest, ExpandsTabsAndShowsControlCharactersAsText) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(screenText(c.text), c.want);
   }
+}
+
+// Only the beginning of a huge line is made visible, and what a screen of
+// any width shows of it is what the whole line would show.
+TEST(ScreenTextTest, TheBeginningOfALongLineShowsAsTheWholeOfIt) {
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+  const std::string texts[] = {
+      std::string(100000, 'a'),
+      [&] {
+        std::string s;
+        for (int i = 0; i < 5000; ++i) s += "x\ty\x01日" + family + "e\u0301\xe2";
+        return s;
+      }(),
+      "short\tline",
+  };
+  for (const std::string& text : texts) {
+    for (int width : {1, 2, 7, 80, 333}) {
+      SCOPED_TRACE(::testing::Message() << text.substr(0, 12) << " at " << width);
+      const std::string shown = screenTextUpTo(text, width);
+      EXPECT_EQ(cutToWidth(shown, width), cutToWidth(screenText(text), width));
+      EXPECT_LT(shown.size(), 100 * static_cast<size_t>(width) + 1000);
+    }
+  }
+  EXPECT_EQ(screenTextUpTo("a\tb", 0), screenText("a\tb"));
 }
 
 }  // namespace

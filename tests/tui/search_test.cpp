@@ -110,7 +110,7 @@ TEST(SearchResult, AFailedSearchKeepsWhatWasShown) {
 
 TEST(Activity, KeepsTheNewestHundred) {
   Model m = appScreen(std::make_shared<FakeAPI>());
-  for (int i = 0; i <= 100; ++i) record(m, "run " + std::to_string(i));
+  for (int i = 0; i <= 100; ++i) record(m, {"run", std::to_string(i)});
   ASSERT_EQ(m.activity.size(), 100u);
   EXPECT_EQ(m.activity.front().cmd, "run 1");
   EXPECT_EQ(m.activity.back().cmd, "run 100");
@@ -121,11 +121,11 @@ TEST(ActivityOverlay, ListsTheNewestThatFitWithHowTheyEnded) {
   m.height = 24;
   EXPECT_EQ(viewActivity(m).back(), styled(Style::dim, "Nothing run yet."));
 
-  for (int i = 1; i <= 20; ++i) record(m, "apps list " + std::to_string(i));
+  for (int i = 1; i <= 20; ++i) record(m, {"apps", "list", std::to_string(i)});
   m = apply(std::move(m), {CommandDoneMsg{}});
-  record(m, "deploy \x1b[2J");
+  record(m, {"deploy", "\x1b[2J"});
   m = apply(std::move(m), {CommandDoneMsg{std::make_shared<Error>("exit status 1")}});
-  record(m, "logs web");
+  record(m, {"logs", "web"});
   std::vector<std::string> lines = viewActivity(m);
   ASSERT_EQ(lines.size(), 2u + 14u);
   auto ends = [](const std::string& line, const std::string& tail) {

@@ -1,7 +1,9 @@
 #include "tui/terminal_screen.h"
 
-#include <fmt/format.h>
 #include <vterm.h>
+
+#include "tui/screen_writer.h"
+#include "tui/session_guard.h"
 
 namespace vorn::testing {
 
@@ -67,15 +69,13 @@ CellLook TerminalScreen::look(int row, int column) const {
                   .bg = colour(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))};
 }
 
-std::string frameBytes(const tui::Frame& frame) {
-  std::string bytes = "\x1b[?7l\x1b[2J";
-  for (size_t row = 0; row < frame.size(); ++row) bytes += fmt::format("\x1b[{};1H", row + 1) + frame[row];
-  return bytes;
+std::string frameBytes(const tui::Frame& frame, int width, int height) {
+  return tui::SessionGuard::enterSequence + tui::ScreenWriter().update(frame, {width, height});
 }
 
 std::vector<std::string> shownRows(const tui::Frame& frame, int width, int height) {
   TerminalScreen screen(width, height);
-  screen.write(frameBytes(frame));
+  screen.write(frameBytes(frame, width, height));
   return screen.rows();
 }
 

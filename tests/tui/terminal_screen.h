@@ -40,9 +40,9 @@ class TerminalScreen {
   VTermScreen* screen_;
 };
 
-// The bytes that put a frame on a cleared screen: autowrap off, each line
-// at its own row.
-std::string frameBytes(const tui::Frame& frame);
+// The bytes the view sends to show a frame on a fresh console: the
+// session's opening sequence, then the screen writer's first frame.
+std::string frameBytes(const tui::Frame& frame, int width, int height);
 
 // What a frame shows on a terminal of its size.
 std::vector<std::string> shownRows(const tui::Frame& frame, int width, int height);

@@ -96,7 +96,7 @@ TEST(RefreshRule, SkipsAReloadWhileOneOfItsKindIsOut) {
   EXPECT_EQ(count(third).tasks, 1);
 }
 
-TEST(Replies, ThoseForWhatIsNoLongerShownAreDroppedButEndLoading) {
+TEST(Replies, ThoseForWhatIsNoLongerShownAreDropped) {
   auto api = std::make_shared<FakeAPI>();
   api->failing = {"getDeploymentStatus"};
   Model m = appScreen(api);
@@ -106,22 +106,43 @@ TEST(Replies, ThoseForWhatIsNoLongerShownAreDroppedButEndLoading) {
   m.app = client::Deployment{.appName = "api"};
   m.loading = true;
   m.err.reset();
-  m = apply(std::move(m), {runTask(load)});
-  EXPECT_EQ(m.err, nullptr);
-  EXPECT_FALSE(m.loading);
-
-  m.loading = true;
   Cmd after;
-  m = apply(std::move(m), {runTask(restartLoad)}, &after);
+  m = apply(std::move(m), {runTask(load), runTask(restartLoad)}, &after);
+  EXPECT_EQ(m.err, nullptr);
   EXPECT_TRUE(after.empty());
   EXPECT_EQ(m.notice, "");
-  EXPECT_FALSE(m.loading);
+  EXPECT_FALSE(m.loading) << "no reply is left to end it";
 
   Model projects = startModel(api);
   Cmd stale = loadApps(projects);  // started on the projects screen
   projects.screen = Screen::apps;
   projects = apply(std::move(projects), {runTask(stale)});
   EXPECT_TRUE(projects.apps.empty());
+}
+
+// Shop opened and left, blog opened: shop's late list is dropped and blog
+// stays loading, showing no empty-list text, until its own list comes.
+TEST(Replies, ADroppedReplyLeavesTheWaitForThePendingOne) {
+  auto api = std::make_shared<FakeAPI>();
+  Model m = startModel(api);
+  m.projects = {client::Project{.id = "p1", .name = "shop"}, client::Project{.id = "p2", .name = "blog"}};
+  m.loading = false;
+  Cmd shopApps;
+  m = apply(std::move(m), {testing::press("enter")}, &shopApps);
+  Cmd blogApps;
+  m = apply(std::move(m), {testing::press("esc"), testing::press("down"), testing::press("enter")}, &blogApps);
+  ASSERT_EQ(m.project.name, "blog");
+
+  api->deployments = {client::Deployment{.appName = "web"}};
+  m = apply(std::move(m), {runTask(shopApps)});
+  EXPECT_TRUE(m.loading);
+  EXPECT_TRUE(m.apps.empty());
+
+  api->deployments = {client::Deployment{.appName = "ghost"}};
+  m = apply(std::move(m), {runTask(blogApps)});
+  EXPECT_FALSE(m.loading);
+  ASSERT_EQ(m.apps.size(), 1u);
+  EXPECT_EQ(m.apps[0].appName, "ghost");
 }
 
 TEST(Replies, ConsoleAccessForAnAppNoLongerShownOpensNothing) {

@@ -101,10 +101,9 @@ TEST(ViewActions, EachKindDoesItsOwnThing) {
   EXPECT_EQ(consoles, std::vector<std::string>{"shop dev sandbox"});
   EXPECT_TRUE(std::holds_alternative<ConsoleDoneMsg>(console->as<RunWithTerminal>()->done(nullptr)));
 
-  // Keys of no action, named keys and pastes go on to the rest of the dispatch.
+  // Keys of no action and named keys go on to the rest of the dispatch.
   EXPECT_FALSE(viewKey(sandboxes, press("z")));
   EXPECT_FALSE(viewKey(sandboxes, press("enter")));
-  EXPECT_FALSE(viewKey(sandboxes, Key{.text = "d", .stroke = "d", .paste = true}));
   sandboxes.tab = 0;
   EXPECT_FALSE(viewKey(sandboxes, press("d")));
 }

@@ -328,9 +328,10 @@ TEST(LoadView, AResultForATabLeftBehindIsDropped) {
   Cmd staged = showTab(m, "Staged");
   Cmd files = showTab(m, "Files");
   m = apply(std::move(m), {runTask(staged)});
-  EXPECT_FALSE(m.loading);
+  EXPECT_TRUE(m.loading) << "the Files tab still waits for its own";
   EXPECT_EQ(m.vw.name, "");
   m = apply(std::move(m), {runTask(files)});
+  EXPECT_FALSE(m.loading);
   EXPECT_EQ(m.vw.name, "Files");
 }
 

@@ -8,6 +8,15 @@
 
 namespace vorn::cmd {
 
+namespace {
+
+// A line feed inside an entry is written as a line feed and a tab: an entry
+// never begins with white space (the editor trims it), so a line that does
+// goes on the entry before it.
+constexpr std::string_view kInnerLineFeed = "\n\t";
+
+}  // namespace
+
 std::string historyFile() { return workspace::configDir() + "/tui-history"; }
 
 std::vector<std::string> loadHistory() {
@@ -20,7 +29,11 @@ std::vector<std::string> loadHistory() {
   std::vector<std::string> entries;
   if (!content) return entries;
   for (std::string& line : text::split(*content, "\n")) {
-    if (!line.empty()) entries.push_back(std::move(line));
+    if (line.starts_with('\t') && !entries.empty()) {
+      entries.back() += "\n" + line.substr(1);
+    } else if (!line.empty()) {
+      entries.push_back(std::move(line));
+    }
   }
   return entries;
 }
@@ -28,7 +41,7 @@ std::vector<std::string> loadHistory() {
 void saveHistory(const std::vector<std::string>& entries) {
   std::string content;
   for (const std::string& entry : entries) {
-    if (!tui::holdsToken(entry)) content += entry + "\n";
+    if (!tui::holdsToken(entry)) content += text::join(text::split(entry, "\n"), kInnerLineFeed) + "\n";
   }
   try {
     files::makeDirs(workspace::configDir(), 0700);

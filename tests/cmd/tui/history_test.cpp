@@ -53,6 +53,10 @@ TEST_F(History, SaveWritesPrivatelyAndNeverATokenLine) {
   saveHistory({"only"});
   EXPECT_EQ(loadHistory(), std::vector<std::string>{"only"});
   EXPECT_EQ(testing::fileMode(file()), 0600);
+  // A pasted line feed stays inside its entry, also from one run to the next.
+  const std::vector<std::string> pasted{"secrets set CERT 'line 1\n\tline 2\n'", "last"};
+  saveHistory(pasted);
+  EXPECT_EQ(loadHistory(), pasted);
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir_.file("home/.config/vornctl"))) {
     names.push_back(entry.path().filename().string());

@@ -8,13 +8,24 @@ namespace {
 
 // The console's mode before and after the view, and the view's exit status,
 // kept by the shell around it; the shell then waits, so that the pane and
-// its modes can still be read.
-std::string scriptAround(const std::vector<std::string>& args) {
+// its modes can still be read. Under job control the shell also keeps the
+// mode it finds when the view stops, says so and continues the view with
+// fg after a line of input.
+std::string scriptAround(const std::vector<std::string>& args, JobControl jobs) {
   std::string command = std::string("'") + VORNCTL_BINARY + "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
-  return "stty -g > before\n"
+  const std::string stopped = jobs == JobControl::on ? "if [ \"$status\" -gt 128 ]; then\n"
+                                                       "  stty -g > during\n"
+                                                       "  echo 'view stopped'\n"
+                                                       "  read _\n"
+                                                       "  fg > /dev/null\n"
+                                                       "  status=$?\n"
+                                                       "fi\n"
+                                                     : "";
+  return std::string(jobs == JobControl::on ? "set -m\n" : "") +
+         "stty -g > before\n"
          "/bin/sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' " + command + "\n"
-         "status=$?\n"
+         "status=$?\n" + stopped +
          "stty -g > after\n"
          "echo \"view ended: $status\"\n"
          "read _\n";
@@ -44,10 +55,10 @@ ViewInTmux::ViewInTmux() {
   fake_.on("GET", std::string(kWeb) + "/metrics").reply(200, R"({"range": "1h", "series": []})").optional();
 }
 
-std::unique_ptr<TmuxTerminal> ViewInTmux::open(const std::vector<std::string>& args) const {
+std::unique_ptr<TmuxTerminal> ViewInTmux::open(const std::vector<std::string>& args, JobControl jobs) const {
   std::vector<std::string> env{"HOME=" + home_.path(), "PATH=" + std::string(systemPath), "TERM=screen",
                                "TZ=XST-5:30", "VORN_API_URL=" + fake_.url(), "VORN_TOKEN=t"};
-  auto term = std::make_unique<TmuxTerminal>(env, scriptAround(args), TmuxTerminal::Size{100, 30});
+  auto term = std::make_unique<TmuxTerminal>(env, scriptAround(args, jobs), TmuxTerminal::Size{100, 30});
   term->waitForScreen("› shop");
   return term;
 }

@@ -17,6 +17,10 @@ namespace vorn::testing {
 inline constexpr const char* kApps = "/api/v1/projects/p1/deployments";
 inline constexpr const char* kWeb = "/api/v1/projects/p1/deployments/web";
 
+// Whether the shell around the view runs it as a job of its own that it can
+// stop and continue.
+enum class JobControl { off, on };
+
 // Org "acme" with projects "shop" and "blog"; "shop" holds the apps "web"
 // (at web.example, one log line, one event) and "worker".
 class ViewInTmux : public ::testing::Test {
@@ -25,7 +29,7 @@ class ViewInTmux : public ::testing::Test {
 
   // vornctl with the arguments in a 100x30 console, in a time zone half an
   // hour off the hour, with a home of its own; once it shows the projects.
-  std::unique_ptr<TmuxTerminal> open(const std::vector<std::string>& args) const;
+  std::unique_ptr<TmuxTerminal> open(const std::vector<std::string>& args, JobControl jobs = JobControl::off) const;
 
   // From the projects screen to the app screen of "web", on its logs.
   static void openWeb(const TmuxTerminal& term);

@@ -37,6 +37,24 @@ TEST_F(TuiInTmux, TerminationRestoresTheConsole) {
   EXPECT_NE(term->capture().find("Error: view ended by signal: Terminated"), std::string::npos) << term->capture();
 }
 
+// Stopped by a signal, as a shell's job control does, the view gives the
+// console back first; continued with fg, it takes it again and redraws.
+TEST_F(TuiInTmux, AStopGivesTheConsoleBackAndTheContinueTakesItAgain) {
+  auto term = open({"tui"}, JobControl::on);
+  ASSERT_EQ(::kill(std::stoi(term->dir().read("pid")), SIGTSTP), 0);
+  term->waitForScreen("view stopped");
+  EXPECT_EQ(term->dir().read("during"), term->dir().read("before")) << "stty -g when stopped";
+  EXPECT_EQ(term->paneFormat("#{alternate_on} #{mouse_any_flag} #{wrap_flag}"), "0 0 1");
+  term->keys({"Enter"});
+  term->waitForScreen("› shop");
+  EXPECT_EQ(term->paneFormat("#{alternate_on} #{mouse_any_flag} #{wrap_flag}"), "1 1 0");
+  // A key without a line end reaches the view: the console is raw again.
+  term->keys({"Down"});
+  term->waitForScreen("› blog");
+  term->keys({"q"});
+  expectConsoleRestored(*term, 0);
+}
+
 TEST_F(TuiInTmux, BrowsesProjectsAppsAndTabs) {
   auto term = open({"tui"});
   term->keys({"Enter"});
