@@ -83,7 +83,9 @@ std::vector<int> numbers(std::string_view params) {
 
 std::optional<InputEvent> sgrMouse(std::string_view params, char final) {
   std::vector<int> v = numbers(params);
-  if (v.size() != 3) return std::nullopt;
+  // Terminals count columns and rows from 1; anything else is no report
+  // (and would overflow when made 0-based).
+  if (v.size() != 3 || v[0] < 0 || v[1] < 1 || v[2] < 1) return std::nullopt;
   const int code = v[0];
   Mouse ev{.x = v[1] - 1, .y = v[2] - 1, .shift = (code & 4) != 0, .alt = (code & 8) != 0, .ctrl = (code & 16) != 0};
   if (code & 64) {

@@ -14,6 +14,7 @@ constexpr int kLeastRoom = 5;
 // blank, tab row, blank, five summary lines and a blank, the badge line,
 // the "newer lines below" line, the blank after the body and the status line.
 constexpr int kAppScreenRows = 14;
+constexpr int kKeyHelpRows = 2;
 // Header, blank, tab row and blank above a list; one blank below it.
 constexpr int kRowsAroundList = 5;
 // Header, blank, the palette's title and blank above its list; a blank and
@@ -50,10 +51,13 @@ int windowRows(const Model& m, int besideRows) {
 int tableRoom(const Model& m) { return windowRows(m, 1); }
 
 int paletteRoom(const Model& m) {
-  if (m.height <= 0) return room(m);
+  // The budget of room() with the two lines of key help it is made for:
+  // the palette draws its own hint in their place.
+  const int budget = std::max(kLeastRoom, m.height - kAppScreenRows - kKeyHelpRows);
+  if (m.height <= 0) return budget;
   int rows = m.height - kRowsAroundPalette;
   if (!statusLine(m).empty()) --rows;
-  return std::max(1, rows);
+  return std::max(1, std::min(budget, rows));
 }
 
 int windowStart(int cursor, int count, int rows) {

@@ -28,8 +28,9 @@ int windowRows(const Model& m, int besideRows);
 // Rows for a data view's table under its header line.
 int tableRoom(const Model& m);
 
-// Rows for the palette's list: the palette's own space between its title
-// and its hint; room() before the first window size.
+// Rows for the palette's list: the screen height less 16, at least 5, or
+// fewer when the palette's own space between its title and its hint is
+// smaller. The key help, which the palette hides, takes nothing from it.
 int paletteRoom(const Model& m);
 
 // Index of the first row drawn of a list of count rows showing `rows` of

@@ -69,11 +69,17 @@ TEST(InputDecoder, SgrMouseReports) {
       {"\x1b[<64;7;8M", "mouse:wheelup,press,6,7"},
       {"\x1b[<65;7;8M", "mouse:wheeldown,press,6,7"},
       {"\x1b[<20;120;300M", "mouse:left,press,119,299,shift,ctrl"},
+      // No terminal sends these; they give no event.
+      {"\x1b[<0;-2147483648;5M", ""},
+      {"\x1b[<0;3;0M", ""},
+      {"\x1b[<-1;3;4M", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
     InputDecoder decoder;
-    EXPECT_EQ(describeAll(decoder.feed(c.bytes)), std::vector<std::string>{c.event});
+    std::vector<std::string> expected;
+    if (!c.event.empty()) expected.push_back(c.event);
+    EXPECT_EQ(describeAll(decoder.feed(c.bytes)), expected);
   }
 }
 

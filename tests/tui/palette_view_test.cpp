@@ -41,7 +41,7 @@ TEST(PaletteView, ListWindowKeepsTheHighlightInView) {
     Model m = manyCommands();
     m.pal.cursor = c.cursor;
     std::vector<std::string> lines = plainLines(viewPalette(m));
-    const int rows = paletteRoom(m);
+    const int rows = 8;  // room() at a height of 24
     ASSERT_EQ(static_cast<int>(lines.size()), 2 + rows) << c.cursor;
     EXPECT_EQ(lines[0], "Commands  :█");
     const std::string first = c.first.empty() ? fmt::format("cmd-{:02d}", c.cursor - rows + 1) : c.first;
