@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "tui/model.h"
-#include "tui/render.h"
+#include "tui/loop/render.h"
+#include "tui/state/model.h"
 
 namespace {
 

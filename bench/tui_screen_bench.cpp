@@ -7,8 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "tui/model.h"
-#include "tui/screen_writer.h"
+#include "tui/state/model.h"
+#include "tui/terminal/screen_writer.h"
 
 namespace {
 

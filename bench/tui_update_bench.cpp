@@ -8,7 +8,7 @@
 
 #include <deque>
 
-#include "tui/model.h"
+#include "tui/state/model.h"
 
 namespace {
 

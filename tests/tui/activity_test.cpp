@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tui/search.h"
+#include "tui/keys/search.h"
 
 namespace vorn::tui {
 namespace {

@@ -1,8 +1,8 @@
-#include "tui/app_keys.h"
+#include "tui/keys/app_keys.h"
 
 #include <gtest/gtest.h>
 
-#include "tui/keys.h"
+#include "tui/keys/dispatch.h"
 #include "tui/model_fixture.h"
 
 namespace vorn::tui {

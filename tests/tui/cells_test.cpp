@@ -1,8 +1,8 @@
-#include "tui/cells.h"
+#include "tui/draw/cells.h"
 
 #include <gtest/gtest.h>
 
-#include "tui/style.h"
+#include "tui/draw/style.h"
 
 namespace vorn::tui {
 namespace {

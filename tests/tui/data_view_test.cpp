@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "tui/cells.h"
-#include "tui/layout.h"
+#include "tui/draw/cells.h"
+#include "tui/draw/layout.h"
+#include "tui/keys/view_actions.h"
 #include "tui/models.h"
-#include "tui/view_actions.h"
 
 namespace vorn::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "tui/editor.h"
+#include "tui/keys/editor.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/display.h"
-#include "tui/style.h"
+#include "tui/draw/style.h"
 
 namespace vorn::tui {
 namespace {

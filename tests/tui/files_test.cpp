@@ -1,12 +1,12 @@
-#include "tui/files.h"
+#include "tui/state/files.h"
 
 #include <gtest/gtest.h>
 
 #include "base/text.h"
+#include "tui/keys/view_actions.h"
 #include "tui/model_fixture.h"
-#include "tui/navigation.h"
-#include "tui/view_actions.h"
-#include "tui/views.h"
+#include "tui/state/data_views.h"
+#include "tui/state/navigation.h"
 
 namespace vorn::tui {
 namespace {

@@ -1,4 +1,4 @@
-#include "tui/fit.h"
+#include "tui/draw/fit.h"
 
 #include <gtest/gtest.h>
 

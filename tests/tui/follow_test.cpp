@@ -1,4 +1,4 @@
-#include "tui/follow.h"
+#include "tui/state/follow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tui/follower.h"
+#include "tui/state/follower.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include "client/client.h"
 #include "support/eventually.h"
 #include "support/fake_platform.h"
-#include "tui/follow.h"
 #include "tui/model_fixture.h"
-#include "tui/navigation.h"
+#include "tui/state/follow.h"
+#include "tui/state/navigation.h"
 
 namespace vorn::tui {
 namespace {

@@ -1,4 +1,4 @@
-#include "tui/frame_pacer.h"
+#include "tui/loop/frame_pacer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "tui/cells.h"
-#include "tui/draw.h"
+#include "tui/draw/cells.h"
+#include "tui/draw/draw.h"
 #include "tui/models.h"
 
 namespace vorn::testing {

@@ -1,4 +1,4 @@
-#include "tui/input_reader.h"
+#include "tui/loop/input_reader.h"
 
 #include <unistd.h>
 

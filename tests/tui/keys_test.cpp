@@ -1,11 +1,11 @@
-#include "tui/keys.h"
+#include "tui/keys/dispatch.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "tui/model_fixture.h"
-#include "tui/navigation.h"
+#include "tui/state/navigation.h"
 
 namespace vorn::tui {
 namespace {

@@ -1,12 +1,12 @@
-#include "tui/layout.h"
+#include "tui/draw/layout.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "tui/cells.h"
+#include "tui/draw/cells.h"
+#include "tui/loop/render.h"
 #include "tui/models.h"
-#include "tui/render.h"
 
 namespace vorn::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "tui/log_entry.h"
+#include "tui/state/log_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tui/cells.h"
-#include "tui/draw.h"
+#include "tui/draw/cells.h"
+#include "tui/draw/draw.h"
 #include "tui/models.h"
 
 namespace vorn::testing {

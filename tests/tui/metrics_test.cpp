@@ -1,8 +1,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "tui/cells.h"
-#include "tui/draw.h"
+#include "tui/draw/cells.h"
+#include "tui/draw/draw.h"
 #include "tui/models.h"
 
 namespace vorn::testing {

@@ -1,4 +1,4 @@
-#include "tui/mouse.h"
+#include "tui/loop/mouse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "tui/org_picker.h"
+#include "tui/keys/org_picker.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tui/keys.h"
+#include "tui/draw/screen_text.h"
+#include "tui/draw/style.h"
+#include "tui/keys/dispatch.h"
 #include "tui/model_fixture.h"
-#include "tui/screen_text.h"
-#include "tui/style.h"
 
 namespace vorn::tui {
 namespace {

@@ -1,4 +1,4 @@
-#include "tui/palette.h"
+#include "tui/keys/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "tui/editor.h"
+#include "tui/keys/editor.h"
 
 namespace vorn::tui {
 namespace {

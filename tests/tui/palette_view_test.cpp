@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "tui/cells.h"
-#include "tui/editor.h"
-#include "tui/layout.h"
-#include "tui/palette.h"
+#include "tui/draw/cells.h"
+#include "tui/draw/layout.h"
+#include "tui/keys/editor.h"
+#include "tui/keys/palette.h"
 
 namespace vorn::tui {
 namespace {

@@ -1,4 +1,4 @@
-#include "tui/render.h"
+#include "tui/loop/render.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "tui/run.h"
+#include "tui/loop/run.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "support/eventually.h"
 #include "support/pty_process.h"
-#include "tui/session_guard.h"
+#include "tui/terminal/session_guard.h"
 
 namespace vorn::tui {
 namespace {

@@ -1,8 +1,8 @@
-#include "tui/screen_text.h"
+#include "tui/draw/screen_text.h"
 
 #include <gtest/gtest.h>
 
-#include "tui/cells.h"
+#include "tui/draw/cells.h"
 
 namespace vorn::tui {
 namespace {

@@ -1,4 +1,4 @@
-#include "tui/screen_writer.h"
+#include "tui/terminal/screen_writer.h"
 
 #include <gtest/gtest.h>
 

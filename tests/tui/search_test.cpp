@@ -1,13 +1,13 @@
-#include "tui/search.h"
+#include "tui/keys/search.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "tui/draw/screen_text.h"
+#include "tui/draw/style.h"
 #include "tui/model_fixture.h"
-#include "tui/screen_text.h"
-#include "tui/style.h"
 
 namespace vorn::tui {
 namespace {

@@ -1,4 +1,4 @@
-#include "tui/session_guard.h"
+#include "tui/terminal/session_guard.h"
 
 #include <fcntl.h>
 #include <poll.h>

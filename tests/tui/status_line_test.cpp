@@ -3,9 +3,9 @@
 #include <functional>
 #include <memory>
 
-#include "tui/draw.h"
+#include "tui/draw/draw.h"
+#include "tui/draw/style.h"
 #include "tui/models.h"
-#include "tui/style.h"
 
 namespace vorn::testing {
 namespace {

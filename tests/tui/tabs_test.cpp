@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "tui/cells.h"
-#include "tui/draw.h"
+#include "tui/draw/cells.h"
+#include "tui/draw/draw.h"
 #include "tui/models.h"
-#include "tui/navigation.h"
+#include "tui/state/navigation.h"
 
 namespace vorn::testing {
 namespace {

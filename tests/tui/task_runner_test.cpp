@@ -1,4 +1,4 @@
-#include "tui/task_runner.h"
+#include "tui/loop/task_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "tui/loads.h"
-#include "tui/model.h"
 #include "tui/model_fixture.h"
+#include "tui/state/loads.h"
+#include "tui/state/model.h"
 
 namespace vorn::tui {
 namespace {

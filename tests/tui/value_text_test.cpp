@@ -1,9 +1,9 @@
-#include "tui/value_text.h"
+#include "tui/draw/value_text.h"
 
 #include <gtest/gtest.h>
 
+#include "tui/draw/style.h"
 #include "tui/models.h"
-#include "tui/style.h"
 
 namespace vorn::testing {
 namespace {

@@ -1,10 +1,10 @@
-#include "tui/view_actions.h"
+#include "tui/keys/view_actions.h"
 
 #include <gtest/gtest.h>
 
+#include "tui/keys/palette.h"
 #include "tui/model_fixture.h"
-#include "tui/navigation.h"
-#include "tui/palette.h"
+#include "tui/state/navigation.h"
 
 namespace vorn::tui {
 namespace {

@@ -1,12 +1,12 @@
-#include "tui/views.h"
+#include "tui/state/data_views.h"
 
 #include <gtest/gtest.h>
 
 #include "base/text.h"
 #include "support/signed_in.h"
 #include "tui/model_fixture.h"
-#include "tui/navigation.h"
-#include "tui/state.h"
+#include "tui/state/navigation.h"
+#include "tui/state/sub_states.h"
 
 namespace vorn::tui {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "cli/command.h"
 #include "session/deps.h"
-#include "tui/options.h"
+#include "tui/state/services.h"
 
 namespace vorn::cmd {
 

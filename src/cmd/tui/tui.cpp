@@ -2,7 +2,7 @@
 
 #include "cmd/root/services.h"
 #include "cmd/tui/options.h"
-#include "tui/run.h"
+#include "tui/loop/run.h"
 
 namespace vorn::cmd {
 

@@ -10,10 +10,10 @@
 
 #include "support/remote_app.h"
 #include "support/temp_dir.h"
-#include "tui/files.h"
-#include "tui/palette.h"
-#include "tui/view_actions.h"
-#include "tui/views.h"
+#include "tui/keys/palette.h"
+#include "tui/keys/view_actions.h"
+#include "tui/state/data_views.h"
+#include "tui/state/files.h"
 
 namespace vorn::cmd {
 namespace {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tui/state/model.h"
+
+namespace vorn::tui {
+
+const std::vector<std::string>& metricRanges();
+
+// The keys of the app screen.
+Cmd appKey(Model& m, const Key& k);
+// Answers the question that waits; only "y" confirms.
+Cmd confirmKey(Model& m, const Key& k);
+
+std::string nextRange(const Model& m);
+// Replicas met in the loaded log lines, in order of appearance.
+std::vector<std::string> replicas(const Model& m);
+std::string nextReplica(const Model& m);
+
+}  // namespace vorn::tui

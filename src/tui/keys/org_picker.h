@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tui/state/model.h"
+
+// The organisation picker and the app console.
+namespace vorn::tui {
+
+Cmd loadOrgs(Model& m);
+// Every key while the picker is open.
+Cmd orgKey(Model& m, const Key& k);
+Cmd switchOrg(Model& m, const client::MyOrg& org);
+// Turns console access on for the open app.
+Cmd enableExec(Model& m);
+// Opens a console on the open app with the terminal handed over.
+Cmd console(Model& m);
+// The picker's lines, drawn in place of the tab row and the body.
+std::vector<std::string> viewOrgs(const Model& m);
+
+}  // namespace vorn::tui

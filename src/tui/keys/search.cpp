@@ -1,0 +1,52 @@
+#include "tui/keys/search.h"
+
+#include "base/text.h"
+#include "tui/state/chars.h"
+#include "tui/state/loads.h"
+#include "tui/state/navigation.h"
+
+namespace vorn::tui {
+
+namespace {
+
+constexpr int64_t kSearchLines = 500;
+
+void dropLastCharacter(std::string& s) {
+  std::vector<std::string> chars = characters(s);
+  if (!chars.empty()) s = joinCharacters(chars, 0, chars.size() - 1);
+}
+
+}  // namespace
+
+Cmd searchKey(Model& m, const Key& k) {
+  const std::string name = k.paste ? std::string() : k.name();
+  if (name == "esc" || name == "ctrl+c") {
+    m.searching = false;
+    m.searchInput.clear();
+  } else if (name == "enter") {
+    m.searching = false;
+    std::string query = text::trimSpace(m.searchInput);
+    if (query.empty()) return {};
+    stopFollow(m);
+    m.loading = true;
+    return searchLogs(m, query);
+  } else if (name == "backspace") {
+    dropLastCharacter(m.searchInput);
+  } else {
+    m.searchInput += k.text;
+  }
+  return {};
+}
+
+Cmd searchLogs(Model& m, const std::string& query) {
+  return Task{[api = m.api, project = m.project.id, app = m.app.appName, query,
+               origin = startLoad(m, Load::search)](const Context& ctx) -> Msg {
+    try {
+      return SearchMsg{origin, query, api->getLogHistory(ctx, project, app, "7d", "", query, kSearchLines).lines};
+    } catch (...) {
+      return ErrMsg{origin, std::make_shared<Error>(wrapCurrent("search logs"))};
+    }
+  }};
+}
+
+}  // namespace vorn::tui

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <vector>
+
+#include "tui/state/model.h"
+
+namespace vorn::tui {
+
+// Every loader stamps the reply it will give with startLoad when it is made;
+// update settles each reply (settleLoad) before it takes anything from it.
+
+// Stamps a load of the given kind with what the view shows now and counts it
+// as in flight.
+Origin startLoad(Model& m, Load kind);
+// Counts the reply of a load in; true when it still belongs to what the view
+// shows and no newer reply of its kind was taken in.
+bool settleLoad(Model& m, const Origin& origin);
+bool loadInFlight(const Model& m, Load kind);
+// Whether a load that can end the loading mark is still out (every kind
+// but the header, which never touches it).
+bool replyAwaited(const Model& m);
+
+// What the current screen and tab show, loaded again.
+Cmd reload(Model& m);
+// The timer's reload: nothing while a load of the same kind is still out.
+Cmd timerReload(Model& m);
+// Delivers the next TickMsg after the refresh interval.
+Cmd tick(const Model& m);
+
+Cmd loadHeader(Model& m);
+Cmd loadProjects(Model& m);
+Cmd loadApps(Model& m);
+Cmd loadApp(Model& m);
+Cmd restart(Model& m);
+
+// One deployment per app name, in the order the names first appear; a later
+// one replaces the kept one only with a strictly greater created_at text.
+std::vector<client::Deployment> latestPerApp(const std::vector<client::Deployment>& deployments);
+
+}  // namespace vorn::tui

@@ -1,0 +1,47 @@
+#include "tui/state/model.h"
+
+#include <fmt/format.h>
+
+#include "tui/keys/app_keys.h"
+#include "tui/state/loads.h"
+
+namespace vorn::tui {
+
+namespace {
+constexpr std::chrono::milliseconds kDefaultRefresh{5000};
+}
+
+std::string Key::name() const {
+  if (!text.empty() && text != " ") return text;
+  return stroke;
+}
+
+Cmd batch(std::vector<Cmd> cmds) {
+  std::vector<Cmd> kept;
+  for (Cmd& cmd : cmds) {
+    if (!cmd.empty()) kept.push_back(std::move(cmd));
+  }
+  if (kept.empty()) return {};
+  if (kept.size() == 1) return std::move(kept.front());
+  return Batch{std::move(kept)};
+}
+
+Model newModel(std::shared_ptr<API> api, Options opt) {
+  if (!opt.format) {
+    opt.format = [](double value, const std::string&) { return fmt::format("{:.2f}", value); };
+  }
+  if (!opt.spark) {
+    opt.spark = [](const std::vector<double>&, int) { return std::string(); };
+  }
+  if (opt.refresh <= std::chrono::milliseconds::zero()) opt.refresh = kDefaultRefresh;
+  Model m;
+  m.api = std::move(api);
+  m.history = opt.history;
+  m.opt = std::move(opt);
+  m.metricRange = metricRanges().front();
+  return m;
+}
+
+Cmd init(Model& m) { return batch({loadHeader(m), loadProjects(m), tick(m)}); }
+
+}  // namespace vorn::tui
