@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tui/loop/render.h"
-#include "tui/state/model.h"
+#include "tui/loop/update.h"
 
 namespace {
 

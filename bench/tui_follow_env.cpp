@@ -26,6 +26,8 @@
 #include "client/client.h"
 #include "log_stream_server.h"
 #include "tui/loop/render.h"
+#include "tui/loop/update.h"
+#include "tui/state/client_api.h"
 #include "tui/state/follow.h"
 #include "tui/terminal/screen_writer.h"
 

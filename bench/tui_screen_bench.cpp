@@ -7,7 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "tui/state/model.h"
+#include "tui/loop/render.h"
+#include "tui/loop/update.h"
 #include "tui/terminal/screen_writer.h"
 
 namespace {

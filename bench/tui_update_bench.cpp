@@ -8,7 +8,7 @@
 
 #include <deque>
 
-#include "tui/state/model.h"
+#include "tui/loop/update.h"
 
 namespace {
 

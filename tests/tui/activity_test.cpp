@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tui/keys/search.h"
+#include "tui/keys/activity.h"
 
 namespace vorn::tui {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "tui/draw/cells.h"
 #include "tui/draw/layout.h"
-#include "tui/keys/view_actions.h"
 #include "tui/models.h"
+#include "tui/terminal/cells.h"
+#include "tui/views/data_view.h"
 
 namespace vorn::testing {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "base/display.h"
 #include "tui/draw/style.h"
+#include "tui/views/palette_view.h"
 
 namespace vorn::tui {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "tui/draw/cells.h"
-#include "tui/draw/draw.h"
 #include "tui/draw/style.h"
 #include "tui/models.h"
+#include "tui/terminal/cells.h"
+#include "tui/views/events.h"
 
 namespace vorn::testing {
 namespace {

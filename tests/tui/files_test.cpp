@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
+#include "tui/keys/files_keys.h"
 #include "tui/keys/view_actions.h"
 #include "tui/model_fixture.h"
 #include "tui/state/data_views.h"
-#include "tui/state/navigation.h"
+#include "tui/state/visible.h"
 
 namespace vorn::tui {
 namespace {

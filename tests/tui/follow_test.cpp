@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "tui/model_fixture.h"
+#include "tui/state/loads.h"
+#include "tui/state/navigation.h"
+#include "tui/state/visible.h"
 
 namespace vorn::tui {
 namespace {

@@ -11,8 +11,8 @@
 #include "support/eventually.h"
 #include "support/fake_platform.h"
 #include "tui/model_fixture.h"
+#include "tui/state/client_api.h"
 #include "tui/state/follow.h"
-#include "tui/state/navigation.h"
 
 namespace vorn::tui {
 namespace {

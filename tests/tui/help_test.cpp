@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "tui/draw/cells.h"
-#include "tui/draw/draw.h"
+#include "tui/draw/key_help.h"
 #include "tui/models.h"
+#include "tui/terminal/cells.h"
 
 namespace vorn::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "tui/model_fixture.h"
-#include "tui/state/navigation.h"
+#include "tui/state/visible.h"
 
 namespace vorn::tui {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "tui/draw/cells.h"
 #include "tui/loop/render.h"
 #include "tui/models.h"
+#include "tui/terminal/cells.h"
 
 namespace vorn::testing {
 namespace {

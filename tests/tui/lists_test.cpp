@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "tui/draw/cells.h"
-#include "tui/draw/draw.h"
 #include "tui/models.h"
+#include "tui/terminal/cells.h"
+#include "tui/views/app_view.h"
+#include "tui/views/lists.h"
 
 namespace vorn::testing {
 namespace {

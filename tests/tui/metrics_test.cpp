@@ -1,9 +1,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "tui/draw/cells.h"
-#include "tui/draw/draw.h"
 #include "tui/models.h"
+#include "tui/terminal/cells.h"
+#include "tui/views/metrics.h"
 
 namespace vorn::testing {
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tui/keys/copy.h"
 #include "tui/model_fixture.h"
 
 namespace vorn::tui {

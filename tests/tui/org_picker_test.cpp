@@ -9,6 +9,7 @@
 #include "tui/draw/style.h"
 #include "tui/keys/dispatch.h"
 #include "tui/model_fixture.h"
+#include "tui/views/org_picker_view.h"
 
 namespace vorn::tui {
 namespace {

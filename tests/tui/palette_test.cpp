@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "tui/keys/command_line.h"
 #include "tui/keys/editor.h"
 
 namespace vorn::tui {

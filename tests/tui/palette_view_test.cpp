@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "tui/draw/cells.h"
 #include "tui/draw/layout.h"
 #include "tui/keys/editor.h"
 #include "tui/keys/palette.h"
+#include "tui/terminal/cells.h"
+#include "tui/views/palette_view.h"
 
 namespace vorn::tui {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tui/draw/cells.h"
+#include "tui/terminal/cells.h"
 
 namespace vorn::tui {
 namespace {

@@ -7,7 +7,9 @@
 
 #include "tui/draw/screen_text.h"
 #include "tui/draw/style.h"
+#include "tui/keys/activity.h"
 #include "tui/model_fixture.h"
+#include "tui/views/activity_view.h"
 
 namespace vorn::tui {
 namespace {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "tui/draw/draw.h"
+#include "tui/draw/status_line.h"
 #include "tui/draw/style.h"
 #include "tui/models.h"
 

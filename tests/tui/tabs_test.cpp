@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "tui/draw/cells.h"
-#include "tui/draw/draw.h"
+#include "tui/draw/tab_row.h"
 #include "tui/models.h"
-#include "tui/state/navigation.h"
+#include "tui/state/visible.h"
+#include "tui/terminal/cells.h"
 
 namespace vorn::testing {
 namespace {

@@ -2,9 +2,10 @@
 
 #include <functional>
 
+#include "tui/loop/update.h"
 #include "tui/model_fixture.h"
+#include "tui/state/load_book.h"
 #include "tui/state/loads.h"
-#include "tui/state/model.h"
 
 namespace vorn::tui {
 namespace {

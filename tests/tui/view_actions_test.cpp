@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tui/draw/status_line.h"
+#include "tui/keys/command_line.h"
 #include "tui/keys/palette.h"
 #include "tui/model_fixture.h"
-#include "tui/state/navigation.h"
+#include "tui/state/visible.h"
 
 namespace vorn::tui {
 namespace {

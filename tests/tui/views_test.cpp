@@ -5,8 +5,10 @@
 #include "base/text.h"
 #include "support/signed_in.h"
 #include "tui/model_fixture.h"
+#include "tui/state/loads.h"
 #include "tui/state/navigation.h"
 #include "tui/state/sub_states.h"
+#include "tui/state/visible.h"
 
 namespace vorn::tui {
 namespace {

@@ -3,6 +3,7 @@
 #include "cmd/root/services.h"
 #include "cmd/tui/options.h"
 #include "tui/loop/run.h"
+#include "tui/state/client_api.h"
 
 namespace vorn::cmd {
 

@@ -1,6 +1,6 @@
 #include "tui/draw/fit.h"
 
-#include "tui/draw/cells.h"
+#include "tui/terminal/cells.h"
 
 namespace vorn::tui {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tui/draw/draw.h"
+#include "tui/draw/lines.h"
 
 namespace vorn::tui {
 

@@ -1,4 +1,5 @@
-#include "tui/draw/draw.h"
+#include "tui/draw/header.h"
+
 #include "tui/draw/screen_text.h"
 #include "tui/draw/style.h"
 

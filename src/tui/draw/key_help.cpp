@@ -1,11 +1,12 @@
+#include "tui/draw/key_help.h"
+
 #include <utility>
 
 #include "base/text.h"
-#include "tui/draw/cells.h"
-#include "tui/draw/draw.h"
 #include "tui/draw/screen_text.h"
 #include "tui/draw/style.h"
-#include "tui/keys/view_actions.h"
+#include "tui/state/visible.h"
+#include "tui/terminal/cells.h"
 
 namespace vorn::tui {
 
@@ -18,6 +19,15 @@ constexpr std::string_view kAppCommonKeys =
     "quit";
 
 constexpr std::string_view kItemSeparator = " · ";
+
+// The current data view's action keys with their labels; empty without any.
+std::string viewHelp(const Model& m) {
+  const ViewDef* view = currentView(m);
+  if (view == nullptr) return {};
+  std::vector<std::string> keys;
+  for (const Action& action : view->actions) keys.push_back(action.key + " " + action.label);
+  return text::join(keys, " · ");
+}
 
 std::string appKeys(const Model& m) {
   return std::string("c console · ") + (m.follow ? "f stop live" : "f live") + " · S search · p replica · m range (" +

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "tui/state/navigation.h"
+#include "tui/draw/key_help.h"
+#include "tui/draw/status_line.h"
+#include "tui/state/visible.h"
 
 namespace vorn::tui {
 

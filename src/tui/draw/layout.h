@@ -1,6 +1,7 @@
 #pragma once
 
-#include "tui/draw/draw.h"
+#include "tui/draw/lines.h"
+#include "tui/state/model.h"
 
 // How much of the screen each block gets, so that a frame never grows past
 // the terminal.

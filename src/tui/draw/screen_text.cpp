@@ -1,7 +1,7 @@
 #include "tui/draw/screen_text.h"
 
 #include "base/display.h"
-#include "tui/draw/cells.h"
+#include "tui/terminal/cells.h"
 
 namespace vorn::tui {
 

@@ -1,7 +1,8 @@
-#include "tui/draw/draw.h"
+#include "tui/draw/status_line.h"
+
 #include "tui/draw/screen_text.h"
 #include "tui/draw/style.h"
-#include "tui/keys/view_actions.h"
+#include "tui/keys/command_line.h"
 
 namespace vorn::tui {
 
@@ -22,6 +23,9 @@ std::string question(const Model& m) {
 }
 
 }  // namespace
+
+// Written as the palette reads it, so that a blank inside one argument shows.
+std::string confirmText(const Model& m) { return "Run vornctl " + commandLine(m.pending) + "? (y/n)"; }
 
 // A question comes first: the next key answers it, whatever else is going on.
 std::string statusLine(const Model& m) {

@@ -1,9 +1,10 @@
+#include "tui/draw/tab_row.h"
+
 #include <string>
 
-#include "tui/draw/cells.h"
-#include "tui/draw/draw.h"
 #include "tui/draw/style.h"
-#include "tui/state/navigation.h"
+#include "tui/state/visible.h"
+#include "tui/terminal/cells.h"
 
 namespace vorn::tui {
 

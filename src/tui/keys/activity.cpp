@@ -1,7 +1,8 @@
+#include "tui/keys/activity.h"
+
 #include <chrono>
 
-#include "tui/keys/palette.h"
-#include "tui/keys/search.h"
+#include "tui/keys/command_line.h"
 
 namespace vorn::tui {
 
@@ -14,6 +15,11 @@ void record(Model& m, const std::vector<std::string>& args) {
   if (m.activity.size() > kActivityKept) {
     m.activity.erase(m.activity.begin(), m.activity.end() - kActivityKept);
   }
+}
+
+Cmd runArgs(const Model& m, const std::vector<std::string>& args) {
+  if (!m.opt.run) return {};
+  return RunWithTerminal{m.opt.run(args), [](ErrorPtr err) -> Msg { return CommandDoneMsg{std::move(err)}; }};
 }
 
 }  // namespace vorn::tui

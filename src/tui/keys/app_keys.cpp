@@ -4,15 +4,12 @@
 
 #include <algorithm>
 
-#include "base/text.h"
+#include "tui/keys/activity.h"
 #include "tui/keys/editor.h"
 #include "tui/keys/org_picker.h"
-#include "tui/keys/palette.h"
-#include "tui/keys/search.h"
 #include "tui/keys/view_actions.h"
 #include "tui/state/follow.h"
 #include "tui/state/loads.h"
-#include "tui/state/navigation.h"
 
 namespace vorn::tui {
 
@@ -59,11 +56,6 @@ Cmd openConsole(Model& m) {
 }
 
 }  // namespace
-
-const std::vector<std::string>& metricRanges() {
-  static const std::vector<std::string> ranges{"1h", "6h", "24h", "7d", "30d"};
-  return ranges;
-}
 
 Cmd appKey(Model& m, const Key& k) {
   const std::string name = k.name();

@@ -7,8 +7,6 @@
 
 namespace vorn::tui {
 
-const std::vector<std::string>& metricRanges();
-
 // The keys of the app screen.
 Cmd appKey(Model& m, const Key& k);
 // Answers the question that waits; only "y" confirms.

@@ -4,15 +4,16 @@
 
 #include "base/text.h"
 #include "tui/keys/app_keys.h"
+#include "tui/keys/copy.h"
 #include "tui/keys/editor.h"
 #include "tui/keys/org_picker.h"
 #include "tui/keys/palette.h"
 #include "tui/keys/search.h"
 #include "tui/keys/view_actions.h"
-#include "tui/loop/mouse.h"
-#include "tui/state/data_views.h"
+#include "tui/state/follow.h"
 #include "tui/state/loads.h"
 #include "tui/state/navigation.h"
+#include "tui/state/visible.h"
 
 namespace vorn::tui {
 

@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/display.h"
-#include "tui/draw/style.h"
 #include "tui/keys/token_lines.h"
 #include "tui/state/chars.h"
 
@@ -212,19 +210,6 @@ void remember(Model& m, const std::string& line) {
   kept.push_back(std::move(entry));
   m.history = std::move(kept);
   if (m.opt.saveHistory) m.opt.saveHistory(m.history);
-}
-
-std::string renderLine(const Palette& p) {
-  std::vector<std::string> chars = characters(p.line);
-  auto part = [&chars](size_t from, size_t to) { return text::visible(joinCharacters(chars, from, to)); };
-  if (hasSel(p)) {
-    size_t from = std::min(static_cast<size_t>(p.selFrom), chars.size());
-    size_t to = std::min(static_cast<size_t>(p.selTo), chars.size());
-    return part(0, from) + styled(Style::selected, part(from, to)) + part(to, chars.size());
-  }
-  size_t pos = std::min(static_cast<size_t>(std::max(p.pos, 0)), chars.size());
-  std::string caret = pos < chars.size() ? part(pos, pos + 1) : " ";
-  return part(0, pos) + styled(Style::selected, caret) + part(pos + 1, chars.size());
 }
 
 }  // namespace vorn::tui

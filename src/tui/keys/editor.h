@@ -37,7 +37,4 @@ EditResult editKey(Model& m, const Key& k);
 // newest 200 kept, never one that carries a token) and saves the history.
 void remember(Model& m, const std::string& line);
 
-// The line with the selection, or the caret as a block, highlighted.
-std::string renderLine(const Palette& p);
-
 }  // namespace vorn::tui

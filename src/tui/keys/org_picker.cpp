@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tui/state/loads.h"
+#include "tui/state/load_book.h"
 
 namespace vorn::tui {
 

@@ -16,7 +16,5 @@ Cmd switchOrg(Model& m, const client::MyOrg& org);
 Cmd enableExec(Model& m);
 // Opens a console on the open app with the terminal handed over.
 Cmd console(Model& m);
-// The picker's lines, drawn in place of the tab row and the body.
-std::vector<std::string> viewOrgs(const Model& m);
 
 }  // namespace vorn::tui

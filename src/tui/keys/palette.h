@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "tui/state/model.h"
@@ -20,19 +19,7 @@ std::optional<client::Deployment> current(const Model& m);
 std::string prefill(const Model& m, const Command& c);
 // "usage: …" of the command the edited line runs; empty when none matches.
 std::string hint(const Model& m);
-// The line cut into arguments as a shell would, with quotes and backslashes
-// but no expansion. Throws "unfinished quote".
-std::vector<std::string> splitArgs(std::string_view line);
-// The argument written so that splitArgs reads it back as this one
-// argument: unchanged when it holds no white space, quote or backslash,
-// else in single quotes.
-std::string quoteArg(std::string_view arg);
-// The arguments joined by blanks, each written with quoteArg.
-std::string commandLine(const std::vector<std::string>& args);
-
 // Every key while the palette or the line editor is open.
 Cmd paletteKey(Model& m, const Key& k);
-// The palette's lines, drawn in place of the tab row and the body.
-std::vector<std::string> viewPalette(const Model& m);
 
 }  // namespace vorn::tui

@@ -2,8 +2,8 @@
 
 #include "base/text.h"
 #include "tui/state/chars.h"
-#include "tui/state/loads.h"
-#include "tui/state/navigation.h"
+#include "tui/state/follow.h"
+#include "tui/state/load_book.h"
 
 namespace vorn::tui {
 

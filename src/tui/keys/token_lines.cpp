@@ -5,7 +5,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
-#include "tui/keys/palette.h"
+#include "tui/keys/command_line.h"
 #include "tui/state/chars.h"
 
 namespace vorn::tui {

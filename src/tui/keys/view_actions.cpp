@@ -2,12 +2,12 @@
 
 #include "base/error.h"
 #include "base/text.h"
+#include "tui/keys/activity.h"
+#include "tui/keys/command_line.h"
 #include "tui/keys/editor.h"
-#include "tui/keys/palette.h"
-#include "tui/keys/search.h"
+#include "tui/keys/files_keys.h"
 #include "tui/state/data_views.h"
-#include "tui/state/files.h"
-#include "tui/state/navigation.h"
+#include "tui/state/visible.h"
 
 namespace vorn::tui {
 

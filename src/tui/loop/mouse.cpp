@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "tui/draw/draw.h"
 #include "tui/draw/layout.h"
-#include "tui/state/data_views.h"
-#include "tui/state/follow.h"
+#include "tui/draw/tab_row.h"
 #include "tui/state/navigation.h"
+#include "tui/state/visible.h"
 
 namespace vorn::tui {
 
@@ -15,9 +14,6 @@ namespace {
 // Rows of the frame as render lays them out.
 constexpr int kTabRow = 2;
 constexpr int kBodyRow = 4;
-
-// The index clamped into a list of count rows; count must be above 0.
-int clamped(int index, int count) { return std::clamp(index, 0, count - 1); }
 
 // Whether the mouse is left to the dialogs that hold the keys.
 bool blocked(const Model& m) {
@@ -69,48 +65,5 @@ Cmd click(Model& m, int x, int y) {
 }
 
 int viewStart(const Model& m, int cursor) { return cursor < tableRoom(m) ? 0 : cursor - tableRoom(m) + 1; }
-
-std::string copyValue(const Model& m) {
-  if (currentView(m) != nullptr) {
-    std::vector<ViewRow> rows = visibleRows(m);
-    if (m.vw.cursor >= 0 && m.vw.cursor < static_cast<int>(rows.size()) && !rows[m.vw.cursor].key.empty()) {
-      return rows[m.vw.cursor].key;
-    }
-  }
-  switch (m.screen) {
-    case Screen::projects: {
-      if (m.tab == 1) {
-        std::vector<AllRow> rows = visibleAll(m);
-        return rows.empty() ? "" : rows[clamped(m.cursor, static_cast<int>(rows.size()))].app.appName;
-      }
-      std::vector<client::Project> shown = visibleProjects(m);
-      return shown.empty() ? "" : shown[clamped(m.cursor, static_cast<int>(shown.size()))].name;
-    }
-    case Screen::apps: {
-      std::vector<client::Deployment> shown = visibleApps(m);
-      return shown.empty() ? "" : shown[clamped(m.cursor, static_cast<int>(shown.size()))].appName;
-    }
-    case Screen::app:
-      return m.app.hostname.empty() ? m.app.appName : "https://" + m.app.hostname;
-  }
-  return {};
-}
-
-Cmd copy(Model& m) {
-  std::string value = copyValue(m);
-  if (value.empty() || !m.opt.copy) {
-    m.err = std::make_shared<Error>("nothing to copy");
-    return {};
-  }
-  try {
-    m.opt.copy(value);
-  } catch (...) {
-    m.err = std::make_shared<Error>(wrapCurrent("copy"));
-    return {};
-  }
-  m.notice = "Copied " + value;
-  m.err.reset();
-  return {};
-}
 
 }  // namespace vorn::tui

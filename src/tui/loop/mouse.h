@@ -1,10 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "tui/state/model.h"
 
-// Mouse and copying.
+// The mouse on the frame as the views draw it.
 namespace vorn::tui {
 
 Cmd mouse(Model& m, const Mouse& ev);
@@ -12,9 +10,5 @@ Cmd mouse(Model& m, const Mouse& ev);
 Cmd click(Model& m, int x, int y);
 // The first row a data view draws with its row cursor at `cursor`.
 int viewStart(const Model& m, int cursor);
-// What "y" copies on the current screen and tab; empty for nothing.
-std::string copyValue(const Model& m);
-// Copies what the current tab has selected to the clipboard.
-Cmd copy(Model& m);
 
 }  // namespace vorn::tui

@@ -1,14 +1,19 @@
 #include "tui/loop/render.h"
 
-#include "tui/draw/draw.h"
 #include "tui/draw/fit.h"
+#include "tui/draw/header.h"
+#include "tui/draw/key_help.h"
 #include "tui/draw/layout.h"
+#include "tui/draw/status_line.h"
 #include "tui/draw/style.h"
-#include "tui/keys/org_picker.h"
-#include "tui/keys/palette.h"
-#include "tui/keys/search.h"
-#include "tui/keys/view_actions.h"
-#include "tui/state/navigation.h"
+#include "tui/draw/tab_row.h"
+#include "tui/state/visible.h"
+#include "tui/views/activity_view.h"
+#include "tui/views/app_view.h"
+#include "tui/views/data_view.h"
+#include "tui/views/lists.h"
+#include "tui/views/org_picker_view.h"
+#include "tui/views/palette_view.h"
 
 namespace vorn::tui {
 

@@ -1,16 +1,11 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "tui/state/model.h"
+#include "tui/terminal/screen_writer.h"
 
 namespace vorn::tui {
 
-// The frame: one text per screen line, at most height lines, each no wider
-// than width cells. Drawing never changes the model.
-using Frame = std::vector<std::string>;
-
+// The frame of the model; drawing never changes the model.
 Frame view(const Model& m);
 
 }  // namespace vorn::tui

@@ -1,3 +1,5 @@
+#include "tui/loop/update.h"
+
 #include <fmt/format.h>
 
 #include <iterator>
@@ -8,9 +10,9 @@
 #include "tui/state/data_views.h"
 #include "tui/state/files.h"
 #include "tui/state/follow.h"
+#include "tui/state/load_book.h"
 #include "tui/state/loads.h"
-#include "tui/state/model.h"
-#include "tui/state/navigation.h"
+#include "tui/state/visible.h"
 
 namespace vorn::tui {
 

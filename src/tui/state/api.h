@@ -48,7 +48,4 @@ class API {
                                                  std::string_view app, client::LogStream stream) = 0;
 };
 
-// The API answered by the platform client.
-std::shared_ptr<API> clientAPI(std::shared_ptr<client::Client> client);
-
 }  // namespace vorn::tui

@@ -1,6 +1,6 @@
-#include "client/client.h"
+#include "tui/state/client_api.h"
+
 #include "http/http.h"
-#include "tui/state/api.h"
 
 namespace vorn::tui {
 

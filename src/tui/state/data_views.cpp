@@ -8,8 +8,7 @@
 #include "base/text.h"
 #include "tui/state/chars.h"
 #include "tui/state/files.h"
-#include "tui/state/loads.h"
-#include "tui/state/navigation.h"
+#include "tui/state/visible.h"
 
 namespace vorn::tui {
 
@@ -45,30 +44,6 @@ std::string tableLine(const std::vector<std::string>& cells, const std::vector<s
 }
 
 }  // namespace
-
-Cmd loadView(Model& m) {
-  const ViewDef* view = currentView(m);
-  if (view == nullptr) return {};
-  if (auto found = m.opt.tables.find(view->name); found != m.opt.tables.end()) {
-    return Task{[table = found->second, project = m.project, app = m.app.appName, name = view->name,
-                 origin = startLoad(m, Load::view)](const Context& ctx) -> Msg {
-      ViewMsg msg{.origin = origin, .name = name};
-      try {
-        msg.table = table(ctx, project, app);
-      } catch (...) {
-        msg.err = captureError(std::current_exception());
-      }
-      return msg;
-    }};
-  }
-  if (!m.opt.capture || view->args.empty()) return {};
-  // View arguments hold only {project}, {app} and {dir}, which need no row.
-  return Task{[capture = m.opt.capture, args = expand(m, view->args), name = view->name,
-               origin = startLoad(m, Load::view)](const Context& ctx) -> Msg {
-    Captured captured = capture(ctx, args);
-    return ViewMsg{.origin = origin, .name = name, .out = std::move(captured.out), .err = std::move(captured.err)};
-  }};
-}
 
 std::vector<std::string> expand(const Model& m, const std::vector<std::string>& args) {
   const std::string key = rowKey(m);
@@ -154,31 +129,6 @@ ViewState tableView(const std::string& name, const std::vector<std::string>& hea
                                  .key2 = row.size() < 2 ? "" : row[1]});
   }
   return state;
-}
-
-std::vector<ViewRow> visibleRows(const Model& m) {
-  std::vector<ViewRow> shown;
-  for (const ViewRow& row : m.vw.rows) {
-    if (match(m, row.text)) shown.push_back(row);
-  }
-  return shown;
-}
-
-std::optional<ViewRow> selectedRow(const Model& m) {
-  if (currentView(m) == nullptr) return std::nullopt;
-  std::vector<ViewRow> shown = visibleRows(m);
-  if (shown.empty()) return std::nullopt;
-  return shown[static_cast<size_t>(std::clamp(m.vw.cursor, 0, static_cast<int>(shown.size()) - 1))];
-}
-
-std::string rowKey(const Model& m) {
-  std::optional<ViewRow> row = selectedRow(m);
-  return row ? row->key : "";
-}
-
-std::string rowKey2(const Model& m) {
-  std::optional<ViewRow> row = selectedRow(m);
-  return row ? row->key2 : "";
 }
 
 }  // namespace vorn::tui

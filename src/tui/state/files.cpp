@@ -3,7 +3,6 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "tui/state/chars.h"
-#include "tui/state/data_views.h"
 
 namespace vorn::tui {
 
@@ -25,33 +24,6 @@ std::string cleanPath(const std::string& path) {
     }
   }
   return (rooted ? "/" : "") + text::join(kept, "/");
-}
-
-std::string parentDir(const std::string& dir) {
-  std::string clean = cleanPath(dir);
-  size_t slash = clean.rfind('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : clean.substr(0, slash);
-}
-
-Cmd changeFolder(Model& m, std::string dir) {
-  m.files = FilesState{.app = m.app.appName, .dir = std::move(dir)};
-  m.vw.cursor = 0;
-  m.loading = true;
-  m.notice = "Folder " + m.app.appName + ":" + m.files.dir;
-  return loadView(m);
-}
-
-Cmd enterFolder(Model& m) {
-  std::optional<ViewRow> row = selectedRow(m);
-  if (!row || row->key2 != "dir") return {};
-  try {
-    checkFileName(row->key);
-  } catch (...) {
-    m.err = captureError(std::current_exception());
-    return {};
-  }
-  return changeFolder(m, joinPath(filesDir(m), row->key));
 }
 
 // Where the NAME column, the last of the header, begins; npos without one.
@@ -81,19 +53,17 @@ ViewRow listingRow(ViewRow row, size_t column) {
 
 }  // namespace
 
-std::optional<Cmd> filesKey(Model& m, const Key& k) {
-  const std::string name = k.name();
-  if (name == "enter") return enterFolder(m);
-  if (name != "backspace") return std::nullopt;
-  const std::string dir = filesDir(m);
-  if (dir.empty() || dir == "/") return Cmd{};
-  return changeFolder(m, parentDir(dir));
-}
-
 ViewState fileRows(ViewState state) {
   const size_t column = nameColumn(state.header);
   for (ViewRow& row : state.rows) row = listingRow(std::move(row), column);
   return state;
+}
+
+std::string parentDir(const std::string& dir) {
+  std::string clean = cleanPath(dir);
+  size_t slash = clean.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : clean.substr(0, slash);
 }
 
 std::string filesDir(const Model& m) { return m.files.app == m.app.appName ? m.files.dir : ""; }

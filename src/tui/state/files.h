@@ -1,15 +1,12 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "tui/state/model.h"
 
-// The Files tab of the app screen.
+// The folders and entries that the Files tab of the app screen shows.
 namespace vorn::tui {
 
-// The own keys of the Files tab; nothing when the key is not one of them.
-std::optional<Cmd> filesKey(Model& m, const Key& k);
 // The rows of a "volumes ls" listing keyed by entry name, exactly as the
 // NAME column holds it, and type word. Rows that are no listing entry get
 // no keys, so no action can take part of one for a name.
@@ -28,6 +25,10 @@ std::string remoteFile(const Model& m, const std::string& name);
 // once joined to the folder: "", ".", "..", one holding "/" or one with
 // blanks at either end.
 void checkFileName(const std::string& name);
+
+// The folder that holds dir: "/" for one under the root, "" for a single
+// relative step.
+std::string parentDir(const std::string& dir);
 
 // Joins slash-separated paths and cleans the result: repeated slashes,
 // "." and "x/.." steps go, no trailing slash stays; "" for nothing.

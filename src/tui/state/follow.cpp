@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "tui/state/loads.h"
-#include "tui/state/navigation.h"
+#include "tui/state/visible.h"
 
 namespace vorn::tui {
 
@@ -39,59 +38,6 @@ void appendFollowed(Model& m, client::Time now, std::string_view text) {
 
 }  // namespace
 
-Cmd loadAll(Model& m) {
-  return Task{[api = m.api, projects = m.projects, origin = startLoad(m, Load::all)](const Context& ctx) -> Msg {
-    AllMsg msg{.origin = origin};
-    for (const client::Project& project : projects) {
-      std::vector<client::Deployment> deployments;
-      try {
-        deployments = api->listDeployments(ctx, project.id);
-      } catch (...) {
-        ErrorPtr cause = captureError(std::current_exception());
-        return ErrMsg{origin, std::make_shared<Error>(project.name + ": " + cause->message(), cause)};
-      }
-      for (client::Deployment& app : latestPerApp(deployments)) {
-        msg.rows.push_back(AllRow{.project = project, .app = std::move(app)});
-      }
-    }
-    return msg;
-  }};
-}
-
-std::vector<AllRow> visibleAll(const Model& m) {
-  std::vector<AllRow> shownRows;
-  for (const AllRow& row : m.all) {
-    const client::Deployment& app = row.app;
-    if (match(m, row.project.name + " " + app.appName + " " + app.status + " " + app.kind + " " + app.hostname)) {
-      shownRows.push_back(row);
-    }
-  }
-  return shownRows;
-}
-
-Cmd openFromAll(Model& m) {
-  std::vector<AllRow> rows = visibleAll(m);
-  if (rows.empty()) return {};
-  int index = std::clamp(m.cursor, 0, static_cast<int>(rows.size()) - 1);
-  AllRow& row = rows[static_cast<size_t>(index)];
-  m.project = std::move(row.project);
-  m.app = std::move(row.app);
-  m.screen = Screen::app;
-  m.tab = 0;
-  m.filter.clear();
-  m.scroll = 0;
-  m.loading = true;
-  m.notice.clear();
-  m.status.reset();
-  m.metrics.reset();
-  m.logs.clear();
-  m.events.clear();
-  // The apps list loads too, so that going back lands on a loaded screen;
-  // until it comes the list of the project shown before must not stand in.
-  m.apps.clear();
-  return batch({loadApps(m), loadApp(m)});
-}
-
 Cmd startFollow(Model& m) {
   auto f = std::make_shared<Follower>(Context().withCancel());
   f->start(m.api, m.project.id, m.app.appName);
@@ -107,6 +53,12 @@ Cmd onLogLine(Model& m, LogLineMsg msg) {
   client::Time now = client::Time::fromTimePoint(std::chrono::system_clock::now());
   for (size_t i = 0; i < msg.lines.size(); ++i) appendFollowed(m, now, msg.lines[i]);
   return waitLine(std::move(msg.f));
+}
+
+void stopFollow(Model& m) {
+  if (!m.follow) return;
+  m.follow->cancel();
+  m.follow.reset();
 }
 
 void onFollowEnd(Model& m, const FollowEndMsg& msg) {

@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "tui/state/data_views.h"
-#include "tui/state/follow.h"
-#include "tui/state/navigation.h"
+#include "tui/state/load_book.h"
+#include "tui/state/visible.h"
 
 namespace vorn::tui {
 
@@ -14,44 +14,6 @@ namespace {
 
 constexpr int64_t kLogLines = 500;
 constexpr int64_t kEvents = 50;
-
-std::string currentTabName(const Model& m) {
-  std::vector<std::string> names = tabNames(m);
-  if (m.tab < 0 || m.tab >= static_cast<int>(names.size())) return {};
-  return names[m.tab];
-}
-
-bool onOpenProject(const Model& m, const Origin& o) { return o.project == m.project.id; }
-bool onOpenApp(const Model& m, const Origin& o) {
-  return m.screen == Screen::app && o.screen == Screen::app && onOpenProject(m, o) && o.app == m.app.appName;
-}
-
-// Whether a reply still belongs to what the view shows.
-bool stillShown(const Model& m, const Origin& o) {
-  if (o.kind == Load::switchOrg) return true;
-  if (o.org != m.loads.orgSwitches) return false;
-  switch (o.kind) {
-    case Load::header:
-    case Load::projects:
-    case Load::orgs:
-    case Load::switchOrg:
-      return true;
-    case Load::apps:
-      // Also while one of the project's apps is open, so that going back
-      // lands on its loaded list.
-      return m.screen != Screen::projects && o.screen != Screen::projects && onOpenProject(m, o);
-    case Load::all:
-      return m.screen == Screen::projects && o.view == currentTabName(m);
-    case Load::view:
-      return m.screen == o.screen && onOpenProject(m, o) && o.app == m.app.appName && o.view == currentTabName(m);
-    case Load::app:
-    case Load::search:
-    case Load::restart:
-    case Load::execOn:
-      return onOpenApp(m, o);
-  }
-  return false;
-}
 
 ErrMsg failure(const Origin& origin) { return ErrMsg{origin, captureError(std::current_exception())}; }
 
@@ -65,39 +27,7 @@ std::vector<Load> reloadKinds(const Model& m) {
 
 }  // namespace
 
-Origin startLoad(Model& m, Load kind) {
-  Origin origin{.kind = kind,
-                .org = m.loads.orgSwitches,
-                .screen = m.screen,
-                .project = m.project.id,
-                .app = m.app.appName,
-                .view = currentTabName(m),
-                .seq = ++m.loads.lastSeq};
-  ++m.loads.inFlight[kind];
-  return origin;
-}
-
-bool settleLoad(Model& m, const Origin& origin) {
-  int& out = m.loads.inFlight[origin.kind];
-  if (out > 0) --out;
-  if (!stillShown(m, origin)) return false;
-  uint64_t& newest = m.loads.newestTaken[origin.kind];
-  if (origin.seq < newest) return false;
-  newest = origin.seq;
-  return true;
-}
-
-bool replyAwaited(const Model& m) {
-  for (const auto& [kind, out] : m.loads.inFlight) {
-    if (kind != Load::header && out > 0) return true;
-  }
-  return false;
-}
-
-bool loadInFlight(const Model& m, Load kind) {
-  auto found = m.loads.inFlight.find(kind);
-  return found != m.loads.inFlight.end() && found->second > 0;
-}
+Cmd init(Model& m) { return batch({loadHeader(m), loadProjects(m), tick(m)}); }
 
 Cmd reload(Model& m) {
   if (currentView(m) != nullptr) return loadView(m);
@@ -181,6 +111,49 @@ Cmd loadApp(Model& m) {
     } catch (...) {
     }
     return msg;
+  }};
+}
+
+Cmd loadAll(Model& m) {
+  return Task{[api = m.api, projects = m.projects, origin = startLoad(m, Load::all)](const Context& ctx) -> Msg {
+    AllMsg msg{.origin = origin};
+    for (const client::Project& project : projects) {
+      std::vector<client::Deployment> deployments;
+      try {
+        deployments = api->listDeployments(ctx, project.id);
+      } catch (...) {
+        ErrorPtr cause = captureError(std::current_exception());
+        return ErrMsg{origin, std::make_shared<Error>(project.name + ": " + cause->message(), cause)};
+      }
+      for (client::Deployment& app : latestPerApp(deployments)) {
+        msg.rows.push_back(AllRow{.project = project, .app = std::move(app)});
+      }
+    }
+    return msg;
+  }};
+}
+
+Cmd loadView(Model& m) {
+  const ViewDef* view = currentView(m);
+  if (view == nullptr) return {};
+  if (auto found = m.opt.tables.find(view->name); found != m.opt.tables.end()) {
+    return Task{[table = found->second, project = m.project, app = m.app.appName, name = view->name,
+                 origin = startLoad(m, Load::view)](const Context& ctx) -> Msg {
+      ViewMsg msg{.origin = origin, .name = name};
+      try {
+        msg.table = table(ctx, project, app);
+      } catch (...) {
+        msg.err = captureError(std::current_exception());
+      }
+      return msg;
+    }};
+  }
+  if (!m.opt.capture || view->args.empty()) return {};
+  // View arguments hold only {project}, {app} and {dir}, which need no row.
+  return Task{[capture = m.opt.capture, args = expand(m, view->args), name = view->name,
+               origin = startLoad(m, Load::view)](const Context& ctx) -> Msg {
+    Captured captured = capture(ctx, args);
+    return ViewMsg{.origin = origin, .name = name, .out = std::move(captured.out), .err = std::move(captured.err)};
   }};
 }
 

@@ -6,19 +6,8 @@
 
 namespace vorn::tui {
 
-// Every loader stamps the reply it will give with startLoad when it is made;
-// update settles each reply (settleLoad) before it takes anything from it.
-
-// Stamps a load of the given kind with what the view shows now and counts it
-// as in flight.
-Origin startLoad(Model& m, Load kind);
-// Counts the reply of a load in; true when it still belongs to what the view
-// shows and no newer reply of its kind was taken in.
-bool settleLoad(Model& m, const Origin& origin);
-bool loadInFlight(const Model& m, Load kind);
-// Whether a load that can end the loading mark is still out (every kind
-// but the header, which never touches it).
-bool replyAwaited(const Model& m);
+// The first commands: header, projects and the timer.
+Cmd init(Model& m);
 
 // What the current screen and tab show, loaded again.
 Cmd reload(Model& m);
@@ -31,6 +20,11 @@ Cmd loadHeader(Model& m);
 Cmd loadProjects(Model& m);
 Cmd loadApps(Model& m);
 Cmd loadApp(Model& m);
+// Loads the newest deployment of every app of the model's projects.
+Cmd loadAll(Model& m);
+// Loads the current data view, through its table function or by capture;
+// nothing when it has neither.
+Cmd loadView(Model& m);
 Cmd restart(Model& m);
 
 // One deployment per app name, in the order the names first appear; a later

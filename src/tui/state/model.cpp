@@ -2,18 +2,15 @@
 
 #include <fmt/format.h>
 
-#include "tui/keys/app_keys.h"
-#include "tui/state/loads.h"
-
 namespace vorn::tui {
 
 namespace {
 constexpr std::chrono::milliseconds kDefaultRefresh{5000};
 }
 
-std::string Key::name() const {
-  if (!text.empty() && text != " ") return text;
-  return stroke;
+const std::vector<std::string>& metricRanges() {
+  static const std::vector<std::string> ranges{"1h", "6h", "24h", "7d", "30d"};
+  return ranges;
 }
 
 Cmd batch(std::vector<Cmd> cmds) {
@@ -41,7 +38,5 @@ Model newModel(std::shared_ptr<API> api, Options opt) {
   m.metricRange = metricRanges().front();
   return m;
 }
-
-Cmd init(Model& m) { return batch({loadHeader(m), loadProjects(m), tick(m)}); }
 
 }  // namespace vorn::tui

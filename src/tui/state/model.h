@@ -26,6 +26,9 @@ namespace vorn::tui {
 
 enum class Screen { projects = 0, apps = 1, app = 2 };
 
+// The ranges of the app's metrics, in the order "m" steps through them.
+const std::vector<std::string>& metricRanges();
+
 // What waits for the user's "y".
 enum class Question { none, run, console, restart };
 
@@ -226,18 +229,7 @@ struct Model {
   LoadBook loads;
 };
 
-struct Step {
-  Model model;
-  Cmd cmd;
-};
-
 // The first model, with the defaults of the options filled in.
 Model newModel(std::shared_ptr<API> api, Options opt);
-
-// The first commands: header, projects and the timer.
-Cmd init(Model& m);
-
-// Takes one message; a pure function of the model and the message.
-Step update(Model m, Msg msg);
 
 }  // namespace vorn::tui

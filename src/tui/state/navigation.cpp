@@ -1,102 +1,21 @@
 #include "tui/state/navigation.h"
 
-#include "base/text.h"
-#include "tui/state/data_views.h"
+#include <algorithm>
+
 #include "tui/state/follow.h"
 #include "tui/state/loads.h"
+#include "tui/state/visible.h"
 
 namespace vorn::tui {
 
 namespace {
-
-const std::vector<ViewDef>& viewsOf(Screen screen) {
-  switch (screen) {
-    case Screen::projects:
-      return orgViews();
-    case Screen::apps:
-      return projectViews();
-    case Screen::app:
-      return appViews();
-  }
-  return orgViews();
-}
 
 int clampIndex(int index, int count) {
   if (index >= count) index = count - 1;
   return index < 0 ? 0 : index;
 }
 
-// Unicode lower case, as the filter compares.
-std::string lower(std::string_view s) { return text::caseFold(s); }
-
 }  // namespace
-
-const std::vector<std::string>& builtinTabs(Screen screen) {
-  static const std::vector<std::string> projects{"Projects", "All apps"};
-  static const std::vector<std::string> apps{"Apps"};
-  static const std::vector<std::string> app{"Logs", "Events", "Metrics"};
-  switch (screen) {
-    case Screen::projects:
-      return projects;
-    case Screen::apps:
-      return apps;
-    case Screen::app:
-      return app;
-  }
-  return projects;
-}
-
-std::vector<std::string> tabNames(const Model& m) {
-  std::vector<std::string> names = builtinTabs(m.screen);
-  for (const ViewDef& def : viewsOf(m.screen)) names.push_back(def.name);
-  return names;
-}
-
-const ViewDef* currentView(const Model& m) {
-  const std::vector<ViewDef>& views = viewsOf(m.screen);
-  int index = m.tab - static_cast<int>(builtinTabs(m.screen).size());
-  if (index < 0 || index >= static_cast<int>(views.size())) return nullptr;
-  return &views[index];
-}
-
-bool match(const Model& m, std::string_view text) {
-  if (m.filter.empty()) return true;
-  return lower(text).find(lower(m.filter)) != std::string::npos;
-}
-
-std::vector<client::Project> visibleProjects(const Model& m) {
-  std::vector<client::Project> shown;
-  for (const client::Project& p : m.projects) {
-    if (match(m, p.name)) shown.push_back(p);
-  }
-  return shown;
-}
-
-std::vector<client::Deployment> visibleApps(const Model& m) {
-  std::vector<client::Deployment> shown;
-  for (const client::Deployment& d : m.apps) {
-    if (match(m, d.appName + " " + d.kind + " " + d.status + " " + d.hostname)) shown.push_back(d);
-  }
-  return shown;
-}
-
-bool logShown(const Model& m, const LogEntry& line) {
-  if (!m.replica.empty() && line.alloc != m.replica) return false;
-  return m.filter.empty() || line.holds(lower(m.filter));
-}
-
-int listLen(const Model& m) {
-  switch (m.screen) {
-    case Screen::projects:
-      if (m.tab == 1) return static_cast<int>(visibleAll(m).size());
-      return static_cast<int>(visibleProjects(m).size());
-    case Screen::apps:
-      return static_cast<int>(visibleApps(m).size());
-    case Screen::app:
-      return 0;
-  }
-  return 0;
-}
 
 void move(Model& m, int step) {
   if (currentView(m) != nullptr) {
@@ -193,10 +112,27 @@ Cmd back(Model& m) {
   return {};
 }
 
-void stopFollow(Model& m) {
-  if (!m.follow) return;
-  m.follow->cancel();
-  m.follow.reset();
+Cmd openFromAll(Model& m) {
+  std::vector<AllRow> rows = visibleAll(m);
+  if (rows.empty()) return {};
+  int index = std::clamp(m.cursor, 0, static_cast<int>(rows.size()) - 1);
+  AllRow& row = rows[static_cast<size_t>(index)];
+  m.project = std::move(row.project);
+  m.app = std::move(row.app);
+  m.screen = Screen::app;
+  m.tab = 0;
+  m.filter.clear();
+  m.scroll = 0;
+  m.loading = true;
+  m.notice.clear();
+  m.status.reset();
+  m.metrics.reset();
+  m.logs.clear();
+  m.events.clear();
+  // The apps list loads too, so that going back lands on a loaded screen;
+  // until it comes the list of the project shown before must not stand in.
+  m.apps.clear();
+  return batch({loadApps(m), loadApp(m)});
 }
 
 }  // namespace vorn::tui

@@ -42,9 +42,4 @@ struct ViewState {
   ErrorPtr err;
 };
 
-// The data views of the projects, apps and app screens, in tab order.
-const std::vector<ViewDef>& orgViews();
-const std::vector<ViewDef>& projectViews();
-const std::vector<ViewDef>& appViews();
-
 }  // namespace vorn::tui

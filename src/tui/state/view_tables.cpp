@@ -1,4 +1,4 @@
-#include "tui/state/view_state.h"
+#include "tui/state/view_tables.h"
 
 namespace vorn::tui {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "tui/draw/cells.h"
+#include "tui/terminal/cells.h"
 
 namespace vorn::tui {
 

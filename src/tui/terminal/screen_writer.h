@@ -1,11 +1,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "tui/loop/render.h"
 #include "tui/terminal/input_events.h"
 
 namespace vorn::tui {
+
+// The frame: one text per screen line, at most height lines, each no wider
+// than width cells.
+using Frame = std::vector<std::string>;
 
 // Turns frames into terminal output: only the lines that changed since the
 // last frame, each placed absolutely, clipped to the screen's height. What

@@ -1,8 +1,9 @@
+#include "tui/views/activity_view.h"
+
 #include "tui/draw/layout.h"
 #include "tui/draw/screen_text.h"
 #include "tui/draw/style.h"
 #include "tui/draw/value_text.h"
-#include "tui/keys/search.h"
 
 namespace vorn::tui {
 

@@ -1,9 +1,13 @@
+#include "tui/views/app_view.h"
+
 #include <fmt/format.h>
 
-#include "tui/draw/draw.h"
 #include "tui/draw/screen_text.h"
 #include "tui/draw/style.h"
 #include "tui/draw/value_text.h"
+#include "tui/views/events.h"
+#include "tui/views/logs.h"
+#include "tui/views/metrics.h"
 
 namespace vorn::tui {
 

@@ -1,11 +1,11 @@
+#include "tui/views/data_view.h"
+
 #include <algorithm>
 
 #include "tui/draw/layout.h"
 #include "tui/draw/screen_text.h"
 #include "tui/draw/style.h"
-#include "tui/keys/view_actions.h"
-#include "tui/state/data_views.h"
-#include "tui/state/navigation.h"
+#include "tui/state/visible.h"
 
 namespace vorn::tui {
 

@@ -1,10 +1,11 @@
-#include "tui/draw/cells.h"
-#include "tui/draw/draw.h"
+#include "tui/views/events.h"
+
 #include "tui/draw/layout.h"
 #include "tui/draw/screen_text.h"
 #include "tui/draw/style.h"
 #include "tui/draw/value_text.h"
-#include "tui/state/navigation.h"
+#include "tui/state/visible.h"
+#include "tui/terminal/cells.h"
 
 namespace vorn::tui {
 

@@ -1,15 +1,16 @@
+#include "tui/views/logs.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "base/text.h"
-#include "tui/draw/draw.h"
 #include "tui/draw/layout.h"
 #include "tui/draw/screen_text.h"
 #include "tui/draw/style.h"
 #include "tui/draw/value_text.h"
-#include "tui/state/navigation.h"
+#include "tui/state/visible.h"
 
 namespace vorn::tui {
 

@@ -1,10 +1,11 @@
+#include "tui/views/metrics.h"
+
 #include <fmt/format.h>
 
-#include "tui/draw/cells.h"
-#include "tui/draw/draw.h"
 #include "tui/draw/screen_text.h"
 #include "tui/draw/style.h"
-#include "tui/state/navigation.h"
+#include "tui/state/visible.h"
+#include "tui/terminal/cells.h"
 
 namespace vorn::tui {
 

@@ -1,7 +1,8 @@
-#include "tui/draw/cells.h"
+#include "tui/views/org_picker_view.h"
+
 #include "tui/draw/screen_text.h"
 #include "tui/draw/style.h"
-#include "tui/keys/org_picker.h"
+#include "tui/terminal/cells.h"
 
 namespace vorn::tui {
 

@@ -1,12 +1,15 @@
+#include "tui/views/palette_view.h"
+
 #include <algorithm>
 
-#include "tui/draw/cells.h"
-#include "tui/draw/draw.h"
+#include "base/display.h"
 #include "tui/draw/layout.h"
 #include "tui/draw/screen_text.h"
 #include "tui/draw/style.h"
 #include "tui/keys/editor.h"
 #include "tui/keys/palette.h"
+#include "tui/state/chars.h"
+#include "tui/terminal/cells.h"
 
 namespace vorn::tui {
 
@@ -56,5 +59,18 @@ Lines editMode(const Model& m) {
 }  // namespace
 
 std::vector<std::string> viewPalette(const Model& m) { return m.pal.editing ? editMode(m) : listMode(m); }
+
+std::string renderLine(const Palette& p) {
+  std::vector<std::string> chars = characters(p.line);
+  auto part = [&chars](size_t from, size_t to) { return text::visible(joinCharacters(chars, from, to)); };
+  if (hasSel(p)) {
+    size_t from = std::min(static_cast<size_t>(p.selFrom), chars.size());
+    size_t to = std::min(static_cast<size_t>(p.selTo), chars.size());
+    return part(0, from) + styled(Style::selected, part(from, to)) + part(to, chars.size());
+  }
+  size_t pos = std::min(static_cast<size_t>(std::max(p.pos, 0)), chars.size());
+  std::string caret = pos < chars.size() ? part(pos, pos + 1) : " ";
+  return part(0, pos) + styled(Style::selected, caret) + part(pos + 1, chars.size());
+}
 
 }  // namespace vorn::tui

@@ -10,10 +10,10 @@
 
 #include "support/remote_app.h"
 #include "support/temp_dir.h"
-#include "tui/keys/palette.h"
+#include "tui/keys/command_line.h"
 #include "tui/keys/view_actions.h"
-#include "tui/state/data_views.h"
-#include "tui/state/files.h"
+#include "tui/loop/update.h"
+#include "tui/state/loads.h"
 
 namespace vorn::cmd {
 namespace {

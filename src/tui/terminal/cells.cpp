@@ -1,4 +1,4 @@
-#include "tui/draw/cells.h"
+#include "tui/terminal/cells.h"
 
 #include <utf8proc.h>
 
