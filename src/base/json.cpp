@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 
 namespace vorn::json {
@@ -12,7 +13,7 @@ std::string describe(const nlohmann::json::exception& e) {
     auto end = text.find("] ");
     if (end != std::string_view::npos) text.remove_prefix(end + 2);
   }
-  return std::string(text);
+  return text::visible(text);
 }
 
 // Every level of a document costs a hundred bytes or so, and a few megabytes

@@ -17,7 +17,7 @@ nlohmann::json parse(std::string_view text);
 void checkDepth(size_t depth);
 
 // The library's message of a JSON exception without its "[json.exception…] "
-// prefix.
+// prefix, made visible: it may quote the text it read.
 std::string describe(const nlohmann::json::exception& e);
 
 }  // namespace vorn::json

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/json.h"
 #include "base/json_mapping.h"
@@ -259,7 +260,7 @@ void readInto(std::string_view text, const Shape& shape, void* out, Misfits misf
     shape.reset(out);
     return;
   }
-  throw Error(reader.failure()->text());
+  throw Error(text::visible(reader.failure()->text()));
 }
 
 void readMemberInto(std::string_view text, std::string_view key, const Shape& shape, void* out) {

@@ -62,7 +62,7 @@ enum class Misfits { refused, leftEmpty };
 // Misfits::refused: throws an Error for text that is no JSON, nests deeper
 // than 512 levels or would take more memory, and else for the first value
 // that does not fit, in field order ("[2].cpu: number 3000000000 overflows
-// int32").
+// int32"). Quoted text is made visible.
 // Misfits::leftEmpty (out is a record): a field whose value does not fit is
 // left default-made, and text that the refused mode would throw for leaves
 // all of out so; never throws for what the text holds.
