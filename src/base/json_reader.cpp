@@ -27,8 +27,8 @@ namespace {
 // size, as a growing list holds room for up to twice its elements.
 constexpr size_t kMemoryPerTextByte = 4;
 constexpr size_t kMemoryBase = size_t{8} << 20;
-constexpr size_t kShortString = 15;  // held in the string itself, no memory of its own
-constexpr size_t kAllocationBytes = 32;
+constexpr size_t kShortString = 15;      // held in the string itself, no memory of its own
+constexpr size_t kAllocationBytes = 32;  // what a block of the heap costs besides its bytes, at most
 
 size_t heapBytes(const std::string& text) { return text.size() > kShortString ? text.size() + kAllocationBytes : 0; }
 
@@ -63,11 +63,13 @@ struct Frame {
   }
 };
 
-bool takes(const Shape& shape, bool array) {
+enum class Container { array, object };
+
+bool takes(const Shape& shape, Container container) {
   switch (shape.kind) {
-    case Shape::Kind::list: return array;
+    case Shape::Kind::list: return container == Container::array;
     case Shape::Kind::map:
-    case Shape::Kind::record: return !array;
+    case Shape::Kind::record: return container == Container::object;
     default: return false;
   }
 }
@@ -87,12 +89,12 @@ class Reader {
     Slot slot = next();
     if (slot.shape == nullptr) return true;
     charge(heapBytes(value));
-    Document copy(value);  // a copy holds no more than its text; the parser keeps its buffer
+    Document copy(value);  // holds no more than the text, and the parser keeps its buffer
     return decodeScalar(slot, copy);
   }
   bool binary(Document::binary_t&) { return true; }  // JSON text holds none
-  bool start_object(size_t) { return open(false); }
-  bool start_array(size_t) { return open(true); }
+  bool start_object(size_t) { return open(Container::object); }
+  bool start_array(size_t) { return open(Container::array); }
   bool end_object() { return close(); }
   bool end_array() { return close(); }
   bool key(std::string& key);
@@ -108,7 +110,7 @@ class Reader {
     return slot.shape == nullptr || decodeScalar(slot, value);
   }
   bool decodeScalar(const Slot& slot, Document& value);
-  bool open(bool array);
+  bool open(Container container);
   bool close();
   void fail(DecodeFailure failure);
   void leaveEmpty(const Frame& record);
@@ -178,14 +180,14 @@ bool Reader::key(std::string& key) {
   return true;
 }
 
-bool Reader::open(bool array) {
+bool Reader::open(Container container) {
   Slot slot = next();
   checkDepth(frames_.size() + 1);
   while (slot.shape != nullptr && slot.shape->kind == Shape::Kind::optional) {
     slot = {slot.shape->inner, slot.shape->emplace(slot.out)};
   }
-  if (slot.shape != nullptr && !takes(*slot.shape, array)) {
-    Document empty = array ? Document::array() : Document::object();
+  if (slot.shape != nullptr && !takes(*slot.shape, container)) {
+    Document empty = container == Container::array ? Document::array() : Document::object();
     decodeScalar(slot, empty);
     slot = {};
   }
@@ -240,27 +242,31 @@ void Reader::charge(size_t bytes) {
   }
 }
 
+// Throws an Error for text that is no JSON, nests too deep or takes too much.
+void read(std::string_view text, Reader& reader) {
+  try {
+    nlohmann::json::sax_parse(text.begin(), text.end(), &reader, nlohmann::json::input_format_t::json, false);
+  } catch (const nlohmann::json::exception& e) {
+    throw Error(describe(e));
+  }
+}
+
 }  // namespace
 
 void readInto(std::string_view text, const Shape& shape, void* out, Misfits misfits) {
   Reader reader(text, shape, out, misfits);
+  if (misfits == Misfits::refused) {
+    read(text, reader);
+    if (reader.failure()) throw Error(text::visible(reader.failure()->text()));
+    return;
+  }
   try {
-    try {
-      nlohmann::json::sax_parse(text.begin(), text.end(), &reader, nlohmann::json::input_format_t::json, false);
-    } catch (const nlohmann::json::exception& e) {
-      throw Error(describe(e));
-    }
+    read(text, reader);
   } catch (const Error&) {
-    if (misfits == Misfits::refused) throw;
     shape.reset(out);
     return;
   }
-  if (!reader.failure()) return;
-  if (misfits == Misfits::leftEmpty) {
-    shape.reset(out);
-    return;
-  }
-  throw Error(text::visible(reader.failure()->text()));
+  if (reader.failure()) shape.reset(out);
 }
 
 void readMemberInto(std::string_view text, std::string_view key, const Shape& shape, void* out) {
