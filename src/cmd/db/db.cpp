@@ -12,7 +12,7 @@
 #include "client/deployment_labels.h"
 #include "cmd/root/families.h"
 #include "cmd/shared/confirm.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 #include "managed/client_api.h"
 #include "managed/destroy.h"
 #include "managed/labels.h"
@@ -91,7 +91,7 @@ std::unique_ptr<cli::Command> dbDestroyCmd(session::DepsPtr deps) {
           },
   });
   projectFlag(*cmd, &opts->project);
-  cmd->flags().addToggle("force", 0, &opts->force, false, "Skip confirmation prompt");
+  forceFlag(*cmd, &opts->force);
   return cmd;
 }
 

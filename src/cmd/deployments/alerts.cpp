@@ -16,8 +16,8 @@
 #include "cmd/deployments/alert_rules.h"
 #include "cmd/deployments/app_project.h"
 #include "cmd/deployments/deployments.h"
+#include "cmd/shared/flags.h"
 #include "cmd/shared/match_end.h"
-#include "cmd/shared/project_flag.h"
 #include "session/channel_lookup.h"
 #include "session/project_lookup.h"
 

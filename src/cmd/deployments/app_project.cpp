@@ -1,7 +1,7 @@
 #include "cmd/deployments/app_project.h"
 
 #include "client/request_path.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 #include "session/project_lookup.h"
 
 namespace vorn::cmd {

@@ -12,8 +12,8 @@
 #include "client/client.h"
 #include "cmd/deployments/app_project.h"
 #include "cmd/deployments/deployments.h"
+#include "cmd/shared/flags.h"
 #include "cmd/shared/name_checks.h"
-#include "cmd/shared/project_flag.h"
 
 namespace vorn::cmd {
 

@@ -15,7 +15,7 @@
 #include "client/client.h"
 #include "cmd/deployments/app_project.h"
 #include "cmd/deployments/deployments.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 #include "session/project_lookup.h"
 
 namespace vorn::cmd {

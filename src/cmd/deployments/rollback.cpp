@@ -13,7 +13,7 @@
 #include "cmd/deployments/app_project.h"
 #include "cmd/deployments/deployments.h"
 #include "cmd/shared/confirm.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 
 namespace vorn::cmd {
 

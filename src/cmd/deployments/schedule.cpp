@@ -11,7 +11,7 @@
 #include "client/client.h"
 #include "cmd/deployments/app_project.h"
 #include "cmd/deployments/deployments.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 
 namespace vorn::cmd {
 

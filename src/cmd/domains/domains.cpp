@@ -10,7 +10,7 @@
 #include "cmd/domains/dns_records.h"
 #include "cmd/root/build_settings.h"
 #include "cmd/root/families.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 #include "session/domain_rows.h"
 #include "session/project_lookup.h"
 

@@ -6,7 +6,7 @@
 #include "cmd/logs/history.h"
 #include "cmd/logs/stream.h"
 #include "cmd/root/families.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 #include "session/project_lookup.h"
 
 namespace vorn::cmd {

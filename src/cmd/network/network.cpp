@@ -7,7 +7,7 @@
 #include "cmd/network/egress.h"
 #include "cmd/network/egress_rules.h"
 #include "cmd/root/families.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 #include "session/project_lookup.h"
 
 namespace vorn::cmd {

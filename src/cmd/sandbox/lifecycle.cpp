@@ -14,7 +14,7 @@
 #include "client/request_path.h"
 #include "cmd/sandbox/sandbox.h"
 #include "cmd/shared/confirm.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 #include "session/project_lookup.h"
 
 namespace vorn::cmd {

@@ -14,8 +14,8 @@
 #include "client/client.h"
 #include "cmd/deploy/outcome.h"
 #include "cmd/root/families.h"
+#include "cmd/shared/flags.h"
 #include "cmd/shared/name_checks.h"
-#include "cmd/shared/project_flag.h"
 #include "session/project_lookup.h"
 
 namespace vorn::cmd {

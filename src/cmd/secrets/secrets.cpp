@@ -10,7 +10,7 @@
 #include "client/client.h"
 #include "cmd/root/families.h"
 #include "cmd/secrets/set.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 #include "session/project_lookup.h"
 
 namespace vorn::cmd {

@@ -14,7 +14,7 @@
 #include "base/text.h"
 #include "client/client.h"
 #include "cmd/root/services.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 #include "session/project_lookup.h"
 
 namespace vorn::cmd {

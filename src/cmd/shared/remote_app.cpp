@@ -16,7 +16,7 @@
 #include "client/request_path.h"
 #include "cmd/root/services.h"
 #include "cmd/shared/confirm.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 #include "exec/remote.h"
 #include "session/project_lookup.h"
 

@@ -8,7 +8,7 @@
 #include "base/error.h"
 #include "base/interrupt.h"
 #include "base/output_streams.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 #include "cmd/volumes/copy.h"
 #include "cmd/volumes/files.h"
 #include "cmd/volumes/volumes.h"

@@ -6,7 +6,7 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 #include "cmd/volumes/volumes.h"
 
 namespace vorn::cmd {

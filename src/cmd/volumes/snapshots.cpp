@@ -8,7 +8,7 @@
 #include "base/text.h"
 #include "client/client.h"
 #include "cmd/shared/confirm.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 #include "cmd/volumes/snapshot_schedule.h"
 #include "cmd/volumes/volumes.h"
 
@@ -106,7 +106,7 @@ std::unique_ptr<cli::Command> snapshotsDeleteCmd(session::DepsPtr deps) {
       },
   });
   projectFlag(*cmd, &opts->project);
-  cmd->flags().addToggle("force", 0, &opts->force, false, "Skip confirmation prompt");
+  forceFlag(*cmd, &opts->force);
   return cmd;
 }
 
@@ -132,7 +132,7 @@ std::unique_ptr<cli::Command> snapshotsRestoreCmd(session::DepsPtr deps) {
       },
   });
   projectFlag(*cmd, &opts->project);
-  cmd->flags().addToggle("force", 0, &opts->force, false, "Skip confirmation prompt");
+  forceFlag(*cmd, &opts->force);
   return cmd;
 }
 

@@ -8,7 +8,7 @@
 #include "base/text.h"
 #include "client/client.h"
 #include "cmd/shared/confirm.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 #include "cmd/volumes/volumes.h"
 #include "session/project_lookup.h"
 
@@ -105,7 +105,7 @@ std::unique_ptr<cli::Command> volumesDestroyCmd(session::DepsPtr deps) {
       },
   });
   projectFlag(*cmd, &opts->project);
-  cmd->flags().addToggle("force", 0, &opts->force, false, "Skip confirmation prompt");
+  forceFlag(*cmd, &opts->force);
   return cmd;
 }
 
