@@ -2,26 +2,31 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 
 namespace vorn::json {
 
 std::string describe(const nlohmann::json::exception& e) {
-  std::string text = e.what();
+  std::string_view text = e.what();
   if (!text.empty() && text[0] == '[') {
     auto end = text.find("] ");
-    if (end != std::string::npos) text.erase(0, end + 2);
+    if (end != std::string_view::npos) text.remove_prefix(end + 2);
   }
-  return text;
+  return text::visible(text);
+}
+
+// Every level of a document costs a hundred bytes or so, and a few megabytes
+// of "[" would otherwise take gigabytes and minutes.
+void checkDepth(size_t depth) {
+  constexpr size_t kMaxDepth = 512;
+  if (depth > kMaxDepth) throw Error(fmt::format("JSON nested deeper than {} levels", kMaxDepth));
 }
 
 namespace {
 
-constexpr size_t kMaxDepth = 512;
-
 // Builds the document as the library does, but refuses to nest deeper than
-// kMaxDepth: every level costs a hundred bytes or so, and a few megabytes of
-// "[" would otherwise take gigabytes and minutes.
+// checkDepth allows.
 class DepthBoundBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
   using Base = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
 
@@ -29,7 +34,7 @@ class DepthBoundBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann:
   explicit DepthBoundBuilder(nlohmann::json& result) : Base(result, true) {}
 
   bool start_object(std::size_t size) {
-    enter();
+    checkDepth(++depth_);
     return Base::start_object(size);
   }
   bool end_object() {
@@ -37,7 +42,7 @@ class DepthBoundBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann:
     return Base::end_object();
   }
   bool start_array(std::size_t size) {
-    enter();
+    checkDepth(++depth_);
     return Base::start_array(size);
   }
   bool end_array() {
@@ -46,31 +51,20 @@ class DepthBoundBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann:
   }
 
  private:
-  void enter() {
-    if (++depth_ > kMaxDepth) throw Error(fmt::format("JSON nested deeper than {} levels", kMaxDepth));
-  }
-
   size_t depth_ = 0;
 };
 
-enum class Rest { mustBeEmpty, ignored };
+}  // namespace
 
-nlohmann::json parseBounded(std::string_view text, Rest rest) {
+nlohmann::json parse(std::string_view text) {
   nlohmann::json result;
   DepthBoundBuilder builder(result);
   try {
-    nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
-                              rest == Rest::mustBeEmpty);
+    nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
   } catch (const nlohmann::json::exception& e) {
     throw Error(describe(e));
   }
   return result;
 }
-
-}  // namespace
-
-nlohmann::json parse(std::string_view text) { return parseBounded(text, Rest::mustBeEmpty); }
-
-nlohmann::json parseFirst(std::string_view text) { return parseBounded(text, Rest::ignored); }
 
 }  // namespace vorn::json

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -11,12 +12,12 @@ namespace vorn::json {
 // than 512 levels are refused with "JSON nested deeper than 512 levels".
 nlohmann::json parse(std::string_view text);
 
-// Parses the first JSON value of the text and ignores whatever follows it, as
-// a reader of one value from a stream does. Bounds the nesting as parse does.
-nlohmann::json parseFirst(std::string_view text);
+// Throws the nesting error of parse when entering an array or object at this
+// depth (the outermost is 1) goes beyond what parse accepts.
+void checkDepth(size_t depth);
 
 // The library's message of a JSON exception without its "[json.exception…] "
-// prefix.
+// prefix, made visible: it may quote the text it read.
 std::string describe(const nlohmann::json::exception& e);
 
 }  // namespace vorn::json

@@ -23,11 +23,6 @@ std::string describeValue(const Document& value) {
 
 }  // namespace
 
-std::string DecodeFailure::text() const {
-  if (path.empty()) return problem;
-  return (path[0] == '.' ? path.substr(1) : path) + ": " + problem;
-}
-
 void wrongType(std::string_view want, const Document& value) {
   throw DecodeFailure{"", fmt::format("expected {}, got {}", want, describeValue(value))};
 }
@@ -40,9 +35,9 @@ void checkFinite(double value) {
   if (!std::isfinite(value)) throw Error(fmt::format("unsupported value: {}", value));
 }
 
-void rethrowAsError(const DecodeFailure& failure) { throw Error(failure.text()); }
-
-Document parseFirstValue(std::string_view text) { return parseFirst(text); }
+void objectOrNull(Document& value, void*) {
+  if (!value.is_null()) wrongType("an object", value);
+}
 
 void Codec<std::chrono::system_clock::time_point>::decode(Document& value, TimePoint& out) {
   if (value.is_null()) return;

@@ -12,10 +12,12 @@
 //
 // Writing follows the field order and leaves out omitEmpty fields that are
 // empty; std::optional writes null when it has no value; Nullable containers
-// tell a JSON null from an empty array or object. Reading ignores keys the
-// record does not list, leaves a field alone for null, and refuses values of
-// the wrong type and integers that overflow their field.
+// tell a JSON null from an empty array or object. Reading goes from the text
+// straight into the records (json_reader.h): it ignores keys the record does
+// not list, leaves a field alone for null, and refuses values of the wrong
+// type and integers that overflow their field.
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -32,10 +34,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
+#include "base/json_reader.h"
 
 namespace vorn::json {
 
-using Document = nlohmann::json;        // what is read (objects by key)
 using Output = nlohmann::ordered_json;  // what is written (keys in field order)
 
 enum class Presence { always, omitEmpty };
@@ -43,6 +45,7 @@ inline constexpr Presence omitEmpty = Presence::omitEmpty;
 
 template <class Record, class Member>
 struct Field {
+  using Value = Member;
   std::string_view key;
   Member Record::*member;
   Presence presence;
@@ -83,22 +86,15 @@ template <class T>
 using List = Nullable<std::vector<T>>;
 using TextMap = Nullable<std::map<std::string, std::string>>;
 
-// A value that does not fit its field. The path ("[2].cpu") is filled in as
-// the failure travels out of nested records and lists.
-struct DecodeFailure {
-  std::string path;
-  std::string problem;
-  std::string text() const;
-};
-
 // Throws DecodeFailure "expected <want>, got <what value is>".
 [[noreturn]] void wrongType(std::string_view want, const Document& value);
 [[noreturn]] void overflow(std::string_view want, const Document& value);
 // Throws an Error for numbers JSON cannot carry (NaN, infinities).
 void checkFinite(double value);
 
-// Codec<T>: decode(Document&, T&) moves what it can out of the document;
-// encode(const T&) -> Output; isEmpty(const T&) for omitEmpty.
+// Codec<T>: encode(const T&) -> Output; isEmpty(const T&) for omitEmpty; and
+// for scalars decode(Document&, T&), which moves what it can out of one
+// scalar or refuses it with DecodeFailure.
 template <class T, class = void>
 struct Codec;
 
@@ -180,46 +176,9 @@ struct Codec<std::chrono::system_clock::time_point> {
 
 template <class T>
 struct Codec<std::optional<T>> {
-  static void decode(Document& value, std::optional<T>& out) {
-    if (value.is_null()) {
-      out.reset();
-      return;
-    }
-    if (!out) out.emplace();
-    Codec<T>::decode(value, *out);
-  }
   static Output encode(const std::optional<T>& value) { return value ? Codec<T>::encode(*value) : Output(nullptr); }
   static bool isEmpty(const std::optional<T>& value) { return !value.has_value(); }
 };
-
-template <class T>
-void decodeElements(Document& value, std::vector<T>& out) {
-  if (!value.is_array()) wrongType("an array", value);
-  out.clear();
-  out.resize(value.size());
-  for (size_t i = 0; i < out.size(); ++i) {
-    try {
-      Codec<T>::decode(value[i], out[i]);
-    } catch (DecodeFailure& failure) {
-      failure.path.insert(0, "[" + std::to_string(i) + "]");
-      throw;
-    }
-  }
-}
-
-template <class V>
-void decodeEntries(Document& value, std::map<std::string, V>& out) {
-  if (!value.is_object()) wrongType("an object", value);
-  out.clear();
-  for (auto& [key, item] : value.items()) {
-    try {
-      Codec<V>::decode(item, out[key]);
-    } catch (DecodeFailure& failure) {
-      failure.path.insert(0, "." + key);
-      throw;
-    }
-  }
-}
 
 template <class T>
 Output encodeElements(const std::vector<T>& items) {
@@ -237,27 +196,12 @@ Output encodeEntries(const std::map<std::string, V>& entries) {
 
 template <class T>
 struct Codec<std::vector<T>> {
-  static void decode(Document& value, std::vector<T>& out) {
-    if (value.is_null()) {
-      out.clear();
-      return;
-    }
-    decodeElements(value, out);
-  }
   static Output encode(const std::vector<T>& value) { return encodeElements(value); }
   static bool isEmpty(const std::vector<T>& value) { return value.empty(); }
 };
 
 template <class T>
 struct Codec<List<T>> {
-  static void decode(Document& value, List<T>& out) {
-    if (value.is_null()) {
-      out.setNull();
-      return;
-    }
-    decodeElements<T>(value, out);
-    out.setPresent();
-  }
   static Output encode(const List<T>& value) { return value.isNull() ? Output(nullptr) : encodeElements<T>(value); }
   static bool isEmpty(const List<T>& value) { return value.empty(); }
 };
@@ -265,26 +209,12 @@ struct Codec<List<T>> {
 template <class V>
 struct Codec<Nullable<std::map<std::string, V>>> {
   using Map = Nullable<std::map<std::string, V>>;
-  static void decode(Document& value, Map& out) {
-    if (value.is_null()) {
-      out.setNull();
-      return;
-    }
-    decodeEntries<V>(value, out);
-    out.setPresent();
-  }
   static Output encode(const Map& value) { return value.isNull() ? Output(nullptr) : encodeEntries<V>(value); }
   static bool isEmpty(const Map& value) { return value.empty(); }
 };
 
 template <Record R>
 struct Codec<R> {
-  static void decode(Document& value, R& out) {
-    if (value.is_null()) return;
-    if (!value.is_object()) wrongType("an object", value);
-    std::apply([&](const auto&... fields) { (decodeField(value, out, fields), ...); }, R::fields());
-  }
-
   static Output encode(const R& value) {
     Output object = Output::object();
     std::apply([&](const auto&... fields) { (encodeField(object, value, fields), ...); }, R::fields());
@@ -295,18 +225,6 @@ struct Codec<R> {
   static bool isEmpty(const R&) { return false; }
 
   template <class M>
-  static void decodeField(Document& object, R& out, const Field<R, M>& field) {
-    auto found = object.find(field.key);
-    if (found == object.end()) return;
-    try {
-      Codec<M>::decode(*found, out.*field.member);
-    } catch (DecodeFailure& failure) {
-      failure.path.insert(0, "." + std::string(field.key));
-      throw;
-    }
-  }
-
-  template <class M>
   static void encodeField(Output& object, const R& value, const Field<R, M>& field) {
     const M& member = value.*field.member;
     if (field.presence == Presence::omitEmpty && Codec<M>::isEmpty(member)) return;
@@ -314,45 +232,186 @@ struct Codec<R> {
   }
 };
 
-// Decodes a parsed value; throws an Error naming the field that does not fit
-// ("[2].cpu: number 3000000000 overflows int32").
-[[noreturn]] void rethrowAsError(const DecodeFailure& failure);
+// A record's answer to a scalar: null leaves it alone, anything else is the
+// wrong type.
+void objectOrNull(Document& value, void* record);
+
+// What the reader needs to fill a T: ShapeOf<T>::shape, made from the Codec
+// of a scalar and from the field list of a record.
+template <class T>
+struct ShapeOf;
+
+namespace shapes {
 
 template <class T>
-T fromDocument(Document&& document) {
-  T result{};
-  try {
-    Codec<T>::decode(document, result);
-  } catch (const DecodeFailure& failure) {
-    rethrowAsError(failure);
+void reset(void* out) {
+  *static_cast<T*>(out) = T{};
+}
+
+template <class T>
+void scalar(Document& value, void* out) {
+  Codec<T>::decode(value, *static_cast<T*>(out));
+}
+
+template <class T>
+constexpr Shape of(std::type_identity<T>) {
+  return {.kind = Shape::Kind::scalar, .scalar = scalar<T>, .reset = reset<T>};
+}
+
+template <class T>
+void* emplaced(void* out) {
+  auto& held = *static_cast<std::optional<T>*>(out);
+  if (!held) held.emplace();
+  return &*held;
+}
+
+template <class T>
+void optionalScalar(Document& value, void* out) {
+  if (value.is_null()) {
+    static_cast<std::optional<T>*>(out)->reset();
+  } else {
+    ShapeOf<T>::shape.scalar(value, emplaced<T>(out));
   }
+}
+
+template <class T>
+constexpr Shape of(std::type_identity<std::optional<T>>) {
+  return {.kind = Shape::Kind::optional,
+          .scalar = optionalScalar<T>,
+          .reset = reset<std::optional<T>>,
+          .inner = &ShapeOf<T>::shape,
+          .emplace = emplaced<T>};
+}
+
+template <class Container>
+void cleared(void* out) {
+  static_cast<Container*>(out)->clear();
+}
+
+template <class Container>
+void* appended(void* out) {
+  return &static_cast<Container*>(out)->emplace_back();
+}
+
+template <class Container>
+void present(void* out) {
+  static_cast<Container*>(out)->setPresent();
+}
+
+// null empties a plain list, and makes a Nullable container null.
+template <class Container>
+void nullOnly(Document& value, void* out, std::string_view want) {
+  if (!value.is_null()) wrongType(want, value);
+  if constexpr (requires(Container& c) { c.setNull(); }) {
+    static_cast<Container*>(out)->setNull();
+  } else {
+    static_cast<Container*>(out)->clear();
+  }
+}
+
+template <class Container>
+void arrayOrNull(Document& value, void* out) {
+  nullOnly<Container>(value, out, "an array");
+}
+
+template <class Container>
+void mapOrNull(Document& value, void* out) {
+  nullOnly<Container>(value, out, "an object");
+}
+
+template <class T, class Container>
+constexpr Shape listShape(void (*end)(void*)) {
+  return {.kind = Shape::Kind::list,
+          .scalar = arrayOrNull<Container>,
+          .reset = reset<Container>,
+          .inner = &ShapeOf<T>::shape,
+          .begin = cleared<Container>,
+          .append = appended<Container>,
+          .end = end,
+          .elementBytes = sizeof(T)};
+}
+
+template <class T>
+constexpr Shape of(std::type_identity<std::vector<T>>) {
+  return listShape<T, std::vector<T>>(nullptr);
+}
+
+template <class T>
+constexpr Shape of(std::type_identity<List<T>>) {
+  return listShape<T, List<T>>(present<List<T>>);
+}
+
+// A key given twice counts with its last value only.
+template <class V>
+void* entry(void* out, std::string key) {
+  V& value = (*static_cast<Nullable<std::map<std::string, V>>*>(out))[std::move(key)];
+  value = V{};
+  return &value;
+}
+
+template <class V>
+constexpr Shape of(std::type_identity<Nullable<std::map<std::string, V>>>) {
+  using Map = Nullable<std::map<std::string, V>>;
+  return {.kind = Shape::Kind::map,
+          .scalar = mapOrNull<Map>,
+          .reset = reset<Map>,
+          .inner = &ShapeOf<V>::shape,
+          .begin = cleared<Map>,
+          .entry = entry<V>,
+          .end = present<Map>,
+          .elementBytes = sizeof(typename Map::value_type) + 48};  // with the tree's links
+}
+
+template <class R, size_t I>
+void* memberOf(void* record) {
+  constexpr auto member = std::get<I>(R::fields()).member;
+  return &(static_cast<R*>(record)->*member);
+}
+
+template <class R, class Indexes = std::make_index_sequence<std::tuple_size_v<decltype(R::fields())>>>
+struct FieldShapes;
+
+template <class R, size_t... I>
+struct FieldShapes<R, std::index_sequence<I...>> {
+  static_assert(sizeof...(I) <= 64, "the reader tells a record's fields apart in 64 bits");
+  using Fields = decltype(R::fields());
+  static constexpr std::array<FieldShape, sizeof...(I)> value{
+      FieldShape{std::get<I>(R::fields()).key, &ShapeOf<typename std::tuple_element_t<I, Fields>::Value>::shape,
+                 memberOf<R, I>}...};
+};
+
+template <Record R>
+constexpr Shape of(std::type_identity<R>) {
+  return {.kind = Shape::Kind::record,
+          .scalar = objectOrNull,
+          .reset = reset<R>,
+          .fields = FieldShapes<R>::value.data(),
+          .fieldCount = FieldShapes<R>::value.size()};
+}
+
+}  // namespace shapes
+
+template <class T>
+struct ShapeOf {
+  static constexpr Shape shape = shapes::of(std::type_identity<T>{});
+};
+
+// Reads the first JSON value of the text (what follows it is ignored) into a
+// T. Throws an Error for text that is no JSON and for the first value that
+// does not fit, naming it ("[2].cpu: number 3000000000 overflows int32").
+template <class T>
+T decode(std::string_view text) {
+  T result{};
+  readInto(text, ShapeOf<T>::shape, &result, Misfits::refused);
   return result;
 }
 
-// Parses the first JSON value of the text (what follows it is ignored) and
-// decodes it. Throws the parser's or the decoder's Error.
-Document parseFirstValue(std::string_view text);
-
-template <class T>
-T decode(std::string_view text) {
-  return fromDocument<T>(parseFirstValue(text));
-}
-
-// Decodes the value under one key of a JSON object (the reply wrappers of
-// the API); an absent key or a null document leaves the result default-made.
+// Reads the value under one key of a JSON object (the reply wrappers of the
+// API); an absent key or a null document leaves the result default-made.
 template <class T>
 T decodeMember(std::string_view text, std::string_view key) {
-  Document document = parseFirstValue(text);
   T result{};
-  if (document.is_null()) return result;
-  try {
-    if (!document.is_object()) wrongType("an object", document);
-    auto found = document.find(key);
-    if (found != document.end()) Codec<T>::decode(*found, result);
-  } catch (DecodeFailure& failure) {
-    if (document.is_object()) failure.path.insert(0, "." + std::string(key));
-    rethrowAsError(failure);
-  }
+  readMemberInto(text, key, ShapeOf<T>::shape, &result);
   return result;
 }
 
@@ -361,24 +420,7 @@ T decodeMember(std::string_view text, std::string_view key) {
 template <Record R>
 R decodeLenient(std::string_view text) {
   R result{};
-  Document document;
-  try {
-    document = parseFirstValue(text);
-  } catch (...) {
-    return result;
-  }
-  if (!document.is_object()) return result;
-  std::apply(
-      [&](const auto&... fields) {
-        auto one = [&](const auto& f) {
-          try {
-            Codec<R>::decodeField(document, result, f);
-          } catch (const DecodeFailure&) {
-          }
-        };
-        (one(fields), ...);
-      },
-      R::fields());
+  readInto(text, ShapeOf<R>::shape, &result, Misfits::leftEmpty);
   return result;
 }
 

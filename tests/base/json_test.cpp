@@ -33,7 +33,6 @@ TEST(Json, RefusesNestingDeeperThan512Levels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(errorOf([&] { parse(c.text); }), c.error);
-    EXPECT_EQ(errorOf([&] { parseFirst(c.text + " trailing"); }), c.error);
   }
 }
 

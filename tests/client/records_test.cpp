@@ -160,6 +160,15 @@ TEST(RecordsTest, RefusesValuesThatDoNotFitTheirField) {
        "started: \"2025-02-30T00:00:00Z\" is not an RFC 3339 time"},
       {"map of non-texts", decodeError<Deployment>, R"({"labels":{"a":1}})", "labels.a: expected a string, got the number 1"},
       {"object for a list", decodeError<List<Project>>, R"({"id":"p"})", "expected an array, got an object"},
+      // Quoted reply bytes are made visible.
+      {"bidi control in a time", decodeError<LogLine>, "{\"time\":\"\xe2\x80\xae" "1\"}",
+       "time: \"\\u202e1\" is not an RFC 3339 time"},
+      {"C1 control in a map key", decodeError<Deployment>, "{\"labels\":{\"\xc2\x9b\":1}}",
+       "labels.\\u009b: expected a string, got the number 1"},
+      {"DEL where a value belongs", decodeError<Project>, "{\"id\":\x7f}",
+       "parse error at line 1, column 7: syntax error while parsing value - invalid literal; last read: '\"id\":\\x7f'"},
+      {"C1 control where a value belongs", decodeError<Project>, "{\"id\":\xc2\x9b}",
+       "parse error at line 1, column 7: syntax error while parsing value - invalid literal; last read: '\"id\":\\xc2'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -114,6 +114,7 @@ TEST_F(TransportTest, TurnsErrorRepliesIntoPlainOrTypedErrors) {
        "pick a replica\nrunning replicas:\n  web-1\n  web-2\npass one with --replica <id>"},
       {409, R"({"error":"conflict","replicas":[]})", Kind::plain, "conflict"},
       {409, R"({"error":"conflict","replicas":"web-1"})", Kind::plain, "conflict"},
+      {409, R"({"error":"conflict","replicas":["web-1",2]})", Kind::plain, "conflict"},
       {422,
        R"({"error":"verify your domains","domain_verification":[{"domain":"a.example","record_type":"CNAME","record_name":"a.example","record_value":"edge.vorn.example","verified":false},{"record_type":"TXT","record_name":"_vorn.b.example","record_value":"tok"}]})",
        Kind::domain,

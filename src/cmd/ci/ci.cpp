@@ -9,7 +9,7 @@
 #include "cmd/ci/workflow.h"
 #include "cmd/root/families.h"
 #include "cmd/root/services.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 #include "session/project_lookup.h"
 
 namespace vorn::cmd {

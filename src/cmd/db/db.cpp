@@ -12,86 +12,70 @@
 #include "client/deployment_labels.h"
 #include "cmd/root/families.h"
 #include "cmd/shared/confirm.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
+#include "cmd/shared/project_command.h"
 #include "managed/client_api.h"
 #include "managed/destroy.h"
 #include "managed/labels.h"
 #include "managed/names.h"
-#include "session/project_lookup.h"
 
 namespace vorn::cmd {
 
 namespace {
-
-struct DbOptions {
-  std::string project;
-  bool force = false;
-};
 
 client::List<client::Deployment> listDeployments(const Context& ctx, const session::Deps& deps, std::string_view projectID) {
   return withStep("list deployments", [&] { return deps.client->listDeployments(ctx, projectID); });
 }
 
 std::unique_ptr<cli::Command> dbListCmd(session::DepsPtr deps) {
-  auto opts = std::make_shared<DbOptions>();
-  auto cmd = cli::Command::make({
-      .use = "list",
-      .shortHelp = "List the managed databases of a project",
-      .args = cli::noArgs(),
-      .run =
-          [deps, opts](cli::Command& cmd, const cli::Args&) {
-            auto project = session::resolveProject(cmd.context(), *deps, opts->project);
-            auto databases = managed::managedDatabases(listDeployments(cmd.context(), *deps, project.id));
-            if (databases.empty()) {
-              cmd.out() << "No managed databases. Declare one with [[databases]] in vorn.toml.\n";
-              return;
-            }
-            TableWriter table(cmd.out());
-            table.row({"DATABASE", "ENGINE", "FOR APP", "STATUS", "IMAGE"});
-            for (const auto& db : databases) {
-              std::string forApp = client::labelOf(db, managed::kForAppLabel);
-              table.row({db.appName, client::labelOf(db, managed::kEngineLabel), forApp.empty() ? "-" : forApp, db.status,
-                         text::shortImage(db.image)});
-            }
-            table.flush();
-          },
-  });
-  projectFlag(*cmd, &opts->project);
-  return cmd;
+  return projectCommand(
+      deps, {.use = "list", .shortHelp = "List the managed databases of a project", .args = cli::noArgs()},
+      [deps](cli::Command& cmd, const cli::Args&, const client::Project& project) {
+        auto databases = managed::managedDatabases(listDeployments(cmd.context(), *deps, project.id));
+        if (databases.empty()) {
+          cmd.out() << "No managed databases. Declare one with [[databases]] in vorn.toml.\n";
+          return;
+        }
+        TableWriter table(cmd.out());
+        table.row({"DATABASE", "ENGINE", "FOR APP", "STATUS", "IMAGE"});
+        for (const auto& db : databases) {
+          std::string forApp = client::labelOf(db, managed::kForAppLabel);
+          table.row({db.appName, client::labelOf(db, managed::kEngineLabel), forApp.empty() ? "-" : forApp, db.status,
+                     text::shortImage(db.image)});
+        }
+        table.flush();
+      });
 }
 
 std::unique_ptr<cli::Command> dbDestroyCmd(session::DepsPtr deps) {
-  auto opts = std::make_shared<DbOptions>();
-  auto cmd = cli::Command::make({
-      .use = "destroy <database>",
-      .shortHelp = "Delete a managed database with its data, volume and secrets",
-      .longHelp = "Deletes the database deployment, its volume (all data) and its two secrets.\n"
-                  "This cannot be undone. <database> is the name shown by \"vornctl db list\".",
-      .args = cli::exactArgs(1),
-      .run =
-          [deps, opts](cli::Command& cmd, const cli::Args& args) {
-            const std::string& name = args[0];
-            auto project = session::resolveProject(cmd.context(), *deps, opts->project);
-            auto databases = managed::managedDatabases(listDeployments(cmd.context(), *deps, project.id));
-            auto found = std::find_if(databases.rbegin(), databases.rend(),
-                                      [&](const client::Deployment& db) { return db.appName == name; });
-            if (found == databases.rend()) {
-              throw Error(fmt::format("{} is not a managed database of project {} (see: vornctl db list --project {})",
-                                      text::quoted(name), text::quoted(opts->project), text::visible(opts->project)));
-            }
-            if (!opts->force &&
-                !confirm(cmd.in(), cmd.out(),
-                         fmt::format("Permanently delete database {} with all its data?", text::quoted(name)))) {
-              cmd.out() << "Aborted.\n";
-              return;
-            }
-            managed::ClientAPI api(*deps->client);
-            managed::destroyDatabase(cmd.context(), api, project.id, *found, cmd.out());
-            cmd.out() << fmt::format("Database {} deleted.\n", text::visible(name));
-          },
-  });
-  projectFlag(*cmd, &opts->project);
-  cmd->flags().addToggle("force", 0, &opts->force, false, "Skip confirmation prompt");
+  auto force = std::make_shared<bool>(false);
+  auto cmd = projectCommand(
+      deps,
+      {.use = "destroy <database>",
+       .shortHelp = "Delete a managed database with its data, volume and secrets",
+       .longHelp = "Deletes the database deployment, its volume (all data) and its two secrets.\n"
+                   "This cannot be undone. <database> is the name shown by \"vornctl db list\".",
+       .args = cli::exactArgs(1)},
+      [deps, force](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
+        const std::string& name = args[0];
+        auto databases = managed::managedDatabases(listDeployments(cmd.context(), *deps, project.id));
+        auto found = std::find_if(databases.rbegin(), databases.rend(),
+                                  [&](const client::Deployment& db) { return db.appName == name; });
+        if (found == databases.rend()) {
+          throw Error(fmt::format("{} is not a managed database of project {} (see: vornctl db list --project {})",
+                                  text::quoted(name), text::quoted(project.name), text::visible(project.name)));
+        }
+        if (!*force &&
+            !confirm(cmd.in(), cmd.out(),
+                     fmt::format("Permanently delete database {} with all its data?", text::quoted(name)))) {
+          cmd.out() << "Aborted.\n";
+          return;
+        }
+        managed::ClientAPI api(*deps->client);
+        managed::destroyDatabase(cmd.context(), api, project.id, *found, cmd.out());
+        cmd.out() << fmt::format("Database {} deleted.\n", text::visible(name));
+      });
+  forceFlag(*cmd, force.get());
   return cmd;
 }
 

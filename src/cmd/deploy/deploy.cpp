@@ -19,7 +19,7 @@
 #include "cmd/jobs/deploy_jobs.h"
 #include "cmd/network/egress.h"
 #include "cmd/root/families.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 #include "session/project_lookup.h"
 
 namespace vorn::cmd {

@@ -14,10 +14,10 @@
 #include "client/client.h"
 #include "client/request_path.h"
 #include "cmd/deployments/alert_rules.h"
-#include "cmd/deployments/app_project.h"
 #include "cmd/deployments/deployments.h"
+#include "cmd/shared/flags.h"
 #include "cmd/shared/match_end.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/project_command.h"
 #include "session/channel_lookup.h"
 #include "session/project_lookup.h"
 
@@ -49,35 +49,26 @@ client::List<client::DeploymentAlert> listAlerts(const Context& ctx, const sessi
 }
 
 std::unique_ptr<cli::Command> alertsListCmd(session::DepsPtr deps) {
-  auto project = std::make_shared<std::string>();
-  auto cmd = cli::Command::make({
-      .use = "list <app>",
-      .shortHelp = "List the alert rules of a deployment",
-      .args = cli::exactArgs(1),
-      .run =
-          [deps, project](cli::Command& cmd, const cli::Args& args) {
-            const Context& ctx = cmd.context();
-            const std::string& app = args[0];
-            auto found = projectOfApp(ctx, *deps, *project, app);
-            auto alerts = listAlerts(ctx, *deps, found.id, app);
-            if (alerts.empty()) {
-              cmd.out() << fmt::format(
-                  "{0} has no alerts. Add one with: vornctl deployments alerts set {0} --project {1} --metric "
-                  "cpu_percent --threshold 80\n",
-                  text::visible(app), text::visible(*project));
-              return;
-            }
-            TableWriter table(cmd.out());
-            table.row({"ID", "METRIC", "THRESHOLD", "FOR", "ENABLED", "STATE"});
-            for (const auto& alert : alerts) {
-              table.row({text::shortID(alert.id), alert.metric, alertThreshold(alert), forDuration(alert.forSeconds),
-                         alert.enabled ? "true" : "false", alert.state.empty() ? "-" : alert.state});
-            }
-            table.flush();
-          },
-  });
-  projectFlag(*cmd, project.get());
-  return cmd;
+  return appCommand(
+      deps, {.use = "list <app>", .shortHelp = "List the alert rules of a deployment"},
+      [deps](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
+        const std::string& app = args[0];
+        auto alerts = listAlerts(cmd.context(), *deps, project.id, app);
+        if (alerts.empty()) {
+          cmd.out() << fmt::format(
+              "{0} has no alerts. Add one with: vornctl deployments alerts set {0} --project {1} --metric "
+              "cpu_percent --threshold 80\n",
+              text::visible(app), text::visible(project.name));
+          return;
+        }
+        TableWriter table(cmd.out());
+        table.row({"ID", "METRIC", "THRESHOLD", "FOR", "ENABLED", "STATE"});
+        for (const auto& alert : alerts) {
+          table.row({text::shortID(alert.id), alert.metric, alertThreshold(alert), forDuration(alert.forSeconds),
+                     alert.enabled ? "true" : "false", alert.state.empty() ? "-" : alert.state});
+        }
+        table.flush();
+      });
 }
 
 struct SetOptions {
@@ -137,25 +128,20 @@ std::unique_ptr<cli::Command> alertsSetCmd(session::DepsPtr deps) {
 }
 
 std::unique_ptr<cli::Command> alertsDeleteCmd(session::DepsPtr deps) {
-  auto project = std::make_shared<std::string>();
-  auto cmd = cli::Command::make({
-      .use = "delete <app> <id>",
-      .shortHelp = "Remove an alert rule; the id is the one from the list, or its last characters",
-      .args = cli::exactArgs(2),
-      .run =
-          [deps, project](cli::Command& cmd, const cli::Args& args) {
-            const Context& ctx = cmd.context();
-            const std::string& app = args[0];
-            auto found = projectOfApp(ctx, *deps, *project, app);
-            std::vector<std::string> ids;
-            for (const auto& alert : listAlerts(ctx, *deps, found.id, app)) ids.push_back(alert.id);
-            std::string id = matchEnd(ids, args[1], "alert");
-            withStep("delete alert", [&] { deps->client->deleteDeploymentAlert(ctx, found.id, app, id); });
-            cmd.out() << fmt::format("Alert {} removed.\n", text::visible(text::shortID(id)));
-          },
-  });
-  projectFlag(*cmd, project.get());
-  return cmd;
+  return appCommand(
+      deps,
+      {.use = "delete <app> <id>",
+       .shortHelp = "Remove an alert rule; the id is the one from the list, or its last characters",
+       .args = cli::exactArgs(2)},
+      [deps](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
+        const Context& ctx = cmd.context();
+        const std::string& app = args[0];
+        std::vector<std::string> ids;
+        for (const auto& alert : listAlerts(ctx, *deps, project.id, app)) ids.push_back(alert.id);
+        std::string id = matchEnd(ids, args[1], "alert");
+        withStep("delete alert", [&] { deps->client->deleteDeploymentAlert(ctx, project.id, app, id); });
+        cmd.out() << fmt::format("Alert {} removed.\n", text::visible(text::shortID(id)));
+      });
 }
 
 }  // namespace

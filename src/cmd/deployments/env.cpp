@@ -10,10 +10,10 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "cmd/deployments/app_project.h"
 #include "cmd/deployments/deployments.h"
+#include "cmd/shared/flags.h"
 #include "cmd/shared/name_checks.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/project_command.h"
 
 namespace vorn::cmd {
 
@@ -58,11 +58,10 @@ Env currentEnv(const Context& ctx, const session::Deps& deps, const std::string&
 
 // The platform takes the whole environment at once, so a change reads it,
 // edits a copy and sends all of it back; nothing is sent when a step fails.
-void changeEnv(cli::Command& cmd, const session::Deps& deps, const std::string& projectName, const std::string& app,
+void changeEnv(cli::Command& cmd, const session::Deps& deps, const client::Project& project, const std::string& app,
                const EnvChange& change) {
   const Context& ctx = cmd.context();
-  auto found = projectOfApp(ctx, deps, projectName, app);
-  Env env = currentEnv(ctx, deps, found.id, app);
+  Env env = currentEnv(ctx, deps, project.id, app);
   for (const auto& [name, value] : env) {
     if (value == kMaskedValue) {
       throw Error(fmt::format("{} was deployed before its variables were kept as set, so their values cannot be "
@@ -76,36 +75,27 @@ void changeEnv(cli::Command& cmd, const session::Deps& deps, const std::string& 
   // Made from a map, so that an environment emptied by the change is sent as
   // {} and not as null.
   client::TextMap sent(std::move(env));
-  withStep("set environment", [&] { deps.client->setDeploymentEnv(ctx, found.id, app, sent); });
+  withStep("set environment", [&] { deps.client->setDeploymentEnv(ctx, project.id, app, sent); });
   cmd.out() << fmt::format("Environment of {} updated ({} variable(s)); it is being redeployed.\n",
                            text::quoted(app), count);
 }
 
 std::unique_ptr<cli::Command> envListCmd(session::DepsPtr deps) {
-  auto project = std::make_shared<std::string>();
-  auto cmd = cli::Command::make({
-      .use = "list <app>",
-      .shortHelp = "List the environment variables of a deployment",
-      .args = cli::exactArgs(1),
-      .run =
-          [deps, project](cli::Command& cmd, const cli::Args& args) {
-            const Context& ctx = cmd.context();
-            const std::string& app = args[0];
-            auto found = projectOfApp(ctx, *deps, *project, app);
-            Env env = currentEnv(ctx, *deps, found.id, app);
-            if (env.empty()) {
-              cmd.out() << fmt::format("{} has no environment variables.\n", text::visible(app));
-              return;
-            }
-            for (const auto& [name, value] : env) {
-              cmd.out() << fmt::format("{}={}\n", text::visible(name), text::visible(value));
-            }
-          },
-  });
-  projectFlag(*cmd, project.get());
-  return cmd;
+  return appCommand(deps, {.use = "list <app>", .shortHelp = "List the environment variables of a deployment"},
+                    [deps](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
+                      const std::string& app = args[0];
+                      Env env = currentEnv(cmd.context(), *deps, project.id, app);
+                      if (env.empty()) {
+                        cmd.out() << fmt::format("{} has no environment variables.\n", text::visible(app));
+                        return;
+                      }
+                      for (const auto& [name, value] : env) {
+                        cmd.out() << fmt::format("{}={}\n", text::visible(name), text::visible(value));
+                      }
+                    });
 }
 
+// Built by hand, not with appCommand: its pairs are checked before the app.
 std::unique_ptr<cli::Command> envSetCmd(session::DepsPtr deps) {
   auto project = std::make_shared<std::string>();
   auto cmd = cli::Command::make({
@@ -115,7 +105,8 @@ std::unique_ptr<cli::Command> envSetCmd(session::DepsPtr deps) {
       .run =
           [deps, project](cli::Command& cmd, const cli::Args& args) {
             Env pairs = parsePairs({args.begin() + 1, args.end()});
-            changeEnv(cmd, *deps, *project, args[0], [&](Env& env) {
+            const std::string& app = args[0];
+            changeEnv(cmd, *deps, projectOfApp(cmd.context(), *deps, *project, app), app, [&](Env& env) {
               for (const auto& [name, value] : pairs) env[name] = value;
             });
           },
@@ -125,23 +116,20 @@ std::unique_ptr<cli::Command> envSetCmd(session::DepsPtr deps) {
 }
 
 std::unique_ptr<cli::Command> envUnsetCmd(session::DepsPtr deps) {
-  auto project = std::make_shared<std::string>();
-  auto cmd = cli::Command::make({
-      .use = "unset <app> KEY...",
-      .shortHelp = "Remove one or more environment variables; the deployment is redeployed",
-      .args = cli::minimumArgs(2),
-      .run =
-          [deps, project](cli::Command& cmd, const cli::Args& args) {
-            const std::string& app = args[0];
-            changeEnv(cmd, *deps, *project, app, [&](Env& env) {
-              for (auto name = args.begin() + 1; name != args.end(); ++name) {
-                if (env.erase(*name) == 0) throw Error(fmt::format("{} has no variable {}", text::visible(app), text::quoted(*name)));
-              }
-            });
-          },
-  });
-  projectFlag(*cmd, project.get());
-  return cmd;
+  return appCommand(deps,
+                    {.use = "unset <app> KEY...",
+                     .shortHelp = "Remove one or more environment variables; the deployment is redeployed",
+                     .args = cli::minimumArgs(2)},
+                    [deps](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
+                      const std::string& app = args[0];
+                      changeEnv(cmd, *deps, project, app, [&](Env& env) {
+                        for (auto name = args.begin() + 1; name != args.end(); ++name) {
+                          if (env.erase(*name) == 0) {
+                            throw Error(fmt::format("{} has no variable {}", text::visible(app), text::quoted(*name)));
+                          }
+                        }
+                      });
+                    });
 }
 
 }  // namespace

@@ -13,17 +13,14 @@
 #include "base/table_writer.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "cmd/deployments/app_project.h"
 #include "cmd/deployments/deployments.h"
-#include "cmd/shared/project_flag.h"
-#include "session/project_lookup.h"
+#include "cmd/shared/project_command.h"
 
 namespace vorn::cmd {
 
 namespace {
 
 struct UpdateOptions {
-  std::string project;
   int64_t cpu = 0;
   int64_t memoryMB = 0;
 };
@@ -73,38 +70,30 @@ void printRunning(std::ostream& out, std::string_view verb, const client::Deploy
 }  // namespace
 
 std::unique_ptr<cli::Command> deploymentsListCmd(session::DepsPtr deps) {
-  auto project = std::make_shared<std::string>();
-  auto cmd = cli::Command::make({
-      .use = "list",
-      .shortHelp = "List deployments for a project",
-      .args = cli::noArgs(),
-      .run =
-          [deps, project](cli::Command& cmd, const cli::Args&) {
-            auto found = session::resolveProject(cmd.context(), *deps, *project);
-            auto deployments =
-                withStep("list deployments", [&] { return deps->client->listDeployments(cmd.context(), found.id); });
-            if (deployments.empty()) {
-              cmd.out() << "No deployments for this project.\n";
-              return;
-            }
-            TableWriter table(cmd.out());
-            table.row({"APP", "STATUS", "REPLICAS", "SCOPE", "HOSTNAME", "IMAGE", "CPU", "MEM(MB)", "PORT", "CREATED"});
-            for (const auto& d : deployments) {
-              table.row({d.appName, d.status, replicasCell(d), scopeText(d), d.hostname, d.image, std::to_string(d.cpu),
-                         std::to_string(d.memoryMB), std::to_string(d.port), d.createdAt});
-            }
-            table.flush();
-          },
-  });
-  projectFlag(*cmd, project.get());
-  return cmd;
+  return projectCommand(
+      deps, {.use = "list", .shortHelp = "List deployments for a project", .args = cli::noArgs()},
+      [deps](cli::Command& cmd, const cli::Args&, const client::Project& project) {
+        auto deployments =
+            withStep("list deployments", [&] { return deps->client->listDeployments(cmd.context(), project.id); });
+        if (deployments.empty()) {
+          cmd.out() << "No deployments for this project.\n";
+          return;
+        }
+        TableWriter table(cmd.out());
+        table.row({"APP", "STATUS", "REPLICAS", "SCOPE", "HOSTNAME", "IMAGE", "CPU", "MEM(MB)", "PORT", "CREATED"});
+        for (const auto& d : deployments) {
+          table.row({d.appName, d.status, replicasCell(d), scopeText(d), d.hostname, d.image, std::to_string(d.cpu),
+                     std::to_string(d.memoryMB), std::to_string(d.port), d.createdAt});
+        }
+        table.flush();
+      });
 }
 
 std::unique_ptr<cli::Command> deploymentsGetCmd(session::DepsPtr deps) {
   return appCommand(deps, {.use = "get <app>", .shortHelp = "Get the latest deployment for an app"},
-                    [deps](cli::Command& cmd, const client::Project& project, const std::string& app) {
+                    [deps](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
                       auto deployment = withStep("get deployment", [&] {
-                        return deps->client->getDeployment(cmd.context(), project.id, app);
+                        return deps->client->getDeployment(cmd.context(), project.id, args[0]);
                       });
                       printDeployment(cmd.out(), deployment);
                     });
@@ -112,7 +101,8 @@ std::unique_ptr<cli::Command> deploymentsGetCmd(session::DepsPtr deps) {
 
 std::unique_ptr<cli::Command> deploymentsStopCmd(session::DepsPtr deps) {
   return appCommand(deps, {.use = "stop <app>", .shortHelp = "Stop the active deployment for an app"},
-                    [deps](cli::Command& cmd, const client::Project& project, const std::string& app) {
+                    [deps](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
+                      const std::string& app = args[0];
                       withStep("stop deployment",
                                [&] { deps->client->stopDeployment(cmd.context(), project.id, app); });
                       cmd.out() << fmt::format("Deployment {} stopped.\n", text::quoted(app));
@@ -122,7 +112,8 @@ std::unique_ptr<cli::Command> deploymentsStopCmd(session::DepsPtr deps) {
 std::unique_ptr<cli::Command> deploymentsDeleteCmd(session::DepsPtr deps) {
   return appCommand(
       deps, {.use = "delete <app>", .shortHelp = "Hard-delete a deployment (stops if running, removes all records)"},
-      [deps](cli::Command& cmd, const client::Project& project, const std::string& app) {
+      [deps](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
+        const std::string& app = args[0];
         withStep("delete deployment", [&] { deps->client->deleteDeployment(cmd.context(), project.id, app); });
         cmd.out() << fmt::format("Deployment {} deleted.\n", text::visible(app));
       });
@@ -130,9 +121,9 @@ std::unique_ptr<cli::Command> deploymentsDeleteCmd(session::DepsPtr deps) {
 
 std::unique_ptr<cli::Command> deploymentsStartCmd(session::DepsPtr deps) {
   return appCommand(deps, {.use = "start <app>", .shortHelp = "Start a stopped or failed deployment"},
-                    [deps](cli::Command& cmd, const client::Project& project, const std::string& app) {
+                    [deps](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
                       auto reply = withStep("start deployment", [&] {
-                        return deps->client->startDeployment(cmd.context(), project.id, app);
+                        return deps->client->startDeployment(cmd.context(), project.id, args[0]);
                       });
                       printRunning(cmd.out(), "started", reply);
                     });
@@ -140,9 +131,9 @@ std::unique_ptr<cli::Command> deploymentsStartCmd(session::DepsPtr deps) {
 
 std::unique_ptr<cli::Command> deploymentsRestartCmd(session::DepsPtr deps) {
   return appCommand(deps, {.use = "restart <app>", .shortHelp = "Restart a running deployment in-place"},
-                    [deps](cli::Command& cmd, const client::Project& project, const std::string& app) {
+                    [deps](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
                       auto reply = withStep("restart deployment", [&] {
-                        return deps->client->restartDeployment(cmd.context(), project.id, app);
+                        return deps->client->restartDeployment(cmd.context(), project.id, args[0]);
                       });
                       printRunning(cmd.out(), "restarted", reply);
                     });
@@ -150,25 +141,19 @@ std::unique_ptr<cli::Command> deploymentsRestartCmd(session::DepsPtr deps) {
 
 std::unique_ptr<cli::Command> deploymentsUpdateCmd(session::DepsPtr deps) {
   auto opts = std::make_shared<UpdateOptions>();
-  auto cmd = cli::Command::make({
-      .use = "update <app>",
-      .shortHelp = "Update CPU and/or memory resource limits for an app",
-      .args = cli::exactArgs(1),
-      .run =
-          [deps, opts](cli::Command& cmd, const cli::Args& args) {
-            if (opts->cpu <= 0 && opts->memoryMB <= 0) {
-              throw Error("at least one of --cpu or --memory must be specified");
-            }
-            const std::string& app = args[0];
-            auto project = projectOfApp(cmd.context(), *deps, opts->project, app);
-            auto reply = withStep("update deployment resources", [&] {
-              return deps->client->updateDeploymentResources(cmd.context(), project.id, app, opts->cpu, opts->memoryMB);
-            });
-            cmd.out() << fmt::format("Deployment {} updated. CPU: {}, Memory MB: {}\n", text::quoted(reply.appName),
-                                     reply.cpu, reply.memoryMB);
-          },
-  });
-  projectFlag(*cmd, &opts->project);
+  auto cmd = appCommand(
+      deps, {.use = "update <app>", .shortHelp = "Update CPU and/or memory resource limits for an app"},
+      [opts](const cli::Command&, const cli::Args&) {
+        if (opts->cpu <= 0 && opts->memoryMB <= 0) throw Error("at least one of --cpu or --memory must be specified");
+      },
+      [deps, opts](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
+        auto reply = withStep("update deployment resources", [&] {
+          return deps->client->updateDeploymentResources(cmd.context(), project.id, args[0], opts->cpu,
+                                                         opts->memoryMB);
+        });
+        cmd.out() << fmt::format("Deployment {} updated. CPU: {}, Memory MB: {}\n", text::quoted(reply.appName),
+                                 reply.cpu, reply.memoryMB);
+      });
   cmd->flags().addInt64("cpu", 0, &opts->cpu, 0, "Number of vCPUs");
   cmd->flags().addInt64("memory", 0, &opts->memoryMB, 0, "Memory in MB");
   return cmd;

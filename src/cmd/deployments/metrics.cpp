@@ -9,20 +9,14 @@
 #include "base/metric_format.h"
 #include "base/table_writer.h"
 #include "client/client.h"
-#include "cmd/deployments/app_project.h"
 #include "cmd/deployments/deployments.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/project_command.h"
 
 namespace vorn::cmd {
 
 namespace {
 
 constexpr int kCourseWidth = 24;
-
-struct MetricsOptions {
-  std::string project;
-  std::string range;
-};
 
 std::vector<std::string> seriesRow(const client::MetricSeries& series) {
   std::string name = text::visible(series.name);
@@ -50,32 +44,27 @@ void printMetrics(std::ostream& out, const std::string& app, const client::Deplo
 }  // namespace
 
 std::unique_ptr<cli::Command> deploymentsMetricsCmd(session::DepsPtr deps) {
-  auto opts = std::make_shared<MetricsOptions>();
-  auto cmd = cli::Command::make({
-      .use = "metrics <app>",
-      .shortHelp = "Show CPU, memory and network usage of a deployment",
-      .longHelp = "Shows what a deployment used over a range: the latest value, the average and\n"
-                  "the highest, and a small chart of the course. The usage is summed over all\n"
-                  "running instances.\n"
-                  "\n"
-                  "  vornctl deployments metrics my-app --project my-project\n"
-                  "  vornctl deployments metrics my-app --project my-project --range 24h\n"
-                  "\n"
-                  "Ranges: 1h, 6h, 24h, 7d, 30d.",
-      .args = cli::exactArgs(1),
-      .run =
-          [deps, opts](cli::Command& cmd, const cli::Args& args) {
-            const std::string& app = args[0];
-            const Context& ctx = cmd.context();
-            auto project = projectOfApp(ctx, *deps, opts->project, app);
-            auto metrics = withStep(
-                "metrics", [&] { return deps->client->getDeploymentMetrics(ctx, project.id, app, opts->range); });
-            printMetrics(cmd.out(), app, metrics);
-          },
-      .outputErrors = cli::OutputErrors::ignored,
-  });
-  projectFlag(*cmd, &opts->project);
-  cmd->flags().addText("range", 0, &opts->range, "", "How far back: 1h, 6h, 24h, 7d or 30d (default 1h)");
+  auto range = std::make_shared<std::string>();
+  auto cmd = appCommand(
+      deps,
+      {.use = "metrics <app>",
+       .shortHelp = "Show CPU, memory and network usage of a deployment",
+       .longHelp = "Shows what a deployment used over a range: the latest value, the average and\n"
+                   "the highest, and a small chart of the course. The usage is summed over all\n"
+                   "running instances.\n"
+                   "\n"
+                   "  vornctl deployments metrics my-app --project my-project\n"
+                   "  vornctl deployments metrics my-app --project my-project --range 24h\n"
+                   "\n"
+                   "Ranges: 1h, 6h, 24h, 7d, 30d.",
+       .outputErrors = cli::OutputErrors::ignored},
+      [deps, range](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
+        const std::string& app = args[0];
+        auto metrics = withStep(
+            "metrics", [&] { return deps->client->getDeploymentMetrics(cmd.context(), project.id, app, *range); });
+        printMetrics(cmd.out(), app, metrics);
+      });
+  cmd->flags().addText("range", 0, range.get(), "", "How far back: 1h, 6h, 24h, 7d or 30d (default 1h)");
   return cmd;
 }
 

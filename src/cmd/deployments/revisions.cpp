@@ -9,8 +9,8 @@
 #include "base/short_forms.h"
 #include "base/table_writer.h"
 #include "client/client.h"
-#include "cmd/deployments/app_project.h"
 #include "cmd/deployments/deployments.h"
+#include "cmd/shared/project_command.h"
 
 namespace vorn::cmd {
 
@@ -48,7 +48,8 @@ std::unique_ptr<cli::Command> deploymentsRevisionsCmd(session::DepsPtr deps) {
                          .shortHelp = "List what has been deployed: the history a rollback goes back to",
                          .longHelp = kRevisionsLongHelp,
                          .outputErrors = cli::OutputErrors::ignored},
-                        [deps, limit](cli::Command& cmd, const client::Project& project, const std::string& app) {
+                        [deps, limit](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
+                          const std::string& app = args[0];
                           auto revisions = withStep("list revisions", [&] {
                             return deps->client->listDeploymentRevisions(cmd.context(), project.id, app, *limit);
                           });

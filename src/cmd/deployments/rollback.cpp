@@ -10,10 +10,9 @@
 #include "base/text.h"
 #include "client/client.h"
 #include "client/request_path.h"
-#include "cmd/deployments/app_project.h"
 #include "cmd/deployments/deployments.h"
 #include "cmd/shared/confirm.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/project_command.h"
 
 namespace vorn::cmd {
 
@@ -32,11 +31,6 @@ constexpr const char* kRollbackLongHelp =
 // Only the newest revisions can be rolled back to.
 constexpr int64_t kRollbackWindow = 100;
 constexpr size_t kShortestRevision = 4;
-
-struct RollbackOptions {
-  std::string project;
-  bool force = false;
-};
 
 // The revision to go back to: with nothing wanted the one before the newest
 // (revisions are newest first), else the one whose id ends with the wanted
@@ -76,37 +70,34 @@ std::string rollbackQuestion(const std::string& app, const client::DeploymentRev
 }  // namespace
 
 std::unique_ptr<cli::Command> deploymentsRollbackCmd(session::DepsPtr deps) {
-  auto opts = std::make_shared<RollbackOptions>();
-  auto cmd = cli::Command::make({
-      .use = "rollback <app> [revision]",
-      .shortHelp = "Put an earlier revision of a deployment back into service",
-      .longHelp = kRollbackLongHelp,
-      .args = cli::rangeArgs(1, 2),
-      .run =
-          [deps, opts](cli::Command& cmd, const cli::Args& args) {
-            const Context& ctx = cmd.context();
-            const std::string& app = args[0];
-            auto project = projectOfApp(ctx, *deps, opts->project, app);
-            auto listed = withStep("list revisions", [&] {
-              return deps->client->listDeploymentRevisions(ctx, project.id, app, kRollbackWindow);
-            });
-            const auto& revision = pickRevision(listed.revisions, args.size() > 1 ? args[1] : "");
-            // The id goes into the rollback's path: refuse it before asking.
-            client::checkPathValue(revision.id);
-            if (!opts->force && !confirm(cmd.in(), cmd.out(), rollbackQuestion(app, revision))) {
-              cmd.out() << "Aborted.\n";
-              return;
-            }
-            auto result = withStep("rollback",
-                                   [&] { return deps->client->rollbackDeployment(ctx, project.id, app, revision.id); });
-            cmd.out() << fmt::format(
-                "Rolling {} back to {} ({}). Check it with: vornctl deployments get {} --project {}\n",
-                text::quoted(app), text::visible(text::shortID(revision.id)),
-                text::visible(text::shortImage(result.image)), text::visible(app), text::visible(opts->project));
-          },
-  });
-  projectFlag(*cmd, &opts->project);
-  cmd->flags().addToggle("force", 0, &opts->force, false, "Do not ask for confirmation");
+  auto force = std::make_shared<bool>(false);
+  auto cmd = appCommand(
+      deps,
+      {.use = "rollback <app> [revision]",
+       .shortHelp = "Put an earlier revision of a deployment back into service",
+       .longHelp = kRollbackLongHelp,
+       .args = cli::rangeArgs(1, 2)},
+      [deps, force](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
+        const Context& ctx = cmd.context();
+        const std::string& app = args[0];
+        auto listed = withStep("list revisions", [&] {
+          return deps->client->listDeploymentRevisions(ctx, project.id, app, kRollbackWindow);
+        });
+        const auto& revision = pickRevision(listed.revisions, args.size() > 1 ? args[1] : "");
+        // The id goes into the rollback's path: refuse it before asking.
+        client::checkPathValue(revision.id);
+        if (!*force && !confirm(cmd.in(), cmd.out(), rollbackQuestion(app, revision))) {
+          cmd.out() << "Aborted.\n";
+          return;
+        }
+        auto result =
+            withStep("rollback", [&] { return deps->client->rollbackDeployment(ctx, project.id, app, revision.id); });
+        cmd.out() << fmt::format("Rolling {} back to {} ({}). Check it with: vornctl deployments get {} --project {}\n",
+                                 text::quoted(app), text::visible(text::shortID(revision.id)),
+                                 text::visible(text::shortImage(result.image)), text::visible(app),
+                                 text::visible(project.name));
+      });
+  cmd->flags().addToggle("force", 0, force.get(), false, "Do not ask for confirmation");
   return cmd;
 }
 

@@ -9,9 +9,8 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "cmd/deployments/app_project.h"
 #include "cmd/deployments/deployments.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/project_command.h"
 
 namespace vorn::cmd {
 
@@ -35,7 +34,6 @@ constexpr const char* kScheduleLongHelp =
     "until the schedule (or you) starts it again.";
 
 struct ScheduleOptions {
-  std::string project;
   std::string stop;
   std::string start;
   std::string timezone;
@@ -113,35 +111,34 @@ void printSchedule(std::ostream& out, const std::string& app, const client::Depl
 
 std::unique_ptr<cli::Command> deploymentsScheduleCmd(session::DepsPtr deps) {
   auto opts = std::make_shared<ScheduleOptions>();
-  auto cmd = cli::Command::make({
-      .use = "schedule <app>",
-      .shortHelp = "Show or set when a deployment is stopped and started",
-      .longHelp = kScheduleLongHelp,
-      .args = cli::exactArgs(1),
-      .run =
-          [deps, opts](cli::Command& cmd, const cli::Args& args) {
-            ScheduleChange change = changeOf(cmd, *opts);
-            if (opts->remove && change.any()) throw Error("--remove cannot be combined with other changes");
-            if (change.on && change.off) throw Error("--on and --off contradict each other");
-            const Context& ctx = cmd.context();
-            const std::string& app = args[0];
-            auto project = projectOfApp(ctx, *deps, opts->project, app);
-            if (opts->remove) {
-              withStep("remove schedule", [&] { deps->client->deleteDeploymentSchedule(ctx, project.id, app); });
-              cmd.out() << fmt::format("Schedule of {} removed.\n", text::quoted(app));
-              return;
-            }
-            auto current =
-                withStep("read schedule", [&] { return deps->client->getDeploymentSchedule(ctx, project.id, app); });
-            if (change.any()) {
-              current = withStep("save schedule", [&] {
-                return deps->client->putDeploymentSchedule(ctx, project.id, app, merged(current, change));
-              });
-            }
-            printSchedule(cmd.out(), app, current);
-          },
-  });
-  projectFlag(*cmd, &opts->project);
+  auto cmd = appCommand(
+      deps,
+      {.use = "schedule <app>",
+       .shortHelp = "Show or set when a deployment is stopped and started",
+       .longHelp = kScheduleLongHelp},
+      [opts](const cli::Command& cmd, const cli::Args&) {
+        ScheduleChange change = changeOf(cmd, *opts);
+        if (opts->remove && change.any()) throw Error("--remove cannot be combined with other changes");
+        if (change.on && change.off) throw Error("--on and --off contradict each other");
+      },
+      [deps, opts](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
+        const Context& ctx = cmd.context();
+        const std::string& app = args[0];
+        if (opts->remove) {
+          withStep("remove schedule", [&] { deps->client->deleteDeploymentSchedule(ctx, project.id, app); });
+          cmd.out() << fmt::format("Schedule of {} removed.\n", text::quoted(app));
+          return;
+        }
+        auto current =
+            withStep("read schedule", [&] { return deps->client->getDeploymentSchedule(ctx, project.id, app); });
+        ScheduleChange change = changeOf(cmd, *opts);
+        if (change.any()) {
+          current = withStep("save schedule", [&] {
+            return deps->client->putDeploymentSchedule(ctx, project.id, app, merged(current, change));
+          });
+        }
+        printSchedule(cmd.out(), app, current);
+      });
   auto& flags = cmd->flags();
   flags.addText("stop", 0, &opts->stop, "", "Cron expression for stopping, e.g. \"0 20 * * 1-5\"");
   flags.addText("start", 0, &opts->start, "", "Cron expression for starting, e.g. \"0 7 * * 1-5\"");

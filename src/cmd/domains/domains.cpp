@@ -10,9 +10,8 @@
 #include "cmd/domains/dns_records.h"
 #include "cmd/root/build_settings.h"
 #include "cmd/root/families.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/project_command.h"
 #include "session/domain_rows.h"
-#include "session/project_lookup.h"
 
 namespace vorn::cmd {
 
@@ -41,71 +40,54 @@ std::string domainsLongHelp() {
 }
 
 std::unique_ptr<cli::Command> domainsListCmd(session::DepsPtr deps) {
-  auto project = std::make_shared<std::string>();
-  auto cmd = cli::Command::make({
-      .use = "list --project <project>",
-      .shortHelp = "List the addresses of the project's apps, the platform's and your own",
-      .args = cli::noArgs(),
-      .run =
-          [deps, project](cli::Command& cmd, const cli::Args&) {
-            const Context& ctx = cmd.context();
-            auto found = session::resolveProject(ctx, *deps, *project);
-            auto deployments =
-                withStep("list deployments", [&] { return deps->client->listDeployments(ctx, found.id); });
-            auto rows = session::projectDomains(deployments);
-            if (rows.empty()) {
-              cmd.out() << "No addresses. Apps get one when they are deployed with a port.\n";
-              return;
-            }
-            TableWriter table(cmd.out());
-            table.row({"DOMAIN", "APP", "KIND"});
-            for (const session::DomainRow& row : rows) {
-              table.row({text::visible(row.domain), text::visible(row.app), row.kind});
-            }
-            table.flush();
-          },
-  });
-  projectFlag(*cmd, project.get());
-  return cmd;
+  return projectCommand(
+      deps,
+      {.use = "list --project <project>",
+       .shortHelp = "List the addresses of the project's apps, the platform's and your own",
+       .args = cli::noArgs()},
+      [deps](cli::Command& cmd, const cli::Args&, const client::Project& project) {
+        auto deployments =
+            withStep("list deployments", [&] { return deps->client->listDeployments(cmd.context(), project.id); });
+        auto rows = session::projectDomains(deployments);
+        if (rows.empty()) {
+          cmd.out() << "No addresses. Apps get one when they are deployed with a port.\n";
+          return;
+        }
+        TableWriter table(cmd.out());
+        table.row({"DOMAIN", "APP", "KIND"});
+        for (const session::DomainRow& row : rows) {
+          table.row({text::visible(row.domain), text::visible(row.app), row.kind});
+        }
+        table.flush();
+      });
 }
 
 std::unique_ptr<cli::Command> domainsChallengeCmd(session::DepsPtr deps) {
-  auto project = std::make_shared<std::string>();
-  auto cmd = cli::Command::make({
-      .use = "challenge <domain>",
-      .shortHelp = "Show the TXT record that proves you control a domain",
-      .args = cli::exactArgs(1),
-      .run =
-          [deps, project](cli::Command& cmd, const cli::Args& args) {
-            const Context& ctx = cmd.context();
-            auto found = session::resolveProject(ctx, *deps, *project);
-            auto challenge =
-                withStep("domain challenge", [&] { return deps->client->domainChallenge(ctx, found.id, args[0]); });
-            printChallenge(cmd.out(), challenge);
-          },
-  });
-  projectFlag(*cmd, project.get());
-  return cmd;
+  return projectCommand(
+      deps,
+      {.use = "challenge <domain>",
+       .shortHelp = "Show the TXT record that proves you control a domain",
+       .args = cli::exactArgs(1)},
+      [deps](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
+        auto challenge = withStep(
+            "domain challenge", [&] { return deps->client->domainChallenge(cmd.context(), project.id, args[0]); });
+        printChallenge(cmd.out(), challenge);
+      });
 }
 
 std::unique_ptr<cli::Command> domainsVerifyCmd(session::DepsPtr deps) {
-  auto project = std::make_shared<std::string>();
-  auto cmd = cli::Command::make({
-      .use = "verify <domain>",
-      .shortHelp = "Check the TXT record and the CNAME of a domain now",
-      .args = cli::exactArgs(1),
-      .run =
-          [deps, project](cli::Command& cmd, const cli::Args& args) {
-            const Context& ctx = cmd.context();
-            auto found = session::resolveProject(ctx, *deps, *project);
-            auto challenge =
-                withStep("verify domain", [&] { return deps->client->verifyDomain(ctx, found.id, args[0]); });
-            printChallenge(cmd.out(), challenge);
-            printCNAMECheck(ctx, cmd.out(), args[0]);
-          },
-  });
-  projectFlag(*cmd, project.get());
-  return cmd;
+  return projectCommand(
+      deps,
+      {.use = "verify <domain>",
+       .shortHelp = "Check the TXT record and the CNAME of a domain now",
+       .args = cli::exactArgs(1)},
+      [deps](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
+        const Context& ctx = cmd.context();
+        auto challenge =
+            withStep("verify domain", [&] { return deps->client->verifyDomain(ctx, project.id, args[0]); });
+        printChallenge(cmd.out(), challenge);
+        printCNAMECheck(ctx, cmd.out(), args[0]);
+      });
 }
 
 }  // namespace

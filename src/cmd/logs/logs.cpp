@@ -2,12 +2,11 @@
 
 #include "base/error.h"
 #include "client/client.h"
-#include "client/request_path.h"
 #include "cmd/logs/history.h"
 #include "cmd/logs/stream.h"
 #include "cmd/root/families.h"
-#include "cmd/shared/project_flag.h"
-#include "session/project_lookup.h"
+#include "cmd/shared/flags.h"
+#include "cmd/shared/project_command.h"
 
 namespace vorn::cmd {
 
@@ -49,10 +48,8 @@ void runLogs(cli::Command& cmd, const session::Deps& deps, const LogsOptions& op
   if (opts.tail > 0 && opts.follow) {
     throw Error("--tail shows the end of what has been logged and cannot be combined with --follow");
   }
-  // The app name goes into request paths.
-  client::checkPathValue(app);
   const Context& ctx = cmd.context();
-  auto project = session::resolveProject(ctx, deps, opts.project);
+  auto project = projectOfApp(ctx, deps, opts.project, app);
 
   if (!opts.since.empty() || !opts.until.empty()) {
     if (opts.follow) throw Error("--since/--until read the history and cannot be combined with --follow");

@@ -7,7 +7,8 @@
 #include "cmd/network/egress.h"
 #include "cmd/network/egress_rules.h"
 #include "cmd/root/families.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
+#include "cmd/shared/project_command.h"
 #include "session/project_lookup.h"
 
 namespace vorn::cmd {
@@ -48,20 +49,10 @@ client::ProjectEgress currentEgress(const Context& ctx, const session::Deps& dep
 }
 
 std::unique_ptr<cli::Command> networkShowCmd(session::DepsPtr deps) {
-  auto project = std::make_shared<std::string>();
-  auto cmd = cli::Command::make({
-      .use = "show",
-      .shortHelp = "Show the project's outbound list",
-      .args = cli::noArgs(),
-      .run =
-          [deps, project](cli::Command& cmd, const cli::Args&) {
-            const Context& ctx = cmd.context();
-            auto found = session::resolveProject(ctx, *deps, *project);
-            printEgress(cmd.out(), currentEgress(ctx, *deps, found.id));
-          },
-  });
-  projectFlag(*cmd, project.get());
-  return cmd;
+  return projectCommand(deps, {.use = "show", .shortHelp = "Show the project's outbound list", .args = cli::noArgs()},
+                        [deps](cli::Command& cmd, const cli::Args&, const client::Project& project) {
+                          printEgress(cmd.out(), currentEgress(cmd.context(), *deps, project.id));
+                        });
 }
 
 struct SetOptions {
@@ -70,6 +61,8 @@ struct SetOptions {
   std::vector<std::string> rules;
 };
 
+// set, add and remove are built by hand, not with projectCommand: their rules
+// are checked before the project is looked up.
 std::unique_ptr<cli::Command> networkSetCmd(session::DepsPtr deps) {
   auto opts = std::make_shared<SetOptions>();
   auto cmd = cli::Command::make({

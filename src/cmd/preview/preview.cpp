@@ -8,7 +8,7 @@
 #include "cmd/deploy/config.h"
 #include "cmd/preview/rewrite.h"
 #include "cmd/root/families.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 #include "managed/client_api.h"
 #include "managed/destroy.h"
 #include "managed/labels.h"

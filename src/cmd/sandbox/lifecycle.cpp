@@ -11,11 +11,10 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "client/request_path.h"
 #include "cmd/sandbox/sandbox.h"
 #include "cmd/shared/confirm.h"
-#include "cmd/shared/project_flag.h"
-#include "session/project_lookup.h"
+#include "cmd/shared/flags.h"
+#include "cmd/shared/project_command.h"
 
 namespace vorn::cmd {
 
@@ -30,8 +29,7 @@ struct LifecycleOptions {
 // read is reported under the step of the action it guards.
 client::Project sandboxProject(const Context& ctx, const session::Deps& deps, const std::string& projectName,
                                const std::string& name, std::string_view step) {
-  client::checkPathValue(name);  // before any request: it goes into paths
-  auto project = session::resolveProject(ctx, deps, projectName);
+  auto project = projectOfApp(ctx, deps, projectName, name);
   auto deployment = withStep(step, [&] { return deps.client->getDeployment(ctx, project.id, name); });
   if (deployment.kind != "sandbox") {
     throw Error(fmt::format("{} in project {} is not a sandbox — list the sandboxes with: vornctl sandbox list "

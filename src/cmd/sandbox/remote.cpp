@@ -6,7 +6,7 @@
 
 #include "base/error.h"
 #include "cmd/sandbox/sandbox.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
 #include "cmd/shared/remote_app.h"
 
 namespace vorn::cmd {

@@ -15,7 +15,8 @@
 #include "cmd/deploy/outcome.h"
 #include "cmd/root/families.h"
 #include "cmd/shared/name_checks.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
+#include "cmd/shared/project_command.h"
 #include "session/project_lookup.h"
 
 namespace vorn::cmd {
@@ -37,6 +38,8 @@ client::TextMap secretReferences(const std::vector<std::string>& keys) {
   return env;
 }
 
+// Built by hand, not with projectCommand: the name and the secrets are
+// checked before the project is looked up.
 std::unique_ptr<cli::Command> sandboxCreateCmd(session::DepsPtr deps) {
   auto opts = std::make_shared<CreateOptions>();
   auto cmd = cli::Command::make({
@@ -77,15 +80,12 @@ std::unique_ptr<cli::Command> sandboxCreateCmd(session::DepsPtr deps) {
 }
 
 std::unique_ptr<cli::Command> sandboxListCmd(session::DepsPtr deps) {
-  auto project = std::make_shared<std::string>();
-  auto cmd = cli::Command::make({
-      .use = "list --project <project>",
-      .shortHelp = "List the sandboxes of a project",
-      .args = cli::noArgs(),
-      .run = [deps, project](cli::Command& cmd, const cli::Args&) {
-        const Context& ctx = cmd.context();
-        auto found = session::resolveProject(ctx, *deps, *project);
-        auto deployments = withStep("list sandboxes", [&] { return deps->client->listDeployments(ctx, found.id); });
+  return projectCommand(
+      deps,
+      {.use = "list --project <project>", .shortHelp = "List the sandboxes of a project", .args = cli::noArgs()},
+      [deps](cli::Command& cmd, const cli::Args&, const client::Project& project) {
+        auto deployments =
+            withStep("list sandboxes", [&] { return deps->client->listDeployments(cmd.context(), project.id); });
         std::vector<client::Deployment> sandboxes;
         std::copy_if(deployments.begin(), deployments.end(), std::back_inserter(sandboxes),
                      [](const client::Deployment& d) { return d.kind == "sandbox"; });
@@ -99,10 +99,7 @@ std::unique_ptr<cli::Command> sandboxListCmd(session::DepsPtr deps) {
           table.row({d.appName, d.status, std::to_string(d.cpu), std::to_string(d.memoryMB), d.createdAt});
         }
         table.flush();
-      },
-  });
-  projectFlag(*cmd, project.get());
-  return cmd;
+      });
 }
 
 }  // namespace

@@ -10,57 +10,39 @@
 #include "client/client.h"
 #include "cmd/root/families.h"
 #include "cmd/secrets/set.h"
-#include "cmd/shared/project_flag.h"
-#include "session/project_lookup.h"
+#include "cmd/shared/project_command.h"
 
 namespace vorn::cmd {
 
 namespace {
 
 std::unique_ptr<cli::Command> secretsListCmd(session::DepsPtr deps) {
-  auto project = std::make_shared<std::string>();
-  auto cmd = cli::Command::make({
-      .use = "list",
-      .shortHelp = "List secret keys for a project (values are never shown)",
-      .args = cli::noArgs(),
-      .run =
-          [deps, project](cli::Command& cmd, const cli::Args&) {
-            const Context& ctx = cmd.context();
-            auto found = session::resolveProject(ctx, *deps, *project);
-            auto secrets = withStep("list secrets", [&] { return deps->client->listSecrets(ctx, found.id); });
-            if (secrets.empty()) {
-              cmd.out() << fmt::format("No secrets. Set one with: vornctl secrets set <key> --project {}\n",
-                                       text::visible(*project));
-              return;
-            }
-            TableWriter table(cmd.out());
-            table.row({"KEY", "CREATED"});
-            for (const auto& secret : secrets) {
-              table.row({text::visible(secret.key), text::visible(secret.createdAt)});
-            }
-            table.flush();
-          },
-  });
-  projectFlag(*cmd, project.get());
-  return cmd;
+  return projectCommand(
+      deps,
+      {.use = "list", .shortHelp = "List secret keys for a project (values are never shown)", .args = cli::noArgs()},
+      [deps](cli::Command& cmd, const cli::Args&, const client::Project& project) {
+        auto secrets = withStep("list secrets", [&] { return deps->client->listSecrets(cmd.context(), project.id); });
+        if (secrets.empty()) {
+          cmd.out() << fmt::format("No secrets. Set one with: vornctl secrets set <key> --project {}\n",
+                                   text::visible(project.name));
+          return;
+        }
+        TableWriter table(cmd.out());
+        table.row({"KEY", "CREATED"});
+        for (const auto& secret : secrets) {
+          table.row({text::visible(secret.key), text::visible(secret.createdAt)});
+        }
+        table.flush();
+      });
 }
 
 std::unique_ptr<cli::Command> secretsDeleteCmd(session::DepsPtr deps) {
-  auto project = std::make_shared<std::string>();
-  auto cmd = cli::Command::make({
-      .use = "delete <key>",
-      .shortHelp = "Delete a secret from a project",
-      .args = cli::exactArgs(1),
-      .run =
-          [deps, project](cli::Command& cmd, const cli::Args& args) {
-            const Context& ctx = cmd.context();
-            auto found = session::resolveProject(ctx, *deps, *project);
-            withStep("delete secret", [&] { deps->client->deleteSecret(ctx, found.id, args[0]); });
-            cmd.out() << fmt::format("Secret {} deleted.\n", text::quoted(args[0]));
-          },
-  });
-  projectFlag(*cmd, project.get());
-  return cmd;
+  return projectCommand(
+      deps, {.use = "delete <key>", .shortHelp = "Delete a secret from a project", .args = cli::exactArgs(1)},
+      [deps](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
+        withStep("delete secret", [&] { deps->client->deleteSecret(cmd.context(), project.id, args[0]); });
+        cmd.out() << fmt::format("Secret {} deleted.\n", text::quoted(args[0]));
+      });
 }
 
 }  // namespace

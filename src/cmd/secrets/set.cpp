@@ -14,8 +14,7 @@
 #include "base/text.h"
 #include "client/client.h"
 #include "cmd/root/services.h"
-#include "cmd/shared/project_flag.h"
-#include "session/project_lookup.h"
+#include "cmd/shared/project_command.h"
 
 namespace vorn::cmd {
 
@@ -69,23 +68,17 @@ std::string readSecretValue(const cli::Command& cmd, const std::string& key) {
 }
 
 std::unique_ptr<cli::Command> secretsSetCmd(session::DepsPtr deps) {
-  auto project = std::make_shared<std::string>();
-  auto cmd = cli::Command::make({
-      .use = "set <key>",
-      .shortHelp = "Set a secret (asked for hidden on a terminal, or read from a pipe)",
-      .args = cli::exactArgs(1),
-      .run =
-          [deps, project](cli::Command& cmd, const cli::Args& args) {
-            const std::string& key = args[0];
-            const Context& ctx = cmd.context();
-            auto found = session::resolveProject(ctx, *deps, *project);
-            std::string value = readSecretValue(cmd, key);
-            withStep("set secret", [&] { deps->client->setSecret(ctx, found.id, key, value); });
-            cmd.out() << fmt::format("Secret {} set.\n", text::quoted(key));
-          },
-  });
-  projectFlag(*cmd, project.get());
-  return cmd;
+  return projectCommand(
+      deps,
+      {.use = "set <key>",
+       .shortHelp = "Set a secret (asked for hidden on a terminal, or read from a pipe)",
+       .args = cli::exactArgs(1)},
+      [deps](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
+        const std::string& key = args[0];
+        std::string value = readSecretValue(cmd, key);
+        withStep("set secret", [&] { deps->client->setSecret(cmd.context(), project.id, key, value); });
+        cmd.out() << fmt::format("Secret {} set.\n", text::quoted(key));
+      });
 }
 
 }  // namespace vorn::cmd

@@ -13,12 +13,11 @@
 #include "base/text.h"
 #include "client/client.h"
 #include "client/errors.h"
-#include "client/request_path.h"
 #include "cmd/root/services.h"
 #include "cmd/shared/confirm.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
+#include "cmd/shared/project_command.h"
 #include "exec/remote.h"
-#include "session/project_lookup.h"
 
 namespace vorn::cmd {
 
@@ -46,8 +45,7 @@ std::optional<std::vector<std::string>> replicaChoice(const Error& e) {
 
 std::unique_ptr<exec::SshClient> connectApp(const Context& ctx, const session::Deps& deps, const std::string& project,
                                             const std::string& app, const std::string& replica) {
-  client::checkPathValue(app);  // before any request: it goes into paths
-  client::Project found = session::resolveProject(ctx, deps, project);
+  client::Project found = projectOfApp(ctx, deps, project, app);
   auto issue = [&](const Context& issueCtx, const std::string& publicKey) {
     client::ExecSession session = deps.client->issueExecSession(
         issueCtx, found.id, app, client::ExecSessionRequest{.publicKey = publicKey, .replica = replica});

@@ -15,7 +15,8 @@
 // Remote commands and consoles in a project's app, over the exec gateway.
 namespace vorn::cmd {
 
-// What the help of exec and console says about access to an app.
+// What the help of exec, console and the volume file commands says about
+// access to an app: all of them run over the exec gateway.
 inline constexpr const char* kConsoleAccessNote =
     "Exec must be enabled per deployment first; an editor can do that. It needs an\n"
     "interactive login: run \"vornctl login\". A personal access token (--token) is refused.";

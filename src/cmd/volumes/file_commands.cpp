@@ -8,7 +8,8 @@
 #include "base/error.h"
 #include "base/interrupt.h"
 #include "base/output_streams.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
+#include "cmd/shared/remote_app.h"
 #include "cmd/volumes/copy.h"
 #include "cmd/volumes/files.h"
 #include "cmd/volumes/volumes.h"
@@ -17,10 +18,6 @@
 namespace vorn::cmd {
 
 namespace {
-
-constexpr const char* accessNote =
-    "Exec must be enabled per deployment first; an editor can do that. It needs an\n"
-    "interactive login: run \"vornctl login\". A personal access token (--token) is refused.";
 
 struct VolumeFileOptions {
   std::string project;
@@ -37,7 +34,7 @@ std::unique_ptr<cli::Command> volumesLsCmd(session::DepsPtr deps) {
       .longHelp = fmt::format(
           "List a folder on a volume the app has mounted. The path is absolute (below a mount\n"
           "path) or relative to the app's only volume; without one, the volume's top folder is listed.\n\n{}",
-          accessNote),
+          kConsoleAccessNote),
       .example = "  vornctl volumes ls web --project shop\n  vornctl volumes ls web:/data/uploads --project shop",
       .args = cli::exactArgs(1),
       .run = [deps, opts](cli::Command& cmd, const cli::Args& args) {
@@ -63,7 +60,7 @@ std::unique_ptr<cli::Command> volumesCpCmd(session::DepsPtr deps) {
           "Copy one file between this machine and a volume the app has mounted. One side is\n"
           "<app>:<path>; \"-\" is stdin or stdout. Copying to a folder keeps the file name; an existing\n"
           "file is replaced.\n\n{}",
-          accessNote),
+          kConsoleAccessNote),
       .example = "  vornctl volumes cp backup.sql web:/data/ --project shop\n"
                  "  vornctl volumes cp web:/data/report.pdf . --project shop\n"
                  "  vornctl volumes cp web:/data/app.log - --project shop | tail",
@@ -97,7 +94,7 @@ std::unique_ptr<cli::Command> volumesRmCmd(session::DepsPtr deps) {
       .longHelp = fmt::format(
           "Delete a file on a volume the app has mounted, or with -r a folder and everything in\n"
           "it. Only a snapshot brings it back.\n\n{}",
-          accessNote),
+          kConsoleAccessNote),
       .example = "  vornctl volumes rm web:/data/old.log --project shop\n"
                  "  vornctl volumes rm web:/data/cache -r --project shop",
       .args = cli::exactArgs(1),

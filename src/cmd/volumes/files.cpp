@@ -12,10 +12,8 @@
 #include "base/table_writer.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "client/request_path.h"
 #include "cmd/root/services.h"
-#include "cmd/shared/project_flag.h"
-#include "session/project_lookup.h"
+#include "cmd/shared/project_command.h"
 
 namespace vorn::cmd {
 
@@ -55,8 +53,7 @@ std::string cleanPath(std::string_view path) {
 
 std::vector<std::string> mountsOf(const Context& ctx, const session::Deps& deps, const std::string& project,
                                   const std::string& app) {
-  client::checkPathValue(app);  // before any request: it goes into paths
-  client::Project found = session::resolveProject(ctx, deps, project);
+  client::Project found = projectOfApp(ctx, deps, project, app);
   client::Deployment deployment =
       withStep(fmt::format("deployment {}", text::visible(app)), [&] { return deps.client->getDeployment(ctx, found.id, app); });
   auto volumes = withStep("list volumes", [&] { return deps.client->listVolumes(ctx, found.id); });

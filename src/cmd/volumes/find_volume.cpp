@@ -4,18 +4,16 @@
 #include "base/text.h"
 #include "client/client.h"
 #include "cmd/volumes/volumes.h"
-#include "session/project_lookup.h"
 
 namespace vorn::cmd {
 
-FoundVolume findVolume(const Context& ctx, const session::Deps& deps, const std::string& project,
-                       const std::string& name) {
-  auto found = session::resolveProject(ctx, deps, project);
-  auto volumes = withStep("list volumes", [&] { return deps.client->listVolumes(ctx, found.id); });
+client::Volume findVolume(const Context& ctx, const session::Deps& deps, const client::Project& project,
+                          const std::string& name) {
+  auto volumes = withStep("list volumes", [&] { return deps.client->listVolumes(ctx, project.id); });
   for (auto& volume : volumes) {
-    if (volume.name == name) return {std::move(found), std::move(volume)};
+    if (volume.name == name) return std::move(volume);
   }
-  throw Error(fmt::format("volume {} not found in project {}", text::quoted(name), text::quoted(project)));
+  throw Error(fmt::format("volume {} not found in project {}", text::quoted(name), text::quoted(project.name)));
 }
 
 }  // namespace vorn::cmd

@@ -6,7 +6,7 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/project_command.h"
 #include "cmd/volumes/volumes.h"
 
 namespace vorn::cmd {
@@ -14,7 +14,6 @@ namespace vorn::cmd {
 namespace {
 
 struct ScheduleOptions {
-  std::string project;
   int hourUTC = 2;
   int keep = 7;
   bool off = false;
@@ -53,33 +52,33 @@ void printPolicy(std::ostream& out, std::string_view volumeName, const client::S
 
 std::unique_ptr<cli::Command> snapshotsScheduleCmd(session::DepsPtr deps) {
   auto opts = std::make_shared<ScheduleOptions>();
-  auto cmd = cli::Command::make({
-      .use = "schedule <volume>",
-      .shortHelp = "Show or set the automatic daily snapshot (--at, --keep, --off)",
-      .longHelp = "Without flags, shows the volume's automatic-snapshot schedule.\n\n"
-                  "  vornctl volumes snapshots schedule data --project app --at 3 --keep 10\n"
-                  "  vornctl volumes snapshots schedule data --project app --off\n\n"
-                  "--at is the hour in UTC (0-23); --keep is how many automatic ones to keep (1-14).\n"
-                  "Recovery points you took yourself are never removed by the schedule.",
-      .args = cli::exactArgs(1),
-      .run = [deps, opts](cli::Command& cmd, const cli::Args& args) {
+  auto cmd = projectCommand(
+      deps,
+      {.use = "schedule <volume>",
+       .shortHelp = "Show or set the automatic daily snapshot (--at, --keep, --off)",
+       .longHelp = "Without flags, shows the volume's automatic-snapshot schedule.\n\n"
+                   "  vornctl volumes snapshots schedule data --project app --at 3 --keep 10\n"
+                   "  vornctl volumes snapshots schedule data --project app --off\n\n"
+                   "--at is the hour in UTC (0-23); --keep is how many automatic ones to keep (1-14).\n"
+                   "Recovery points you took yourself are never removed by the schedule.",
+       .args = cli::exactArgs(1)},
+      [opts](const cli::Command& cmd, const cli::Args&) {
         if (opts->off && (cmd.flagChanged("at") || cmd.flagChanged("keep") || opts->on)) {
           throw Error("--off cannot be combined with --at, --keep or --on");
         }
+      },
+      [deps, opts](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
         const Context& ctx = cmd.context();
-        auto [project, volume] = findVolume(ctx, *deps, opts->project, args[0]);
+        auto volume = findVolume(ctx, *deps, project, args[0]);
         // The ranges of the help text are the platform's to enforce.
         auto change = policyChange(cmd, *opts);
-        auto policy = change ? withStep("save schedule",
-                                        [&] {
-                                          return deps->client->putSnapshotPolicy(ctx, project.id, volume.id, *change);
-                                        })
-                             : withStep("read schedule",
-                                        [&] { return deps->client->getSnapshotPolicy(ctx, project.id, volume.id); });
+        auto policy =
+            change ? withStep("save schedule",
+                              [&] { return deps->client->putSnapshotPolicy(ctx, project.id, volume.id, *change); })
+                   : withStep("read schedule",
+                              [&] { return deps->client->getSnapshotPolicy(ctx, project.id, volume.id); });
         printPolicy(cmd.out(), volume.name, policy);
-      },
-  });
-  projectFlag(*cmd, &opts->project);
+      });
   auto& flags = cmd->flags();
   flags.addInt("at", 0, &opts->hourUTC, 2, "Hour of the day in UTC (0-23)");
   flags.addInt("keep", 0, &opts->keep, 7, "How many automatic recovery points to keep (1-14)");

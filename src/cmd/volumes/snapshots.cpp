@@ -8,7 +8,8 @@
 #include "base/text.h"
 #include "client/client.h"
 #include "cmd/shared/confirm.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
+#include "cmd/shared/project_command.h"
 #include "cmd/volumes/snapshot_schedule.h"
 #include "cmd/volumes/volumes.h"
 
@@ -18,16 +19,6 @@ namespace {
 
 constexpr double kBytesPerGB = 1024.0 * 1024.0 * 1024.0;
 
-struct CreateOptions {
-  std::string project;
-  std::string name;
-};
-
-struct ForceOptions {
-  std::string project;
-  bool force = false;
-};
-
 std::string sizeCell(int64_t bytes) {
   return bytes > 0 ? fmt::format("{:.1f} GB", static_cast<double>(bytes) / kBytesPerGB) : "-";
 }
@@ -36,20 +27,17 @@ std::string sizeCell(int64_t bytes) {
 std::string kindCell(const std::string& name) { return name.starts_with("auto-") ? "automatic" : "manual"; }
 
 std::unique_ptr<cli::Command> snapshotsListCmd(session::DepsPtr deps) {
-  auto projectName = std::make_shared<std::string>();
-  auto cmd = cli::Command::make({
-      .use = "list <volume>",
-      .shortHelp = "List a volume's recovery points",
-      .args = cli::exactArgs(1),
-      .run = [deps, projectName](cli::Command& cmd, const cli::Args& args) {
+  return projectCommand(
+      deps, {.use = "list <volume>", .shortHelp = "List a volume's recovery points", .args = cli::exactArgs(1)},
+      [deps](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
         const Context& ctx = cmd.context();
-        auto [project, volume] = findVolume(ctx, *deps, *projectName, args[0]);
+        auto volume = findVolume(ctx, *deps, project, args[0]);
         auto snapshots =
             withStep("list snapshots", [&] { return deps->client->listSnapshots(ctx, project.id, volume.id); });
         if (snapshots.empty()) {
           cmd.out() << fmt::format(
               "No recovery points. Take one with: vornctl volumes snapshots create {} --project {}\n",
-              text::visible(volume.name), text::visible(*projectName));
+              text::visible(volume.name), text::visible(project.name));
           return;
         }
         TableWriter table(cmd.out());
@@ -58,81 +46,73 @@ std::unique_ptr<cli::Command> snapshotsListCmd(session::DepsPtr deps) {
           table.row({snapshot.name, sizeCell(snapshot.sizeBytes), kindCell(snapshot.name)});
         }
         table.flush();
-      },
-  });
-  projectFlag(*cmd, projectName.get());
-  return cmd;
+      });
 }
 
 std::unique_ptr<cli::Command> snapshotsCreateCmd(session::DepsPtr deps) {
-  auto opts = std::make_shared<CreateOptions>();
-  auto cmd = cli::Command::make({
-      .use = "create <volume>",
-      .shortHelp = "Take a recovery point (the deployment must be stopped)",
-      .args = cli::exactArgs(1),
-      .run = [deps, opts](cli::Command& cmd, const cli::Args& args) {
+  auto name = std::make_shared<std::string>();
+  auto cmd = projectCommand(
+      deps,
+      {.use = "create <volume>",
+       .shortHelp = "Take a recovery point (the deployment must be stopped)",
+       .args = cli::exactArgs(1)},
+      [deps, name](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
         const Context& ctx = cmd.context();
-        auto [project, volume] = findVolume(ctx, *deps, opts->project, args[0]);
+        auto volume = findVolume(ctx, *deps, project, args[0]);
         // Whether the deployment is stopped is the platform's to judge.
         std::string taken = withStep(
-            "create snapshot", [&] { return deps->client->createSnapshot(ctx, project.id, volume.id, opts->name); });
+            "create snapshot", [&] { return deps->client->createSnapshot(ctx, project.id, volume.id, *name); });
         cmd.out() << fmt::format("Recovery point {} taken for volume {}.\n", text::quoted(taken),
                                  text::quoted(volume.name));
-      },
-  });
-  projectFlag(*cmd, &opts->project);
-  cmd->flags().addText("name", 0, &opts->name, "", "Name for the recovery point (default: a sortable timestamp)");
+      });
+  cmd->flags().addText("name", 0, name.get(), "", "Name for the recovery point (default: a sortable timestamp)");
   return cmd;
 }
 
 std::unique_ptr<cli::Command> snapshotsDeleteCmd(session::DepsPtr deps) {
-  auto opts = std::make_shared<ForceOptions>();
-  auto cmd = cli::Command::make({
-      .use = "delete <volume> <snapshot>",
-      .shortHelp = "Remove a recovery point",
-      .args = cli::exactArgs(2),
-      .run = [deps, opts](cli::Command& cmd, const cli::Args& args) {
+  auto force = std::make_shared<bool>(false);
+  auto cmd = projectCommand(
+      deps,
+      {.use = "delete <volume> <snapshot>", .shortHelp = "Remove a recovery point", .args = cli::exactArgs(2)},
+      [deps, force](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
         const Context& ctx = cmd.context();
-        auto [project, volume] = findVolume(ctx, *deps, opts->project, args[0]);
+        auto volume = findVolume(ctx, *deps, project, args[0]);
         const std::string& snapshot = args[1];
         std::string question = fmt::format("Remove recovery point {} of volume {}?", text::quoted(snapshot),
                                            text::quoted(volume.name));
-        if (!opts->force && !confirm(cmd.in(), cmd.out(), question)) {
+        if (!*force && !confirm(cmd.in(), cmd.out(), question)) {
           cmd.out() << "Aborted.\n";
           return;
         }
         withStep("delete snapshot", [&] { deps->client->deleteSnapshot(ctx, project.id, volume.id, snapshot); });
         cmd.out() << fmt::format("Recovery point {} removed.\n", text::quoted(snapshot));
-      },
-  });
-  projectFlag(*cmd, &opts->project);
-  cmd->flags().addToggle("force", 0, &opts->force, false, "Skip confirmation prompt");
+      });
+  forceFlag(*cmd, force.get());
   return cmd;
 }
 
 std::unique_ptr<cli::Command> snapshotsRestoreCmd(session::DepsPtr deps) {
-  auto opts = std::make_shared<ForceOptions>();
-  auto cmd = cli::Command::make({
-      .use = "restore <volume> <snapshot>",
-      .shortHelp = "Roll a volume back to a recovery point (discards everything written since)",
-      .args = cli::exactArgs(2),
-      .run = [deps, opts](cli::Command& cmd, const cli::Args& args) {
+  auto force = std::make_shared<bool>(false);
+  auto cmd = projectCommand(
+      deps,
+      {.use = "restore <volume> <snapshot>",
+       .shortHelp = "Roll a volume back to a recovery point (discards everything written since)",
+       .args = cli::exactArgs(2)},
+      [deps, force](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
         const Context& ctx = cmd.context();
-        auto [project, volume] = findVolume(ctx, *deps, opts->project, args[0]);
+        auto volume = findVolume(ctx, *deps, project, args[0]);
         const std::string& snapshot = args[1];
         std::string question =
             fmt::format("Roll volume {} back to {}? Everything written since is discarded and there is no undo.",
                         text::quoted(volume.name), text::quoted(snapshot));
-        if (!opts->force && !confirm(cmd.in(), cmd.out(), question)) {
+        if (!*force && !confirm(cmd.in(), cmd.out(), question)) {
           cmd.out() << "Aborted.\n";
           return;
         }
         withStep("restore snapshot", [&] { deps->client->restoreSnapshot(ctx, project.id, volume.id, snapshot); });
         cmd.out() << fmt::format("Volume {} restored to {}.\n", text::quoted(volume.name), text::quoted(snapshot));
-      },
-  });
-  projectFlag(*cmd, &opts->project);
-  cmd->flags().addToggle("force", 0, &opts->force, false, "Skip confirmation prompt");
+      });
+  forceFlag(*cmd, force.get());
   return cmd;
 }
 

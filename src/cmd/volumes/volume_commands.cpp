@@ -8,63 +8,38 @@
 #include "base/text.h"
 #include "client/client.h"
 #include "cmd/shared/confirm.h"
-#include "cmd/shared/project_flag.h"
+#include "cmd/shared/flags.h"
+#include "cmd/shared/project_command.h"
 #include "cmd/volumes/volumes.h"
-#include "session/project_lookup.h"
 
 namespace vorn::cmd {
 
-namespace {
-
-struct SizeOptions {
-  std::string project;
-  int64_t sizeGB = 0;
-};
-
-struct DestroyOptions {
-  std::string project;
-  bool force = false;
-};
-
-}  // namespace
-
 std::unique_ptr<cli::Command> volumesCreateCmd(session::DepsPtr deps) {
-  auto opts = std::make_shared<SizeOptions>();
-  auto cmd = cli::Command::make({
-      .use = "create <name>",
-      .shortHelp = "Create a new volume for a project",
-      .args = cli::exactArgs(1),
-      .run = [deps, opts](cli::Command& cmd, const cli::Args& args) {
-        const Context& ctx = cmd.context();
-        auto project = session::resolveProject(ctx, *deps, opts->project);
+  auto sizeGB = std::make_shared<int64_t>(0);
+  auto cmd = projectCommand(
+      deps, {.use = "create <name>", .shortHelp = "Create a new volume for a project", .args = cli::exactArgs(1)},
+      [deps, sizeGB](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
         // The platform judges the size, 0 and below included.
         auto volume = withStep("create volume", [&] {
-          return deps->client->createVolume(ctx, project.id, {.name = args[0], .sizeGB = opts->sizeGB});
+          return deps->client->createVolume(cmd.context(), project.id, {.name = args[0], .sizeGB = *sizeGB});
         });
         cmd.out() << fmt::format("Volume {} created ({} GB) — ID: {}\n", text::quoted(volume.name), volume.sizeGB,
                                  text::visible(volume.id));
-      },
-  });
-  projectFlag(*cmd, &opts->project);
-  cmd->flags().addInt64("size", 0, &opts->sizeGB, 0, "Volume size in gigabytes (required)");
+      });
+  cmd->flags().addInt64("size", 0, sizeGB.get(), 0, "Volume size in gigabytes (required)");
   cmd->flags().markRequired("size");
   return cmd;
 }
 
 std::unique_ptr<cli::Command> volumesListCmd(session::DepsPtr deps) {
-  auto project = std::make_shared<std::string>();
-  auto cmd = cli::Command::make({
-      .use = "list",
-      .shortHelp = "List all volumes for a project",
-      .args = cli::noArgs(),
-      .run = [deps, project](cli::Command& cmd, const cli::Args&) {
-        const Context& ctx = cmd.context();
-        auto found = session::resolveProject(ctx, *deps, *project);
-        auto volumes = withStep("list volumes", [&] { return deps->client->listVolumes(ctx, found.id); });
+  return projectCommand(
+      deps, {.use = "list", .shortHelp = "List all volumes for a project", .args = cli::noArgs()},
+      [deps](cli::Command& cmd, const cli::Args&, const client::Project& project) {
+        auto volumes = withStep("list volumes", [&] { return deps->client->listVolumes(cmd.context(), project.id); });
         if (volumes.empty()) {
           cmd.out() << fmt::format(
               "No volumes. Create one with: vornctl volumes create <name> --size <gb> --project {}\n",
-              text::visible(*project));
+              text::visible(project.name));
           return;
         }
         TableWriter table(cmd.out());
@@ -74,21 +49,19 @@ std::unique_ptr<cli::Command> volumesListCmd(session::DepsPtr deps) {
                      volume.attachedDeploymentID.value_or("-"), volume.createdAt});
         }
         table.flush();
-      },
-  });
-  projectFlag(*cmd, project.get());
-  return cmd;
+      });
 }
 
 std::unique_ptr<cli::Command> volumesDestroyCmd(session::DepsPtr deps) {
-  auto opts = std::make_shared<DestroyOptions>();
-  auto cmd = cli::Command::make({
-      .use = "destroy <name>",
-      .shortHelp = "Destroy a volume (permanently deletes the block device)",
-      .args = cli::exactArgs(1),
-      .run = [deps, opts](cli::Command& cmd, const cli::Args& args) {
+  auto force = std::make_shared<bool>(false);
+  auto cmd = projectCommand(
+      deps,
+      {.use = "destroy <name>",
+       .shortHelp = "Destroy a volume (permanently deletes the block device)",
+       .args = cli::exactArgs(1)},
+      [deps, force](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
         const Context& ctx = cmd.context();
-        auto [project, volume] = findVolume(ctx, *deps, opts->project, args[0]);
+        auto volume = findVolume(ctx, *deps, project, args[0]);
         // --force skips the question, never this check.
         if (volume.status == "attached") {
           throw Error(fmt::format("volume {} is attached to a deployment — stop the deployment first",
@@ -96,33 +69,32 @@ std::unique_ptr<cli::Command> volumesDestroyCmd(session::DepsPtr deps) {
         }
         std::string question = fmt::format("Are you sure you want to permanently destroy volume {} ({} GB)?",
                                            text::quoted(volume.name), volume.sizeGB);
-        if (!opts->force && !confirm(cmd.in(), cmd.out(), question)) {
+        if (!*force && !confirm(cmd.in(), cmd.out(), question)) {
           cmd.out() << "Aborted.\n";
           return;
         }
         withStep("destroy volume", [&] { deps->client->deleteVolume(ctx, project.id, volume.id); });
         cmd.out() << fmt::format("Volume {} destroyed.\n", text::quoted(volume.name));
-      },
-  });
-  projectFlag(*cmd, &opts->project);
-  cmd->flags().addToggle("force", 0, &opts->force, false, "Skip confirmation prompt");
+      });
+  forceFlag(*cmd, force.get());
   return cmd;
 }
 
 std::unique_ptr<cli::Command> volumesResizeCmd(session::DepsPtr deps) {
-  auto opts = std::make_shared<SizeOptions>();
-  auto cmd = cli::Command::make({
-      .use = "resize <name>",
-      .shortHelp = "Make a volume larger",
-      .longHelp = "Grows a volume to the given size in GB. A volume can only be made larger, never\n"
-                  "smaller: shrinking would cut off whatever is written past the new end. The\n"
-                  "filesystem on it grows with it when the volume is next mounted.",
-      .args = cli::exactArgs(1),
-      .run = [deps, opts](cli::Command& cmd, const cli::Args& args) {
+  auto sizeGB = std::make_shared<int64_t>(0);
+  auto cmd = projectCommand(
+      deps,
+      {.use = "resize <name>",
+       .shortHelp = "Make a volume larger",
+       .longHelp = "Grows a volume to the given size in GB. A volume can only be made larger, never\n"
+                   "smaller: shrinking would cut off whatever is written past the new end. The\n"
+                   "filesystem on it grows with it when the volume is next mounted.",
+       .args = cli::exactArgs(1)},
+      [deps, sizeGB](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
         const Context& ctx = cmd.context();
         // The look-up comes first: a missing volume is the answer to any size.
-        auto [project, volume] = findVolume(ctx, *deps, opts->project, args[0]);
-        const int64_t asked = opts->sizeGB;
+        auto volume = findVolume(ctx, *deps, project, args[0]);
+        const int64_t asked = *sizeGB;
         if (asked <= 0) throw Error("--size must be above 0");
         std::string name = text::quoted(volume.name);
         if (asked < volume.sizeGB) {
@@ -135,10 +107,8 @@ std::unique_ptr<cli::Command> volumesResizeCmd(session::DepsPtr deps) {
         }
         withStep("resize volume", [&] { deps->client->resizeVolume(ctx, project.id, volume.id, asked); });
         cmd.out() << fmt::format("Volume {} grown from {} GB to {} GB.\n", name, volume.sizeGB, asked);
-      },
-  });
-  projectFlag(*cmd, &opts->project);
-  cmd->flags().addInt64("size", 0, &opts->sizeGB, 0, "New size in GB (required)");
+      });
+  cmd->flags().addInt64("size", 0, sizeGB.get(), 0, "New size in GB (required)");
   cmd->flags().markRequired("size");
   return cmd;
 }

@@ -25,15 +25,9 @@ std::unique_ptr<cli::Command> volumesLsCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> volumesCpCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> volumesRmCmd(session::DepsPtr deps);
 
-struct FoundVolume {
-  client::Project project;
-  client::Volume volume;
-};
-
-// The project of that name (errors of session::resolveProject) and its first
-// volume of exactly that name. Throws "list volumes: ..." and "volume %q not
-// found in project %q" with both names as typed.
-FoundVolume findVolume(const Context& ctx, const session::Deps& deps, const std::string& project,
-                       const std::string& name);
+// The project's first volume of exactly that name. Throws "list volumes:
+// ..." and "volume %q not found in project %q".
+client::Volume findVolume(const Context& ctx, const session::Deps& deps, const client::Project& project,
+                          const std::string& name);
 
 }  // namespace vorn::cmd

@@ -350,6 +350,10 @@ TEST_F(DeployCmd, TheFileAndTheFlagsAreCheckedBeforeAnyRequest) {
   } cases[] = {
       {"", {"--image", "img:1 --privileged"}, "Error: --image \"img:1 --privileged\" must not contain whitespace\n"},
       {"", {}, "Error: vorn.toml not found in current directory: open vorn.toml: no such file or directory\n"},
+      {"[\x7f",
+       {},
+       "Error: parse vorn.toml: not valid TOML: a table header, key or value holds a character that cannot stand "
+       "there\n"},
       {"[app]\nname = \"" + std::string(64, 'a') + "\"\n" + kHealth,
        {},
        "Error: vorn.toml: app name \"" + std::string(64, 'a') +

@@ -81,6 +81,37 @@ TEST_F(ValidateTest, ReportsFilesItCannotRead) {
   }
 }
 
+TEST_F(ValidateTest, EndsAnyTextThatIsNoTomlWithTheUsualError) {
+  const std::string failed = "Error: validation failed for vorn.toml:\nparse vorn.toml: ";
+  const std::string stray = "not valid TOML: a table header, key or value holds a character that cannot stand there\n";
+  struct Case {
+    std::string name, text, err;
+  };
+  const Case cases[] = {
+      {"DEL after [", "[\x7f", failed + stray},
+      {"a semicolon after [", "[;\n", failed + stray},
+      {"an array closed by }", "x = {a = [}\n", failed + stray},
+      {"a letter in a time", "t = 1979-05-27Tp7:00:00\n", failed + stray},
+      {"a lone \u01ad", "\xc6\xad",
+       failed + "line 1, column 1: Error while parsing root table: expected keys, tables, whitespace or comments, saw "
+                "'\xc6\xad'\n"},
+      {"a byte that is no UTF-8", "[app]\n\xff", failed + "line 1, column 6: Encountered invalid utf-8 sequence\n"},
+      {"NUL in a key", std::string("a\0 = 1\n", 7),
+       failed + "line 1, column 2: Error while parsing key-value pair: expected '=', saw '\\u0000'\n"},
+      {"a C1 control for a key", "\xc2\x9b = 1\n",
+       failed + "line 1, column 1: Error while parsing root table: expected keys, tables, whitespace or comments, saw "
+                "'\\u009b'\n"},
+      {"\u01ad after a line-ending backslash", std::string(validFile) + "[env]\nA = \"\"\"x\\\n\xc6\xad\"\"\"\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    project.write("vorn.toml", c.text);
+    CliResult result = cli.run({"validate"});
+    EXPECT_EQ(result.status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
 TEST_F(ValidateTest, FailedFileShowsNoWarnings) {
   project.write("vorn.toml", "[app]\nname = \"shop\"\nsize = 2\n");
   CliResult result = cli.run({"validate"});
