@@ -1,4 +1,4 @@
-#include "cmd/tui/options.h"
+#include "cmd/tui/view_services.h"
 
 #include "base/metric_format.h"
 #include "client/client.h"
