@@ -30,9 +30,10 @@ std::string viewHelp(const Model& m) {
 }
 
 std::string appKeys(const Model& m) {
-  return std::string("c console · ") + (m.follow ? "f stop live" : "f live") + " · S search · p replica · m range (" +
-         screenText(m.metricRange) + ") · R restart · s start · x stop · u scale · D delete · o open · a auto (" +
-         (m.autoRefresh ? "on" : "off") + ")";
+  return std::string("c console · ") + (m.log.follow ? "f stop live" : "f live") +
+         " · S search · p replica · m range (" + screenText(m.metricRange) +
+         ") · R restart · s start · x stop · u scale · D delete · o open · a auto (" + (m.autoRefresh ? "on" : "off") +
+         ")";
 }
 
 // Broken between items, so a key stays with what it does, and inside an

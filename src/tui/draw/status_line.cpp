@@ -31,7 +31,7 @@ std::string confirmText(const Model& m) { return "Run vornctl " + commandLine(m.
 std::string statusLine(const Model& m) {
   if (m.confirm != Question::none) return styled(Style::warn, screenText(question(m)));
   if (m.filtering) return styled(Style::warn, "/" + screenText(m.filter) + "█");
-  if (m.searching) return styled(Style::warn, "search the last 7 days: " + screenText(m.searchInput) + "█");
+  if (m.log.searching) return styled(Style::warn, "search the last 7 days: " + screenText(m.log.searchInput) + "█");
   if (m.loading) return styled(Style::dim, "loading …");
   if (m.err) return styled(Style::err, "Error: " + screenText(m.err->message()));
   if (!m.notice.empty()) return styled(Style::ok, screenText(m.notice));

@@ -31,13 +31,13 @@ void openAddress(Model& m) {
 }
 
 void chooseNextReplica(Model& m) {
-  m.replica = nextReplica(m);
+  m.log.replica = nextReplica(m);
   m.scroll = 0;
-  m.notice = m.replica.empty() ? "All replicas" : "Replica " + m.replica.substr(0, kReplicaShown);
+  m.notice = m.log.replica.empty() ? "All replicas" : "Replica " + m.log.replica.substr(0, kReplicaShown);
 }
 
 Cmd toggleFollow(Model& m) {
-  if (m.follow) {
+  if (m.log.follow) {
     stopFollow(m);
     m.notice = "Live logs stopped";
     return {};
@@ -76,8 +76,8 @@ Cmd appKey(Model& m, const Key& k) {
     m.confirm = Question::restart;
     m.notice.clear();
   } else if (name == "S") {
-    m.searching = true;
-    m.searchInput.clear();
+    m.log.searching = true;
+    m.log.searchInput.clear();
   } else if (name == "u") {
     m.pal = editLine(fmt::format("deployments update {} --project {} --cpu {} --memory {} ", m.app.appName,
                                  m.project.name, m.app.cpu, m.app.memoryMB));
@@ -127,7 +127,7 @@ std::string nextRange(const Model& m) {
 
 std::vector<std::string> replicas(const Model& m) {
   std::vector<std::string> seen;
-  for (const client::LogLine& line : m.logs) {
+  for (const client::LogLine& line : m.log.lines) {
     if (!line.alloc.empty() && std::find(seen.begin(), seen.end(), line.alloc) == seen.end()) {
       seen.push_back(line.alloc);
     }
@@ -138,7 +138,7 @@ std::vector<std::string> replicas(const Model& m) {
 std::string nextReplica(const Model& m) {
   std::vector<std::string> cycle{""};
   for (std::string& r : replicas(m)) cycle.push_back(std::move(r));
-  auto found = std::find(cycle.begin(), cycle.end(), m.replica);
+  auto found = std::find(cycle.begin(), cycle.end(), m.log.replica);
   if (found == cycle.end() || found + 1 == cycle.end()) return "";
   return *(found + 1);
 }

@@ -28,9 +28,9 @@ void dropLastCharacter(std::string& s) {
 }
 
 Cmd backChain(Model& m) {
-  if (m.screen == Screen::app && (!m.logSearch.empty() || !m.replica.empty())) {
-    m.logSearch.clear();
-    m.replica.clear();
+  if (m.screen == Screen::app && (!m.log.search.empty() || !m.log.replica.empty())) {
+    m.log.search.clear();
+    m.log.replica.clear();
     m.loading = true;
     return loadApp(m);
   }
@@ -110,7 +110,7 @@ std::optional<Cmd> globalKey(Model& m, const std::string& name) {
 Cmd pasteKey(Model& m, const Key& k) {
   const bool overlay = m.confirm != Question::none || m.showHelp || m.showActivity;
   if (overlay || m.orgs.open) return {};
-  if (m.searching) return searchKey(m, k);
+  if (m.log.searching) return searchKey(m, k);
   if (m.pal.open) return paletteKey(m, k);
   if (m.filtering) return filterKey(m, k);
   return {};
@@ -126,7 +126,7 @@ Cmd key(Model& m, const Key& k) {
     m.showActivity = false;
     return {};
   }
-  if (m.searching) return searchKey(m, k);
+  if (m.log.searching) return searchKey(m, k);
   if (m.orgs.open) return orgKey(m, k);
   if (m.pal.open) return paletteKey(m, k);
   if (m.filtering) return filterKey(m, k);

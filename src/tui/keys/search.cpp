@@ -21,19 +21,19 @@ void dropLastCharacter(std::string& s) {
 Cmd searchKey(Model& m, const Key& k) {
   const std::string name = k.paste ? std::string() : k.name();
   if (name == "esc" || name == "ctrl+c") {
-    m.searching = false;
-    m.searchInput.clear();
+    m.log.searching = false;
+    m.log.searchInput.clear();
   } else if (name == "enter") {
-    m.searching = false;
-    std::string query = text::trimSpace(m.searchInput);
+    m.log.searching = false;
+    std::string query = text::trimSpace(m.log.searchInput);
     if (query.empty()) return {};
     stopFollow(m);
     m.loading = true;
     return searchLogs(m, query);
   } else if (name == "backspace") {
-    dropLastCharacter(m.searchInput);
+    dropLastCharacter(m.log.searchInput);
   } else {
-    m.searchInput += k.text;
+    m.log.searchInput += k.text;
   }
   return {};
 }

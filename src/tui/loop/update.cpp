@@ -25,7 +25,7 @@ void clampCursor(Model& m, size_t count) {
 
 // Whether the view is busy with something the timer must not disturb.
 bool busy(const Model& m) {
-  return m.loading || m.confirm != Question::none || m.pal.open || m.filtering || m.searching || m.orgs.open;
+  return m.loading || m.confirm != Question::none || m.pal.open || m.filtering || m.log.searching || m.orgs.open;
 }
 
 ErrorPtr wrapped(const std::string& step, const ErrorPtr& cause) {
@@ -95,7 +95,8 @@ struct Handler {
     m.status = std::move(msg.status);
     m.events = std::move(msg.events);
     m.metrics = std::move(msg.metrics);
-    if (!m.follow && m.logSearch.empty()) m.logs.assign(std::make_move_iterator(msg.logs.begin()), std::make_move_iterator(msg.logs.end()));
+    if (!m.log.follow && m.log.search.empty())
+      m.log.lines.assign(std::make_move_iterator(msg.logs.begin()), std::make_move_iterator(msg.logs.end()));
     m.updated = std::chrono::system_clock::now();
     m.err.reset();
     return {};
@@ -119,11 +120,11 @@ struct Handler {
 
   Cmd operator()(SearchMsg& msg) {
     if (!takeReply(m, msg.origin)) return {};
-    m.logs.assign(std::make_move_iterator(msg.lines.begin()), std::make_move_iterator(msg.lines.end()));
-    m.logSearch = std::move(msg.query);
+    m.log.lines.assign(std::make_move_iterator(msg.lines.begin()), std::make_move_iterator(msg.lines.end()));
+    m.log.search = std::move(msg.query);
     m.tab = 0;
     m.scroll = 0;
-    m.replica.clear();
+    m.log.replica.clear();
     m.err.reset();
     return {};
   }
@@ -147,8 +148,8 @@ struct Handler {
     m.screen = Screen::projects;
     m.tab = 0;
     m.vw = ViewState{};
-    m.logSearch.clear();
-    m.replica.clear();
+    m.log.search.clear();
+    m.log.replica.clear();
     m.cursor = 0;
     m.apps.clear();
     m.projects.clear();

@@ -21,19 +21,21 @@ Cmd waitLine(std::shared_ptr<Follower> f) {
   }};
 }
 
-bool current(const Model& m, const std::shared_ptr<Follower>& f) { return m.follow != nullptr && f == m.follow; }
+bool current(const Model& m, const std::shared_ptr<Follower>& f) {
+  return m.log.follow != nullptr && f == m.log.follow;
+}
 
 // Appends a followed line and keeps the newest kFollowedLines. A scrolled-up
 // window stays on its lines while new ones arrive below.
 void appendFollowed(Model& m, client::Time now, std::string_view text) {
-  m.logs.push_back(client::LogLine{.time = now, .text = std::string(text)});
+  m.log.lines.push_back(client::LogLine{.time = now, .text = std::string(text)});
   bool visibleDropped = false;
-  if (m.logs.size() > kFollowedLines) {
-    auto firstKept = m.logs.end() - static_cast<std::ptrdiff_t>(kFollowedLines);
-    visibleDropped = std::any_of(m.logs.begin(), firstKept, [&](const LogEntry& l) { return logShown(m, l); });
-    m.logs.erase(m.logs.begin(), firstKept);
+  if (m.log.lines.size() > kFollowedLines) {
+    auto firstKept = m.log.lines.end() - static_cast<std::ptrdiff_t>(kFollowedLines);
+    visibleDropped = std::any_of(m.log.lines.begin(), firstKept, [&](const LogEntry& l) { return logShown(m, l); });
+    m.log.lines.erase(m.log.lines.begin(), firstKept);
   }
-  if (m.scroll > 0 && !visibleDropped && logShown(m, m.logs.back())) ++m.scroll;
+  if (m.scroll > 0 && !visibleDropped && logShown(m, m.log.lines.back())) ++m.scroll;
 }
 
 }  // namespace
@@ -41,9 +43,9 @@ void appendFollowed(Model& m, client::Time now, std::string_view text) {
 Cmd startFollow(Model& m) {
   auto f = std::make_shared<Follower>(Context().withCancel());
   f->start(m.api, m.project.id, m.app.appName);
-  m.follow = f;
+  m.log.follow = f;
   // Live lines carry no replica, so a replica choice would hide them all.
-  m.replica.clear();
+  m.log.replica.clear();
   m.notice = "Following live logs (f stops)";
   return waitLine(std::move(f));
 }
@@ -56,14 +58,14 @@ Cmd onLogLine(Model& m, LogLineMsg msg) {
 }
 
 void stopFollow(Model& m) {
-  if (!m.follow) return;
-  m.follow->cancel();
-  m.follow.reset();
+  if (!m.log.follow) return;
+  m.log.follow->cancel();
+  m.log.follow.reset();
 }
 
 void onFollowEnd(Model& m, const FollowEndMsg& msg) {
   if (!current(m, msg.f)) return;
-  m.follow.reset();
+  m.log.follow.reset();
   if (msg.err) {
     m.err = std::make_shared<Error>("live logs: " + msg.err->message(), msg.err);
   } else {

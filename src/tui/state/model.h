@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,7 +14,7 @@
 #include "tui/state/api.h"
 #include "tui/state/follower.h"
 #include "tui/state/line_batch.h"
-#include "tui/state/log_entry.h"
+#include "tui/state/log_view.h"
 #include "tui/state/palette_state.h"
 #include "tui/state/services.h"
 #include "tui/state/sub_states.h"
@@ -191,16 +190,15 @@ struct Model {
   std::string balance;
   std::vector<client::Project> projects;
   std::vector<client::Deployment> apps;  // one per app name
-  int cursor = 0;  // among the rows of the current list that pass the filter
+  int cursor = 0;                        // among the rows of the current list that pass the filter
   client::Project project;
   client::Deployment app;
   std::optional<client::DeploymentStatus> status;
-  // A live follow drops the oldest line for every new one.
-  std::deque<LogEntry> logs;
+  LogView log;
   std::vector<client::DeploymentEvent> events;
   std::optional<client::DeploymentMetrics> metrics;
   int tab = 0;
-  int scroll = 0;  // Logs: lines up from the newest
+  int scroll = 0;  // Logs: lines up from the newest; Events: rows down from the top
   bool autoRefresh = true;
   std::chrono::system_clock::time_point updated{};
   std::string filter;
@@ -209,13 +207,8 @@ struct Model {
   ViewState vw;
   std::vector<std::string> pending;  // vornctl arguments waiting for "y"
   std::vector<AllRow> all;
-  std::shared_ptr<Follower> follow;
   std::string metricRange;
-  bool searching = false;
-  std::string searchInput;
-  std::string logSearch;
   FilesState files;
-  std::string replica;
   std::vector<Activity> activity;
   bool showActivity = false;
   int64_t ticks = 0;

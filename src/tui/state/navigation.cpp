@@ -70,7 +70,7 @@ Cmd open(Model& m) {
     m.app = shown[clampIndex(m.cursor, static_cast<int>(shown.size()))];
     m.screen = Screen::app;
     m.status.reset();
-    m.logs.clear();
+    m.log.lines.clear();
     m.events.clear();
     m.metrics.reset();
     m.tab = 0;
@@ -127,7 +127,7 @@ Cmd openFromAll(Model& m) {
   m.notice.clear();
   m.status.reset();
   m.metrics.reset();
-  m.logs.clear();
+  m.log.lines.clear();
   m.events.clear();
   // The apps list loads too, so that going back lands on a loaded screen;
   // until it comes the list of the project shown before must not stand in.

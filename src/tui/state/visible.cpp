@@ -87,7 +87,7 @@ std::vector<AllRow> visibleAll(const Model& m) {
 }
 
 bool logShown(const Model& m, const LogEntry& line) {
-  if (!m.replica.empty() && line.alloc != m.replica) return false;
+  if (!m.log.replica.empty() && line.alloc != m.log.replica) return false;
   return m.filter.empty() || line.holds(lower(m.filter));
 }
 

@@ -23,9 +23,9 @@ std::string shortReplica(const std::string& alloc) { return screenText(alloc.sub
 // What narrows or feeds the lines shown; empty when nothing does.
 std::string badges(const Model& m) {
   std::vector<std::string> parts;
-  if (!m.logSearch.empty()) parts.push_back("search \"" + screenText(m.logSearch) + "\" in the last 7 days");
-  if (!m.replica.empty()) parts.push_back("replica " + shortReplica(m.replica));
-  if (m.follow) parts.push_back("live");
+  if (!m.log.search.empty()) parts.push_back("search \"" + screenText(m.log.search) + "\" in the last 7 days");
+  if (!m.log.replica.empty()) parts.push_back("replica " + shortReplica(m.log.replica));
+  if (m.log.follow) parts.push_back("live");
   if (parts.empty()) return {};
   return styled(Style::warn, text::join(parts, " · ") + "  (esc clears)");
 }
@@ -34,7 +34,7 @@ std::string badges(const Model& m) {
 // column then tells apart.
 bool severalReplicas(const Model& m) {
   const std::string* first = nullptr;
-  for (const client::LogLine& line : m.logs) {
+  for (const client::LogLine& line : m.log.lines) {
     if (line.alloc.empty()) continue;
     if (first == nullptr) {
       first = &line.alloc;
@@ -49,7 +49,7 @@ bool severalReplicas(const Model& m) {
 // only the ones that fit, and the log may hold thousands.
 std::vector<const LogEntry*> newestShown(const Model& m, size_t limit) {
   std::vector<const LogEntry*> found;
-  for (auto it = m.logs.rbegin(); it != m.logs.rend() && found.size() < limit; ++it) {
+  for (auto it = m.log.lines.rbegin(); it != m.log.lines.rend() && found.size() < limit; ++it) {
     if (logShown(m, *it)) found.push_back(&*it);
   }
   return found;

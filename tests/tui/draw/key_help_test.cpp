@@ -23,7 +23,7 @@ TEST(HelpTest, TheKeyHelpFitsTheScreenAndBelongsToIt) {
       {"app, following, refresh off",
        [](tui::Model& m) {
          m.screen = tui::Screen::app;
-         m.follow = std::make_shared<tui::Follower>(Context().withCancel());
+         m.log.follow = std::make_shared<tui::Follower>(Context().withCancel());
          m.autoRefresh = false;
          m.metricRange = "24h";
        },

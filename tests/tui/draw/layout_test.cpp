@@ -114,8 +114,8 @@ TEST_F(LayoutBoundsTest, AFrameNeverExceedsTheTerminal) {
         m.screen = tui::Screen::app;
         m.app = deployment(longName, "running", longName);
         for (int i = 0; i < 500; ++i)
-          m.logs.push_back(logLine("2026-12-07T07:00:01Z", "r" + std::to_string(i % 3), longName));
-        m.logSearch = longName;
+          m.log.lines.push_back(logLine("2026-12-07T07:00:01Z", "r" + std::to_string(i % 3), longName));
+        m.log.search = longName;
         m.scroll = 40;
       },
       [&](tui::Model& m) {

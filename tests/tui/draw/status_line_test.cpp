@@ -52,14 +52,14 @@ TEST(StatusLineTest, ShowsWhatMattersMostFirst) {
        [&](tui::Model& m) {
          everything(m);
          m.filtering = true;
-         m.searching = true;
+         m.log.searching = true;
        },
        tui::styled(Style::warn, "/we█")},
       {"the search prompt",
        [&](tui::Model& m) {
          everything(m);
-         m.searching = true;
-         m.searchInput = "timeout";
+         m.log.searching = true;
+         m.log.searchInput = "timeout";
        },
        tui::styled(Style::warn, "search the last 7 days: timeout█")},
       {"loading over an error", everything, tui::styled(Style::dim, "loading …")},

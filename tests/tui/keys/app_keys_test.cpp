@@ -19,8 +19,8 @@ TEST(Confirmation, OnlyLowerCaseYRestarts) {
     const char* answer;
     bool restarts;
   };
-  for (const Case& c : {Case{"y", true}, Case{"Y", false}, Case{"n", false}, Case{"esc", false},
-                        Case{"enter", false}, Case{"q", false}}) {
+  for (const Case& c : {Case{"y", true}, Case{"Y", false}, Case{"n", false}, Case{"esc", false}, Case{"enter", false},
+                        Case{"q", false}}) {
     SCOPED_TRACE(c.answer);
     auto api = std::make_shared<FakeAPI>();
     Model m = appScreen(api);
@@ -114,15 +114,15 @@ TEST(AppKeys, ReplicaCycleWalksTheReplicasSeenInTheLogs) {
   Model m = appScreen(std::make_shared<FakeAPI>());
   key(m, press("p"));
   EXPECT_EQ(m.notice, "All replicas");
-  m.logs = {client::LogLine{.alloc = "aaaaaaaa-1111"}, client::LogLine{.alloc = ""},
-            client::LogLine{.alloc = "bbb"}, client::LogLine{.alloc = "aaaaaaaa-1111"}};
+  m.log.lines = {client::LogLine{.alloc = "aaaaaaaa-1111"}, client::LogLine{.alloc = ""},
+                 client::LogLine{.alloc = "bbb"}, client::LogLine{.alloc = "aaaaaaaa-1111"}};
   std::vector<std::string> notices;
   for (int i = 0; i < 3; ++i) {
     key(m, press("p"));
     notices.push_back(m.notice);
   }
   EXPECT_EQ(notices, (std::vector<std::string>{"Replica aaaaaaaa", "Replica bbb", "All replicas"}));
-  m.replica = "gone";
+  m.log.replica = "gone";
   EXPECT_EQ(nextReplica(m), "");
 }
 

@@ -54,10 +54,10 @@ TEST(KeyDispatch, EarlierModesTakeTheKeyFirst) {
        [](const Model& m) { EXPECT_FALSE(m.showActivity); }},
       {"the search prompt outranks the palette",
        [](Model& m) {
-         m.searching = true;
+         m.log.searching = true;
          m.pal.open = true;
        },
-       [](const Model& m) { EXPECT_TRUE(m.searching); }},
+       [](const Model& m) { EXPECT_TRUE(m.log.searching); }},
       {"the palette outranks the filter",
        [](Model& m) {
          m.pal.open = true;
@@ -129,15 +129,18 @@ TEST(KeyDispatch, APasteIsTextForThePromptsAndNeverAKeyPress) {
          EXPECT_TRUE(cmd.empty());
          EXPECT_EQ(m.screen, Screen::app);
        }},
-      {"the organisation picker", [](Model& m) { m.orgs = OrgPicker{.open = true, .list = {{}, {}}}; },
+      {"the organisation picker",
+       [](Model& m) {
+         m.orgs = OrgPicker{.open = true, .list = {{}, {}}};
+       },
        Key{.text = "j", .paste = true}, [](const Model& m, const Cmd&) { EXPECT_EQ(m.orgs.cursor, 0); }},
       {"the filter prompt", [](Model& m) { m.filtering = true; }, pasteEsc,
        [](const Model& m, const Cmd&) {
          EXPECT_TRUE(m.filtering);
          EXPECT_EQ(m.filter, "esc");
        }},
-      {"the search prompt", [](Model& m) { m.searching = true; }, pasteEsc,
-       [](const Model& m, const Cmd&) { EXPECT_EQ(m.searchInput, "esc"); }},
+      {"the search prompt", [](Model& m) { m.log.searching = true; }, pasteEsc,
+       [](const Model& m, const Cmd&) { EXPECT_EQ(m.log.searchInput, "esc"); }},
       {"the palette's list", [](Model& m) { m.pal = Palette{.open = true}; }, pasteEsc,
        [](const Model& m, const Cmd&) {
          EXPECT_TRUE(m.pal.open);
@@ -161,9 +164,15 @@ TEST(Tabs, KeysPickTheTabOfEachScreen) {
     int to;
   };
   const std::vector<Case> cases{
-      {Screen::projects, 0, "9", 8},   {Screen::apps, 0, "9", 8},         {Screen::app, 0, "9", 8},
-      {Screen::projects, 10, "tab", 0}, {Screen::projects, 0, "shift+tab", 10}, {Screen::app, 0, "left", 8},
-      {Screen::app, 8, "l", 0},         {Screen::app, 0, "h", 8},          {Screen::app, 1, "right", 2},
+      {Screen::projects, 0, "9", 8},
+      {Screen::apps, 0, "9", 8},
+      {Screen::app, 0, "9", 8},
+      {Screen::projects, 10, "tab", 0},
+      {Screen::projects, 0, "shift+tab", 10},
+      {Screen::app, 0, "left", 8},
+      {Screen::app, 8, "l", 0},
+      {Screen::app, 0, "h", 8},
+      {Screen::app, 1, "right", 2},
       {Screen::app, 2, "1", 0},
   };
   for (const Case& c : cases) {
@@ -204,11 +213,11 @@ TEST(Tabs, SameTabChangesNothingAndNewTabClearsItsState) {
 TEST(BackChain, ClearsReplicaThenFilterThenLeavesTheApp) {
   auto api = std::make_shared<FakeAPI>();
   Model m = appScreen(api);
-  m.replica = "alloc-1";
+  m.log.replica = "alloc-1";
   m.filter = "err";
 
   Cmd reload = key(m, press("esc"));
-  EXPECT_EQ(m.replica, "");
+  EXPECT_EQ(m.log.replica, "");
   EXPECT_EQ(m.filter, "err");
   EXPECT_TRUE(m.loading);
   runTask(reload);

@@ -14,8 +14,8 @@
 namespace vorn::tui {
 namespace {
 
-using testing::appScreen;
 using testing::apply;
+using testing::appScreen;
 using testing::FakeAPI;
 using testing::press;
 using testing::runTask;
@@ -48,8 +48,8 @@ TEST(SearchInput, EditsTheQueryAndSearchesTheTrimmedText) {
     Model m = appScreen(api);
     Cmd last;
     m = apply(std::move(m), keys(c.keys), &last);
-    EXPECT_EQ(m.searching, c.searching);
-    EXPECT_EQ(m.searchInput, c.input);
+    EXPECT_EQ(m.log.searching, c.searching);
+    EXPECT_EQ(m.log.searchInput, c.input);
     EXPECT_EQ(!last.empty(), c.requested);
     EXPECT_EQ(m.loading, c.requested);
     if (!c.requested) continue;
@@ -62,33 +62,33 @@ TEST(SearchResult, ReplacesTheLinesUntilEscClearsIt) {
   auto api = std::make_shared<FakeAPI>();
   api->history.lines = {client::LogLine{.text = "found"}};
   Model m = appScreen(api);
-  m.follow = std::make_shared<Follower>(Context().withCancel());
-  std::shared_ptr<Follower> follower = m.follow;
+  m.log.follow = std::make_shared<Follower>(Context().withCancel());
+  std::shared_ptr<Follower> follower = m.log.follow;
   m.tab = 1;
   m.scroll = 2;
-  m.replica = "alloc-1";
-  m.logs = {client::LogLine{.text = "live"}};
+  m.log.replica = "alloc-1";
+  m.log.lines = {client::LogLine{.text = "live"}};
   Cmd search;
   m = apply(std::move(m), keys({"S", "f", "o", "enter"}), &search);
-  EXPECT_EQ(m.follow, nullptr);
+  EXPECT_EQ(m.log.follow, nullptr);
   EXPECT_TRUE(follower->ctx.cancelled());
   m = apply(std::move(m), {runTask(search)});
-  ASSERT_EQ(m.logs.size(), 1u);
-  EXPECT_EQ(m.logs[0].text, "found");
-  EXPECT_EQ(m.logSearch, "fo");
+  ASSERT_EQ(m.log.lines.size(), 1u);
+  EXPECT_EQ(m.log.lines[0].text, "found");
+  EXPECT_EQ(m.log.search, "fo");
   EXPECT_EQ((std::vector<int>{m.tab, m.scroll}), (std::vector<int>{0, 0}));
-  EXPECT_EQ(m.replica, "");
+  EXPECT_EQ(m.log.replica, "");
   EXPECT_FALSE(m.loading);
 
   // A blank query leaves the shown result alone.
   Cmd none;
   m = apply(std::move(m), keys({"S", "enter"}), &none);
   EXPECT_TRUE(none.empty());
-  EXPECT_EQ(m.logSearch, "fo");
+  EXPECT_EQ(m.log.search, "fo");
 
   Cmd reload;
   m = apply(std::move(m), {press("esc")}, &reload);
-  EXPECT_EQ(m.logSearch, "");
+  EXPECT_EQ(m.log.search, "");
   EXPECT_EQ(m.screen, Screen::app);
   EXPECT_FALSE(reload.empty());
 }
@@ -97,15 +97,15 @@ TEST(SearchResult, AFailedSearchKeepsWhatWasShown) {
   auto api = std::make_shared<FakeAPI>();
   api->failing = {"getLogHistory"};
   Model m = appScreen(api);
-  m.logs = {client::LogLine{.text = "before"}};
+  m.log.lines = {client::LogLine{.text = "before"}};
   m.tab = 2;
   Cmd search;
   m = apply(std::move(m), keys({"S", "x", "enter"}), &search);
   m = apply(std::move(m), {runTask(search)});
   ASSERT_NE(m.err, nullptr);
   EXPECT_EQ(m.err->message(), "search logs: getLogHistory failed");
-  EXPECT_EQ(m.logs.size(), 1u);
-  EXPECT_EQ(m.logSearch, "");
+  EXPECT_EQ(m.log.lines.size(), 1u);
+  EXPECT_EQ(m.log.search, "");
   EXPECT_EQ(m.tab, 2);
   EXPECT_FALSE(m.loading);
 }

@@ -38,9 +38,9 @@ tui::Model appScreen() {
   m.app = deployment("web", "running", "web.acme.example");
   m.status = client::DeploymentStatus{.nomadStatus = "running", .healthy = false};
   m.updated = client::Time::parse("2026-12-07T07:02:08Z")->toTimePoint();
-  m.logs = {logLine("2026-12-07T07:00:01Z", "a1b2c3d4e5f6", "GET / 200"),
-            logLine("2026-12-07T07:00:02Z", "ffeeddccbbaa", "GET /health\t200"),
-            logLine("2026-12-07T07:00:03Z", "a1b2c3d4e5f6", "GET /newest 200")};
+  m.log.lines = {logLine("2026-12-07T07:00:01Z", "a1b2c3d4e5f6", "GET / 200"),
+                 logLine("2026-12-07T07:00:02Z", "ffeeddccbbaa", "GET /health\t200"),
+                 logLine("2026-12-07T07:00:03Z", "a1b2c3d4e5f6", "GET /newest 200")};
   return m;
 }
 
@@ -79,7 +79,7 @@ TEST_F(RenderTest, FramesShowOnATerminalOfTheirSizeAsDrawn) {
       {"app: logs of two replicas, live and scrolled, tabs expanded",
        [] {
          tui::Model m = appScreen();
-         m.follow = std::make_shared<tui::Follower>(Context().withCancel());
+         m.log.follow = std::make_shared<tui::Follower>(Context().withCancel());
          m.scroll = 1;
          return m;
        },
@@ -150,8 +150,9 @@ TEST_F(RenderTest, FramesShowOnATerminalOfTheirSizeAsDrawn) {
        [] {
          tui::Model m = appScreen();
          m.height = 17;
-         m.logs.clear();
-         for (int i = 1; i <= 20; ++i) m.logs.push_back(logLine("2026-12-07T07:00:00Z", "", "line " + std::to_string(i)));
+         m.log.lines.clear();
+         for (int i = 1; i <= 20; ++i)
+           m.log.lines.push_back(logLine("2026-12-07T07:00:00Z", "", "line " + std::to_string(i)));
          return m;
        },
        {"vornctl  acme  › shop › web", "",
@@ -209,7 +210,7 @@ TEST_F(RenderTest, HostileTextShowsAsTextAndCarriesNoEscape) {
   m.project.name = hostile;
   m.app.appName = hostile;
   m.app.status = hostile;
-  m.logs = {logLine("2026-12-07T07:00:01Z", "", hostile)};
+  m.log.lines = {logLine("2026-12-07T07:00:01Z", "", hostile)};
   m.err = std::make_shared<Error>(hostile);
   tui::Frame frame = tui::view(m);
 

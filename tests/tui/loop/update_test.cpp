@@ -10,8 +10,8 @@
 namespace vorn::tui {
 namespace {
 
-using testing::appScreen;
 using testing::apply;
+using testing::appScreen;
 using testing::FakeAPI;
 using testing::leaves;
 using testing::loadWith;
@@ -62,7 +62,7 @@ TEST(RefreshRule, ReloadsWhenIdleOnEveryTickOfTheAppScreenAndEveryThirdElsewhere
       {"a question waits", [](Model& m) { m.confirm = Question::run; }, 2, 0},
       {"palette open", [](Model& m) { m.pal.open = true; }, 2, 0},
       {"filter prompt", [](Model& m) { m.filtering = true; }, 2, 0},
-      {"search prompt", [](Model& m) { m.searching = true; }, 2, 0},
+      {"search prompt", [](Model& m) { m.log.searching = true; }, 2, 0},
       {"organisation picker", [](Model& m) { m.orgs.open = true; }, 2, 0},
   };
   for (const Case& c : cases) {
@@ -171,13 +171,13 @@ TEST(Replies, ASwitchOfOrganisationDropsRepliesForTheOldOne) {
   auto api = std::make_shared<FakeAPI>();
   api->projects = {client::Project{.id = "old"}};
   Model m = appScreen(api);
-  m.follow = std::make_shared<Follower>(Context().withCancel());
-  std::shared_ptr<Follower> follower = m.follow;
+  m.log.follow = std::make_shared<Follower>(Context().withCancel());
+  std::shared_ptr<Follower> follower = m.log.follow;
   Cmd before = loadProjects(m);
   Cmd reload;
   m = apply(std::move(m), {SwitchedMsg{.name = "acme"}}, &reload);
   EXPECT_TRUE(follower->ctx.cancelled());
-  EXPECT_EQ(m.follow, nullptr);
+  EXPECT_EQ(m.log.follow, nullptr);
   EXPECT_EQ(m.screen, Screen::projects);
   EXPECT_EQ(m.project.id, "");
   EXPECT_EQ(m.notice, "Now in org acme");
@@ -190,17 +190,17 @@ TEST(Replies, AppDataKeepsFollowedOrSearchedLines) {
   auto api = std::make_shared<FakeAPI>();
   api->history.lines = {client::LogLine{.text = "fresh"}};
   Model m = appScreen(api);
-  m.logs = {client::LogLine{.text = "found"}};
-  m.logSearch = "found";
+  m.log.lines = {client::LogLine{.text = "found"}};
+  m.log.search = "found";
   m = loadWith(std::move(m), loadApp);
-  ASSERT_EQ(m.logs.size(), 1u);
-  EXPECT_EQ(m.logs[0].text, "found");
+  ASSERT_EQ(m.log.lines.size(), 1u);
+  EXPECT_EQ(m.log.lines[0].text, "found");
   ASSERT_TRUE(m.status.has_value());
   EXPECT_EQ(m.status->nomadStatus, "running");
 
-  m.logSearch.clear();
+  m.log.search.clear();
   m = loadWith(std::move(m), loadApp);
-  EXPECT_EQ(m.logs[0].text, "fresh");
+  EXPECT_EQ(m.log.lines[0].text, "fresh");
 }
 
 TEST(Replies, ViewResultForAnotherViewOnlyEndsLoading) {
@@ -253,10 +253,9 @@ TEST(Loaders, AppLoadAsksForRecentDataAndToleratesMissingParts) {
   api->failing = {"getLogHistory", "listDeploymentEvents", "getDeploymentMetrics"};
   Model m = appScreen(api);
   Msg reply = runTask(loadApp(m));
-  EXPECT_EQ(api->calls(), (std::vector<std::string>{"getDeploymentStatus p1 web",
-                                                     "getLogHistory p1 web since=1h until= query= limit=500",
-                                                     "listDeploymentEvents p1 web 50",
-                                                     "getDeploymentMetrics p1 web 1h"}));
+  EXPECT_EQ(api->calls(), (std::vector<std::string>{
+                              "getDeploymentStatus p1 web", "getLogHistory p1 web since=1h until= query= limit=500",
+                              "listDeploymentEvents p1 web 50", "getDeploymentMetrics p1 web 1h"}));
   ASSERT_TRUE(std::holds_alternative<AppMsg>(reply));
   EXPECT_FALSE(std::get<AppMsg>(reply).metrics.has_value());
 
@@ -269,9 +268,10 @@ TEST(Loaders, AppLoadAsksForRecentDataAndToleratesMissingParts) {
 }
 
 TEST(LatestPerApp, KeepsFirstAppearanceOrderAndTheNewestOfEach) {
-  std::vector<client::Deployment> list{
-      {.id = "1", .appName = "b", .createdAt = "2024-01-01"}, {.id = "2", .appName = "a", .createdAt = "2024-01-01"},
-      {.id = "3", .appName = "b", .createdAt = "2024-02-01"}, {.id = "4", .appName = "a", .createdAt = "2024-01-01"}};
+  std::vector<client::Deployment> list{{.id = "1", .appName = "b", .createdAt = "2024-01-01"},
+                                       {.id = "2", .appName = "a", .createdAt = "2024-01-01"},
+                                       {.id = "3", .appName = "b", .createdAt = "2024-02-01"},
+                                       {.id = "4", .appName = "a", .createdAt = "2024-01-01"}};
   std::vector<client::Deployment> kept = latestPerApp(list);
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0].id, "3");

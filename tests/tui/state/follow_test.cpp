@@ -14,8 +14,8 @@
 namespace vorn::tui {
 namespace {
 
-using testing::appScreen;
 using testing::apply;
+using testing::appScreen;
 using testing::FakeAPI;
 using testing::leaves;
 using testing::press;
@@ -45,23 +45,28 @@ TEST(FollowedLine, KeepsTheNewestLinesAndAScrolledWindowInPlace) {
       {"the 5,001st drops the oldest", lines(5000, "old"), 3, "", {"new"}, 5000, 3},
       {"a hidden line dropped moves nothing else", lines(5000, "quiet"), 3, "err", {"err new"}, 5000, 4},
       {"a run of lines moves it by those shown", lines(3, "err"), 3, "err", {"err a", "fine", "err b"}, 6, 5},
-      {"a run that drops a shown line stops moving it", lines(4999, "quiet"), 3, "first", {"a", "first b", "c"}, 5000,
+      {"a run that drops a shown line stops moving it",
+       lines(4999, "quiet"),
+       3,
+       "first",
+       {"a", "first b", "c"},
+       5000,
        3},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     Model m = appScreen(std::make_shared<FakeAPI>());
-    m.follow = quietFollower();
-    m.logs = c.before;
-    m.logs.front().text = "first " + m.logs.front().text;
+    m.log.follow = quietFollower();
+    m.log.lines = c.before;
+    m.log.lines.front().text = "first " + m.log.lines.front().text;
     m.scroll = c.scroll;
     m.filter = c.filter;
     LineBatch batch;
     for (std::string_view line : c.arriving) batch.add(line);
-    Cmd next = onLogLine(m, LogLineMsg{m.follow, std::move(batch)});
-    EXPECT_EQ(m.logs.size(), c.size);
-    EXPECT_EQ(m.logs.back().text, c.arriving.back());
-    EXPECT_EQ(m.logs.back().alloc, "");
+    Cmd next = onLogLine(m, LogLineMsg{m.log.follow, std::move(batch)});
+    EXPECT_EQ(m.log.lines.size(), c.size);
+    EXPECT_EQ(m.log.lines.back().text, c.arriving.back());
+    EXPECT_EQ(m.log.lines.back().alloc, "");
     EXPECT_EQ(m.scroll, c.scrollAfter);
     EXPECT_EQ(leaves(next).size(), 1u);
   }
@@ -69,18 +74,18 @@ TEST(FollowedLine, KeepsTheNewestLinesAndAScrolledWindowInPlace) {
 
 TEST(FollowedLine, ThoseOfAStoppedFollowAreNeverShown) {
   Model m = appScreen(std::make_shared<FakeAPI>());
-  m.follow = quietFollower();
-  std::shared_ptr<Follower> follower = m.follow;
+  m.log.follow = quietFollower();
+  std::shared_ptr<Follower> follower = m.log.follow;
   ASSERT_TRUE(follower->lines.put(Context(), {"queued"}));
   Cmd waiting = onLogLine(m, LogLineMsg{follower, {"shown"}});
   m = apply(std::move(m), {press("f")});
-  EXPECT_EQ(m.follow, nullptr);
+  EXPECT_EQ(m.log.follow, nullptr);
   EXPECT_EQ(m.notice, "Live logs stopped");
   Cmd next;
   m = apply(std::move(m), {runTask(waiting)}, &next);
   EXPECT_TRUE(next.empty());
-  ASSERT_EQ(m.logs.size(), 1u);
-  EXPECT_EQ(m.logs[0].text, "shown");
+  ASSERT_EQ(m.log.lines.size(), 1u);
+  EXPECT_EQ(m.log.lines[0].text, "shown");
 }
 
 TEST(FollowEnd, SaysHowTheCurrentFollowEnded) {
@@ -99,10 +104,10 @@ TEST(FollowEnd, SaysHowTheCurrentFollowEnded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Model m = appScreen(std::make_shared<FakeAPI>());
-    m.follow = quietFollower();
-    std::shared_ptr<Follower> ending = c.current ? m.follow : quietFollower();
+    m.log.follow = quietFollower();
+    std::shared_ptr<Follower> ending = c.current ? m.log.follow : quietFollower();
     m = apply(std::move(m), {FollowEndMsg{ending, c.err}});
-    EXPECT_EQ(m.follow == nullptr, c.current);
+    EXPECT_EQ(m.log.follow == nullptr, c.current);
     EXPECT_EQ(m.notice, c.notice);
     EXPECT_EQ(m.err ? m.err->message() : "", c.error);
   }
@@ -112,17 +117,17 @@ TEST(StartFollow, ShowsTheLogsTabAndDropsTheReplicaChoice) {
   Model m = appScreen(std::make_shared<FakeAPI>());
   m.tab = 2;
   m.scroll = 4;
-  m.replica = "alloc-1";
+  m.log.replica = "alloc-1";
   Cmd next;
   m = apply(std::move(m), {press("f")}, &next);
-  ASSERT_NE(m.follow, nullptr);
+  ASSERT_NE(m.log.follow, nullptr);
   EXPECT_EQ(m.tab, 0);
   EXPECT_EQ(m.scroll, 0);
-  EXPECT_EQ(m.replica, "");
+  EXPECT_EQ(m.log.replica, "");
   EXPECT_EQ(m.notice, "Following live logs (f stops)");
   EXPECT_EQ(leaves(next).size(), 1u);
   m = apply(std::move(m), {runTask(next)});
-  EXPECT_EQ(m.follow, nullptr);
+  EXPECT_EQ(m.log.follow, nullptr);
   ASSERT_NE(m.err, nullptr);
   EXPECT_EQ(m.err->message(), "live logs: streamLogs is not scripted");
 }
@@ -180,7 +185,7 @@ TEST(AllApps, FilterMatchesTheRowsTextInAnyCase) {
   struct Case {
     std::string filter;
     size_t count;
-  } cases[] = {{"", 2}, {"SHOP", 1}, {"running serv", 1}, {"shop web", 1}, {"web.EXAMPLE", 1},
+  } cases[] = {{"", 2},          {"SHOP", 1},    {"running serv", 1}, {"shop web", 1}, {"web.EXAMPLE", 1},
                {"db failed", 1}, {"web shop", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.filter);
@@ -195,7 +200,7 @@ TEST(AllApps, OpensTheRowUnderTheClampedCursorOnTheAppScreen) {
   m.all = {AllRow{.project = {.id = "p1", .name = "shop"}, .app = {.appName = "web"}},
            AllRow{.project = {.id = "p2", .name = "blog"}, .app = {.appName = "db"}}};
   m.cursor = 7;
-  m.logs = {client::LogLine{.text = "other app"}};
+  m.log.lines = {client::LogLine{.text = "other app"}};
   Cmd next;
   m = apply(std::move(m), {press("enter")}, &next);
   EXPECT_EQ(m.screen, Screen::app);
@@ -203,14 +208,13 @@ TEST(AllApps, OpensTheRowUnderTheClampedCursorOnTheAppScreen) {
   EXPECT_EQ(m.app.appName, "db");
   EXPECT_EQ(m.tab, 0);
   EXPECT_TRUE(m.loading);
-  EXPECT_TRUE(m.logs.empty());
+  EXPECT_TRUE(m.log.lines.empty());
   std::vector<const Cmd*> loads = leaves(next);
   ASSERT_EQ(loads.size(), 2u);
   for (const Cmd* load : loads) (void)load->as<Task>()->run(Context());
   EXPECT_EQ(api->calls(), (std::vector<std::string>{"listDeployments p2", "getDeploymentStatus p2 db",
                                                     "getLogHistory p2 db since=1h until= query= limit=500",
-                                                    "listDeploymentEvents p2 db 50",
-                                                    "getDeploymentMetrics p2 db 1h"}));
+                                                    "listDeploymentEvents p2 db 50", "getDeploymentMetrics p2 db 1h"}));
 
   Model empty = allAppsTab(api);
   empty.filter = "nothing matches";

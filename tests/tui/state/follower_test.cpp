@@ -185,18 +185,18 @@ TEST_F(FollowStream, DeliversLinesAsTheyArriveAndEndsWithTheStream) {
   EXPECT_EQ(fake_.lastRequest("GET", kLogsPath).query, "follow=true");
   stream.write("a\r\n\r\n");
   // The lines come in one message or in several, as the reads split them.
-  while (model_.logs.size() < 2) ASSERT_TRUE(std::holds_alternative<LogLineMsg>(next(cmd)));
+  while (model_.log.lines.size() < 2) ASSERT_TRUE(std::holds_alternative<LogLineMsg>(next(cmd)));
   stream.write("b");
   stream.finish();
   ASSERT_TRUE(std::holds_alternative<LogLineMsg>(next(cmd)));
   Msg end = next(cmd);
   ASSERT_TRUE(std::holds_alternative<FollowEndMsg>(end));
   EXPECT_TRUE(cmd.empty());
-  ASSERT_EQ(model_.logs.size(), 3u);
-  EXPECT_EQ(model_.logs[0].text, "a");
-  EXPECT_EQ(model_.logs[1].text, "");
-  EXPECT_EQ(model_.logs[2].text, "b");
-  EXPECT_EQ(model_.follow, nullptr);
+  ASSERT_EQ(model_.log.lines.size(), 3u);
+  EXPECT_EQ(model_.log.lines[0].text, "a");
+  EXPECT_EQ(model_.log.lines[1].text, "");
+  EXPECT_EQ(model_.log.lines[2].text, "b");
+  EXPECT_EQ(model_.log.follow, nullptr);
   EXPECT_EQ(model_.notice, "Live logs ended");
   EXPECT_EQ(model_.err, nullptr);
 }
@@ -206,7 +206,7 @@ TEST_F(FollowStream, RefusedStreamEndsTheFollowWithTheClientsError) {
   Cmd cmd = startFollow(model_);
   Msg end = next(cmd);
   ASSERT_TRUE(std::holds_alternative<FollowEndMsg>(end));
-  EXPECT_EQ(model_.follow, nullptr);
+  EXPECT_EQ(model_.log.follow, nullptr);
   ASSERT_NE(model_.err, nullptr);
   EXPECT_EQ(model_.err->message(), "live logs: logs: status 404");
 }
@@ -215,7 +215,7 @@ TEST_F(FollowStream, StoppingAnIdleStreamWakesTheWaitAndTheReader) {
   vorn::testing::Stream& stream = fake_.on("GET", kLogsPath).stream();
   Cmd cmd = startFollow(model_);
   ASSERT_TRUE(stream.waitUntilOpened());
-  std::weak_ptr<Follower> follower = model_.follow;
+  std::weak_ptr<Follower> follower = model_.log.follow;
   auto pending = std::async(std::launch::async, [&cmd] { return testing::runTask(cmd); });
   stopFollow(model_);
   ASSERT_EQ(pending.wait_for(waitLimit), std::future_status::ready);

@@ -19,7 +19,7 @@ std::vector<std::string> plain(const tui::Lines& lines) {
 tui::Model withLines(int count, int height) {
   tui::Model m = sizedModel(0, height);
   m.screen = tui::Screen::app;
-  for (int i = 1; i <= count; ++i) m.logs.push_back(logLine("2026-12-07T07:00:00Z", "", std::to_string(i)));
+  for (int i = 1; i <= count; ++i) m.log.lines.push_back(logLine("2026-12-07T07:00:00Z", "", std::to_string(i)));
   return m;
 }
 
@@ -50,16 +50,17 @@ TEST_F(LogsTest, TheWindowEndsScrollLinesAboveTheNewest) {
 TEST_F(LogsTest, AReplicaColumnOnlyOnceTwoReplicasWroteAndBadgesSayWhatIsShown) {
   tui::Model m = sizedModel(0, 30);
   m.screen = tui::Screen::app;
-  m.logs = {logLine("2026-12-07T07:00:01Z", "0123456789abcdef", "one"), logLine("2026-12-07T07:00:02Z", "", "two")};
+  m.log.lines = {logLine("2026-12-07T07:00:01Z", "0123456789abcdef", "one"),
+                 logLine("2026-12-07T07:00:02Z", "", "two")};
   EXPECT_EQ(plain(tui::viewLogs(m, 0)), (std::vector<std::string>{"08:00:01 one", "08:00:02 two"}));
 
-  m.logs.push_back(logLine("2026-12-07T07:00:03Z", "fedcba9876543210", "three"));
-  m.replica = "0123456789abcdef";
-  m.logSearch = "timeout";
+  m.log.lines.push_back(logLine("2026-12-07T07:00:03Z", "fedcba9876543210", "three"));
+  m.log.replica = "0123456789abcdef";
+  m.log.search = "timeout";
   EXPECT_EQ(plain(tui::viewLogs(m, 0)),
             (std::vector<std::string>{"search \"timeout\" in the last 7 days · replica 01234567  (esc clears)",
                                       "08:00:01 01234567 one"}));
-  m.replica.clear();  // a line without a replica gets an empty one
+  m.log.replica.clear();  // a line without a replica gets an empty one
   EXPECT_EQ(tui::plainText(tui::viewLogs(m, 0)[2]), "08:00:02  two");
 }
 
