@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "base/line_splitter.h"
 #include "client/client.h"
 
 namespace vorn::tui {
@@ -20,13 +21,6 @@ struct CloseAtEnd {
 std::string_view withoutLineEnd(std::string_view line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   return line;
-}
-
-// The mark and the first maxLine bytes, not splitting a character.
-std::string cut(std::string_view line) {
-  size_t end = Follower::maxLine;
-  while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
-  return Follower::cutMark + std::string(line.substr(0, end));
 }
 
 }  // namespace
@@ -78,10 +72,12 @@ void LineQueue::close() {
 void readLines(const Context& ctx, ByteStream& stream, LineQueue& lines) {
   CloseAtEnd closing{lines};
   char buffer[kReadStep];
-  std::string line;       // a line begun in an earlier read
-  bool skipping = false;  // the rest of a line that was cut
-  LineBatch read;         // the lines a read completed, put together
-  auto add = [&](std::string_view text) { text.size() > Follower::maxLine ? read.add(cut(text)) : read.add(text); };
+  LineBatch read;  // the lines a read completed, put together
+  // The mark leads the kept start of a cut line, where the view shows it.
+  LineSplitter splitter([&](LineSplitter::Piece piece, std::string_view text) {
+    if (piece == LineSplitter::Piece::line) read.add(withoutLineEnd(text));
+    if (piece == LineSplitter::Piece::cutStart) read.add(std::string(LineSplitter::cutMark) + std::string(text));
+  });
   auto putRead = [&] {
     bool taken = lines.put(ctx, read);
     read.clear();
@@ -96,28 +92,10 @@ void readLines(const Context& ctx, ByteStream& stream, LineQueue& lines) {
       n = 0;
     }
     if (n == 0) break;
-    std::string_view piece(buffer, n);
-    while (!piece.empty()) {
-      size_t feed = piece.find('\n');
-      std::string_view part = piece.substr(0, feed == std::string_view::npos ? piece.size() : feed + 1);
-      piece.remove_prefix(part.size());
-      bool ended = feed != std::string_view::npos;
-      if (skipping) {
-        skipping = !ended;
-      } else if (ended && line.empty()) {
-        add(withoutLineEnd(part));
-      } else if (line.append(part); ended) {
-        add(withoutLineEnd(line));
-        line.clear();
-      } else if (line.size() > Follower::maxLine) {
-        add(line);
-        line = std::string();  // gives back the long line's memory
-        skipping = true;
-      }
-    }
+    splitter.feed(std::string_view(buffer, n));
     if (!putRead()) return;
   }
-  if (!line.empty()) add(withoutLineEnd(line));
+  splitter.finish();
   putRead();
 }
 

@@ -55,11 +55,6 @@ class LineQueue {
 class Follower {
  public:
   static constexpr size_t queueSize = 256;
-  // Longer lines are cut, so one endless line cannot fill the memory. The
-  // mark leads the cut line, where the view shows it, rather than following
-  // a megabyte that no screen shows.
-  static constexpr size_t maxLine = size_t{1} << 20;
-  static constexpr const char* cutMark = "[line cut at 1 MiB] ";
 
   explicit Follower(Context context) : ctx(std::move(context)) {}
   // Cancels and waits for the reader, so that it never outlives the view.
@@ -82,7 +77,8 @@ class Follower {
 
 // Reads the stream into the queue until it ends, fails or ctx ends: the
 // lines each read completes are put together, split at line feeds and
-// without their line-end characters.
+// without their line-end characters. A line longer than the splitter's cut
+// size keeps its start behind the cut mark, and its rest is skipped.
 // The queue is closed on every way out.
 void readLines(const Context& ctx, ByteStream& stream, LineQueue& lines);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "auth/token.h"
+#include "base/line_splitter.h"
 #include "client/client.h"
 #include "support/eventually.h"
 #include "support/fake_platform.h"
@@ -68,9 +69,10 @@ std::vector<std::string> drain(LineQueue& lines) {
 }
 
 TEST(ReadLines, SplitsPiecesIntoLinesWithoutTheirEnds) {
-  const std::string mib(Follower::maxLine, 'x');
+  const std::string cutMark(LineSplitter::cutMark);
+  const std::string mib(LineSplitter::cutSize, 'x');
   // "é" straddles the cut: it goes whole rather than in half.
-  const std::string straddling = std::string(Follower::maxLine - 1, 'y') + "é";
+  const std::string straddling = std::string(LineSplitter::cutSize - 1, 'y') + "é";
   struct Case {
     std::string name;
     std::vector<std::string> chunks;
@@ -83,11 +85,11 @@ TEST(ReadLines, SplitsPiecesIntoLinesWithoutTheirEnds) {
       {"a break ends like the end, the partial line kept", {"a\nb"}, true, {"a", "b"}},
       {"nothing read, nothing passed", {}, true, {}},
       {"a line of exactly 1 MiB is whole", {mib + "\n"}, false, {mib}},
-      {"a longer line is cut and its rest skipped", {mib, "zzz", "zzz\nnext\n"}, false, {Follower::cutMark + mib, "next"}},
+      {"a longer line is cut and its rest skipped", {mib, "zzz", "zzz\nnext\n"}, false, {cutMark + mib, "next"}},
       {"the cut keeps characters whole",
        {straddling + "\n"},
        false,
-       {Follower::cutMark + std::string(Follower::maxLine - 1, 'y')}},
+       {cutMark + std::string(LineSplitter::cutSize - 1, 'y')}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
