@@ -5,7 +5,8 @@
 #include "tui/draw/lines.h"
 #include "tui/state/model.h"
 
-// The keys the view shows: under the body, and in full on "?".
+// The keys the view shows, read from the screens' key tables: under the body,
+// and in full on "?".
 namespace vorn::tui {
 
 // The key help of the screen, its lines separated by "\n".

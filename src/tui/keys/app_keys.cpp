@@ -17,26 +17,23 @@ namespace {
 
 constexpr size_t kReplicaShown = 8;
 
-void askToRun(Model& m, const std::string& verb) {
-  m.confirm = Question::run;
-  m.pending = {"deployments", verb, m.app.appName, "--project", m.project.name};
-}
-
-void openAddress(Model& m) {
+Cmd openAddress(Model& m, const Key&) {
   if (m.app.hostname.empty() || !m.opt.open) {
     m.err = std::make_shared<Error>("this app has no public address");
-    return;
+    return {};
   }
   if (openHost(m, m.app.hostname)) m.err.reset();
+  return {};
 }
 
-void chooseNextReplica(Model& m) {
+Cmd chooseNextReplica(Model& m, const Key&) {
   m.log.replica = nextReplica(m);
   m.scroll = 0;
   m.notice = m.log.replica.empty() ? "All replicas" : "Replica " + m.log.replica.substr(0, kReplicaShown);
+  return {};
 }
 
-Cmd toggleFollow(Model& m) {
+Cmd toggleFollow(Model& m, const Key&) {
   if (m.log.follow) {
     stopFollow(m);
     m.notice = "Live logs stopped";
@@ -47,7 +44,7 @@ Cmd toggleFollow(Model& m) {
   return startFollow(m);
 }
 
-Cmd openConsole(Model& m) {
+Cmd openConsole(Model& m, const Key&) {
   if (!m.opt.console) return {};
   if (m.app.kind == "sandbox" || m.app.execEnabled) return console(m);
   m.confirm = Question::console;
@@ -55,43 +52,69 @@ Cmd openConsole(Model& m) {
   return {};
 }
 
+Cmd toggleAutoRefresh(Model& m, const Key&) {
+  m.notice = m.autoRefresh ? "Auto refresh off" : "Auto refresh on";
+  m.autoRefresh = !m.autoRefresh;
+  return {};
+}
+
+Cmd askToRestart(Model& m, const Key&) {
+  m.confirm = Question::restart;
+  m.notice.clear();
+  return {};
+}
+
+Cmd openSearch(Model& m, const Key&) {
+  m.log.searching = true;
+  m.log.searchInput.clear();
+  return {};
+}
+
+Cmd editScale(Model& m, const Key&) {
+  m.pal = editLine(fmt::format("deployments update {} --project {} --cpu {} --memory {} ", m.app.appName,
+                               m.project.name, m.app.cpu, m.app.memoryMB));
+  return {};
+}
+
+Cmd nextMetricRange(Model& m, const Key&) {
+  m.metricRange = nextRange(m);
+  m.tab = 2;
+  m.loading = true;
+  return loadApp(m);
+}
+
+// "deployments <verb>" of the open app, asked first.
+Cmd askToRun(Model& m, const char* verb) {
+  m.confirm = Question::run;
+  m.pending = {"deployments", verb, m.app.appName, "--project", m.project.name};
+  return {};
+}
+
+Cmd askToStart(Model& m, const Key&) { return askToRun(m, "start"); }
+Cmd askToStop(Model& m, const Key&) { return askToRun(m, "stop"); }
+Cmd askToDelete(Model& m, const Key&) { return askToRun(m, "delete"); }
+
+std::string followHint(const Model& m) { return m.log.follow ? "f stop live" : "f live"; }
+std::string rangeHint(const Model& m) { return "m range (" + m.metricRange + ")"; }
+std::string autoRefreshHint(const Model& m) { return std::string("a auto (") + (m.autoRefresh ? "on" : "off") + ")"; }
+
 }  // namespace
 
-Cmd appKey(Model& m, const Key& k) {
-  const std::string name = k.name();
-  if (name == "a") {
-    m.notice = m.autoRefresh ? "Auto refresh off" : "Auto refresh on";
-    m.autoRefresh = !m.autoRefresh;
-  } else if (name == "c") {
-    return openConsole(m);
-  } else if (name == "f") {
-    return toggleFollow(m);
-  } else if (name == "D") {
-    askToRun(m, "delete");
-  } else if (name == "s") {
-    askToRun(m, "start");
-  } else if (name == "x") {
-    askToRun(m, "stop");
-  } else if (name == "R") {
-    m.confirm = Question::restart;
-    m.notice.clear();
-  } else if (name == "S") {
-    m.log.searching = true;
-    m.log.searchInput.clear();
-  } else if (name == "u") {
-    m.pal = editLine(fmt::format("deployments update {} --project {} --cpu {} --memory {} ", m.app.appName,
-                                 m.project.name, m.app.cpu, m.app.memoryMB));
-  } else if (name == "m") {
-    m.metricRange = nextRange(m);
-    m.tab = 2;
-    m.loading = true;
-    return loadApp(m);
-  } else if (name == "o") {
-    openAddress(m);
-  } else if (name == "p") {
-    chooseNextReplica(m);
-  }
-  return {};
+std::vector<KeyBinding> appScreenKeys() {
+  return {
+      {{"c"}, openConsole, {"c console"}, {"c", "console"}},
+      {{"f"}, toggleFollow, {.made = followHint}, {"f", "live logs"}},
+      {{"S"}, openSearch, {"S search"}},
+      {{"p"}, chooseNextReplica, {"p replica"}},
+      {{"m"}, nextMetricRange, {.made = rangeHint}},
+      {{"R"}, askToRestart, {"R restart"}, {"R", "restart"}},
+      {{"s"}, askToStart, {"s start"}, {"s", "start"}},
+      {{"x"}, askToStop, {"x stop"}, {"x", "stop"}},
+      {{"u"}, editScale, {"u scale"}, {"u", "scale"}},
+      {{"D"}, askToDelete, {"D delete"}, {"D", "delete"}},
+      {{"o"}, openAddress, {"o open"}, {"o", "open in browser"}},
+      {{"a"}, toggleAutoRefresh, {.made = autoRefreshHint}, {"a", "auto refresh on/off"}},
+  };
 }
 
 Cmd confirmKey(Model& m, const Key& k) {

@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "tui/keys/key_table.h"
 #include "tui/state/model.h"
 
 namespace vorn::tui {
 
-// The keys of the app screen.
-Cmd appKey(Model& m, const Key& k);
+// The own keys of the app screen.
+std::vector<KeyBinding> appScreenKeys();
 // Answers the question that waits; only "y" confirms.
 Cmd confirmKey(Model& m, const Key& k);
 

@@ -1,18 +1,14 @@
 #pragma once
 
-#include <optional>
-
 #include "tui/state/model.h"
 
 namespace vorn::tui {
 
-// Offers a key press to the question, the overlays, the prompts, the tab
-// row, the data view, the global keys and the screen, in that order.
+// Offers a key press to the question, the overlays and the prompts, which
+// take every key, and then to the screen's key table: its tab row, the
+// current data view's actions, its everyday keys and its own, in that order.
 Cmd key(Model& m, const Key& k);
-// The command of a tab key, nothing when the key is none.
-std::optional<Cmd> tabKey(Model& m, const Key& k);
+// Every key while the filter prompt is open.
 Cmd filterKey(Model& m, const Key& k);
-Cmd projectsKey(Model& m, const Key& k);
-Cmd appsKey(Model& m, const Key& k);
 
 }  // namespace vorn::tui
