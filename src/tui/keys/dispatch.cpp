@@ -8,18 +8,11 @@
 #include "tui/keys/palette.h"
 #include "tui/keys/search.h"
 #include "tui/keys/view_actions.h"
+#include "tui/state/chars.h"
 
 namespace vorn::tui {
 
 namespace {
-
-// The last character of a UTF-8 text removed.
-void dropLastCharacter(std::string& s) {
-  if (s.empty()) return;
-  size_t end = s.size() - 1;
-  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
-  s.erase(end);
-}
 
 // A paste is text for the prompts and the editor, and never a key press:
 // nowhere else is it taken, so pasted letters answer no question and run

@@ -25,23 +25,9 @@ Cmd tabOfDigit(Model& m, const Key& k) {
   return setTab(m, index);
 }
 
-Cmd moveUp(Model& m, const Key&) {
-  move(m, -1);
-  return {};
-}
-
-Cmd moveDown(Model& m, const Key&) {
-  move(m, 1);
-  return {};
-}
-
-Cmd pageUp(Model& m, const Key&) {
-  move(m, -10);
-  return {};
-}
-
-Cmd pageDown(Model& m, const Key&) {
-  move(m, 10);
+template <int step>
+Cmd moveBy(Model& m, const Key&) {
+  move(m, step);
   return {};
 }
 
@@ -132,10 +118,10 @@ std::vector<KeyBinding> tabRowKeys(Screen screen) {
 std::vector<KeyBinding> everydayKeys(Screen screen) {
   const bool app = screen == Screen::app;
   return {
-      {{"k", "up"}, moveUp, {app ? "↑/↓ scroll" : "↑/↓ select"}, {"↑/↓ or j/k, mouse", "move"}},
-      {{"j", "down"}, moveDown},
-      {{"pgup"}, pageUp},
-      {{"pgdown"}, pageDown},
+      {{"k", "up"}, moveBy<-1>, {app ? "↑/↓ scroll" : "↑/↓ select"}, {"↑/↓ or j/k, mouse", "move"}},
+      {{"j", "down"}, moveBy<1>},
+      {{"pgup"}, moveBy<-10>},
+      {{"pgdown"}, moveBy<10>},
       {{":"}, openPalette, {": commands"}, {":", "all vornctl commands, filled in with project and app"}},
       {{"/"}, openFilter, {"/ filter"}, {"/", "filter"}},
       {{"r"}, reloadScreen, {"r reload"}, {"r", "reload"}},

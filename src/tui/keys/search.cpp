@@ -11,11 +11,6 @@ namespace {
 
 constexpr int64_t kSearchLines = 500;
 
-void dropLastCharacter(std::string& s) {
-  std::vector<std::string> chars = characters(s);
-  if (!chars.empty()) s = joinCharacters(chars, 0, chars.size() - 1);
-}
-
 }  // namespace
 
 Cmd searchKey(Model& m, const Key& k) {

@@ -34,6 +34,11 @@ std::string joinCharacters(const std::vector<std::string>& chars, size_t from, s
   return result;
 }
 
+void dropLastCharacter(std::string& s) {
+  std::vector<std::string> chars = characters(s);
+  if (!chars.empty()) s.resize(s.size() - chars.back().size());
+}
+
 bool isSpace(std::string_view character) {
   auto [cp, n] = decode(character);
   if (cp < 0 || n != character.size()) return false;

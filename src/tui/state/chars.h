@@ -12,6 +12,8 @@ namespace vorn::tui {
 std::vector<std::string> characters(std::string_view s);
 // The pieces from..to (not including to) joined again.
 std::string joinCharacters(const std::vector<std::string>& chars, size_t from, size_t to);
+// The text without its last piece; nothing for an empty one.
+void dropLastCharacter(std::string& s);
 // Unicode white space (the White_Space property).
 bool isSpace(std::string_view character);
 // The words between runs of white space.

@@ -15,6 +15,13 @@ int clampIndex(int index, int count) {
   return index < 0 ? 0 : index;
 }
 
+// The index of the first element that matches; 0 when none does.
+template <class T, class Match>
+int firstIndex(const std::vector<T>& list, Match matches) {
+  auto found = std::find_if(list.begin(), list.end(), matches);
+  return found == list.end() ? 0 : static_cast<int>(found - list.begin());
+}
+
 }  // namespace
 
 void move(Model& m, int step) {
@@ -92,22 +99,10 @@ Cmd back(Model& m) {
   m.vw = ViewState{};
   if (m.screen == Screen::apps) {
     m.screen = Screen::projects;
-    m.cursor = 0;
-    for (size_t i = 0; i < m.projects.size(); ++i) {
-      if (m.projects[i].id == m.project.id) {
-        m.cursor = static_cast<int>(i);
-        break;
-      }
-    }
+    m.cursor = firstIndex(m.projects, [&](const client::Project& p) { return p.id == m.project.id; });
   } else if (m.screen == Screen::app) {
     m.screen = Screen::apps;
-    m.cursor = 0;
-    for (size_t i = 0; i < m.apps.size(); ++i) {
-      if (m.apps[i].appName == m.app.appName) {
-        m.cursor = static_cast<int>(i);
-        break;
-      }
-    }
+    m.cursor = firstIndex(m.apps, [&](const client::Deployment& d) { return d.appName == m.app.appName; });
   }
   return {};
 }
