@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "tui/model.h"
-#include "tui/render.h"
+#include "tui/loop/render.h"
+#include "tui/loop/update.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ tui::Model appScreenFiltering(std::string filter) {
   m.height = 40;
   std::string text;
   while (text.size() < kLineBytes) text += "GET /api/Orders/42 200 in 12 ms from 10.0.0.7 ";
-  for (int i = 0; i < kLines; ++i) m.logs.push_back(client::LogLine{.text = text});
+  for (int i = 0; i < kLines; ++i) m.log.lines.push_back(client::LogLine{.text = text});
   m.filtering = true;
   m.filter = std::move(filter);
   return m;

@@ -23,11 +23,13 @@
 #include <fmt/format.h>
 
 #include "auth/token.h"
-#include "log_stream_server.h"
 #include "client/client.h"
-#include "tui/follow.h"
-#include "tui/render.h"
-#include "tui/screen_writer.h"
+#include "log_stream_server.h"
+#include "tui/loop/render.h"
+#include "tui/loop/update.h"
+#include "tui/state/client_api.h"
+#include "tui/state/follow.h"
+#include "tui/terminal/screen_writer.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "tui/model.h"
-#include "tui/screen_writer.h"
+#include "tui/loop/render.h"
+#include "tui/loop/update.h"
+#include "tui/terminal/screen_writer.h"
 
 namespace {
 

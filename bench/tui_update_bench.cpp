@@ -8,7 +8,7 @@
 
 #include <deque>
 
-#include "tui/model.h"
+#include "tui/loop/update.h"
 
 namespace {
 
@@ -17,9 +17,10 @@ using namespace vorn;
 std::deque<tui::LogEntry> logLines() {
   std::deque<tui::LogEntry> lines;
   for (int i = 0; i < 5000; ++i) {
-    lines.push_back(client::LogLine{.stream = "stdout",
-                                    .alloc = fmt::format("alloc-{:04d}", i % 3),
-                                    .text = fmt::format("GET /items/{} 200 in {} ms from 10.0.0.{}", i, i % 97, i % 255)});
+    lines.push_back(
+        client::LogLine{.stream = "stdout",
+                        .alloc = fmt::format("alloc-{:04d}", i % 3),
+                        .text = fmt::format("GET /items/{} 200 in {} ms from 10.0.0.{}", i, i % 97, i % 255)});
   }
   return lines;
 }
@@ -28,7 +29,7 @@ tui::Model appScreen() {
   tui::Model m = tui::newModel(nullptr, tui::Options{});
   m.screen = tui::Screen::app;
   m.loading = false;
-  m.logs = logLines();
+  m.log.lines = logLines();
   return m;
 }
 
@@ -45,7 +46,7 @@ void updateKey(benchmark::State& state) {
 void copyLogs(benchmark::State& state) {
   tui::Model m = appScreen();
   for (auto _ : state) {
-    std::deque<tui::LogEntry> copy = m.logs;
+    std::deque<tui::LogEntry> copy = m.log.lines;
     benchmark::DoNotOptimize(copy);
   }
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.h"
-#include "tui/input_decoder.h"
+#include "tui/terminal/input_decoder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tui/model.h"
+#include "tui/loop/update.h"
 
 namespace vorn::tui::testing {
 

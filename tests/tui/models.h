@@ -7,7 +7,7 @@
 
 #include "client/time.h"
 #include "support/scoped_env.h"
-#include "tui/model.h"
+#include "tui/state/model.h"
 
 // Models and records that the view's tests draw.
 namespace vorn::testing {

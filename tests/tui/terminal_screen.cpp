@@ -2,8 +2,8 @@
 
 #include <vterm.h>
 
-#include "tui/screen_writer.h"
-#include "tui/session_guard.h"
+#include "tui/terminal/screen_writer.h"
+#include "tui/terminal/session_guard.h"
 
 namespace vorn::testing {
 

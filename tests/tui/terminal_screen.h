@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tui/render.h"
+#include "tui/loop/render.h"
 
 struct VTerm;
 struct VTermScreen;

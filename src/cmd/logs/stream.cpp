@@ -8,6 +8,7 @@
 #include <re2/re2.h>
 
 #include "base/error.h"
+#include "base/line_splitter.h"
 #include "base/output_streams.h"
 #include "base/text.h"
 
@@ -17,10 +18,6 @@ namespace {
 
 constexpr size_t kLineBuffer = 4096;
 constexpr size_t kCopyBuffer = 64 * 1024;
-// Lines, line break included, are held whole up to this size; a line that
-// never ends must not grow memory without bound.
-constexpr size_t kLineLimit = 1024 * 1024;
-constexpr std::string_view kCutMark = " [vornctl: line cut at 1 MiB]\n";
 
 size_t readPiece(http::Response& stream, char* buffer, size_t size) {
   return withStep("stream logs", [&] { return stream.read(buffer, size); });
@@ -36,84 +33,46 @@ void flushOut(std::ostream& out) {
   checkWritten(out);
 }
 
-// Splits what is read into lines and passes on those that match.
+// Passes on the lines that match, each judged on its kept start when it
+// is longer than the splitter holds.
 class LineFilter {
  public:
   LineFilter(std::ostream& out, int64_t tail, const re2::RE2* expression)
-      : out_(out), tail_(tail > 0 ? static_cast<uint64_t>(tail) : 0), expression_(expression) {}
+      : out_(out),
+        tail_(tail > 0 ? static_cast<uint64_t>(tail) : 0),
+        expression_(expression),
+        splitter_([this](LineSplitter::Piece piece, std::string_view text) { take(piece, text); }) {}
 
-  void feed(std::string_view data) {
-    while (!data.empty()) {
-      if (rest_ != Rest::none) {
-        data.remove_prefix(passRest(data));
-        continue;
-      }
-      size_t room = kLineLimit - pending_.size();
-      size_t end = data.substr(0, room).find('\n');
-      if (end != std::string_view::npos) {
-        takeLine(data.substr(0, end + 1));
-        data.remove_prefix(end + 1);
-      } else if (data.size() >= room) {
-        pending_.append(data.substr(0, room));
-        data.remove_prefix(room);
-        bool matched = take(pending_, Cut::yes);
-        pending_.clear();
-        rest_ = matched && tail_ == 0 ? Rest::write : Rest::drop;
-      } else {
-        pending_.append(data);
-        data = {};
-      }
-    }
-  }
+  void feed(std::string_view data) { splitter_.feed(data); }
 
   // The stream ended normally: its last line, even without a line break,
   // and then the tail.
   void finish() {
-    if (!pending_.empty()) take(pending_, Cut::no);
-    pending_.clear();
+    splitter_.finish();
     for (const auto& line : window_) writeOut(out_, line);
   }
 
  private:
-  enum class Rest { none, write, drop };
-  enum class Cut { no, yes };
-
-  // The part of the data that belongs to a line already judged.
-  size_t passRest(std::string_view data) {
-    size_t end = data.find('\n');
-    size_t length = end == std::string_view::npos ? data.size() : end + 1;
-    if (rest_ == Rest::write) writeOut(out_, data.substr(0, length));
-    if (end != std::string_view::npos) rest_ = Rest::none;
-    return length;
-  }
-
-  void takeLine(std::string_view ending) {
-    if (pending_.empty()) {
-      take(ending, Cut::no);
+  void take(LineSplitter::Piece piece, std::string_view text) {
+    if (piece == LineSplitter::Piece::cutRest) {
+      if (writingRest_) writeOut(out_, text);
       return;
     }
-    pending_.append(ending);
-    take(pending_, Cut::no);
-    pending_.clear();
-  }
-
-  bool take(std::string_view line, Cut cut) {
-    if (expression_ != nullptr && !re2::RE2::PartialMatch(line, *expression_)) return false;
-    if (tail_ == 0) {
-      writeOut(out_, line);
-      return true;
-    }
-    std::string& entry = window_.emplace_back(line);
-    if (cut == Cut::yes) entry += kCutMark;
+    const bool matched = expression_ == nullptr || re2::RE2::PartialMatch(text, *expression_);
+    const bool cut = piece == LineSplitter::Piece::cutStart;
+    // Outside a tail a cut line is written whole, its rest as it arrives.
+    writingRest_ = cut && matched && tail_ == 0;
+    if (!matched) return;
+    if (tail_ == 0) return writeOut(out_, text);
+    window_.push_back(cut ? std::string(LineSplitter::cutMark) + std::string(text) + "\n" : std::string(text));
     if (window_.size() > tail_) window_.pop_front();
-    return true;
   }
 
   std::ostream& out_;
   uint64_t tail_;
   const re2::RE2* expression_;
-  std::string pending_;  // the start of a line whose end has not arrived
-  Rest rest_ = Rest::none;
+  LineSplitter splitter_;
+  bool writingRest_ = false;  // the cut line's start was written
   std::deque<std::string> window_;
 };
 

@@ -27,8 +27,8 @@ void copyLogs(http::Response& stream, std::ostream& out);
 // count above 0 only the last that many matching lines, once the stream has
 // ended normally. A line is judged on its first MiB: the rest of a longer
 // line follows a match as it arrives, or is dropped with it, and an entry of
-// the tail is cut there with a visible mark. A read failure is
-// "stream logs: …" and writes nothing of the tail.
+// the tail keeps only that start, behind the splitter's cut mark. A read
+// failure is "stream logs: …" and writes nothing of the tail.
 void filterLogs(http::Response& stream, std::ostream& out, int64_t tail, const re2::RE2* expression);
 
 }  // namespace vorn::cmd

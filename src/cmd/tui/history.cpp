@@ -3,7 +3,7 @@
 #include "base/error.h"
 #include "base/files.h"
 #include "base/text.h"
-#include "tui/token_lines.h"
+#include "tui/keys/token_lines.h"
 #include "workspace/workspace.h"
 
 namespace vorn::cmd {

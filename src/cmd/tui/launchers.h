@@ -8,7 +8,7 @@
 #include "base/context.h"
 #include "cli/command.h"
 #include "session/deps.h"
-#include "tui/options.h"
+#include "tui/state/services.h"
 
 // The child processes of the terminal view: vornctl itself, run with the
 // terminal handed over, as a console, or with its output captured.

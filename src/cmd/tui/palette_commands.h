@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "tui/options.h"
+#include "tui/state/services.h"
 
 namespace vorn::cmd {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "tui/options.h"
+#include "tui/state/services.h"
 
 namespace vorn::client {
 class Client;

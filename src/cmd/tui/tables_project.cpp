@@ -7,7 +7,7 @@
 #include "cmd/tui/table_cells.h"
 #include "cmd/tui/tables.h"
 #include "session/domain_rows.h"
-#include "tui/loads.h"
+#include "tui/state/loads.h"
 
 namespace vorn::cmd {
 

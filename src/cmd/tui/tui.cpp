@@ -1,8 +1,9 @@
 #include "cmd/tui/tui.h"
 
 #include "cmd/root/services.h"
-#include "cmd/tui/options.h"
-#include "tui/run.h"
+#include "cmd/tui/view_services.h"
+#include "tui/loop/run.h"
+#include "tui/state/client_api.h"
 
 namespace vorn::cmd {
 

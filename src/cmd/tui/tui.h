@@ -5,8 +5,8 @@
 
 #include "cli/command.h"
 #include "session/deps.h"
-#include "tui/api.h"
-#include "tui/options.h"
+#include "tui/state/api.h"
+#include "tui/state/services.h"
 
 namespace vorn::cmd {
 

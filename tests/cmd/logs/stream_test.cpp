@@ -3,13 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "base/line_splitter.h"
 #include "cmd/logs/logs_app.h"
 
 namespace vorn::cmd {
 namespace {
 
 constexpr size_t kMiB = 1024 * 1024;
-const std::string kCutMark = " [vornctl: line cut at 1 MiB]\n";
+const std::string kCutMark(LineSplitter::cutMark);
 
 std::string numberedLines(int from, int to, const std::string& word = "line") {
   std::string text;
@@ -138,7 +139,7 @@ TEST_F(LogStream, ALineIsJudgedOnItsFirstMebibyte) {
     std::string out;
   } cases[] = {
       {"a match is passed whole", {"--grep", "x"}, "x 1\n" + longMatch + "x 2\n"},
-      {"a tail entry is cut", {"--grep", "x", "--tail", "3"}, "x 1\n" + std::string(kMiB, 'x') + kCutMark + "x 2\n"},
+      {"a tail entry is cut", {"--grep", "x", "--tail", "3"}, "x 1\n" + kCutMark + std::string(kMiB, 'x') + "\nx 2\n"},
       {"copied unchanged", {}, "x 1\n" + longMatch + lateMatch + "x 2\n"},
   };
   for (const auto& c : cases) {

@@ -10,10 +10,10 @@
 
 #include "support/remote_app.h"
 #include "support/temp_dir.h"
-#include "tui/files.h"
-#include "tui/palette.h"
-#include "tui/view_actions.h"
-#include "tui/views.h"
+#include "tui/keys/command_line.h"
+#include "tui/keys/view_actions.h"
+#include "tui/loop/update.h"
+#include "tui/state/loads.h"
 
 namespace vorn::cmd {
 namespace {

@@ -12,7 +12,7 @@
 #include <iostream>
 
 #include "base/error.h"
-#include "tui/run.h"
+#include "tui/loop/run.h"
 
 using namespace vorn;
 

@@ -1,0 +1,42 @@
+#include "tui/draw/status_line.h"
+
+#include "tui/draw/screen_text.h"
+#include "tui/draw/style.h"
+#include "tui/keys/command_line.h"
+
+namespace vorn::tui {
+
+namespace {
+
+std::string question(const Model& m) {
+  switch (m.confirm) {
+    case Question::restart:
+      return "Restart " + m.app.appName + "? (y/n)";
+    case Question::run:
+      return confirmText(m);
+    case Question::console:
+      return "Console access is off for " + m.app.appName + ". Turn it on and open a console? (y/n)";
+    case Question::none:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+// Written as the palette reads it, so that a blank inside one argument shows.
+std::string confirmText(const Model& m) { return "Run vornctl " + commandLine(m.pending) + "? (y/n)"; }
+
+// A question comes first: the next key answers it, whatever else is going on.
+std::string statusLine(const Model& m) {
+  if (m.confirm != Question::none) return styled(Style::warn, screenText(question(m)));
+  if (m.filtering) return styled(Style::warn, "/" + screenText(m.filter) + "█");
+  if (m.log.searching) return styled(Style::warn, "search the last 7 days: " + screenText(m.log.searchInput) + "█");
+  if (m.loading) return styled(Style::dim, "loading …");
+  if (m.err) return styled(Style::err, "Error: " + screenText(m.err->message()));
+  if (!m.notice.empty()) return styled(Style::ok, screenText(m.notice));
+  if (!m.filter.empty()) return styled(Style::dim, "filter: " + screenText(m.filter) + " (esc clears)");
+  return {};
+}
+
+}  // namespace vorn::tui

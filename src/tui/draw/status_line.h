@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "tui/state/model.h"
+
+namespace vorn::tui {
+
+// What the user must know now; empty when there is nothing to say.
+std::string statusLine(const Model& m);
+// The question asked before a confirmed action runs.
+std::string confirmText(const Model& m);
+
+}  // namespace vorn::tui

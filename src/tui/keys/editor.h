@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tui/state/model.h"
+#include "tui/state/palette_state.h"
+
+// The palette's line editor. Every position counts characters (code points).
+namespace vorn::tui {
+
+// The palette opened in the line editor with the given line, its first
+// placeholder selected, else the caret at the end.
+Palette editLine(std::string line);
+
+bool hasSel(const Palette& p);
+// Replaces the selection with the text, or inserts it at the caret; the
+// caret goes after it.
+void insert(Palette& p, std::string_view text);
+// The caret to the position clamped into the line; clears the selection.
+void moveTo(Palette& p, int pos);
+void deleteBack(Palette& p);
+void deleteForward(Palette& p);
+// Removes the white space and then the word before the caret.
+void deleteWord(Palette& p);
+// Selects the first placeholder (NAME, KEY=VALUE) that starts at or after
+// the position, wrapping around to the first of the line; false when the
+// line has none.
+bool selectPlaceholder(Palette& p, int from);
+
+enum class EditResult { editing, submitted };
+
+// One key of the editor; "enter" submits the line unchanged.
+EditResult editKey(Model& m, const Key& k);
+
+// Adds a line that was run to the history (trimmed, not twice in a row, the
+// newest 200 kept, never one that carries a token) and saves the history.
+void remember(Model& m, const std::string& line);
+
+}  // namespace vorn::tui

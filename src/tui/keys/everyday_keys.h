@@ -1,0 +1,16 @@
+#pragma once
+
+#include <vector>
+
+#include "tui/keys/key_table.h"
+
+namespace vorn::tui {
+
+// "tab", "shift+tab" and the digits; on the app screen the arrows and
+// "h"/"l" step through the tabs too, where elsewhere they go back and open.
+std::vector<KeyBinding> tabRowKeys(Screen screen);
+// The keys that mean the same on every screen. The app screen scrolls
+// rather than selects and leaves "h" and "left" to its tab row.
+std::vector<KeyBinding> everydayKeys(Screen screen);
+
+}  // namespace vorn::tui

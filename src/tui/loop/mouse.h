@@ -1,0 +1,14 @@
+#pragma once
+
+#include "tui/state/model.h"
+
+// The mouse on the frame as the views draw it.
+namespace vorn::tui {
+
+Cmd mouse(Model& m, const Mouse& ev);
+// A left click at column x, row y of the frame.
+Cmd click(Model& m, int x, int y);
+// The first row a data view draws with its row cursor at `cursor`.
+int viewStart(const Model& m, int cursor);
+
+}  // namespace vorn::tui

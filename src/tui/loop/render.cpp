@@ -1,0 +1,67 @@
+#include "tui/loop/render.h"
+
+#include "tui/draw/fit.h"
+#include "tui/draw/header.h"
+#include "tui/draw/key_help.h"
+#include "tui/draw/layout.h"
+#include "tui/draw/status_line.h"
+#include "tui/draw/style.h"
+#include "tui/draw/tab_row.h"
+#include "tui/state/visible.h"
+#include "tui/views/activity_view.h"
+#include "tui/views/app_view.h"
+#include "tui/views/data_view.h"
+#include "tui/views/lists.h"
+#include "tui/views/org_picker_view.h"
+#include "tui/views/palette_view.h"
+
+namespace vorn::tui {
+
+namespace {
+
+Lines body(const Model& m) {
+  if (currentView(m) != nullptr) return renderView(m);
+  switch (m.screen) {
+    case Screen::apps:
+      return viewApps(m);
+    case Screen::app:
+      return viewApp(m);
+    case Screen::projects:
+      break;
+  }
+  return m.tab == 1 ? viewAll(m) : viewProjects(m);
+}
+
+// A blank row, the status line when there is one, and the hint or key help.
+Lines footer(const Model& m, Lines hint) {
+  Lines lines{""};
+  if (std::string status = statusLine(m); !status.empty()) lines.push_back(std::move(status));
+  lines.insert(lines.end(), hint.begin(), hint.end());
+  return lines;
+}
+
+std::string paletteHint(const Model& m) {
+  return m.pal.editing ? "←/→ move · tab next part · ↑/↓ history · ctrl+u clear · enter run · esc back"
+                       : "type to search · ↑/↓ select · enter edit · esc close";
+}
+
+// The overlays keep the header and take the place of the tab row, the body
+// and the key help, in this order of precedence.
+Lines render(const Model& m) {
+  Lines top{header(m), ""};
+  if (m.showActivity) return stack(top, viewActivity(m), {"", styled(Style::dim, "any key closes")}, m.height);
+  if (m.showHelp) return stack(top, helpOverlay(), {styled(Style::dim, "any key closes")}, m.height);
+  if (m.orgs.open) {
+    return stack(top, viewOrgs(m), footer(m, {styled(Style::dim, "↑/↓ select · enter switch · esc close")}), m.height);
+  }
+  if (m.pal.open) return stack(top, viewPalette(m), footer(m, {styled(Style::dim, paletteHint(m))}), m.height);
+  top.push_back(tabRow(m));
+  top.emplace_back();
+  return stack(top, body(m), footer(m, keyHelp(m)), m.height);
+}
+
+}  // namespace
+
+Frame view(const Model& m) { return fit(render(m), m.width); }
+
+}  // namespace vorn::tui

@@ -1,0 +1,154 @@
+#include "tui/loop/run.h"
+
+#include <unistd.h>
+
+#include <csignal>
+
+#include "base/process.h"
+#include "tui/loop/frame_pacer.h"
+#include "tui/loop/inbox.h"
+#include "tui/loop/input_reader.h"
+#include "tui/loop/render.h"
+#include "tui/loop/task_runner.h"
+#include "tui/loop/update.h"
+#include "tui/state/follow.h"
+#include "tui/state/loads.h"
+#include "tui/terminal/job_control.h"
+#include "tui/terminal/screen_writer.h"
+#include "tui/terminal/session_guard.h"
+#include "tui/terminal/signal_pipe.h"
+
+namespace vorn::tui {
+
+namespace {
+
+// About the refresh rate of a screen: more frames than that show nothing more.
+constexpr std::chrono::milliseconds kFrameInterval{16};
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw Error("write the terminal: " + std::string(::strerror(errno)));
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// Runs a child on the console and gives its end as an error, null after
+// exit status 0.
+ErrorPtr runChild(const ChildProcess& child) {
+  ChildSignals childSignals;
+  try {
+    process::Result result =
+        process::run(Context(), process::Spec{.program = child.program, .args = child.args,
+                                              .environment = child.environment});
+    if (result.success()) return nullptr;
+    return std::make_shared<Error>(result.failureText());
+  } catch (...) {
+    return captureError(std::current_exception());
+  }
+}
+
+class EventLoop {
+ public:
+  EventLoop(std::shared_ptr<API> api, Options opt)
+      : guard_(STDIN_FILENO, STDOUT_FILENO),
+        reader_(STDIN_FILENO, STDOUT_FILENO, signals_.fd(), inbox_),
+        tasks_(viewContext_, [this](Msg msg) { inbox_.post(std::move(msg)); }),
+        model_(newModel(std::move(api), std::move(opt))) {}
+
+  void run() {
+    reader_.start();
+    Cmd first = init(model_);
+    dispatch(first);
+    while (!quit_) {
+      std::optional<Inbound> entry = inbox_.next(pacer_.owedAt());
+      if (!entry) {
+        if (inbox_.hungUp()) break;
+        draw();  // the frame owed since the last one
+        continue;
+      }
+      if (const JobControl* request = std::get_if<JobControl>(&*entry)) {
+        onJobControl(*request);
+        continue;
+      }
+      Msg& msg = std::get<Msg>(*entry);
+      if (std::holds_alternative<WindowSize>(msg)) screen_.invalidate();
+      Step step = update(std::move(model_), std::move(msg));
+      model_ = std::move(step.model);
+      dispatch(step.cmd);
+      if (pacer_.changed(FramePacer::Clock::now())) draw();
+    }
+    // The console is given back only after every task has ended.
+    stopFollow(model_);
+    tasks_.stop();
+    reader_.stop();
+    if (ErrorPtr reason = inbox_.hangUpReason()) throw Error(reason->message(), reason);
+  }
+
+ private:
+  void dispatch(Cmd& cmd) {
+    std::visit(
+        [this](auto& action) {
+          using T = std::decay_t<decltype(action)>;
+          if constexpr (std::is_same_v<T, Task> || std::is_same_v<T, Timer>) {
+            tasks_.start(std::move(action));
+          } else if constexpr (std::is_same_v<T, Batch>) {
+            for (Cmd& inner : action.cmds) dispatch(inner);
+          } else if constexpr (std::is_same_v<T, Quit>) {
+            quit_ = true;
+          } else if constexpr (std::is_same_v<T, RunWithTerminal>) {
+            handOver(action);
+          }
+        },
+        cmd.action);
+  }
+
+  // The console goes to the child and comes back with a full redraw.
+  void handOver(RunWithTerminal& action) {
+    reader_.stop();
+    guard_.release();
+    ErrorPtr err = runChild(action.process);
+    guard_.take();
+    screen_.invalidate();
+    reader_.start();
+    inbox_.post(action.done(std::move(err)));
+  }
+
+  // A stop gives the console back first and takes it again once continued;
+  // a continue alone takes it again too, as the stop may have come from
+  // elsewhere and the shell may have changed the console meanwhile.
+  void onJobControl(JobControl request) {
+    if (request == JobControl::suspend) {
+      reader_.stop();
+      guard_.release();
+      stopUntilContinued();
+      reader_.start();
+    }
+    guard_.renew();
+    screen_.invalidate();
+    draw();
+  }
+
+  void draw() {
+    writeAll(STDOUT_FILENO, screen_.update(view(model_), WindowSize{model_.width, model_.height}));
+    pacer_.drew(FramePacer::Clock::now());
+  }
+
+  SignalPipe signals_{{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT}};
+  Inbox inbox_;
+  SessionGuard guard_;
+  InputReader reader_;
+  Context viewContext_ = Context().withCancel();
+  TaskRunner tasks_;
+  ScreenWriter screen_;
+  FramePacer pacer_{kFrameInterval};
+  Model model_;
+  bool quit_ = false;
+};
+
+}  // namespace
+
+void run(std::shared_ptr<API> api, Options opt) { EventLoop(std::move(api), std::move(opt)).run(); }
+
+}  // namespace vorn::tui

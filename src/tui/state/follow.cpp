@@ -1,0 +1,76 @@
+#include "tui/state/follow.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "tui/state/visible.h"
+
+namespace vorn::tui {
+
+namespace {
+
+constexpr size_t kFollowedLines = 5000;
+
+// Takes the entries waiting in the follower's queue; only one waitLine is
+// outstanding at a time, so lines reach the model in the order read.
+Cmd waitLine(std::shared_ptr<Follower> f) {
+  return Task{[f = std::move(f)](const Context&) -> Msg {
+    FollowBatch taken = f->lines.takeAll();
+    if (taken.lines.empty()) return FollowEndMsg{.f = f, .err = std::move(taken.err)};
+    return LogLineMsg{.f = f, .lines = std::move(taken.lines)};
+  }};
+}
+
+bool current(const Model& m, const std::shared_ptr<Follower>& f) {
+  return m.log.follow != nullptr && f == m.log.follow;
+}
+
+// Appends a followed line and keeps the newest kFollowedLines. A scrolled-up
+// window stays on its lines while new ones arrive below.
+void appendFollowed(Model& m, client::Time now, std::string_view text) {
+  m.log.lines.push_back(client::LogLine{.time = now, .text = std::string(text)});
+  bool visibleDropped = false;
+  if (m.log.lines.size() > kFollowedLines) {
+    auto firstKept = m.log.lines.end() - static_cast<std::ptrdiff_t>(kFollowedLines);
+    visibleDropped = std::any_of(m.log.lines.begin(), firstKept, [&](const LogEntry& l) { return logShown(m, l); });
+    m.log.lines.erase(m.log.lines.begin(), firstKept);
+  }
+  if (m.scroll > 0 && !visibleDropped && logShown(m, m.log.lines.back())) ++m.scroll;
+}
+
+}  // namespace
+
+Cmd startFollow(Model& m) {
+  auto f = std::make_shared<Follower>(Context().withCancel());
+  f->start(m.api, m.project.id, m.app.appName);
+  m.log.follow = f;
+  // Live lines carry no replica, so a replica choice would hide them all.
+  m.log.replica.clear();
+  m.notice = "Following live logs (f stops)";
+  return waitLine(std::move(f));
+}
+
+Cmd onLogLine(Model& m, LogLineMsg msg) {
+  if (!current(m, msg.f)) return {};
+  client::Time now = client::Time::fromTimePoint(std::chrono::system_clock::now());
+  for (size_t i = 0; i < msg.lines.size(); ++i) appendFollowed(m, now, msg.lines[i]);
+  return waitLine(std::move(msg.f));
+}
+
+void stopFollow(Model& m) {
+  if (!m.log.follow) return;
+  m.log.follow->cancel();
+  m.log.follow.reset();
+}
+
+void onFollowEnd(Model& m, const FollowEndMsg& msg) {
+  if (!current(m, msg.f)) return;
+  m.log.follow.reset();
+  if (msg.err) {
+    m.err = std::make_shared<Error>("live logs: " + msg.err->message(), msg.err);
+  } else {
+    m.notice = "Live logs ended";
+  }
+}
+
+}  // namespace vorn::tui

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "tui/state/follower.h"
+#include "tui/state/log_entry.h"
+
+namespace vorn::tui {
+
+// The app's log lines and what narrows or feeds them: the live follow, the
+// log search with its prompt, and the replica chosen.
+struct LogView {
+  // A live follow drops the oldest line for every new one.
+  std::deque<LogEntry> lines;
+  std::shared_ptr<Follower> follow;
+  bool searching = false;  // the search prompt is open
+  std::string searchInput;
+  std::string search;   // the query whose results are shown; empty for the newest lines
+  std::string replica;  // empty for every replica
+};
+
+}  // namespace vorn::tui

@@ -1,0 +1,36 @@
+#include "tui/views/activity_view.h"
+
+#include "tui/draw/layout.h"
+#include "tui/draw/screen_text.h"
+#include "tui/draw/style.h"
+#include "tui/draw/value_text.h"
+
+namespace vorn::tui {
+
+namespace {
+
+std::string stateText(const Activity& entry) {
+  if (!entry.done) return styled(Style::dim, "running");
+  if (!entry.err) return styled(Style::ok, "ok");
+  return styled(Style::err, screenText(entry.err->message()));
+}
+
+}  // namespace
+
+std::vector<std::string> viewActivity(const Model& m) {
+  std::vector<std::string> lines{styled(Style::title, "Activity") +
+                                     styled(Style::dim, "  what this session ran, newest first"),
+                                 ""};
+  if (m.activity.empty()) {
+    lines.push_back(styled(Style::dim, "Nothing run yet."));
+    return lines;
+  }
+  const size_t shown = static_cast<size_t>(room(m) + 6);
+  for (auto it = m.activity.rbegin(); it != m.activity.rend() && lines.size() - 2 < shown; ++it) {
+    lines.push_back(styled(Style::dim, clockTime(it->at)) + "  vornctl " + screenText(it->cmd) + "  " +
+                    stateText(*it));
+  }
+  return lines;
+}
+
+}  // namespace vorn::tui

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "tui/draw/lines.h"
+#include "tui/state/model.h"
+
+// The project, All apps and app lists, windowed to their cursor.
+namespace vorn::tui {
+
+Lines viewProjects(const Model& m);
+Lines viewAll(const Model& m);
+Lines viewApps(const Model& m);
+
+}  // namespace vorn::tui

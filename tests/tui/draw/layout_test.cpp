@@ -1,0 +1,142 @@
+#include "tui/draw/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tui/loop/render.h"
+#include "tui/models.h"
+#include "tui/terminal/cells.h"
+
+namespace vorn::testing {
+namespace {
+
+tui::Model manyProjects(int width, int height, int cursor) {
+  tui::Model m = sizedModel(width, height);
+  for (int i = 0; i < 20; ++i) m.projects.push_back(project("p" + std::to_string(i)));
+  m.cursor = cursor;
+  return m;
+}
+
+TEST(LayoutTest, TheWindowFollowsTheCursor) {
+  struct Case {
+    int cursor, count, rows, start;
+  };
+  const Case cases[] = {
+      {0, 10, 5, 0},  {4, 10, 5, 0},  {5, 10, 5, 1},
+      {9, 10, 5, 5},  {15, 10, 5, 5},  // a cursor past the end shows the last page
+      {-3, 10, 5, 0}, {0, 0, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "cursor " << c.cursor << " of " << c.count << " in " << c.rows);
+    EXPECT_EQ(tui::windowStart(c.cursor, c.count, c.rows), c.start);
+  }
+}
+
+TEST(LayoutTest, ListsGetWhatTheKeyHelpAsDrawnLeaves) {
+  // Wide: two help lines; narrow: the help wraps to six.
+  EXPECT_EQ(tui::listRoom(manyProjects(200, 20, 0)), 20 - 5 - 2);
+  EXPECT_EQ(tui::listRoom(manyProjects(30, 20, 0)), 20 - 5 - 6);
+  tui::Model withStatus = manyProjects(200, 20, 0);
+  withStatus.notice = "Copied p0";
+  EXPECT_EQ(tui::listRoom(withStatus), 20 - 5 - 2 - 1);
+  tui::Model allApps = manyProjects(200, 20, 0);
+  allApps.tab = 1;
+  EXPECT_EQ(tui::listRoom(allApps), 20 - 5 - 2 - 1);
+  EXPECT_EQ(tui::listRoom(manyProjects(200, 4, 0)), 1);
+
+  tui::Model app = sizedModel(200, 30);
+  app.screen = tui::Screen::app;
+  EXPECT_EQ(tui::room(app), 30 - 16);
+  app.width = 40;  // the app screen's help takes eight lines here
+  EXPECT_EQ(tui::room(app), 30 - 14 - 8);
+  app.height = 20;
+  EXPECT_EQ(tui::room(app), 5);
+}
+
+// A click on the n-th drawn list row means row listOffset + n.
+TEST(LayoutTest, TheListOffsetNamesTheRowsDrawn) {
+  for (int cursor : {0, 12, 13, 19}) {
+    SCOPED_TRACE(cursor);
+    tui::Model m = manyProjects(200, 20, cursor);
+    int offset = tui::listOffset(m);
+    tui::Frame frame = tui::view(m);
+    for (int n = 0; n < tui::listRoom(m); ++n) {
+      std::string row = tui::plainText(frame[static_cast<size_t>(4 + n)]);
+      EXPECT_EQ(row.substr(row.find('p')), "p" + std::to_string(offset + n));
+    }
+    EXPECT_EQ(tui::plainText(frame[static_cast<size_t>(4 + cursor - offset)]), "› p" + std::to_string(cursor));
+  }
+  EXPECT_EQ(tui::listOffset(manyProjects(200, 20, 19)), 7);
+}
+
+TEST(LayoutTest, StackingGivesUpBodyRowsFirstThenTheBottomsLast) {
+  struct Case {
+    const char* name;
+    int height;
+    tui::Lines want;
+  };
+  const tui::Lines top{"h", ""}, body{"1", "2", "3", "4", "5"}, bottom{"", "status", "help"};
+  const Case cases[] = {
+      {"room for all", 10, {"h", "", "1", "2", "3", "4", "5", "", "status", "help"}},
+      {"the body shrinks", 8, {"h", "", "1", "2", "3", "", "status", "help"}},
+      {"the body keeps one row, the help goes", 5, {"h", "", "1", "", "status"}},
+      {"no height yet", 0, {"h", "", "1", "2", "3", "4", "5", "", "status", "help"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(tui::stack(top, body, bottom, c.height), c.want);
+  }
+}
+
+class LayoutBoundsTest : public LocalTimeTest {};
+
+TEST_F(LayoutBoundsTest, AFrameNeverExceedsTheTerminal) {
+  const std::string longName(300, 'n');
+  const std::vector<std::function<void(tui::Model&)>> screens = {
+      [&](tui::Model& m) {
+        for (int i = 0; i < 200; ++i) m.projects.push_back(project(longName + std::to_string(i)));
+        m.cursor = 150;
+        m.err = std::make_shared<Error>(longName);
+      },
+      [&](tui::Model& m) {
+        m.screen = tui::Screen::apps;
+        m.project = project(longName);
+        for (int i = 0; i < 200; ++i) m.apps.push_back(deployment("a" + std::to_string(i), "running", longName));
+        m.cursor = 199;
+      },
+      [&](tui::Model& m) {
+        m.tab = 1;
+        for (int i = 0; i < 200; ++i) m.all.push_back({project(longName), deployment("a", "dead", longName)});
+        m.cursor = 100;
+      },
+      [&](tui::Model& m) {
+        m.screen = tui::Screen::app;
+        m.app = deployment(longName, "running", longName);
+        for (int i = 0; i < 500; ++i)
+          m.log.lines.push_back(logLine("2026-12-07T07:00:01Z", "r" + std::to_string(i % 3), longName));
+        m.log.search = longName;
+        m.scroll = 40;
+      },
+      [&](tui::Model& m) {
+        m.screen = tui::Screen::app;
+        m.tab = 1;
+        for (int i = 0; i < 100; ++i) m.events.push_back({.action = longName, .createdAt = "2026-12-07T07:00:01Z"});
+      },
+      [](tui::Model& m) { m.showHelp = true; },
+  };
+  const std::pair<int, int> sizes[] = {{10, 3}, {20, 8}, {30, 11}, {80, 24}, {200, 60}};
+  for (size_t s = 0; s < screens.size(); ++s) {
+    for (auto [width, height] : sizes) {
+      SCOPED_TRACE(::testing::Message() << "screen " << s << " at " << width << "x" << height);
+      tui::Model m = sizedModel(width, height);
+      screens[s](m);
+      tui::Frame frame = tui::view(m);
+      EXPECT_LE(frame.size(), static_cast<size_t>(height));
+      for (const std::string& line : frame) EXPECT_LE(tui::cellWidth(line), width) << line;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorn::testing

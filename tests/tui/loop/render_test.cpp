@@ -1,0 +1,232 @@
+#include "tui/loop/render.h"
+
+#include <functional>
+#include <memory>
+#include <regex>
+
+#include "tui/models.h"
+#include "tui/terminal_screen.h"
+
+namespace vorn::testing {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+class RenderTest : public LocalTimeTest {};
+
+// The rows a frame shows, empty rows at the bottom left out.
+Rows drawn(const tui::Model& m) {
+  Rows rows = shownRows(tui::view(m), m.width, m.height);
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+tui::Model projectsScreen() {
+  tui::Model m = sizedModel(60, 14);
+  m.org = "acme";
+  m.balance = "12.50 EUR";
+  m.projects = {project("shop"), project("blog"), project("data")};
+  m.cursor = 1;
+  return m;
+}
+
+tui::Model appScreen() {
+  tui::Model m = sizedModel(80, 24);
+  m.org = "acme";
+  m.screen = tui::Screen::app;
+  m.project = project("shop");
+  m.app = deployment("web", "running", "web.acme.example");
+  m.status = client::DeploymentStatus{.nomadStatus = "running", .healthy = false};
+  m.updated = client::Time::parse("2026-12-07T07:02:08Z")->toTimePoint();
+  m.log.lines = {logLine("2026-12-07T07:00:01Z", "a1b2c3d4e5f6", "GET / 200"),
+                 logLine("2026-12-07T07:00:02Z", "ffeeddccbbaa", "GET /health\t200"),
+                 logLine("2026-12-07T07:00:03Z", "a1b2c3d4e5f6", "GET /newest 200")};
+  return m;
+}
+
+struct Golden {
+  const char* name;
+  std::function<tui::Model()> model;
+  Rows rows;
+};
+
+TEST_F(RenderTest, FramesShowOnATerminalOfTheirSizeAsDrawn) {
+  const Golden cases[] = {
+      {"projects: tab row cut, key help broken between items",
+       projectsScreen,
+       {"vornctl  acme  balance 12.50 EUR  › projects", "",
+        " 1 Projects  2 All apps  3 Ledger  4 Payments  5 Members  6…", "", "  shop", "› blog", "  data", "",
+        "enter open · n new project · D delete", "tab view · ↑/↓ select · : commands · / filter · r reload",
+        "y copy · H activity · O org · ? help · q quit"}},
+      {"apps: a pending question outranks loading and an error",
+       [] {
+         tui::Model m = sizedModel(80, 12);
+         m.screen = tui::Screen::apps;
+         m.project = project("shop");
+         m.apps = {deployment("web", "running", "web.acme.example"), deployment("worker", "failed")};
+         m.apps[1].kind = "sandbox";
+         m.confirm = tui::Question::restart;
+         m.app = m.apps[0];
+         m.loading = true;
+         m.err = std::make_shared<Error>("boom");
+         return m;
+       },
+       {"vornctl  › shop", "", " 1 Apps  2 Sandboxes  3 Secrets  4 Volumes  5 Snapshots  6 Domains  7 Databases…", "",
+        "› web                      app      running    1 CPU   512 MB  web.acme.example",
+        "  worker                   sandbox  failed     1 CPU   512 MB", "", "Restart web? (y/n)",
+        "enter open · + deploy here · n new sandbox",
+        "tab view · ↑/↓ select · : commands · / filter · r reload · y copy · H activity", "O org · ? help · q quit"}},
+      {"app: logs of two replicas, live and scrolled, tabs expanded",
+       [] {
+         tui::Model m = appScreen();
+         m.log.follow = std::make_shared<tui::Follower>(Context().withCancel());
+         m.scroll = 1;
+         return m;
+       },
+       {"vornctl  acme  › shop › web", "",
+        " 1 Logs  2 Events  3 Metrics  4 Revisions  5 Env  6 Alerts  7 Runs  8 Files  9 …", "",
+        "Status   running  runtime running, unhealthy", "Image    registry.example/acme/web:1.4",
+        "Size     1 CPU, 512 MB, replicas 1 to 3", "URL      https://web.acme.example", "updated 08:02:08", "",
+        "live  (esc clears)", "08:00:01 a1b2c3d4 GET / 200", "08:00:02 ffeeddcc GET /health     200",
+        "… 1 newer lines below", "", "c console · f stop live · S search · p replica · m range (1h) · R restart",
+        "s start · x stop · u scale · D delete · o open · a auto (on)",
+        "←/→ view · ↑/↓ scroll · : commands · / filter · r reload · y copy · H activity",
+        "O org · ? help · esc back · q quit"}},
+      {"all apps: the table under its header",
+       [] {
+         tui::Model m = sizedModel(80, 12);
+         m.tab = 1;
+         m.all = {tui::AllRow{project("shop"), deployment("web", "running", "web.acme.example")},
+                  tui::AllRow{project("blog"), deployment("cms", "")}};
+         return m;
+       },
+       {"vornctl  › projects", "", " 1 Projects  2 All apps  3 Ledger  4 Payments  5 Members  6 Invites  7 Teams  8…",
+        "", "  PROJECT              APP                      KIND     STATUS     ADDRESS",
+        "› shop                 web                      app      running    web.acme.ex…",
+        "  blog                 cms                      app      unknown", "", "enter open",
+        "tab view · ↑/↓ select · : commands · / filter · r reload · y copy · H activity", "O org · ? help · q quit"}},
+      {"help overlay: in place of tabs, body and key help",
+       [] {
+         tui::Model m = sizedModel(80, 26);
+         m.showHelp = true;
+         m.err = std::make_shared<Error>("hidden under the overlay");
+         return m;
+       },
+       {"vornctl  › projects",
+        "",
+        "Everywhere",
+        "  ↑/↓ or j/k, mouse   move           enter or click   open        esc   back",
+        "  tab, 1-9            switch view    /                filter      r     reload",
+        "  :                   all vornctl commands, filled in with project and app",
+        "  !                   type any vornctl command",
+        "  y                   copy name, id or address           O  switch org    q  qu…",
+        "",
+        "Org (projects screen)",
+        "  Projects, All apps, Ledger (t top up), Payments, Members, Invites, Teams,",
+        "  Tokens, Approvals, Audit, Channels; n new project, D delete project",
+        "",
+        "Project",
+        "  Apps (+ deploy from this folder, n new sandbox), Sandboxes, Secrets,",
+        "  Volumes, Databases, Jobs, Network",
+        "",
+        "App",
+        "  Logs, Events, Metrics, Revisions (b roll back), Env, Alerts, Staged",
+        "  c console   f live logs   R restart   s start   x stop   u scale",
+        "  D delete    o open in browser         a auto refresh on/off",
+        "",
+        "Every change asks first (y/n). The keys of a view are shown at the bottom.",
+        "",
+        "any key closes"}},
+      {"a small terminal: the list windowed to the cursor, the rest clipped",
+       [] {
+         tui::Model m = sizedModel(30, 11);
+         for (int i = 0; i < 20; ++i) m.projects.push_back(project("p" + std::to_string(i)));
+         m.cursor = 15;
+         return m;
+       },
+       {"vornctl  › projects", "", " 1 Projects  2 All apps  3 Le…", "", "› p15", "", "enter open · n new project",
+        "D delete", "tab view · ↑/↓ select", ": commands · / filter", "r reload · y copy · H activity"}},
+      {"a low terminal: the log window keeps the newest lines",
+       [] {
+         tui::Model m = appScreen();
+         m.height = 17;
+         m.log.lines.clear();
+         for (int i = 1; i <= 20; ++i)
+           m.log.lines.push_back(logLine("2026-12-07T07:00:00Z", "", "line " + std::to_string(i)));
+         return m;
+       },
+       {"vornctl  acme  › shop › web", "",
+        " 1 Logs  2 Events  3 Metrics  4 Revisions  5 Env  6 Alerts  7 Runs  8 Files  9 …", "",
+        "Status   running  runtime running, unhealthy", "Image    registry.example/acme/web:1.4",
+        "Size     1 CPU, 512 MB, replicas 1 to 3", "URL      https://web.acme.example", "updated 08:02:08", "",
+        "08:00:00 line 19", "08:00:00 line 20", "",
+        "c console · f live · S search · p replica · m range (1h) · R restart · s start",
+        "x stop · u scale · D delete · o open · a auto (on)",
+        "←/→ view · ↑/↓ scroll · : commands · / filter · r reload · y copy · H activity",
+        "O org · ? help · esc back · q quit"}},
+      {"a low terminal: the palette keeps its highlighted row",
+       [] {
+         tui::Model m = sizedModel(60, 10);
+         for (int i = 0; i < 12; ++i) {
+           std::string path = "cmd-" + std::to_string(i);
+           m.opt.commands.push_back(tui::Command{.path = path, .use = path, .shortText = "does " + std::to_string(i)});
+         }
+         m.pal = tui::Palette{.open = true, .cursor = 6};
+         return m;
+       },
+       {"vornctl  › projects", "", "Commands  :█", "", "  cmd-3                        does 3",
+        "  cmd-4                        does 4", "  cmd-5                        does 5",
+        "› cmd-6                        does 6", "", "type to search · ↑/↓ select · enter edit · esc close"}},
+  };
+  for (const Golden& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(drawn(c.model()), c.rows);
+  }
+}
+
+TEST_F(RenderTest, TheSelectedRowAndTheQuestionHaveTheirColours) {
+  tui::Model m = projectsScreen();
+  m.confirm = tui::Question::run;
+  m.pending = {"projects", "delete", "blog"};
+  TerminalScreen screen(m.width, m.height);
+  screen.write(frameBytes(tui::view(m), m.width, m.height));
+  EXPECT_EQ(screen.rows()[8], "Run vornctl projects delete blog? (y/n)");
+  EXPECT_EQ(screen.look(0, 0).fg, 0x7C3AED);  // the program name
+  EXPECT_TRUE(screen.look(0, 0).bold);
+  EXPECT_EQ(screen.look(5, 2).bg, 0x7C3AED);  // "blog" selected
+  EXPECT_EQ(screen.look(5, 2).fg, 0xFFFFFF);
+  EXPECT_EQ(screen.look(4, 2).bg, -1);
+  EXPECT_EQ(screen.look(8, 0).fg, 0xEAB308);
+}
+
+// Names, states, log lines and errors that try to steer the terminal show
+// their control characters as text and change nothing else on the screen.
+TEST_F(RenderTest, HostileTextShowsAsTextAndCarriesNoEscape) {
+  const std::string hostile =
+      "x\x1b[2J\x1b]52;c;aGk=\x07\r\n\xc2\x9b"
+      "31m\x7f";
+  tui::Model m = appScreen();
+  m.width = 160;
+  m.project.name = hostile;
+  m.app.appName = hostile;
+  m.app.status = hostile;
+  m.log.lines = {logLine("2026-12-07T07:00:01Z", "", hostile)};
+  m.err = std::make_shared<Error>(hostile);
+  tui::Frame frame = tui::view(m);
+
+  const std::regex ownAttributes("\x1b\\[[0-9;]*m");
+  for (const std::string& line : frame) {
+    std::string rest = std::regex_replace(line, ownAttributes, "");
+    EXPECT_EQ(rest.find_first_of("\x1b\x07\r\n\x7f"), std::string::npos) << line;
+    EXPECT_EQ(rest.find("\xc2\x9b"), std::string::npos) << line;
+  }
+  Rows rows = drawn(m);
+  const std::string shown = "x\\x1b[2J\\x1b]52;c;aGk=\\x07\\r\\n\\u009b31m\\x7f";
+  EXPECT_EQ(rows[0], "vornctl  acme  › " + shown + " › " + shown);
+  EXPECT_EQ(rows[4], "Status   " + shown + "  runtime running, unhealthy");
+  EXPECT_EQ(rows[10], "08:00:01 " + shown);
+  EXPECT_EQ(rows[12], "Error: " + shown);
+}
+
+}  // namespace
+}  // namespace vorn::testing

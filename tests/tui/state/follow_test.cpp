@@ -1,0 +1,259 @@
+#include "tui/state/follow.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "tui/model_fixture.h"
+#include "tui/state/loads.h"
+#include "tui/state/navigation.h"
+#include "tui/state/visible.h"
+
+namespace vorn::tui {
+namespace {
+
+using testing::apply;
+using testing::appScreen;
+using testing::FakeAPI;
+using testing::leaves;
+using testing::press;
+using testing::runTask;
+using testing::startModel;
+
+std::deque<LogEntry> lines(int count, const std::string& text) {
+  return std::deque<LogEntry>(static_cast<size_t>(count), client::LogLine{.text = text});
+}
+
+// A follower without a reader, whose queue the test fills.
+std::shared_ptr<Follower> quietFollower() { return std::make_shared<Follower>(Context().withCancel()); }
+
+TEST(FollowedLine, KeepsTheNewestLinesAndAScrolledWindowInPlace) {
+  struct Case {
+    std::string name;
+    std::deque<LogEntry> before;
+    int scroll;
+    std::string filter;
+    std::vector<std::string_view> arriving;
+    size_t size;
+    int scrollAfter;
+  } cases[] = {
+      {"at the newest the window follows", lines(3, "old"), 0, "", {"new"}, 4, 0},
+      {"scrolled up it stays on its lines", lines(3, "old"), 3, "", {"new"}, 4, 4},
+      {"a line the filter hides moves nothing", lines(3, "err"), 3, "err", {"fine"}, 4, 3},
+      {"the 5,001st drops the oldest", lines(5000, "old"), 3, "", {"new"}, 5000, 3},
+      {"a hidden line dropped moves nothing else", lines(5000, "quiet"), 3, "err", {"err new"}, 5000, 4},
+      {"a run of lines moves it by those shown", lines(3, "err"), 3, "err", {"err a", "fine", "err b"}, 6, 5},
+      {"a run that drops a shown line stops moving it",
+       lines(4999, "quiet"),
+       3,
+       "first",
+       {"a", "first b", "c"},
+       5000,
+       3},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m = appScreen(std::make_shared<FakeAPI>());
+    m.log.follow = quietFollower();
+    m.log.lines = c.before;
+    m.log.lines.front().text = "first " + m.log.lines.front().text;
+    m.scroll = c.scroll;
+    m.filter = c.filter;
+    LineBatch batch;
+    for (std::string_view line : c.arriving) batch.add(line);
+    Cmd next = onLogLine(m, LogLineMsg{m.log.follow, std::move(batch)});
+    EXPECT_EQ(m.log.lines.size(), c.size);
+    EXPECT_EQ(m.log.lines.back().text, c.arriving.back());
+    EXPECT_EQ(m.log.lines.back().alloc, "");
+    EXPECT_EQ(m.scroll, c.scrollAfter);
+    EXPECT_EQ(leaves(next).size(), 1u);
+  }
+}
+
+TEST(FollowedLine, ThoseOfAStoppedFollowAreNeverShown) {
+  Model m = appScreen(std::make_shared<FakeAPI>());
+  m.log.follow = quietFollower();
+  std::shared_ptr<Follower> follower = m.log.follow;
+  ASSERT_TRUE(follower->lines.put(Context(), {"queued"}));
+  Cmd waiting = onLogLine(m, LogLineMsg{follower, {"shown"}});
+  m = apply(std::move(m), {press("f")});
+  EXPECT_EQ(m.log.follow, nullptr);
+  EXPECT_EQ(m.notice, "Live logs stopped");
+  Cmd next;
+  m = apply(std::move(m), {runTask(waiting)}, &next);
+  EXPECT_TRUE(next.empty());
+  ASSERT_EQ(m.log.lines.size(), 1u);
+  EXPECT_EQ(m.log.lines[0].text, "shown");
+}
+
+TEST(FollowEnd, SaysHowTheCurrentFollowEnded) {
+  auto failure = std::make_shared<Error>("logs: status 404");
+  struct Case {
+    std::string name;
+    bool current;
+    ErrorPtr err;
+    std::string notice;
+    std::string error;
+  } cases[] = {
+      {"the stream ended", true, nullptr, "Live logs ended", ""},
+      {"the stream was refused", true, failure, "", "live logs: logs: status 404"},
+      {"another follow's end", false, failure, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m = appScreen(std::make_shared<FakeAPI>());
+    m.log.follow = quietFollower();
+    std::shared_ptr<Follower> ending = c.current ? m.log.follow : quietFollower();
+    m = apply(std::move(m), {FollowEndMsg{ending, c.err}});
+    EXPECT_EQ(m.log.follow == nullptr, c.current);
+    EXPECT_EQ(m.notice, c.notice);
+    EXPECT_EQ(m.err ? m.err->message() : "", c.error);
+  }
+}
+
+TEST(StartFollow, ShowsTheLogsTabAndDropsTheReplicaChoice) {
+  Model m = appScreen(std::make_shared<FakeAPI>());
+  m.tab = 2;
+  m.scroll = 4;
+  m.log.replica = "alloc-1";
+  Cmd next;
+  m = apply(std::move(m), {press("f")}, &next);
+  ASSERT_NE(m.log.follow, nullptr);
+  EXPECT_EQ(m.tab, 0);
+  EXPECT_EQ(m.scroll, 0);
+  EXPECT_EQ(m.log.replica, "");
+  EXPECT_EQ(m.notice, "Following live logs (f stops)");
+  EXPECT_EQ(leaves(next).size(), 1u);
+  m = apply(std::move(m), {runTask(next)});
+  EXPECT_EQ(m.log.follow, nullptr);
+  ASSERT_NE(m.err, nullptr);
+  EXPECT_EQ(m.err->message(), "live logs: streamLogs is not scripted");
+}
+
+// Fails the listing of one project.
+class OneFailingProject : public FakeAPI {
+ public:
+  explicit OneFailingProject(std::string id) : id_(std::move(id)) {}
+  std::vector<client::Deployment> listDeployments(const Context& ctx, std::string_view projectID) override {
+    if (projectID == id_) throw Error("listing refused");
+    return FakeAPI::listDeployments(ctx, projectID);
+  }
+
+ private:
+  std::string id_;
+};
+
+Model allAppsTab(std::shared_ptr<FakeAPI> api) {
+  Model m = startModel(std::move(api));
+  m.projects = {client::Project{.id = "p1", .name = "shop"}, client::Project{.id = "p2", .name = "blog"}};
+  m.tab = 1;
+  m.loading = false;
+  return m;
+}
+
+TEST(AllApps, ListsTheNewestDeploymentOfEachAppPerProject) {
+  auto api = std::make_shared<FakeAPI>();
+  api->deployments = {client::Deployment{.appName = "web", .status = "old", .createdAt = "1"},
+                      client::Deployment{.appName = "db", .createdAt = "1"},
+                      client::Deployment{.appName = "web", .status = "new", .createdAt = "2"}};
+  Model m = testing::loadWith(allAppsTab(api), loadAll);
+  EXPECT_EQ(api->calls(), (std::vector<std::string>{"listDeployments p1", "listDeployments p2"}));
+  std::vector<std::string> rows;
+  for (const AllRow& row : m.all) rows.push_back(row.project.name + "/" + row.app.appName + "/" + row.app.status);
+  EXPECT_EQ(rows, (std::vector<std::string>{"shop/web/new", "shop/db/", "blog/web/new", "blog/db/"}));
+}
+
+TEST(AllApps, AFailingProjectTurnsTheWholeLoadIntoItsError) {
+  auto api = std::make_shared<OneFailingProject>("p2");
+  api->deployments = {client::Deployment{.appName = "web"}};
+  Model m = allAppsTab(api);
+  m.all = {AllRow{.app = client::Deployment{.appName = "shown before"}}};
+  m = testing::loadWith(std::move(m), loadAll);
+  ASSERT_NE(m.err, nullptr);
+  EXPECT_EQ(m.err->message(), "blog: listing refused");
+  ASSERT_EQ(m.all.size(), 1u);
+  EXPECT_EQ(m.all[0].app.appName, "shown before");
+}
+
+TEST(AllApps, FilterMatchesTheRowsTextInAnyCase) {
+  Model m = allAppsTab(std::make_shared<FakeAPI>());
+  m.all = {AllRow{.project = {.name = "Shop"},
+                  .app = {.appName = "web", .kind = "service", .status = "running", .hostname = "web.example"}},
+           AllRow{.project = {.name = "blog"}, .app = {.appName = "db", .status = "failed"}}};
+  struct Case {
+    std::string filter;
+    size_t count;
+  } cases[] = {{"", 2},          {"SHOP", 1},    {"running serv", 1}, {"shop web", 1}, {"web.EXAMPLE", 1},
+               {"db failed", 1}, {"web shop", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    m.filter = c.filter;
+    EXPECT_EQ(visibleAll(m).size(), c.count);
+  }
+}
+
+TEST(AllApps, OpensTheRowUnderTheClampedCursorOnTheAppScreen) {
+  auto api = std::make_shared<FakeAPI>();
+  Model m = allAppsTab(api);
+  m.all = {AllRow{.project = {.id = "p1", .name = "shop"}, .app = {.appName = "web"}},
+           AllRow{.project = {.id = "p2", .name = "blog"}, .app = {.appName = "db"}}};
+  m.cursor = 7;
+  m.log.lines = {client::LogLine{.text = "other app"}};
+  Cmd next;
+  m = apply(std::move(m), {press("enter")}, &next);
+  EXPECT_EQ(m.screen, Screen::app);
+  EXPECT_EQ(m.project.id, "p2");
+  EXPECT_EQ(m.app.appName, "db");
+  EXPECT_EQ(m.tab, 0);
+  EXPECT_TRUE(m.loading);
+  EXPECT_TRUE(m.log.lines.empty());
+  std::vector<const Cmd*> loads = leaves(next);
+  ASSERT_EQ(loads.size(), 2u);
+  for (const Cmd* load : loads) (void)load->as<Task>()->run(Context());
+  EXPECT_EQ(api->calls(), (std::vector<std::string>{"listDeployments p2", "getDeploymentStatus p2 db",
+                                                    "getLogHistory p2 db since=1h until= query= limit=500",
+                                                    "listDeploymentEvents p2 db 50", "getDeploymentMetrics p2 db 1h"}));
+
+  Model empty = allAppsTab(api);
+  empty.filter = "nothing matches";
+  EXPECT_TRUE(openFromAll(empty).empty());
+  EXPECT_EQ(empty.screen, Screen::projects);
+}
+
+// Shop's apps seen first, then blog's app opened from All apps: going back
+// shows blog's list, and its keys act on blog's apps.
+TEST(AllApps, GoingBackFromAnOpenedRowLandsOnThatProjectsLoadedApps) {
+  auto api = std::make_shared<FakeAPI>();
+  Model m = allAppsTab(api);
+  m.tab = 0;
+  auto runAll = [&](Model model, const Cmd& cmd) {
+    std::vector<Msg> replies;
+    for (const Cmd* load : leaves(cmd)) replies.push_back(load->as<Task>()->run(Context()));
+    return apply(std::move(model), std::move(replies));
+  };
+  Cmd next;
+  api->deployments = {client::Deployment{.appName = "web"}};
+  m = apply(std::move(m), {press("enter")}, &next);
+  m = runAll(std::move(m), next);
+  ASSERT_EQ(m.apps.size(), 1u);
+
+  api->deployments = {client::Deployment{.appName = "ghost"}};
+  m = apply(std::move(m), {press("esc"), press("2")}, &next);
+  m = runAll(std::move(m), next);
+  m = apply(std::move(m), {press("down"), press("enter")}, &next);
+  ASSERT_EQ(m.project.name, "blog");
+  m = runAll(std::move(m), next);
+
+  m = apply(std::move(m), {press("esc")});
+  EXPECT_EQ(m.screen, Screen::apps);
+  EXPECT_FALSE(m.loading);
+  ASSERT_EQ(m.apps.size(), 1u);
+  EXPECT_EQ(m.apps[0].appName, "ghost");
+  m = apply(std::move(m), {press("enter"), press("D")});
+  EXPECT_EQ(m.pending, (std::vector<std::string>{"deployments", "delete", "ghost", "--project", "blog"}));
+}
+
+}  // namespace
+}  // namespace vorn::tui
