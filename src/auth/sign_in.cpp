@@ -4,6 +4,7 @@
 
 #include "base/display.h"
 #include "base/error.h"
+#include "base/json_mapping.h"
 #include "base/text.h"
 #include "http/escape.h"
 #include "http/http.h"

@@ -10,7 +10,7 @@
 
 #include "auth/token.h"
 #include "base/context.h"
-#include "base/json_mapping.h"
+#include "base/json_fields.h"
 
 namespace vorn::auth {
 

@@ -3,6 +3,7 @@
 #include "auth/active_workspace.h"
 #include "base/error.h"
 #include "base/files.h"
+#include "base/json_mapping.h"
 #include "workspace/workspace.h"
 
 namespace vorn::auth {

@@ -4,7 +4,7 @@
 #include <string>
 #include <tuple>
 
-#include "base/json_mapping.h"
+#include "base/json_fields.h"
 
 namespace vorn::auth {
 

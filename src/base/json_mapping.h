@@ -34,57 +34,12 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
+#include "base/json_fields.h"
 #include "base/json_reader.h"
 
 namespace vorn::json {
 
 using Output = nlohmann::ordered_json;  // what is written (keys in field order)
-
-enum class Presence { always, omitEmpty };
-inline constexpr Presence omitEmpty = Presence::omitEmpty;
-
-template <class Record, class Member>
-struct Field {
-  using Value = Member;
-  std::string_view key;
-  Member Record::*member;
-  Presence presence;
-};
-
-template <class Record, class Member>
-constexpr Field<Record, Member> field(std::string_view key, Member Record::*member,
-                                      Presence presence = Presence::always) {
-  return {key, member, presence};
-}
-
-// A container that remembers whether it was null. Default-made it is null
-// and empty; once it holds an element, or after setPresent(), it is written
-// as an array or object.
-template <class Container>
-class Nullable : public Container {
- public:
-  using Container::Container;
-  Nullable() = default;
-  explicit Nullable(Container items) : Container(std::move(items)), null_(false) {}
-
-  bool isNull() const { return null_ && this->empty(); }
-  void setNull() {
-    this->clear();
-    null_ = true;
-  }
-  void setPresent() { null_ = false; }
-
-  friend bool operator==(const Nullable& a, const Nullable& b) {
-    return a.isNull() == b.isNull() && static_cast<const Container&>(a) == static_cast<const Container&>(b);
-  }
-
- private:
-  bool null_ = true;
-};
-
-template <class T>
-using List = Nullable<std::vector<T>>;
-using TextMap = Nullable<std::map<std::string, std::string>>;
 
 // Throws DecodeFailure "expected <want>, got <what value is>".
 [[noreturn]] void wrongType(std::string_view want, const Document& value);

@@ -9,6 +9,7 @@
 #include "base/json.h"
 #include "base/json_mapping.h"
 #include "client/client.h"
+#include "client/time_json.h"
 
 namespace vorn::client {
 

@@ -5,6 +5,7 @@
 #include "base/display.h"
 #include "base/error.h"
 #include "client/request_path.h"
+#include "client/time_json.h"
 
 namespace vorn::client {
 

@@ -4,7 +4,7 @@
 // (TextMap) and lists (List) that tell null from empty, and the field lists
 // that map them to JSON.
 
-#include "base/json_mapping.h"
+#include "base/json_fields.h"
 #include "client/time.h"
 
 namespace vorn::client {

@@ -1,4 +1,4 @@
-#include "client/time.h"
+#include "client/time_json.h"
 
 #include <fmt/format.h>
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/json_mapping.h"
 #include "base/rfc3339.h"
 
 namespace vorn::client {
@@ -35,14 +34,3 @@ class Time {
 };
 
 }  // namespace vorn::client
-
-namespace vorn::json {
-
-template <>
-struct Codec<client::Time> {
-  static void decode(Document& value, client::Time& out);
-  static Output encode(const client::Time& value);
-  static bool isEmpty(const client::Time&) { return false; }
-};
-
-}  // namespace vorn::json

@@ -9,6 +9,7 @@
 
 #include "base/files.h"
 #include "client/client.h"
+#include "client/time_json.h"
 #include "support/fake_platform.h"
 
 namespace vorn::client {

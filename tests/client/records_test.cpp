@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/error.h"
 #include "client/records.h"
+#include "client/time_json.h"
 
 namespace vorn::client {
 namespace {

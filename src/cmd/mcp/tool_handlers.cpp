@@ -7,6 +7,7 @@
 #include "base/rfc3339.h"
 #include "base/text.h"
 #include "client/client.h"
+#include "client/time_json.h"
 #include "mcp/args.h"
 #include "session/project_lookup.h"
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 #include "base/process.h"
 #include "tui/loop/frame_pacer.h"
