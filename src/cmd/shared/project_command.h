@@ -27,7 +27,7 @@ using ProjectAction = std::function<void(cli::Command& cmd, const cli::Args& arg
 // Refuses arguments or flags that cannot work, before anything is sent.
 using InputCheck = std::function<void(const cli::Command& cmd, const cli::Args& args)>;
 
-// A command with the spec's use line, help texts and argument rule and its
+// A command with the given use line, help texts and argument rule and its
 // own --project flag; it looks the project up and acts. The check, when
 // given, runs first.
 std::unique_ptr<cli::Command> projectCommand(session::DepsPtr deps, cli::CommandSpec spec, ProjectAction act);
@@ -35,7 +35,7 @@ std::unique_ptr<cli::Command> projectCommand(session::DepsPtr deps, cli::Command
                                              ProjectAction act);
 
 // A project command whose first argument is an app: it takes exactly that
-// one argument unless the spec sets a rule of its own, and finds the project
+// one argument unless the declaration sets a rule of its own, and finds the project
 // with projectOfApp. The check, when given, runs before the app's.
 std::unique_ptr<cli::Command> appCommand(session::DepsPtr deps, cli::CommandSpec spec, ProjectAction act);
 std::unique_ptr<cli::Command> appCommand(session::DepsPtr deps, cli::CommandSpec spec, InputCheck check,

@@ -81,7 +81,7 @@ TEST_F(ProjectCommands, AnAppCommandRefusesItsInputBeforeAnyRequest) {
   EXPECT_TRUE(acted_.empty());
 }
 
-// An app command takes just the app unless its spec says otherwise.
+// An app command takes just the app unless its declaration sets another rule.
 TEST_F(ProjectCommands, RequireTheProjectFlagAndTheirArguments) {
   EXPECT_EQ(run({"in-project", "a"}), "required flag(s) \"project\" not set");
   EXPECT_EQ(run({"on-app", "web"}), "required flag(s) \"project\" not set");
