@@ -202,6 +202,11 @@ std::string Result::failureText() const {
   return "signal: " + text;
 }
 
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? "" : value;
+}
+
 std::optional<std::string> findExecutable(std::string_view name) {
   const char* path = std::getenv("PATH");
   return findExecutable(name, path ? path : "");

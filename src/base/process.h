@@ -16,6 +16,9 @@ namespace vorn::process {
 std::optional<std::string> findExecutable(std::string_view name);
 std::optional<std::string> findExecutable(std::string_view name, std::string_view searchPath);
 
+// A variable of this process's environment; empty when it is not set.
+std::string environmentValue(const char* name);
+
 enum class Output { inherit, capture, discard };
 
 struct Spec {

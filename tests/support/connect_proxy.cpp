@@ -16,8 +16,6 @@ using boost::system::error_code;
 
 namespace {
 
-constexpr auto use = net::use_awaitable;
-
 net::awaitable<void> carry(std::shared_ptr<tcp::socket> from, std::shared_ptr<tcp::socket> to) {
   std::array<char, 65536> buffer;
   error_code ec;

@@ -15,6 +15,8 @@ namespace vorn::testing {
 
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
+// The completion token of the peers' coroutines.
+inline constexpr auto use = net::use_awaitable;
 
 class LoopbackServer {
  public:

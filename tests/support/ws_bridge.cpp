@@ -26,8 +26,6 @@ using boost::system::error_code;
 
 namespace {
 
-constexpr auto use = net::use_awaitable;
-
 // One frame as it came, its payload unmasked.
 struct Frame {
   bool final = false;

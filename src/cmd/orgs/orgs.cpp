@@ -1,6 +1,5 @@
 #include "cmd/orgs/orgs.h"
 
-#include <cstdlib>
 #include <ostream>
 
 #include <fmt/format.h>
@@ -8,6 +7,7 @@
 #include "base/display.h"
 #include "base/error.h"
 #include "base/money.h"
+#include "base/process.h"
 #include "base/table_writer.h"
 #include "base/text.h"
 #include "client/client.h"
@@ -18,11 +18,6 @@
 namespace vorn::cmd {
 
 namespace {
-
-std::string env(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? "" : value;
-}
 
 std::unique_ptr<cli::Command> orgsListCmd(session::DepsPtr deps) {
   return cli::Command::make({
@@ -88,14 +83,14 @@ void showOrg(cli::Command& cmd, const session::Deps& deps) {
 
 void selectOrg(const Context& ctx, client::Client& client, const std::string& orgFlag,
                const std::string& workspaceOrg) {
-  std::string wanted = orgFlag.empty() ? env("VORN_ORG") : orgFlag;
+  std::string wanted = orgFlag.empty() ? process::environmentValue("VORN_ORG") : orgFlag;
   client.setOrg(wanted.empty() ? workspaceOrg : session::findOrg(ctx, client, wanted).zitadelID);
 }
 
 void saveWorkspaceOrg(const cli::Command& cmd, const client::MyOrg& org) {
   const cli::Flag* flag = cmd.root().persistentFlags().find("workspace");
   std::string name = flag != nullptr ? flag->value() : "";
-  if (name.empty()) name = env("VORN_WORKSPACE");
+  if (name.empty()) name = process::environmentValue("VORN_WORKSPACE");
   auto file = workspace::File::load();
   auto [resolved, ws] = file.active(name);
   ws.org = org.zitadelID;

@@ -1,9 +1,9 @@
 #include "cmd/root/prerun.h"
 
-#include <cstdlib>
 
 #include "auth/active_workspace.h"
 #include "auth/token.h"
+#include "base/process.h"
 #include "client/client.h"
 #include "cmd/orgs/orgs.h"
 #include "cmd/root/build_settings.h"
@@ -12,11 +12,6 @@
 namespace vorn::cmd {
 
 namespace {
-
-std::string env(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? "" : value;
-}
 
 bool underWorkspaceCommand(const cli::Command& cmd) {
   for (const cli::Command* c = &cmd; c != nullptr; c = c->parent()) {
@@ -34,7 +29,7 @@ bool mcpListening(const cli::Command& cmd) {
 
 WorkspaceSettings activateWorkspace(cli::Command& cmd, const std::string& name) {
   if (underWorkspaceCommand(cmd)) return {};
-  std::string wanted = name.empty() ? env("VORN_WORKSPACE") : name;
+  std::string wanted = name.empty() ? process::environmentValue("VORN_WORKSPACE") : name;
   auto file = workspace::File::load();
   auto [resolved, ws] = file.active(wanted);
   auth::setActiveWorkspace(resolved);
@@ -49,14 +44,14 @@ void preRun(cli::Command& cmd, session::Deps& deps, const RootFlags& flags) {
   WorkspaceSettings settings = activateWorkspace(cmd, flags.workspace);
   deps.serverURL = build::ServerURL;
   if (!settings.server.empty()) deps.serverURL = settings.server;
-  if (std::string url = env("VORN_API_URL"); !url.empty()) deps.serverURL = url;
+  if (std::string url = process::environmentValue("VORN_API_URL"); !url.empty()) deps.serverURL = url;
   if (!needsAuth(cmd) || mcpListening(cmd)) return;
 
-  std::string given = flags.token.empty() ? env("VORN_TOKEN") : flags.token;
+  std::string given = flags.token.empty() ? process::environmentValue("VORN_TOKEN") : flags.token;
   auth::Token token = given.empty() ? auth::load() : auth::bearerToken(given);
   deps.token = std::make_shared<auth::Token>(token);
   deps.client = std::make_shared<client::Client>(deps.serverURL, build::AuthDomain, build::ClientID, token);
-  deps.client->setApproval(flags.approval.empty() ? env("VORN_APPROVAL") : flags.approval);
+  deps.client->setApproval(flags.approval.empty() ? process::environmentValue("VORN_APPROVAL") : flags.approval);
   selectOrg(cmd.context(), *deps.client, flags.org, settings.org);
 }
 

@@ -1,10 +1,10 @@
 #include "tui/draw/style.h"
 
+#include "tui/terminal/cells.h"
+
 namespace vorn::tui {
 
 namespace {
-
-constexpr std::string_view kReset = "\x1b[0m";
 
 std::string_view opening(Style style) {
   switch (style) {
@@ -34,15 +34,15 @@ std::string styled(Style style, std::string_view text) {
   std::string_view open = opening(style);
   std::string out(open);
   size_t from = 0;
-  for (size_t at = text.find(kReset); at != std::string_view::npos; at = text.find(kReset, from)) {
-    out.append(text.substr(from, at + kReset.size() - from));
-    from = at + kReset.size();
+  for (size_t at = text.find(kResetAttributes); at != std::string_view::npos; at = text.find(kResetAttributes, from)) {
+    out.append(text.substr(from, at + kResetAttributes.size() - from));
+    from = at + kResetAttributes.size();
     // Text that ends with its own reset needs the style neither again nor ended twice.
     if (from == text.size()) return out;
     out.append(open);
   }
   out.append(text.substr(from));
-  out.append(kReset);
+  out.append(kResetAttributes);
   return out;
 }
 

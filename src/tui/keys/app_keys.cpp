@@ -15,8 +15,6 @@ namespace vorn::tui {
 
 namespace {
 
-constexpr size_t kReplicaShown = 8;
-
 Cmd openAddress(Model& m, const Key&) {
   if (m.app.hostname.empty() || !m.opt.open) {
     m.err = std::make_shared<Error>("this app has no public address");

@@ -6,18 +6,12 @@
 
 namespace vorn::tui {
 
-namespace {
-
-ErrMsg failure(const Origin& origin) { return ErrMsg{origin, captureError(std::current_exception())}; }
-
-}  // namespace
-
 Cmd loadOrgs(Model& m) {
   return Task{[api = m.api, origin = startLoad(m, Load::orgs)](const Context& ctx) -> Msg {
     try {
       return OrgsMsg{origin, api->listMyOrgs(ctx)};
     } catch (...) {
-      return failure(origin);
+      return loadFailure(origin);
     }
   }};
 }
@@ -46,7 +40,7 @@ Cmd switchOrg(Model& m, const client::MyOrg& org) {
       switchTo(org);
       return SwitchedMsg{origin, org.name};
     } catch (...) {
-      return failure(origin);
+      return loadFailure(origin);
     }
   }};
 }

@@ -80,4 +80,6 @@ bool loadInFlight(const Model& m, Load kind) {
   return found != m.loads.inFlight.end() && found->second > 0;
 }
 
+ErrMsg loadFailure(const Origin& origin) { return ErrMsg{origin, captureError(std::current_exception())}; }
+
 }  // namespace vorn::tui

@@ -17,5 +17,7 @@ bool loadInFlight(const Model& m, Load kind);
 // Whether a load that can end the loading mark is still out (every kind
 // but the header, which never touches it).
 bool replyAwaited(const Model& m);
+// The reply of a failed load, taken from the exception being handled.
+ErrMsg loadFailure(const Origin& origin);
 
 }  // namespace vorn::tui

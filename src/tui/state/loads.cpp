@@ -15,8 +15,6 @@ namespace {
 constexpr int64_t kLogLines = 500;
 constexpr int64_t kEvents = 50;
 
-ErrMsg failure(const Origin& origin) { return ErrMsg{origin, captureError(std::current_exception())}; }
-
 std::vector<Load> reloadKinds(const Model& m) {
   if (currentView(m) != nullptr) return {Load::view};
   if (m.screen == Screen::projects && m.tab == 1) return {Load::all};
@@ -73,7 +71,7 @@ Cmd loadProjects(Model& m) {
     try {
       return ProjectsMsg{origin, api->listProjects(ctx)};
     } catch (...) {
-      return failure(origin);
+      return loadFailure(origin);
     }
   }};
 }
@@ -83,7 +81,7 @@ Cmd loadApps(Model& m) {
     try {
       return AppsMsg{origin, api->listDeployments(ctx, project)};
     } catch (...) {
-      return failure(origin);
+      return loadFailure(origin);
     }
   }};
 }
@@ -95,7 +93,7 @@ Cmd loadApp(Model& m) {
     try {
       msg.status = api->getDeploymentStatus(ctx, project, app);
     } catch (...) {
-      return failure(origin);
+      return loadFailure(origin);
     }
     // The rest is best effort: a part that fails stays empty until a later load.
     try {
@@ -164,7 +162,7 @@ Cmd restart(Model& m) {
       api->restartDeployment(ctx, project, app);
       return RestartedMsg{origin};
     } catch (...) {
-      return failure(origin);
+      return loadFailure(origin);
     }
   }};
 }

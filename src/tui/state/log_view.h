@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <string>
@@ -20,5 +21,8 @@ struct LogView {
   std::string search;   // the query whose results are shown; empty for the newest lines
   std::string replica;  // empty for every replica
 };
+
+// Bytes of a replica id that the view shows.
+inline constexpr size_t kReplicaShown = 8;
 
 }  // namespace vorn::tui

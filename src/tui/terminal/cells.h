@@ -8,6 +8,9 @@
 // taking none.
 namespace vorn::tui {
 
+// Ends every attribute of drawn text.
+inline constexpr std::string_view kResetAttributes = "\x1b[0m";
+
 int cellWidth(std::string_view text);
 
 // The text without its escape sequences: what the terminal shows.

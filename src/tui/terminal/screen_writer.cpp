@@ -8,12 +8,6 @@
 
 namespace vorn::tui {
 
-namespace {
-
-constexpr std::string_view kReset = "\x1b[0m";
-
-}  // namespace
-
 std::string ScreenWriter::update(const Frame& next, WindowSize size) {
   const int height = size.height;
   if (height != shownHeight_) full_ = true;
@@ -26,7 +20,7 @@ std::string ScreenWriter::update(const Frame& next, WindowSize size) {
     out += fmt::format("\x1b[{};1H", row + 1);
     if (has) out += next[row];
     // Attributes end with the line, so that clearing paints the plain background.
-    if (!has || !next[row].ends_with(kReset)) out += kReset;
+    if (!has || !next[row].ends_with(kResetAttributes)) out += kResetAttributes;
     if (!has || size.width <= 0 || cellWidth(next[row]) < size.width) out += "\x1b[K";
   }
   shown_.assign(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(std::min(rows, next.size())));

@@ -16,8 +16,6 @@ namespace vorn::tui {
 
 namespace {
 
-constexpr size_t kReplicaShown = 8;  // bytes of a replica id
-
 std::string shortReplica(const std::string& alloc) { return screenText(alloc.substr(0, kReplicaShown)); }
 
 // What narrows or feeds the lines shown; empty when nothing does.
