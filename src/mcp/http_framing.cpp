@@ -9,7 +9,7 @@ namespace vorn::mcp {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isFieldSpace(char c) { return c == ' ' || c == '\t'; }
 
 // The codings of every Transfer-Encoding field in order, in lower case,
 // empty list elements dropped; nothing when there is no such field.
@@ -21,8 +21,8 @@ std::optional<std::vector<std::string>> transferCodings(const HttpRequest& head)
     for (size_t begin = 0; begin <= value.size();) {
       size_t end = std::min(value.find(',', begin), value.size());
       std::string_view element = std::string_view(value).substr(begin, end - begin);
-      while (!element.empty() && isBlank(element.front())) element.remove_prefix(1);
-      while (!element.empty() && isBlank(element.back())) element.remove_suffix(1);
+      while (!element.empty() && isFieldSpace(element.front())) element.remove_prefix(1);
+      while (!element.empty() && isFieldSpace(element.back())) element.remove_suffix(1);
       if (!element.empty()) codings->push_back(text::toLowerAscii(element));
       begin = end + 1;
     }

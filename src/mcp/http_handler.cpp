@@ -39,7 +39,7 @@ HTTPHandler::HTTPHandler(std::shared_ptr<const Server> listing, Builder build, s
 bool HTTPHandler::originAllowed(std::string_view origin) const {
   if (origin.empty()) return true;
   try {
-    if (http::parseUrl(origin).host.empty()) return false;
+    if (vorn::http::parseUrl(origin).host.empty()) return false;
   } catch (const Error&) {
     return false;
   }

@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr std::string_view kReplacementEscape = "\\ufffd";
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -85,12 +85,12 @@ size_t valueEnd(std::string_view text, size_t pos) {
     return text.size();
   }
   size_t end = pos;
-  while (end < text.size() && !isBlank(text[end]) && text[end] != ',' && text[end] != '}' && text[end] != ']') ++end;
+  while (end < text.size() && !isJsonSpace(text[end]) && text[end] != ',' && text[end] != '}' && text[end] != ']') ++end;
   return end;
 }
 
 size_t skipBlanks(std::string_view text, size_t pos) {
-  while (pos < text.size() && isBlank(text[pos])) ++pos;
+  while (pos < text.size() && isJsonSpace(text[pos])) ++pos;
   return pos;
 }
 
@@ -163,7 +163,7 @@ std::string compact(std::string_view value) {
       out.append(value.substr(pos, end - pos));
       pos = end;
     } else {
-      if (!isBlank(value[pos])) out.push_back(value[pos]);
+      if (!isJsonSpace(value[pos])) out.push_back(value[pos]);
       ++pos;
     }
   }

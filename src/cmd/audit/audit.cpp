@@ -12,7 +12,7 @@ namespace vorn::cmd {
 namespace {
 
 constexpr int64_t kDefaultEntries = 20;
-constexpr int64_t kPageSize = 100;
+constexpr int64_t kAuditPageSize = 100;
 // At most the 1000 newest entries are examined, however many are asked for.
 constexpr int64_t kMaxPages = 10;
 // What the platform records for every request it answers.
@@ -30,13 +30,13 @@ std::vector<client::AuditEntry> collectAudit(const Context& ctx, const session::
   auto target = static_cast<size_t>(wanted > 0 ? wanted : kDefaultEntries);
   std::vector<client::AuditEntry> collected;
   for (int64_t page = 0; page < kMaxPages; ++page) {
-    auto log = withStep("audit", [&] { return deps.client->listAudit(ctx, kPageSize, page * kPageSize); });
+    auto log = withStep("audit", [&] { return deps.client->listAudit(ctx, kAuditPageSize, page * kAuditPageSize); });
     for (auto& entry : log.entries) {
       if (requests == RequestEntries::leaveOut && entry.action == kRequestAction) continue;
       collected.push_back(std::move(entry));
       if (collected.size() == target) return collected;
     }
-    if (static_cast<int64_t>(log.entries.size()) < kPageSize) break;
+    if (static_cast<int64_t>(log.entries.size()) < kAuditPageSize) break;
   }
   return collected;
 }

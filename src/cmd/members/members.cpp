@@ -22,7 +22,7 @@ constexpr const char* kTransferOwnerLongHelp =
     "already belong to the organisation, and you stay on as an admin. Only the new\n"
     "owner can hand it back.";
 
-const std::vector<size_t> kMemberColumns = {42, 30, 8};
+const std::vector<size_t> kOrgMemberColumns = {42, 30, 8};
 
 std::unique_ptr<cli::Command> membersListCmd(session::DepsPtr deps) {
   return cli::Command::make({
@@ -35,10 +35,10 @@ std::unique_ptr<cli::Command> membersListCmd(session::DepsPtr deps) {
               cmd.out() << "No members.\n";
               return;
             }
-            cmd.out() << text::fixedColumns(kMemberColumns, {"PRINCIPAL ID", "EMAIL", "ROLE"});
+            cmd.out() << text::fixedColumns(kOrgMemberColumns, {"PRINCIPAL ID", "EMAIL", "ROLE"});
             cmd.out() << std::string(86, '-') << "\n";
             for (const auto& member : members) {
-              cmd.out() << text::fixedColumns(kMemberColumns, {member.principalID, member.email, member.role});
+              cmd.out() << text::fixedColumns(kOrgMemberColumns, {member.principalID, member.email, member.role});
             }
           },
   });

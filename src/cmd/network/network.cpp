@@ -55,7 +55,7 @@ std::unique_ptr<cli::Command> networkShowCmd(session::DepsPtr deps) {
                         });
 }
 
-struct SetOptions {
+struct EgressSetOptions {
   std::string project;
   std::string mode;
   std::vector<std::string> rules;
@@ -64,7 +64,7 @@ struct SetOptions {
 // set, add and remove are built by hand, not with projectCommand: their rules
 // are checked before the project is looked up.
 std::unique_ptr<cli::Command> networkSetCmd(session::DepsPtr deps) {
-  auto opts = std::make_shared<SetOptions>();
+  auto opts = std::make_shared<EgressSetOptions>();
   auto cmd = cli::Command::make({
       .use = "set",
       .shortHelp = "Replace the project's outbound list",

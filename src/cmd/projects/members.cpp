@@ -15,7 +15,7 @@ namespace vorn::cmd {
 
 namespace {
 
-const std::vector<size_t> kMemberColumns = {42, 8};
+const std::vector<size_t> kProjectMemberColumns = {42, 8};
 
 std::unique_ptr<cli::Command> projectMembersListCmd(session::DepsPtr deps) {
   return cli::Command::make({
@@ -31,9 +31,9 @@ std::unique_ptr<cli::Command> projectMembersListCmd(session::DepsPtr deps) {
               cmd.out() << "No explicit project members (owner/admin have implicit access).\n";
               return;
             }
-            cmd.out() << text::fixedColumns(kMemberColumns, {"PRINCIPAL ID", "ROLE"});
+            cmd.out() << text::fixedColumns(kProjectMemberColumns, {"PRINCIPAL ID", "ROLE"});
             for (const auto& member : members) {
-              cmd.out() << text::fixedColumns(kMemberColumns, {member.principalID, member.role});
+              cmd.out() << text::fixedColumns(kProjectMemberColumns, {member.principalID, member.role});
             }
           },
   });

@@ -16,7 +16,7 @@ namespace {
 constexpr int kMaxExpiryDays = 3650;
 constexpr int kMaxAgentExpiryDays = 30;
 
-struct CreateOptions {
+struct TokenCreateOptions {
   std::string name;
   std::string scope;
   int expires = 0;
@@ -25,7 +25,7 @@ struct CreateOptions {
 };
 
 // Refuses what the platform would refuse, before anything is sent.
-void checkCreate(const CreateOptions& opts) {
+void checkCreate(const TokenCreateOptions& opts) {
   if (opts.scope != "deploy" && opts.scope != "read" && opts.scope != "all") {
     throw Error("--scope must be deploy, read or all");
   }
@@ -57,7 +57,7 @@ void printCreated(std::ostream& out, const client::PATCreated& created, const st
 }  // namespace
 
 std::unique_ptr<cli::Command> tokensCreateCmd(session::DepsPtr deps) {
-  auto opts = std::make_shared<CreateOptions>();
+  auto opts = std::make_shared<TokenCreateOptions>();
   auto cmd = cli::Command::make({
       .use = "create",
       .shortHelp = "Create a new personal access token",

@@ -17,11 +17,11 @@ namespace {
 using text::when;
 
 // The view has no paging: these tables show the first page only.
-constexpr int64_t kPageSize = 200;
+constexpr int64_t kTablePageSize = 200;
 
 tui::Table ledgerTable(const Context& ctx, client::Client& client) {
   tui::Table table{.header = {"DATE", "CHANGE (EUR)", "REASON"}};
-  for (const auto& entry : client.getLedger(ctx, kPageSize, 0).entries) {
+  for (const auto& entry : client.getLedger(ctx, kTablePageSize, 0).entries) {
     table.rows.push_back({when(entry.createdAt), fmt::format("{:+.4f}", entry.deltaEUR), entry.reason});
   }
   return table;
@@ -96,7 +96,7 @@ std::string auditActor(const client::AuditEntry& entry) {
 tui::Table auditTable(const Context& ctx, client::Client& client) {
   tui::Table table{.header = {"WHEN", "ACTION", "BY", "TARGET", "DETAIL"}};
   // Unlike the audit command, every entry of the page is shown.
-  for (const auto& entry : client.listAudit(ctx, kPageSize, 0).entries) {
+  for (const auto& entry : client.listAudit(ctx, kTablePageSize, 0).entries) {
     table.rows.push_back(
         {when(entry.createdAt), entry.action, auditActor(entry), orDash(entry.target), orDash(entry.detail)});
   }

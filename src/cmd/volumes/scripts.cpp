@@ -18,7 +18,7 @@ constexpr const char* resolveFunction = R"sh(resolve() { r=$(realpath "$1" 2>/de
 // The mount must be a folder (3); $t, the path with every link resolved,
 // must lie on it (5) and exist (4). The mount is compared without a
 // trailing slash so that "/" works, and quoted so that it is no pattern.
-constexpr const char* resolveTarget = R"sh(resolve "$1" && root=$r && [ -d "$root" ] || exit 3
+constexpr const char* resolveTargetStep = R"sh(resolve "$1" && root=$r && [ -d "$root" ] || exit 3
 resolve "$1/$2" && t=$r || exit 4
 case "$t/" in "${root%/}"/*) ;; *) exit 5 ;; esac
 [ -e "$t" ] || [ -h "$t" ] || exit 4
@@ -26,7 +26,7 @@ case "$t/" in "${root%/}"/*) ;; *) exit 5 ;; esac
 
 // As above for the folder $d, which must be one (6); the name $3 is not
 // resolved, so a link of that name is handled as the link.
-constexpr const char* resolveFolder = R"sh(resolve "$1" && root=$r && [ -d "$root" ] || exit 3
+constexpr const char* resolveFolderStep = R"sh(resolve "$1" && root=$r && [ -d "$root" ] || exit 3
 resolve "$1/$2" && d=$r || exit 4
 case "$d/" in "${root%/}"/*) ;; *) exit 5 ;; esac
 [ -d "$d" ] || exit 6
@@ -90,11 +90,11 @@ std::string uploadEnding(std::uint64_t bytesSent) { return fmt::format("vornctl 
 
 const std::string& volumeScript(VolumeOp op) {
   static const std::map<VolumeOp, std::string> scripts = {
-      {VolumeOp::list, std::string(resolveFunction) + resolveTarget + listBody},
-      {VolumeOp::read, std::string(resolveFunction) + resolveTarget + readBody},
-      {VolumeOp::write, std::string(resolveFunction) + resolveFolder + writeBody},
+      {VolumeOp::list, std::string(resolveFunction) + resolveTargetStep + listBody},
+      {VolumeOp::read, std::string(resolveFunction) + resolveTargetStep + readBody},
+      {VolumeOp::write, std::string(resolveFunction) + resolveFolderStep + writeBody},
       // The mount itself has no name in a folder, and is never deleted.
-      {VolumeOp::remove, std::string("[ -n \"$3\" ] || exit 9\n") + resolveFunction + resolveFolder + removeBody},
+      {VolumeOp::remove, std::string("[ -n \"$3\" ] || exit 9\n") + resolveFunction + resolveFolderStep + removeBody},
   };
   return scripts.at(op);
 }

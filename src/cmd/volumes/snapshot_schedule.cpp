@@ -13,7 +13,7 @@ namespace vorn::cmd {
 
 namespace {
 
-struct ScheduleOptions {
+struct SnapshotScheduleOptions {
   int hourUTC = 2;
   int keep = 7;
   bool off = false;
@@ -22,7 +22,7 @@ struct ScheduleOptions {
 
 // Only what stands on the command line travels: the defaults of --at and
 // --keep stay the platform's unless typed. Nothing means a read.
-std::optional<client::SnapshotPolicyRequest> policyChange(const cli::Command& cmd, const ScheduleOptions& opts) {
+std::optional<client::SnapshotPolicyRequest> policyChange(const cli::Command& cmd, const SnapshotScheduleOptions& opts) {
   const bool hourGiven = cmd.flagChanged("at");
   const bool keepGiven = cmd.flagChanged("keep");
   if (!hourGiven && !keepGiven && !opts.off && !opts.on) return std::nullopt;
@@ -51,7 +51,7 @@ void printPolicy(std::ostream& out, std::string_view volumeName, const client::S
 }
 
 std::unique_ptr<cli::Command> snapshotsScheduleCmd(session::DepsPtr deps) {
-  auto opts = std::make_shared<ScheduleOptions>();
+  auto opts = std::make_shared<SnapshotScheduleOptions>();
   auto cmd = projectCommand(
       deps,
       {.use = "schedule <volume>",

@@ -62,14 +62,14 @@ std::unique_ptr<cli::Command> listCmd() {
   });
 }
 
-struct CreateOptions {
+struct WorkspaceCreateOptions {
   std::string project;
   std::string server;
   bool use = false;
 };
 
 std::unique_ptr<cli::Command> createCmd() {
-  auto opts = std::make_shared<CreateOptions>();
+  auto opts = std::make_shared<WorkspaceCreateOptions>();
   auto cmd = cli::Command::make({
       .use = "create NAME",
       .shortHelp = "Create a workspace (then: vornctl workspace use NAME && vornctl login)",
@@ -122,13 +122,13 @@ std::unique_ptr<cli::Command> currentCmd() {
   });
 }
 
-struct SetOptions {
+struct WorkspaceSetOptions {
   std::string project;
   std::string server;
 };
 
 std::unique_ptr<cli::Command> setCmd() {
-  auto opts = std::make_shared<SetOptions>();
+  auto opts = std::make_shared<WorkspaceSetOptions>();
   auto cmd = cli::Command::make({
       .use = "set NAME",
       .shortHelp = "Change a workspace's default project or server",
