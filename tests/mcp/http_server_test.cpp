@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
+#include "mcp/ping_request.h"
 #include "mcp/serve.h"
 #include "support/eventually.h"
 #include "support/raw_http.h"
@@ -24,7 +25,7 @@ using vorn::testing::RawConnection;
 using vorn::testing::rawRequest;
 
 constexpr const char* kJson = "Content-Type: application/json";
-constexpr const char* kPing = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+using testing::kPing;
 
 std::string withToken(const std::string& headers) { return headers + "\r\nAuthorization: Bearer t"; }
 

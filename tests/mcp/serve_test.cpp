@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "mcp/ping_request.h"
 #include "support/error_of.h"
 
 namespace vorn::mcp {
@@ -11,7 +12,7 @@ namespace {
 
 using vorn::testing::errorOf;
 
-constexpr const char* kPing = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+using testing::kPing;
 constexpr const char* kPong = R"({"jsonrpc":"2.0","id":1,"result":{}})";
 
 // A ping whose line, with its line feed, is exactly `bytes` long.

@@ -130,6 +130,12 @@ Key press(const std::string& name) {
   return Key{.text = name, .stroke = name};
 }
 
+std::vector<Msg> presses(const std::vector<std::string>& names) {
+  std::vector<Msg> msgs;
+  for (const std::string& name : names) msgs.push_back(press(name));
+  return msgs;
+}
+
 std::vector<const Cmd*> leaves(const Cmd& cmd) {
   if (cmd.empty()) return {};
   if (const Batch* b = cmd.as<Batch>()) {

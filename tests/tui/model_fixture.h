@@ -65,6 +65,8 @@ Model appScreen(std::shared_ptr<FakeAPI> api);
 // A key press by its name: a named key ("enter", "esc", "space", "ctrl+c")
 // or the text it types.
 Key press(const std::string& name);
+// One press message for each name, in turn.
+std::vector<Msg> presses(const std::vector<std::string>& names);
 
 // The commands of a command, batches flattened.
 std::vector<const Cmd*> leaves(const Cmd& cmd);

@@ -4,10 +4,13 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "client/time.h"
 #include "support/scoped_env.h"
+#include "tui/draw/lines.h"
 #include "tui/state/model.h"
+#include "tui/terminal/cells.h"
 
 // Models and records that the view's tests draw.
 namespace vorn::testing {
@@ -54,5 +57,12 @@ class LocalTimeTest : public ::testing::Test {
   } reread_;
   ScopedEnv env_;
 };
+
+// The lines as the terminal shows them, without their escape sequences.
+inline std::vector<std::string> plainLines(const tui::Lines& lines) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) out.push_back(tui::plainText(line));
+  return out;
+}
 
 }  // namespace vorn::testing

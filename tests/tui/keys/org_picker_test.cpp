@@ -18,6 +18,7 @@ using testing::appScreen;
 using testing::apply;
 using testing::FakeAPI;
 using testing::press;
+using testing::presses;
 using testing::runTask;
 using testing::startModel;
 
@@ -42,12 +43,6 @@ struct Switching {
     return m;
   }
 };
-
-std::vector<Msg> keys(const std::vector<std::string>& names) {
-  std::vector<Msg> msgs;
-  for (const std::string& name : names) msgs.push_back(press(name));
-  return msgs;
-}
 
 TEST(OrgPicker, OpensOnTheCurrentOrgAndMovesWithoutWrapping) {
   struct Case {
@@ -76,7 +71,7 @@ TEST(OrgPicker, OpensOnTheCurrentOrgAndMovesWithoutWrapping) {
     EXPECT_TRUE(m.loading);
     Cmd last;
     std::vector<Msg> msgs{runTask(load)};
-    for (Msg& k : keys(c.keys)) msgs.push_back(std::move(k));
+    for (Msg& k : presses(c.keys)) msgs.push_back(std::move(k));
     m = apply(std::move(m), std::move(msgs), &last);
     EXPECT_EQ(m.orgs.open, c.open);
     EXPECT_EQ(m.orgs.cursor, c.cursor);

@@ -8,12 +8,12 @@
 #include "base/error.h"
 #include "tui/keys/command_line.h"
 #include "tui/keys/editor.h"
+#include "tui/model_fixture.h"
 
 namespace vorn::tui {
 namespace {
 
-Key typed(const std::string& text) { return Key{.text = text, .stroke = text}; }
-Key named(const std::string& stroke) { return Key{.stroke = stroke}; }
+using testing::press;
 
 std::vector<Command> someCommands() {
   return {
@@ -73,21 +73,21 @@ TEST(Palette, ListKeys) {
     std::vector<Key> keys;
     Palette end;
   } cases[] = {
-      {"up on the first row stays", {.open = true}, {named("up")}, {.open = true}},
-      {"down on the last row stays", {.open = true, .cursor = 8}, {named("down")}, {.open = true, .cursor = 8}},
-      {"down moves", {.open = true}, {named("down"), named("down")}, {.open = true, .cursor = 2}},
-      {"typing goes to the first row", {.open = true, .cursor = 3}, {typed("l")}, {.open = true, .filter = "l"}},
+      {"up on the first row stays", {.open = true}, {press("up")}, {.open = true}},
+      {"down on the last row stays", {.open = true, .cursor = 8}, {press("down")}, {.open = true, .cursor = 8}},
+      {"down moves", {.open = true}, {press("down"), press("down")}, {.open = true, .cursor = 2}},
+      {"typing goes to the first row", {.open = true, .cursor = 3}, {press("l")}, {.open = true, .filter = "l"}},
       {"backspace on an empty filter changes nothing",
        {.open = true, .cursor = 3},
-       {named("backspace")},
+       {press("backspace")},
        {.open = true, .cursor = 3}},
-      {"backspace drops a character", {.open = true, .filter = "lé", .cursor = 1}, {named("backspace")},
+      {"backspace drops a character", {.open = true, .filter = "lé", .cursor = 1}, {press("backspace")},
        {.open = true, .filter = "l"}},
       {"space appends a space", {.open = true}, {Key{.text = " ", .stroke = "space"}}, {.open = true, .filter = " "}},
-      {"esc closes", {.open = true, .filter = "x", .cursor = 1}, {named("esc")}, {}},
-      {"ctrl+c closes", {.open = true}, {named("ctrl+c")}, {}},
-      {"q is typed, not quit", {.open = true}, {typed("q")}, {.open = true, .filter = "q"}},
-      {"enter on an empty list does nothing", {.open = true, .filter = "zzz"}, {named("enter"), named("tab")},
+      {"esc closes", {.open = true, .filter = "x", .cursor = 1}, {press("esc")}, {}},
+      {"ctrl+c closes", {.open = true}, {press("ctrl+c")}, {}},
+      {"q is typed, not quit", {.open = true}, {press("q")}, {.open = true, .filter = "q"}},
+      {"enter on an empty list does nothing", {.open = true, .filter = "zzz"}, {press("enter"), press("tab")},
        {.open = true, .filter = "zzz"}},
   };
   for (const auto& c : cases) {
@@ -107,14 +107,14 @@ TEST(Palette, EnterEditsThePrefilledLineAndEscComesBack) {
   m.project.name = "shop";
   m.app.appName = "web";
   m.pal = Palette{.open = true, .filter = "deploy"};
-  paletteKey(m, named("down"));
-  paletteKey(m, named("enter"));
+  paletteKey(m, press("down"));
+  paletteKey(m, press("enter"));
   EXPECT_TRUE(m.pal.editing);
   EXPECT_EQ(m.pal.line, "deployments restart web --project shop ");
   EXPECT_EQ(m.pal.filter, "deploy");
   EXPECT_EQ(m.pal.cursor, 0);
   EXPECT_EQ(m.pal.hist, -1);
-  paletteKey(m, named("esc"));
+  paletteKey(m, press("esc"));
   EXPECT_TRUE(m.pal.open);
   EXPECT_FALSE(m.pal.editing);
   EXPECT_EQ(m.pal.filter, "deploy");
@@ -241,7 +241,7 @@ TEST(Palette, EnterRunsTheLine) {
   m.err = std::make_shared<Error>("old error");
   m.pal = editLine(" deployments restart 'my app' ");
 
-  Cmd cmd = paletteKey(m, named("enter"));
+  Cmd cmd = paletteKey(m, press("enter"));
 
   const auto* handOver = cmd.as<RunWithTerminal>();
   ASSERT_NE(handOver, nullptr);
@@ -279,7 +279,7 @@ TEST(Palette, LinesThatCannotRunStayForMending) {
     m.opt.saveHistory = [&](const std::vector<std::string>&) { ++saves; };
     if (c.withRunner) m.opt.run = [](const std::vector<std::string>& args) { return ChildProcess{.args = args}; };
     m.pal = editLine(c.line);
-    EXPECT_TRUE(paletteKey(m, named("enter")).empty()) << c.line;
+    EXPECT_TRUE(paletteKey(m, press("enter")).empty()) << c.line;
     ASSERT_NE(m.err, nullptr) << c.line;
     EXPECT_EQ(m.err->message(), c.err) << c.line;
     EXPECT_TRUE(m.pal.open && m.pal.editing) << c.line;

@@ -18,13 +18,8 @@ using testing::apply;
 using testing::appScreen;
 using testing::FakeAPI;
 using testing::press;
+using testing::presses;
 using testing::runTask;
-
-std::vector<Msg> keys(const std::vector<std::string>& names) {
-  std::vector<Msg> msgs;
-  for (const std::string& name : names) msgs.push_back(press(name));
-  return msgs;
-}
 
 TEST(SearchInput, EditsTheQueryAndSearchesTheTrimmedText) {
   struct Case {
@@ -47,7 +42,7 @@ TEST(SearchInput, EditsTheQueryAndSearchesTheTrimmedText) {
     auto api = std::make_shared<FakeAPI>();
     Model m = appScreen(api);
     Cmd last;
-    m = apply(std::move(m), keys(c.keys), &last);
+    m = apply(std::move(m), presses(c.keys), &last);
     EXPECT_EQ(m.log.searching, c.searching);
     EXPECT_EQ(m.log.searchInput, c.input);
     EXPECT_EQ(!last.empty(), c.requested);
@@ -69,7 +64,7 @@ TEST(SearchResult, ReplacesTheLinesUntilEscClearsIt) {
   m.log.replica = "alloc-1";
   m.log.lines = {client::LogLine{.text = "live"}};
   Cmd search;
-  m = apply(std::move(m), keys({"S", "f", "o", "enter"}), &search);
+  m = apply(std::move(m), presses({"S", "f", "o", "enter"}), &search);
   EXPECT_EQ(m.log.follow, nullptr);
   EXPECT_TRUE(follower->ctx.cancelled());
   m = apply(std::move(m), {runTask(search)});
@@ -82,7 +77,7 @@ TEST(SearchResult, ReplacesTheLinesUntilEscClearsIt) {
 
   // A blank query leaves the shown result alone.
   Cmd none;
-  m = apply(std::move(m), keys({"S", "enter"}), &none);
+  m = apply(std::move(m), presses({"S", "enter"}), &none);
   EXPECT_TRUE(none.empty());
   EXPECT_EQ(m.log.search, "fo");
 
@@ -100,7 +95,7 @@ TEST(SearchResult, AFailedSearchKeepsWhatWasShown) {
   m.log.lines = {client::LogLine{.text = "before"}};
   m.tab = 2;
   Cmd search;
-  m = apply(std::move(m), keys({"S", "x", "enter"}), &search);
+  m = apply(std::move(m), presses({"S", "x", "enter"}), &search);
   m = apply(std::move(m), {runTask(search)});
   ASSERT_NE(m.err, nullptr);
   EXPECT_EQ(m.err->message(), "search logs: getLogHistory failed");

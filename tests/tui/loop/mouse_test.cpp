@@ -20,7 +20,7 @@ using testing::startModel;
 Mouse released(int x, int y) { return Mouse{.x = x, .y = y, .button = MouseButton::left, .action = MouseAction::release}; }
 Mouse wheel(MouseButton direction) { return Mouse{.button = direction}; }
 
-Model projectsScreen() {
+Model projectsWithAllRows() {
   Model m = startModel(std::make_shared<FakeAPI>());
   m.width = 100;
   m.height = 40;
@@ -119,7 +119,7 @@ TEST(Mouse, ClicksSelectThenOpenAndTheWheelMoves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Model m = projectsScreen();
+    Model m = projectsWithAllRows();
     if (c.setUp) c.setUp(m);
     Cmd last;
     for (const Mouse& ev : c.events) {
@@ -185,7 +185,7 @@ TEST(Copy, TakesWhatTheScreenAndTabShow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Model m = projectsScreen();
+    Model m = projectsWithAllRows();
     std::vector<std::string> clipboard;
     m.opt.copy = [&clipboard](const std::string& text) { clipboard.push_back(text); };
     c.setUp(m);
@@ -197,19 +197,19 @@ TEST(Copy, TakesWhatTheScreenAndTabShow) {
 }
 
 TEST(Copy, SaysWhenThereIsNothingToCopyOrTheClipboardFails) {
-  Model m = projectsScreen();
+  Model m = projectsWithAllRows();
   m.projects.clear();
   m.opt.copy = [](const std::string&) {};
   copy(m);
   ASSERT_NE(m.err, nullptr);
   EXPECT_EQ(m.err->message(), "nothing to copy");
 
-  Model unset = projectsScreen();
+  Model unset = projectsWithAllRows();
   copy(unset);
   ASSERT_NE(unset.err, nullptr);
   EXPECT_EQ(unset.err->message(), "nothing to copy");
 
-  Model failing = projectsScreen();
+  Model failing = projectsWithAllRows();
   failing.opt.copy = [](const std::string&) { throw Error("terminal gone"); };
   failing.notice = "Live logs ended";
   copy(failing);

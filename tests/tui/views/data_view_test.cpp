@@ -12,12 +12,6 @@ using tui::Lines;
 using tui::ViewRow;
 using tui::ViewState;
 
-std::vector<std::string> plain(const Lines& lines) {
-  std::vector<std::string> out;
-  for (const std::string& line : lines) out.push_back(tui::plainText(line));
-  return out;
-}
-
 // The apps screen of "shop" on its Secrets tab, showing the view state.
 tui::Model secretsTab(ViewState vw, int height = 30) {
   tui::Model m = sizedModel(100, height);
@@ -36,25 +30,25 @@ std::vector<ViewRow> numberedRows(int count) {
 
 TEST(DataView, DrawsTheHeaderAndMarksTheSelectedRow) {
   tui::Model m = secretsTab({.name = "Secrets", .header = "NAME  UPDATED", .rows = numberedRows(3), .cursor = 1});
-  EXPECT_EQ(plain(tui::renderView(m)), (std::vector<std::string>{"  NAME  UPDATED", "  row 0", "› row 1", "  row 2"}));
+  EXPECT_EQ(plainLines(tui::renderView(m)), (std::vector<std::string>{"  NAME  UPDATED", "  row 0", "› row 1", "  row 2"}));
   m.filter = "nothing";
-  EXPECT_EQ(plain(tui::renderView(m)), (std::vector<std::string>{"  NAME  UPDATED", "  no match"}));
+  EXPECT_EQ(plainLines(tui::renderView(m)), (std::vector<std::string>{"  NAME  UPDATED", "  no match"}));
   // The filter leaves one row: it is the one selected, whatever the cursor says.
   m.filter = "row 2";
   m.vw.cursor = 2;
-  EXPECT_EQ(plain(tui::renderView(m)), (std::vector<std::string>{"  NAME  UPDATED", "› row 2"}));
+  EXPECT_EQ(plainLines(tui::renderView(m)), (std::vector<std::string>{"  NAME  UPDATED", "› row 2"}));
 }
 
 TEST(DataView, AWindowOfRowsEndsWithTheSelectedOne) {
   tui::Model m = secretsTab({.name = "Secrets", .header = "NAME", .rows = numberedRows(40), .cursor = 20});
   const int room = tui::room(m);
   ASSERT_LT(room, 20);
-  std::vector<std::string> lines = plain(tui::renderView(m));
+  std::vector<std::string> lines = plainLines(tui::renderView(m));
   ASSERT_EQ(lines.size(), static_cast<size_t>(room) + 1);
   EXPECT_EQ(lines[1], "  row " + std::to_string(20 - room + 1));
   EXPECT_EQ(lines.back(), "› row 20");
   m.vw.cursor = 3;
-  EXPECT_EQ(plain(tui::renderView(m))[4], "› row 3");
+  EXPECT_EQ(plainLines(tui::renderView(m))[4], "› row 3");
 }
 
 TEST(DataView, PlainTextErrorsAndEmptyViews) {
@@ -84,7 +78,7 @@ TEST(DataView, PlainTextErrorsAndEmptyViews) {
     tui::Model m = secretsTab(std::move(c.vw));
     m.filter = c.filter;
     m.loading = c.loading;
-    EXPECT_EQ(plain(tui::renderView(m)), c.want) << c.name;
+    EXPECT_EQ(plainLines(tui::renderView(m)), c.want) << c.name;
   }
 }
 

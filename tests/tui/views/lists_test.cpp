@@ -8,12 +8,6 @@
 namespace vorn::testing {
 namespace {
 
-std::vector<std::string> plain(const tui::Lines& lines) {
-  std::vector<std::string> out;
-  for (const std::string& line : lines) out.push_back(tui::plainText(line));
-  return out;
-}
-
 TEST(ListsTest, EmptyListsSayWhyOnlyOnceLoadingHasEnded) {
   tui::Model m = sizedModel(80, 24);
   m.loading = true;
@@ -28,12 +22,12 @@ TEST(ListsTest, EmptyListsSayWhyOnlyOnceLoadingHasEnded) {
   m.projects = {project("shop")};
   m.filter = "nothing like it";
   m.tab = 0;
-  EXPECT_EQ(plain(tui::viewProjects(m)), std::vector<std::string>{"No projects."});
+  EXPECT_EQ(plainLines(tui::viewProjects(m)), std::vector<std::string>{"No projects."});
   m.screen = tui::Screen::apps;
-  EXPECT_EQ(plain(tui::viewApps(m)), std::vector<std::string>{"No apps in this project."});
+  EXPECT_EQ(plainLines(tui::viewApps(m)), std::vector<std::string>{"No apps in this project."});
   m.screen = tui::Screen::projects;
   m.tab = 1;
-  EXPECT_EQ(plain(tui::viewAll(m)).back(), "  No apps.");
+  EXPECT_EQ(plainLines(tui::viewAll(m)).back(), "  No apps.");
 }
 
 TEST(ListsTest, AppRowsLineUpWhateverTheirStatusColour) {
@@ -43,7 +37,7 @@ TEST(ListsTest, AppRowsLineUpWhateverTheirStatusColour) {
   m.apps[1].kind = "job";
   m.apps[1].memoryMB = 123456;
   m.cursor = 1;
-  EXPECT_EQ(plain(tui::viewApps(m)),
+  EXPECT_EQ(plainLines(tui::viewApps(m)),
             (std::vector<std::string>{"  web                      app      running    1 CPU   512 MB  web.acme.example",
                                       "› worker                   job      unknown    1 CPU 123456 MB"}));
 }
@@ -52,7 +46,7 @@ TEST(ListsTest, TheAppSummaryLeavesOutWhatIsNotKnown) {
   tui::Model m = sizedModel(80, 24);
   m.screen = tui::Screen::app;
   m.app = deployment("web", "");
-  std::vector<std::string> lines = plain(tui::viewApp(m));
+  std::vector<std::string> lines = plainLines(tui::viewApp(m));
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
             (std::vector<std::string>{"Status   unknown", "Image    registry.example/acme/web:1.4",
                                       "Size     1 CPU, 512 MB, replicas 1 to 3", "", "No logs."}));

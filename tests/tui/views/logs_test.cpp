@@ -10,12 +10,6 @@ namespace {
 
 class LogsTest : public LocalTimeTest {};
 
-std::vector<std::string> plain(const tui::Lines& lines) {
-  std::vector<std::string> out;
-  for (const std::string& line : lines) out.push_back(tui::plainText(line));
-  return out;
-}
-
 tui::Model withLines(int count, int height) {
   tui::Model m = sizedModel(0, height);
   m.screen = tui::Screen::app;
@@ -38,7 +32,7 @@ TEST_F(LogsTest, TheWindowEndsScrollLinesAboveTheNewest) {
     SCOPED_TRACE(::testing::Message() << c.lines << " lines scrolled " << c.scroll);
     tui::Model m = withLines(c.lines, c.height);
     m.scroll = c.scroll;
-    EXPECT_EQ(plain(tui::viewLogs(m, 0)), c.want);
+    EXPECT_EQ(plainLines(tui::viewLogs(m, 0)), c.want);
   }
   tui::Model hundred = withLines(100, 40);  // room 24
   tui::Lines lines = tui::viewLogs(hundred, 0);
@@ -52,12 +46,12 @@ TEST_F(LogsTest, AReplicaColumnOnlyOnceTwoReplicasWroteAndBadgesSayWhatIsShown) 
   m.screen = tui::Screen::app;
   m.log.lines = {logLine("2026-12-07T07:00:01Z", "0123456789abcdef", "one"),
                  logLine("2026-12-07T07:00:02Z", "", "two")};
-  EXPECT_EQ(plain(tui::viewLogs(m, 0)), (std::vector<std::string>{"08:00:01 one", "08:00:02 two"}));
+  EXPECT_EQ(plainLines(tui::viewLogs(m, 0)), (std::vector<std::string>{"08:00:01 one", "08:00:02 two"}));
 
   m.log.lines.push_back(logLine("2026-12-07T07:00:03Z", "fedcba9876543210", "three"));
   m.log.replica = "0123456789abcdef";
   m.log.search = "timeout";
-  EXPECT_EQ(plain(tui::viewLogs(m, 0)),
+  EXPECT_EQ(plainLines(tui::viewLogs(m, 0)),
             (std::vector<std::string>{"search \"timeout\" in the last 7 days · replica 01234567  (esc clears)",
                                       "08:00:01 01234567 one"}));
   m.log.replica.clear();  // a line without a replica gets an empty one
