@@ -9,7 +9,7 @@ using testing::CliRunner;
 using testing::FakePlatform;
 using testing::SignedInCommandTest;
 
-constexpr const char* kOrg = R"({"ID": "org-1", "ZitadelID": "z1", "Name": "Acme"})";
+constexpr const char* kAcmeOrg = R"({"ID": "org-1", "ZitadelID": "z1", "Name": "Acme"})";
 
 // Balance replies and what they show; time stamps in a zone 5:30 ahead.
 TEST(BalanceCmd, ShowsThePaidBalanceOrTheCreditsAndWarnsWhenOutOfCredit) {
@@ -49,7 +49,7 @@ TEST(BalanceCmd, ShowsThePaidBalanceOrTheCreditsAndWarnsWhenOutOfCredit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform fake;
-    fake.on("GET", "/api/v1/orgs/me").reply(200, kOrg);
+    fake.on("GET", "/api/v1/orgs/me").reply(200, kAcmeOrg);
     fake.on("GET", "/api/v1/orgs/org-1/balance").reply(200, c.reply);
     CliRunner cli;
     SignedInCommandTest::signIn(cli, fake);
@@ -63,7 +63,7 @@ TEST(BalanceCmd, ShowsThePaidBalanceOrTheCreditsAndWarnsWhenOutOfCredit) {
 class BalanceRun : public SignedInCommandTest {};
 
 TEST_F(BalanceRun, PrintsNothingAndSaysWhichStepFailed) {
-  fake_.on("GET", "/api/v1/orgs/me").reply(500, R"({"error": "database down"})").reply(200, kOrg);
+  fake_.on("GET", "/api/v1/orgs/me").reply(500, R"({"error": "database down"})").reply(200, kAcmeOrg);
   fake_.on("GET", "/api/v1/orgs/org-1/balance").reply(403, R"({"error": "admin role needed"})");
 
   auto r = cli_.run({"balance"});

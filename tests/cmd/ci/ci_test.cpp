@@ -9,8 +9,8 @@ namespace {
 
 using testing::fileMode;
 
-constexpr const char* kProjects = R"([{"id": "p-1", "name": "shop"}])";
-constexpr const char* kCreated =
+constexpr const char* kProjectsWithShop = R"([{"id": "p-1", "name": "shop"}])";
+constexpr const char* kCreatedToken =
     R"({"id": "tok-1", "name": "github-my-app", "scope": "deploy", "token": "secret-value", "created_at": "x"})";
 
 class CiGithub : public testing::SignedInCommandTest {
@@ -108,8 +108,8 @@ TEST_F(CiGithub, DanglingLinkCountsAsAnExistingFile) {
 }
 
 TEST_F(CiGithub, SetSecretCreatesAProjectTokenAndHandsItToGhOnStandardInput) {
-  serveProjects(kProjects);
-  fake_.on("POST", "/api/v1/tokens").reply(200, kCreated);
+  serveProjects(kProjectsWithShop);
+  fake_.on("POST", "/api/v1/tokens").reply(200, kCreatedToken);
   auto result = cli_.run({"ci", "github", "--project", "shop", "--set-secret"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out,
@@ -124,8 +124,8 @@ TEST_F(CiGithub, SetSecretCreatesAProjectTokenAndHandsItToGhOnStandardInput) {
 }
 
 TEST_F(CiGithub, FailingGhNamesTheTokenToCleanUp) {
-  serveProjects(kProjects);
-  fake_.on("POST", "/api/v1/tokens").reply(200, kCreated);
+  serveProjects(kProjectsWithShop);
+  fake_.on("POST", "/api/v1/tokens").reply(200, kCreatedToken);
   cli_.env("GH_FAIL", "1");
   auto failed = cli_.run({"ci", "github", "--project", "shop", "--set-secret"});
   EXPECT_EQ(failed.status, 1);
@@ -142,7 +142,7 @@ TEST_F(CiGithub, FailingGhNamesTheTokenToCleanUp) {
 }
 
 TEST_F(CiGithub, UnknownProjectCreatesNoToken) {
-  serveProjects(kProjects);
+  serveProjects(kProjectsWithShop);
   auto result = cli_.run({"ci", "github", "--project", "nope", "--set-secret"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,

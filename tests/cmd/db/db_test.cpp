@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cmd/platform_paths.h"
 #include "support/signed_in.h"
 
 namespace vorn::cmd {
@@ -9,9 +10,7 @@ using testing::CliRunner;
 using testing::FakePlatform;
 using testing::SignedInCommandTest;
 
-const std::string kProject = "/api/v1/projects/p1";
-
-constexpr const char* kDeployments = R"([
+constexpr const char* kDatabaseDeployments = R"([
   {"app_name": "shop", "status": "running", "image": "reg.test/acme/shop:abc"},
   {"app_name": "shop-db", "status": "stopped", "image": "docker.io/library/mariadb:11.4",
    "labels": {"vorn-managed-db": "mariadb", "vorn-db-for": "shop"}},
@@ -26,7 +25,7 @@ class DbCommands : public SignedInCommandTest {
 };
 
 TEST_F(DbCommands, ListShowsTheManagedDatabasesByName) {
-  fake_.on("GET", kProject + "/deployments").reply(200, kDeployments);
+  fake_.on("GET", kProjectPath + "/deployments").reply(200, kDatabaseDeployments);
   auto r = cli_.run({"db", "list", "--project", "shop"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
@@ -36,7 +35,7 @@ TEST_F(DbCommands, ListShowsTheManagedDatabasesByName) {
 }
 
 TEST_F(DbCommands, ListSaysSoWhenThereIsNone) {
-  fake_.on("GET", kProject + "/deployments").reply(200, "null");
+  fake_.on("GET", kProjectPath + "/deployments").reply(200, "null");
   auto r = cli_.run({"db", "list", "--project", "shop"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "No managed databases. Declare one with [[databases]] in vorn.toml.\n");
@@ -61,15 +60,15 @@ TEST(DbDestroy, AsksFirstAndDeletesDeploymentVolumeAndSecrets) {
     SCOPED_TRACE(c.input + (c.args.empty() ? "" : c.args[0]));
     FakePlatform fake;
     SignedInCommandTest::serveProjects(fake);
-    fake.on("GET", kProject + "/deployments").reply(200, kDeployments);
+    fake.on("GET", kProjectPath + "/deployments").reply(200, kDatabaseDeployments);
     // Volume and secrets go with the deployment; another volume stays.
-    fake.on("DELETE", kProject + "/deployments/shop-db").reply(204).optional();
-    fake.on("GET", kProject + "/volumes")
+    fake.on("DELETE", kProjectPath + "/deployments/shop-db").reply(204).optional();
+    fake.on("GET", kProjectPath + "/volumes")
         .reply(200, R"([{"id": "v1", "name": "shop-db-data"}, {"id": "v2", "name": "shop-db"}])")
         .optional();
-    fake.on("DELETE", kProject + "/volumes/v1").reply(204).optional();
-    fake.on("DELETE", kProject + "/secrets/SHOP_DB_PASSWORD").reply(204).optional();
-    fake.on("DELETE", kProject + "/secrets/SHOP_DB_URL").reply(204).optional();
+    fake.on("DELETE", kProjectPath + "/volumes/v1").reply(204).optional();
+    fake.on("DELETE", kProjectPath + "/secrets/SHOP_DB_PASSWORD").reply(204).optional();
+    fake.on("DELETE", kProjectPath + "/secrets/SHOP_DB_URL").reply(204).optional();
     CliRunner cli;
     SignedInCommandTest::signIn(cli, fake);
     std::vector<std::string> args = {"db", "destroy", "shop-db", "--project", "shop"};
@@ -84,7 +83,7 @@ TEST(DbDestroy, AsksFirstAndDeletesDeploymentVolumeAndSecrets) {
 }
 
 TEST_F(DbCommands, DestroyRefusesWhatIsNoManagedDatabase) {
-  fake_.on("GET", kProject + "/deployments").reply(200, kDeployments);
+  fake_.on("GET", kProjectPath + "/deployments").reply(200, kDatabaseDeployments);
   for (const std::string name : {"db", "shop", "shop-cleanup"}) {
     auto r = cli_.run({"db", "destroy", name, "--project", "shop", "--force"});
     EXPECT_EQ(r.status, 1);
@@ -94,20 +93,20 @@ TEST_F(DbCommands, DestroyRefusesWhatIsNoManagedDatabase) {
 }
 
 TEST_F(DbCommands, DestroyWarnsAboutAVolumeThatStays) {
-  fake_.on("GET", kProject + "/deployments").reply(200, kDeployments);
-  fake_.on("DELETE", kProject + "/deployments/shop-db").reply(204);
-  fake_.on("GET", kProject + "/volumes").reply(200, R"([{"id": "v1", "name": "shop-db-data"}])");
-  fake_.on("DELETE", kProject + "/volumes/v1").reply(409, R"({"error": "volume is attached"})");
-  fake_.on("DELETE", kProject + "/secrets/SHOP_DB_PASSWORD").reply(403, R"({"error": "forbidden"})");
-  fake_.on("DELETE", kProject + "/secrets/SHOP_DB_URL").reply(204);
+  fake_.on("GET", kProjectPath + "/deployments").reply(200, kDatabaseDeployments);
+  fake_.on("DELETE", kProjectPath + "/deployments/shop-db").reply(204);
+  fake_.on("GET", kProjectPath + "/volumes").reply(200, R"([{"id": "v1", "name": "shop-db-data"}])");
+  fake_.on("DELETE", kProjectPath + "/volumes/v1").reply(409, R"({"error": "volume is attached"})");
+  fake_.on("DELETE", kProjectPath + "/secrets/SHOP_DB_PASSWORD").reply(403, R"({"error": "forbidden"})");
+  fake_.on("DELETE", kProjectPath + "/secrets/SHOP_DB_URL").reply(204);
   auto r = cli_.run({"db", "destroy", "shop-db", "--project", "shop", "--force"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Warning: the volume shop-db-data was not deleted: volume is attached\nDatabase shop-db deleted.\n");
 }
 
 TEST_F(DbCommands, DestroyFailsWhenTheDeploymentStays) {
-  fake_.on("GET", kProject + "/deployments").reply(200, kDeployments);
-  fake_.on("DELETE", kProject + "/deployments/shop-db").reply(403, R"({"error": "token scope too narrow"})");
+  fake_.on("GET", kProjectPath + "/deployments").reply(200, kDatabaseDeployments);
+  fake_.on("DELETE", kProjectPath + "/deployments/shop-db").reply(403, R"({"error": "token scope too narrow"})");
   auto r = cli_.run({"db", "destroy", "shop-db", "--project", "shop", "--force"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Error: delete deployment: token scope too narrow\n");

@@ -6,6 +6,7 @@
 
 #include "base/context.h"
 #include "base/process.h"
+#include "cmd/deploy/shop_status.h"
 #include "support/fake_programs.h"
 #include "support/signed_in.h"
 #include "support/temp_dir.h"
@@ -20,12 +21,9 @@ using testing::FakePlatform;
 using testing::FakePrograms;
 using testing::TempDir;
 
-constexpr const char* kDeployments = "/api/v1/projects/p1/deployments";
-constexpr const char* kStatus = "/api/v1/projects/p1/deployments/shop/status";
 constexpr const char* kEgress = "/api/v1/projects/p1/egress";
 constexpr const char* kCredentials = "/api/v1/registry/credentials";
-constexpr const char* kCreated = R"({"id": "d2", "app_name": "shop", "hostname": "shop.vorn.example"})";
-constexpr const char* kReady = R"({"nomad_status": "running", "healthy": true, "serving_deployment_id": "d2"})";
+constexpr const char* kCreatedDeployment = R"({"id": "d2", "app_name": "shop", "hostname": "shop.vorn.example"})";
 
 constexpr const char* kShop =
     "[app]\nname = \"shop\"\n"
@@ -48,7 +46,7 @@ class DeployCmd : public testing::SignedInCommandTest {
     fake_.on("GET", "/api/v1/orgs/me").reply(200, R"({"ID": "o1", "Name": "acme"})").optional();
     serveProjects().optional();
     // Read after a ready deploy to find jobs the file no longer declares.
-    fake_.on("GET", kDeployments).reply(200, "[]").optional();
+    fake_.on("GET", kDeploymentsPath).reply(200, "[]").optional();
     app_.write("vorn.toml", kShop);
   }
 
@@ -60,11 +58,11 @@ class DeployCmd : public testing::SignedInCommandTest {
 
   // The platform side of a deploy that is accepted and becomes ready.
   void acceptDeploy() {
-    fake_.on("POST", kDeployments).reply(201, kCreated);
-    fake_.on("GET", kStatus).reply(200, kReady);
+    fake_.on("POST", kDeploymentsPath).reply(201, kCreatedDeployment);
+    fake_.on("GET", kStatusPath).reply(200, kReady);
   }
 
-  json sentDeployment() { return json::parse(fake_.lastRequest("POST", kDeployments).body); }
+  json sentDeployment() { return json::parse(fake_.lastRequest("POST", kDeploymentsPath).body); }
 
   std::string registry() const { return fake_.url().substr(std::string("http://").size()); }
 
@@ -197,7 +195,7 @@ TEST_F(DeployCmd, ReadyImageNeedsNoEngineNorRegistry) {
 }
 
 TEST_F(DeployCmd, StagedVersionIsNotAwaited) {
-  fake_.on("POST", kDeployments).reply(201, R"({"id": "d3", "next_url": "https://shop--next.vorn.example"})");
+  fake_.on("POST", kDeploymentsPath).reply(201, R"({"id": "d3", "next_url": "https://shop--next.vorn.example"})");
   auto result = deploy({"--stage", "--image", "img:1"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out,
@@ -230,7 +228,7 @@ TEST_F(DeployCmd, RefusedDeploymentsAreExplained) {
        "Error: custom domains are not verified\n\n  TXT  _vorn.shop.example.com  v=abc\n\nAdd the record(s) at your "
        "DNS provider, check with: vornctl domains verify <domain> --project <project>, then deploy again.\n"},
   };
-  auto& route = fake_.on("POST", kDeployments);
+  auto& route = fake_.on("POST", kDeploymentsPath);
   for (const auto& c : cases) route.reply(c.status, c.body);
   for (const auto& c : cases) {
     auto result = deploy({"--image", "img:1"});
@@ -240,8 +238,8 @@ TEST_F(DeployCmd, RefusedDeploymentsAreExplained) {
 }
 
 TEST_F(DeployCmd, TheWaitEndsOnACrashOrARevert) {
-  fake_.on("POST", kDeployments).reply(201, kCreated);
-  fake_.on("GET", kStatus)
+  fake_.on("POST", kDeploymentsPath).reply(201, kCreatedDeployment);
+  fake_.on("GET", kStatusPath)
       .reply(200, R"({"nomad_status": "dead"})")
       .reply(200, R"({"nomad_status": "running", "healthy": true, "serving_deployment_id": "d1",
                       "rollout_settled": true})");
@@ -259,8 +257,8 @@ TEST_F(DeployCmd, TheWaitEndsOnACrashOrARevert) {
 
 TEST_F(DeployCmd, AWorkerIsAwaitedAsAWorker) {
   app_.write("vorn.toml", "[app]\nname = \"shop\"\n[deploy]\nworker = true\n");
-  fake_.on("POST", kDeployments).reply(201, R"({"id": "d2"})");
-  fake_.on("GET", kStatus).reply(200, kReady);
+  fake_.on("POST", kDeploymentsPath).reply(201, R"({"id": "d2"})");
+  fake_.on("GET", kStatusPath).reply(200, kReady);
   auto result = deploy({"--image", "img:1"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(result.out.ends_with("Worker \"shop\" submitted. Waiting for it to start ready!\n")) << result.out;
@@ -425,24 +423,24 @@ TEST_F(DeployCmd, WarningsAndCustomDomainsGoWithTheRequest) {
 TEST_F(DeployCmd, DatabasesAndJobsGoWithTheRun) {
   app_.write("vorn.toml", std::string(kShop) + "[[databases]]\nname = \"db\"\nengine = \"postgres\"\n" +
                               "[[jobs]]\nname = \"cleanup\"\nschedule = \"0 3 * * *\"\ncommand = \"./cleanup\"\n");
-  fake_.on("GET", kDeployments)
+  fake_.on("GET", kDeploymentsPath)
       .reply(200, R"([{"app_name": "shop-db", "status": "running", "labels": {"vorn-managed-db": "postgres"}}])");
   fake_.on("GET", "/api/v1/projects/p1/volumes").reply(200, "[]");
-  fake_.on("POST", kDeployments).reply(201, kCreated).reply(201, R"({"id": "j1"})");
-  fake_.on("GET", kStatus).reply(200, kReady);
+  fake_.on("POST", kDeploymentsPath).reply(201, kCreatedDeployment).reply(201, R"({"id": "j1"})");
+  fake_.on("GET", kStatusPath).reply(200, kReady);
   auto result = deploy({"--image", "img:1"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("Database shop-db exists.\nDeploying to project"), std::string::npos) << result.out;
   EXPECT_TRUE(result.out.ends_with(" ready!\nURL: https://shop.vorn.example\nJob cleanup scheduled: 0 3 * * *\n"))
       << result.out;
-  auto sent = fake_.requests("POST", kDeployments);
+  auto sent = fake_.requests("POST", kDeploymentsPath);
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(json::parse(sent[0].body)["env"]["DATABASE_URL"], "secret:SHOP_DB_URL");
   EXPECT_EQ(json::parse(sent[1].body)["app_name"], "shop-cleanup");
 }
 
 TEST_F(DeployCmd, APreviewIsTheAppUnderAnotherName) {
-  fake_.on("POST", kDeployments).reply(201, R"({"id": "d2", "app_name": "shop-pr-1"})");
+  fake_.on("POST", kDeploymentsPath).reply(201, R"({"id": "d2", "app_name": "shop-pr-1"})");
   fake_.on("GET", "/api/v1/projects/p1/deployments/shop-pr-1/status").reply(200, kReady);
   long long before = unixNow();
   auto result = deploy({"--image", "img:1", "--preview", "pr-1", "--ttl", "7d"});

@@ -5,6 +5,7 @@
 #include "auth/token.h"
 #include "base/error.h"
 #include "client/client.h"
+#include "cmd/deploy/shop_status.h"
 #include "cmd/deploy/wait.h"
 #include "support/fake_platform.h"
 
@@ -13,9 +14,7 @@ namespace {
 
 using testing::FakePlatform;
 
-constexpr const char* kStatusPath = "/api/v1/projects/p1/deployments/shop/status";
 constexpr const char* kStarting = R"({"nomad_status": "pending", "healthy": false})";
-constexpr const char* kReady = R"({"nomad_status": "running", "healthy": true, "serving_deployment_id": "d2"})";
 constexpr const char* kDead = R"({"nomad_status": "dead", "healthy": false})";
 constexpr const char* kReverted =
     R"({"nomad_status": "running", "healthy": true, "serving_deployment_id": "d1", "rollout_settled": true})";

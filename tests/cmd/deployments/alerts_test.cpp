@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cmd/platform_paths.h"
 #include "support/cli_runner.h"
 #include "support/fake_platform.h"
 
@@ -18,11 +19,10 @@ using testing::RecordedRequest;
 using testing::Reply;
 
 const std::string kAlertsPath = "/api/v1/projects/p1/deployments/web/alerts";
-const std::string kChannelsPath = "/api/v1/orgs/me/channels";
 
 // The platform of one case: project "shop" and nothing else until a test adds routes.
-struct Platform {
-  Platform() {
+struct AlertsPlatform {
+  AlertsPlatform() {
     cli.env("VORN_API_URL", fake.url()).env("VORN_TOKEN", "t");
     fake.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])").optional();
   }
@@ -78,7 +78,7 @@ TEST(AlertsSet, RefusesFlagsThatDoNotFitBeforeAnyRequest) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(json(c.flags).dump());
-    Platform platform;
+    AlertsPlatform platform;
     std::vector<std::string> args = {"set", "web"};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     auto r = platform.alerts(args);
@@ -118,7 +118,7 @@ TEST(AlertsSet, SendsWhatWasGivenAndConfirmsTheSavedRule) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(json(c.flags).dump());
-    Platform platform;
+    AlertsPlatform platform;
     platform.saveEchoes();
     std::vector<std::string> args = {"set", "web"};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
@@ -143,7 +143,7 @@ TEST(AlertsSet, NamesChannelsBeforeTheProjectIsLookedUp) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(json(c.channelFlags).dump());
-    Platform platform;
+    AlertsPlatform platform;
     platform.fake.on("GET", kChannelsPath).reply(200, kChannels);
     if (!c.channels.is_null()) platform.saveEchoes();
     std::vector<std::string> args = {"set", "web", "--metric", "unavailable"};
@@ -159,7 +159,7 @@ TEST(AlertsSet, NamesChannelsBeforeTheProjectIsLookedUp) {
 }
 
 TEST(AlertsList, ShowsEachRuleOrSaysThereIsNone) {
-  Platform platform;
+  AlertsPlatform platform;
   platform.fake.on("GET", kAlertsPath)
       .reply(200, R"({"alerts": [
         {"id": "alert-00000000cafe0001", "metric": "cpu_percent", "threshold": 80, "for_seconds": 300,
@@ -205,7 +205,7 @@ TEST(AlertsDelete, FindsTheRuleByTheEndOfItsId) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.given);
-    Platform platform;
+    AlertsPlatform platform;
     platform.fake.on("GET", kAlertsPath).reply(200, kRules);
     if (!c.deleted.empty()) platform.fake.on("DELETE", kAlertsPath + "/" + c.deleted).reply(204);
     auto r = platform.alerts({"delete", "web", c.given});
@@ -226,13 +226,13 @@ TEST(Alerts, PlatformFailuresNameTheStep) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0]);
-    Platform platform;
+    AlertsPlatform platform;
     platform.fake.on(c.method, kAlertsPath).reply(404, R"({"error": "deployment not found"})");
     auto r = platform.alerts(c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
   }
-  Platform platform;
+  AlertsPlatform platform;
   platform.fake.on("GET", kAlertsPath).reply(200, R"({"alerts": [{"id": "rule-abcd"}]})");
   platform.fake.on("DELETE", kAlertsPath + "/rule-abcd").reply(403, R"({"error": "editor role needed"})");
   EXPECT_EQ(platform.alerts({"delete", "web", "abcd"}).err, "Error: delete alert: editor role needed\n");

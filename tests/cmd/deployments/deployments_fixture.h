@@ -5,14 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "cmd/platform_paths.h"
 #include "support/cli_runner.h"
 #include "support/fake_platform.h"
 
 namespace vorn::cmd {
-
-// The deployments of project "shop" (id p1), and the app "web" among them.
-inline const std::string kDeploymentsPath = "/api/v1/projects/p1/deployments";
-inline const std::string kWebPath = kDeploymentsPath + "/web";
 
 // The fake platform with the project "shop", and vornctl pointed at it in a
 // time zone three hours ahead of UTC, so that a time shown unconverted and

@@ -20,8 +20,8 @@ const std::string kEnvPath = kDeploymentPath + "/env";
 
 // The platform of one case: project "shop" with the app "web" whose
 // environment is given (null: the record has none).
-struct Platform {
-  explicit Platform(const json& env) {
+struct EnvPlatform {
+  explicit EnvPlatform(const json& env) {
     cli.env("VORN_API_URL", fake.url()).env("VORN_TOKEN", "t");
     fake.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])").optional();
     json deployment = {{"app_name", "web"}, {"status", "running"}};
@@ -56,7 +56,7 @@ TEST(EnvChange, SendsTheWholeResultingEnvironment) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(json(c.args).dump());
-    Platform platform(c.before);
+    EnvPlatform platform(c.before);
     platform.fake.on("POST", kEnvPath).reply(202);
     auto r = platform.env(c.args);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -90,7 +90,7 @@ TEST(EnvChange, SendsNothingWhenTheChangeCannotStand) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(json(c.args).dump());
-    Platform platform(c.before);
+    EnvPlatform platform(c.before);
     auto r = platform.env(c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
@@ -99,13 +99,13 @@ TEST(EnvChange, SendsNothingWhenTheChangeCannotStand) {
 }
 
 TEST(EnvList, PrintsTheVariablesInByteOrderAsStored) {
-  Platform platform(json{{"b", "1"}, {"B", "2"}, {"_x", "secret:K"}, {"M", "***"}, {"CTRL", "a\x1b[2Jb"}});
+  EnvPlatform platform(json{{"b", "1"}, {"B", "2"}, {"_x", "secret:K"}, {"M", "***"}, {"CTRL", "a\x1b[2Jb"}});
   auto r = platform.env({"list", "web"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "B=2\nCTRL=a\\x1b[2Jb\nM=***\n_x=secret:K\nb=1\n");
 
   for (const json& none : {json(nullptr), json::object()}) {
-    Platform empty(none);
+    EnvPlatform empty(none);
     auto listed = empty.env({"list", "web"});
     EXPECT_EQ(listed.status, 0) << listed.err;
     EXPECT_EQ(listed.out, "web has no environment variables.\n");
@@ -114,11 +114,11 @@ TEST(EnvList, PrintsTheVariablesInByteOrderAsStored) {
 
 TEST(Env, PlatformFailuresNameTheStep) {
   for (const auto& args : {std::vector<std::string>{"list", "web"}, {"set", "web", "A=1"}}) {
-    Platform platform(nullptr);
+    EnvPlatform platform(nullptr);
     platform.fake.on("GET", kDeploymentPath).reply(404, R"({"error": "deployment not found"})");
     EXPECT_EQ(platform.env(args).err, "Error: get deployment: deployment not found\n");
   }
-  Platform platform(json{{"A", "1"}});
+  EnvPlatform platform(json{{"A", "1"}});
   platform.fake.on("POST", kEnvPath).reply(409, R"({"error": "a deploy is running"})");
   EXPECT_EQ(platform.env({"set", "web", "A=2"}).err, "Error: set environment: a deploy is running\n");
 }

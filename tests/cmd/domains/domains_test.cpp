@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "cmd/platform_paths.h"
 #include "cmd/root/build_settings.h"
 #include "support/cli_runner.h"
 #include "support/fake_platform.h"
@@ -13,7 +14,6 @@ namespace {
 using testing::CliRunner;
 using testing::FakePlatform;
 
-constexpr const char* kDeployments = "/api/v1/projects/p1/deployments";
 constexpr const char* kChallenge = "/api/v1/projects/p1/domains/challenge?domain=www.shop.test";
 constexpr const char* kVerify = "/api/v1/projects/p1/domains/verify";
 
@@ -38,7 +38,7 @@ class DomainsCmd : public ::testing::Test {
 };
 
 TEST_F(DomainsCmd, ListShowsTheAddressesOfTheNewestDeploymentOfEachApp) {
-  fake_.on("GET", kDeployments).reply(200, R"([
+  fake_.on("GET", kDeploymentsPath).reply(200, R"([
     {"app_name": "shop", "hostname": "shop.vorn.app", "created_at": "2026-02-01T00:00:00Z",
      "labels": {"vorn-custom-domains": " www.shop.test , ,api.shop.test,, ", "vorn.custom_domains": "old.shop.test"}},
     {"app_name": "shop", "hostname": "old.vorn.app", "created_at": "2026-01-01T00:00:00Z",
@@ -62,7 +62,7 @@ TEST_F(DomainsCmd, ListShowsTheAddressesOfTheNewestDeploymentOfEachApp) {
 }
 
 TEST_F(DomainsCmd, ListWithoutAddressesSaysHowAppsGetOne) {
-  fake_.on("GET", kDeployments).reply(200, R"([{"app_name": "worker", "hostname": ""}])").reply(200, "null");
+  fake_.on("GET", kDeploymentsPath).reply(200, R"([{"app_name": "worker", "hostname": ""}])").reply(200, "null");
   for (int i = 0; i < 2; ++i) {
     auto result = run({"list"});
     EXPECT_EQ(result.status, 0) << result.err;
@@ -101,7 +101,7 @@ TEST_F(DomainsCmd, VerifyOfABareDomainExplainsWhyItCannotBeACNAME) {
 }
 
 TEST_F(DomainsCmd, FailuresNameTheirStep) {
-  fake_.on("GET", kDeployments).reply(500, R"({"error": "store down"})");
+  fake_.on("GET", kDeploymentsPath).reply(500, R"({"error": "store down"})");
   fake_.on("GET", kChallenge).reply(404, R"({"error": "no such domain"})");
   fake_.on("POST", kVerify).reply(422, R"({"error": "not in vorn.toml"})");
   struct Case {

@@ -29,7 +29,7 @@ const std::string nextStepsWithoutProject =
     "\n"
     "<project> is the name of an existing Ambrel-Forge project (see: vornctl projects list).\n";
 
-std::vector<std::string> entries(const std::string& dir) {
+std::vector<std::string> pathsUnder(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
     names.push_back(fs::relative(entry.path(), dir).string());
@@ -59,7 +59,7 @@ TEST_F(InitCommand, WritesTheStaticStarterNamedAfterTheFolder) {
   const std::string dir = work_.file("My Cool_App!");
   EXPECT_THAT(work_.read("My Cool_App!/vorn.toml"), HasSubstr("name = \"my-cool-app\"\n"));
   EXPECT_THAT(work_.read("My Cool_App!/vorn.toml"), HasSubstr("port = 80\n"));
-  for (const std::string& name : entries(dir)) EXPECT_EQ(fileMode(dir + "/" + name), 0644) << name;
+  for (const std::string& name : pathsUnder(dir)) EXPECT_EQ(fileMode(dir + "/" + name), 0644) << name;
   EXPECT_FALSE(fs::exists(dir + "/.github"));
   EXPECT_FALSE(fs::exists(dir + "/.git"));
 }
@@ -124,7 +124,7 @@ TEST_F(InitCommand, RefusedOptionsWriteNothing) {
     EXPECT_EQ(result.err, error) << args[1];
     EXPECT_EQ(result.status, error.empty() ? 0 : 1) << args[1];
     if (!error.empty()) {
-      EXPECT_THAT(entries(work_.file(folder)), ::testing::IsEmpty()) << args[1];
+      EXPECT_THAT(pathsUnder(work_.file(folder)), ::testing::IsEmpty()) << args[1];
     }
   }
 }
@@ -157,7 +157,7 @@ TEST_F(InitCommand, AnyEntryInTheWayCountsAsExisting) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "Error: these files exist already: healthz, index.html (use --force to overwrite them)\n");
-  EXPECT_THAT(entries(work_.file("app")), ::testing::ElementsAre("healthz", "index.html"));
+  EXPECT_THAT(pathsUnder(work_.file("app")), ::testing::ElementsAre("healthz", "index.html"));
   EXPECT_FALSE(fs::exists(work_.file("elsewhere")));
 }
 
@@ -243,7 +243,7 @@ TEST_F(InitGit, LeavesGitAloneWhenToldOrAlreadyARepository) {
   CliResult existingDir = initIn("dir-repo", {});
   ASSERT_EQ(existingDir.status, 0) << existingDir.err;
   EXPECT_THAT(existingDir.out, Not(HasSubstr("git init")));
-  EXPECT_THAT(entries(work_.file("dir-repo/.git")), ::testing::IsEmpty());
+  EXPECT_THAT(pathsUnder(work_.file("dir-repo/.git")), ::testing::IsEmpty());
 
   cli_.env("PATH", failingGit());
   CliResult noGit = initIn("no-git", {"--no-git"});

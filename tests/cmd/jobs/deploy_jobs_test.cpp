@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "client/client.h"
 #include "cmd/jobs/deploy_jobs.h"
+#include "cmd/platform_paths.h"
 #include "session/newest_deployments.h"
 #include "support/error_of.h"
 #include "support/fake_platform.h"
@@ -15,8 +16,6 @@ namespace vorn::cmd {
 namespace {
 
 using testing::FakePlatform;
-
-const std::string kDeployments = "/api/v1/projects/p1/deployments";
 
 std::string jobJSON(const std::string& name, const std::string& forApp, const std::string& createdAt = "2026-01-01") {
   return R"({"app_name": ")" + name + R"(", "created_at": ")" + createdAt + R"(", "labels": {"vorn-job-for": ")" +
@@ -57,14 +56,14 @@ TEST_F(DeployJobs, SendsEveryJobAndRemovesTheUndeclaredOnes) {
                    .timeout = "30m",
                    .cpu = 1,
                    .memoryMB = 256}};
-  fake_.on("POST", kDeployments).reply(201, R"({"app_name": "x"})");
-  fake_.on("GET", kDeployments)
+  fake_.on("POST", kDeploymentsPath).reply(201, R"({"app_name": "x"})");
+  fake_.on("GET", kDeploymentsPath)
       .reply(200, "[" + jobJSON("shop-cleanup", "shop") + "," + jobJSON("shop-old", "shop") + "," +
                       jobJSON("other-old", "other") + "," + R"({"app_name": "shop"})" + "]");
-  fake_.on("DELETE", kDeployments + "/shop-old").reply(204);
+  fake_.on("DELETE", kDeploymentsPath + "/shop-old").reply(204);
   run();
 
-  auto sent = fake_.requests("POST", kDeployments);
+  auto sent = fake_.requests("POST", kDeploymentsPath);
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].body,
             R"({"app_name":"shop-cleanup","image":"reg.test/acme/shop:abc","cpu":2,"memory_mb":1024,"port":8080,)"
@@ -85,8 +84,8 @@ TEST_F(DeployJobs, SendsEveryJobAndRemovesTheUndeclaredOnes) {
 }
 
 TEST_F(DeployJobs, WithoutDeclaredJobsOnlyCleansUpOldOnes) {
-  fake_.on("GET", kDeployments).reply(200, "[" + jobJSON("shop-cleanup", "shop") + "]");
-  fake_.on("DELETE", kDeployments + "/shop-cleanup").reply(204);
+  fake_.on("GET", kDeploymentsPath).reply(200, "[" + jobJSON("shop-cleanup", "shop") + "]");
+  fake_.on("DELETE", kDeploymentsPath + "/shop-cleanup").reply(204);
   run();
   EXPECT_EQ(out_.str(), "Job cleanup is not in vorn.toml any more: removed.\n");
 }
@@ -97,7 +96,7 @@ TEST_F(DeployJobs, DoesNothingWhenThereAreNoJobsOrTheyCannotBeListed) {
     FakePlatform fake;
     deps_.client =
         std::make_shared<client::Client>(fake.url(), auth::SignInServer{fake.url(), "client"}, auth::bearerToken("t"));
-    fake.on("GET", kDeployments).reply(reply.first, reply.second);
+    fake.on("GET", kDeploymentsPath).reply(reply.first, reply.second);
     EXPECT_NO_THROW(run());
     EXPECT_EQ(fake.requests().size(), 1u);
   }
@@ -107,7 +106,7 @@ TEST_F(DeployJobs, DoesNothingWhenThereAreNoJobsOrTheyCannotBeListed) {
 TEST_F(DeployJobs, StopsAtTheFirstFailure) {
   config_.jobs = {{.name = "cleanup", .schedule = "@daily", .command = "x"},
                   {.name = "report", .schedule = "@daily", .command = "y"}};
-  fake_.on("POST", kDeployments).reply(201, "{}").reply(400, R"({"error": "image not found"})");
+  fake_.on("POST", kDeploymentsPath).reply(201, "{}").reply(400, R"({"error": "image not found"})");
   EXPECT_EQ(failure(), "job \"report\": image not found");
   EXPECT_EQ(out_.str(), "Job cleanup scheduled: @daily\n");
 
@@ -115,9 +114,9 @@ TEST_F(DeployJobs, StopsAtTheFirstFailure) {
   deps_.client =
       std::make_shared<client::Client>(other.url(), auth::SignInServer{other.url(), "client"}, auth::bearerToken("t"));
   config_.jobs.pop_back();
-  other.on("POST", kDeployments).reply(201, "{}");
-  other.on("GET", kDeployments).reply(200, "[" + jobJSON("shop-old", "shop") + "]");
-  other.on("DELETE", kDeployments + "/shop-old").reply(403, R"({"error": "forbidden"})");
+  other.on("POST", kDeploymentsPath).reply(201, "{}");
+  other.on("GET", kDeploymentsPath).reply(200, "[" + jobJSON("shop-old", "shop") + "]");
+  other.on("DELETE", kDeploymentsPath + "/shop-old").reply(403, R"({"error": "forbidden"})");
   EXPECT_EQ(failure(), "remove job old: forbidden");
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cmd/platform_paths.h"
 #include "support/signed_in.h"
 
 namespace vorn::cmd {
@@ -7,15 +8,13 @@ namespace {
 
 using testing::FakePlatform;
 
-const std::string kProject = "/api/v1/projects/p1";
-
 class JobsCommands : public testing::SignedInCommandTest {
  protected:
   JobsCommands() { serveProjects(); }
 };
 
 TEST_F(JobsCommands, ListShowsTheNewestJobOfEachName) {
-  fake_.on("GET", kProject + "/deployments").reply(200, R"([
+  fake_.on("GET", kProjectPath + "/deployments").reply(200, R"([
     {"app_name": "shop-cleanup", "status": "stopped", "created_at": "2026-01-01T00:00:00Z",
      "labels": {"vorn-job-for": "shop", "vorn-job-schedule": "0 4 * * *"}},
     {"app_name": "shop-cleanup", "status": "running", "created_at": "2026-02-01T00:00:00Z",
@@ -34,14 +33,14 @@ TEST_F(JobsCommands, ListShowsTheNewestJobOfEachName) {
 
   FakePlatform empty;
   serveProjects(empty);
-  empty.on("GET", kProject + "/deployments").reply(200, R"([{"app_name": "shop"}])");
+  empty.on("GET", kProjectPath + "/deployments").reply(200, R"([{"app_name": "shop"}])");
   signIn(cli_, empty);
   auto none = cli_.run({"jobs", "list", "--project", "shop"});
   EXPECT_EQ(none.out, "No scheduled jobs. Add a [[jobs]] entry to vorn.toml and deploy.\n");
 }
 
 TEST_F(JobsCommands, RunStartsARunAndTellsHowToFollowIt) {
-  fake_.on("POST", kProject + "/deployments/shop-cleanup/run").reply(202).reply(404, R"({"error": "no such job"})");
+  fake_.on("POST", kProjectPath + "/deployments/shop-cleanup/run").reply(202).reply(404, R"({"error": "no such job"})");
   auto r = cli_.run({"jobs", "run", "shop-cleanup", "--project", "shop"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
@@ -67,7 +66,7 @@ TEST(Jobs, AJobThatCannotGoIntoAPathIsRefusedBeforeAnyRequest) {
 }
 
 TEST_F(JobsCommands, RunsShowsStartDurationAndExitCode) {
-  fake_.on("GET", kProject + "/deployments/shop-cleanup/runs").reply(200, R"({"runs": [
+  fake_.on("GET", kProjectPath + "/deployments/shop-cleanup/runs").reply(200, R"({"runs": [
     {"run": "r3", "started": "2026-03-01T03:00:05Z"},
     {"run": "r2", "started": "2026-02-28T03:00:00+01:00", "ended": "2026-02-28T04:00:00+01:00", "seconds": 3600,
      "exit_code": 0},
@@ -75,7 +74,7 @@ TEST_F(JobsCommands, RunsShowsStartDurationAndExitCode) {
   ]})");
   auto r = cli_.run({"jobs", "runs", "shop-cleanup", "--project", "shop", "--limit", "500"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(fake_.lastRequest("GET", kProject + "/deployments/shop-cleanup/runs").query, "limit=500");
+  EXPECT_EQ(fake_.lastRequest("GET", kProjectPath + "/deployments/shop-cleanup/runs").query, "limit=500");
   EXPECT_EQ(r.out,
             "STARTED              DURATION  EXIT\n"
             "2026-03-01 03:00:05  running   -\n"
@@ -83,11 +82,11 @@ TEST_F(JobsCommands, RunsShowsStartDurationAndExitCode) {
             "2026-02-27 03:00:00  1m30s     137\n");
 
   cli_.run({"jobs", "runs", "shop-cleanup", "--project", "shop"});
-  EXPECT_EQ(fake_.lastRequest("GET", kProject + "/deployments/shop-cleanup/runs").query, "limit=20");
+  EXPECT_EQ(fake_.lastRequest("GET", kProjectPath + "/deployments/shop-cleanup/runs").query, "limit=20");
 }
 
 TEST_F(JobsCommands, RunsWithoutAnyRunSaysSo) {
-  fake_.on("GET", kProject + "/deployments/shop-cleanup/runs")
+  fake_.on("GET", kProjectPath + "/deployments/shop-cleanup/runs")
       .reply(200, R"({"runs": []})")
       .reply(500, R"({"error": "boom"})");
   EXPECT_EQ(cli_.run({"jobs", "runs", "shop-cleanup", "--project", "shop"}).out, "No runs yet.\n");

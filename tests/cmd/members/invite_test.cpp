@@ -15,7 +15,8 @@ using testing::CliRunner;
 using testing::FakePlatform;
 using testing::SignedInCommandTest;
 
-constexpr const char* kCreated = R"({"id": "i1", "token": "tok-123", "email": "ann@example.com", "org_role": "member",
+constexpr const char* kCreatedInvitation =
+    R"({"id": "i1", "token": "tok-123", "email": "ann@example.com", "org_role": "member",
   "expires_at": "2026-12-23T10:00:00Z", "email_sent": false})";
 
 TEST(MembersInvite, SendsProjectAccessInOrderOrRefusesBeforeAnyRequest) {
@@ -40,7 +41,7 @@ TEST(MembersInvite, SendsProjectAccessInOrderOrRefusesBeforeAnyRequest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.flags));
     FakePlatform fake;
-    auto& route = fake.on("POST", "/api/v1/invitations").reply(201, kCreated).optional();
+    auto& route = fake.on("POST", "/api/v1/invitations").reply(201, kCreatedInvitation).optional();
     CliRunner cli;
     SignedInCommandTest::signIn(cli, fake);
     std::vector<std::string> args = {"members", "invite", "ann@example.com"};
@@ -71,7 +72,7 @@ TEST(MembersInvite, PrintsTheTokenAndHowToAcceptIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mailed);
     FakePlatform fake;
-    auto reply = json::parse(kCreated);
+    auto reply = json::parse(kCreatedInvitation);
     reply["email_sent"] = c.mailed;
     reply["org_role"] = "owner";
     fake.on("POST", "/api/v1/invitations").reply(201, reply.dump());
@@ -93,7 +94,7 @@ TEST(MembersInvite, PrintsTheTokenAndHowToAcceptIt) {
 
 TEST(MembersInvite, WorkspaceProjectDoesNotBecomeProjectAccess) {
   FakePlatform fake;
-  fake.on("POST", "/api/v1/invitations").reply(201, kCreated);
+  fake.on("POST", "/api/v1/invitations").reply(201, kCreatedInvitation);
   CliRunner cli;
   SignedInCommandTest::signIn(cli, fake);
   cli.home().write(".config/vornctl/workspaces.json",

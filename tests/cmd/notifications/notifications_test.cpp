@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cmd/platform_paths.h"
 #include "support/cli_runner.h"
 #include "support/fake_platform.h"
 
@@ -14,8 +15,6 @@ namespace {
 using nlohmann::json;
 using testing::CliRunner;
 using testing::FakePlatform;
-
-const std::string kChannelsPath = "/api/v1/orgs/me/channels";
 
 // Two channels named ops: the one listed later is the one acted on.
 constexpr const char* kChannels = R"({"channels": [

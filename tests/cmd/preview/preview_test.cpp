@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cmd/platform_paths.h"
 #include "support/signed_in.h"
 #include "support/temp_dir.h"
 
@@ -7,8 +8,6 @@ namespace vorn::cmd {
 namespace {
 
 using testing::TempDir;
-
-const std::string kProject = "/api/v1/projects/p1";
 
 std::string deployment(const std::string& name, const std::string& labels) {
   return R"({"app_name": ")" + name + R"(", "status": "running", "labels": )" + labels + "}";
@@ -38,14 +37,14 @@ class PreviewDelete : public testing::SignedInCommandTest {
 
   // The routes that deleting one database of the preview takes.
   void expectDatabaseDeleted(const std::string& name, const std::string& keyBase) {
-    fake_.on("DELETE", kProject + "/deployments/" + name).reply(204);
-    fake_.on("DELETE", kProject + "/volumes/v-" + name).reply(204);
-    fake_.on("DELETE", kProject + "/secrets/" + keyBase + "_PASSWORD").reply(204);
-    fake_.on("DELETE", kProject + "/secrets/" + keyBase + "_URL").reply(204);
+    fake_.on("DELETE", kProjectPath + "/deployments/" + name).reply(204);
+    fake_.on("DELETE", kProjectPath + "/volumes/v-" + name).reply(204);
+    fake_.on("DELETE", kProjectPath + "/secrets/" + keyBase + "_PASSWORD").reply(204);
+    fake_.on("DELETE", kProjectPath + "/secrets/" + keyBase + "_URL").reply(204);
   }
 
   void volumes() {
-    fake_.on("GET", kProject + "/volumes").reply(200, R"([{"id": "v-shop-db", "name": "shop-db-data"},
+    fake_.on("GET", kProjectPath + "/volumes").reply(200, R"([{"id": "v-shop-db", "name": "shop-db-data"},
                         {"id": "v-shop-pr-12-db", "name": "shop-pr-12-db-data"},
                         {"id": "v-shop-pr-12-cache", "name": "shop-pr-12-cache-data"}])");
   }
@@ -55,9 +54,9 @@ class PreviewDelete : public testing::SignedInCommandTest {
 };
 
 TEST_F(PreviewDelete, DeletesThePreviewAndOnlyItsOwnDatabases) {
-  fake_.on("GET", kProject + "/deployments")
+  fake_.on("GET", kProjectPath + "/deployments")
       .reply(200, listing({kRealApp, kRealDb, kPreviewDb, kPreviewApp, kPreviewCache}));
-  fake_.on("DELETE", kProject + "/deployments/shop-pr-12").reply(204);
+  fake_.on("DELETE", kProjectPath + "/deployments/shop-pr-12").reply(204);
   volumes();
   expectDatabaseDeleted("shop-pr-12-db", "SHOP_PR_12_DB");
   expectDatabaseDeleted("shop-pr-12-cache", "SHOP_PR_12_CACHE");
@@ -70,7 +69,7 @@ TEST_F(PreviewDelete, DeletesThePreviewAndOnlyItsOwnDatabases) {
 }
 
 TEST_F(PreviewDelete, AMissingPreviewStillLosesItsLeftoverDatabases) {
-  fake_.on("GET", kProject + "/deployments").reply(200, listing({kRealApp, kRealDb, kPreviewDb}));
+  fake_.on("GET", kProjectPath + "/deployments").reply(200, listing({kRealApp, kRealDb, kPreviewDb}));
   volumes();
   expectDatabaseDeleted("shop-pr-12-db", "SHOP_PR_12_DB");
   auto r = cli_.run({"preview", "delete", "pr-12", "--project", "shop"});
@@ -83,7 +82,7 @@ TEST_F(PreviewDelete, RefusesADeploymentThatIsNoPreview) {
   const std::vector<std::string> notPreviews = {R"({"vorn-managed-db": "postgres", "vorn-db-for": "shop"})",
                                                 R"({"vorn-job-schedule": "@daily"})", "{}",
                                                 R"({"vorn-preview": "false"})"};
-  auto& deployments = fake_.on("GET", kProject + "/deployments");
+  auto& deployments = fake_.on("GET", kProjectPath + "/deployments");
   for (const auto& labels : notPreviews)
     deployments.reply(200, listing({deployment("shop-pr-12", labels), kPreviewDb}));
   for (const auto& labels : notPreviews) {
@@ -100,10 +99,10 @@ TEST_F(PreviewDelete, RefusesADeploymentThatIsNoPreview) {
 }
 
 TEST_F(PreviewDelete, NamesTheDatabasesItCouldNotDelete) {
-  fake_.on("GET", kProject + "/deployments").reply(200, listing({kPreviewApp, kPreviewDb, kPreviewCache}));
-  fake_.on("DELETE", kProject + "/deployments/shop-pr-12").reply(204);
-  fake_.on("DELETE", kProject + "/deployments/shop-pr-12-db").reply(403, R"({"error": "forbidden"})");
-  fake_.on("DELETE", kProject + "/deployments/shop-pr-12-cache").reply(403, R"({"error": "forbidden"})");
+  fake_.on("GET", kProjectPath + "/deployments").reply(200, listing({kPreviewApp, kPreviewDb, kPreviewCache}));
+  fake_.on("DELETE", kProjectPath + "/deployments/shop-pr-12").reply(204);
+  fake_.on("DELETE", kProjectPath + "/deployments/shop-pr-12-db").reply(403, R"({"error": "forbidden"})");
+  fake_.on("DELETE", kProjectPath + "/deployments/shop-pr-12-cache").reply(403, R"({"error": "forbidden"})");
   auto r = cli_.run({"preview", "delete", "pr-12", "--project", "shop"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Preview shop-pr-12 deleted.\n");

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cmd/platform_paths.h"
 #include "support/signed_in.h"
 
 namespace vorn::cmd {
@@ -9,7 +10,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr const char* kDeployments = "/api/v1/projects/p1/deployments";
 
 class SandboxCmd : public testing::SignedInCommandTest {
  protected:
@@ -30,7 +30,7 @@ TEST_F(SandboxCmd, StandsAfterConsoleAndAttachesItsChildrenInOrder) {
 }
 
 TEST_F(SandboxCmd, CreateSendsTheKindFirstAndOnlyWhatWasGiven) {
-  fake_.on("POST", kDeployments).reply(201, R"({"id": "d1", "app_name": "dev", "status": "creating"})");
+  fake_.on("POST", kDeploymentsPath).reply(201, R"({"id": "d1", "app_name": "dev", "status": "creating"})");
   struct Case {
     std::vector<std::string> flags;
     std::string body;
@@ -49,7 +49,7 @@ TEST_F(SandboxCmd, CreateSendsTheKindFirstAndOnlyWhatWasGiven) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Sandbox \"dev\" created. Open it with: vornctl sandbox console dev --project shop\n");
     // Key order counts: the kind comes first.
-    EXPECT_EQ(ordered_json::parse(fake_.lastRequest("POST", kDeployments).body).dump(),
+    EXPECT_EQ(ordered_json::parse(fake_.lastRequest("POST", kDeploymentsPath).body).dump(),
               ordered_json::parse(c.body).dump());
   }
 }
@@ -81,11 +81,11 @@ TEST_F(SandboxCmd, CreateChecksNameThenSecretsThenProjectBeforeSending) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
   }
-  EXPECT_TRUE(fake_.requests("POST", kDeployments).empty());
+  EXPECT_TRUE(fake_.requests("POST", kDeploymentsPath).empty());
 }
 
 TEST_F(SandboxCmd, CreateFailuresGetTheHintsOfDeploy) {
-  fake_.on("POST", kDeployments)
+  fake_.on("POST", kDeploymentsPath)
       .reply(403, R"({"error": "VM cap reached"})")
       .reply(402, R"({"error": "balance exhausted"})")
       .reply(500, R"({"error": "no capacity"})");
@@ -99,7 +99,7 @@ TEST_F(SandboxCmd, CreateFailuresGetTheHintsOfDeploy) {
 }
 
 TEST_F(SandboxCmd, ListShowsOnlySandboxesInThePlatformsOrder) {
-  fake_.on("GET", kDeployments)
+  fake_.on("GET", kDeploymentsPath)
       .reply(200, R"([
           {"app_name": "zeta", "kind": "sandbox", "status": "running", "cpu": 2, "memory_mb": 4096,
            "created_at": "2026-01-02T03:04:05Z"},

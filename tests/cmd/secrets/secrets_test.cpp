@@ -16,7 +16,7 @@ using testing::CliRunner;
 using testing::FakePlatform;
 
 constexpr const char* kSecrets = "/api/v1/projects/p1/secrets";
-constexpr size_t kMiB = 1 << 20;
+constexpr size_t kLongestSecret = 1 << 20;
 constexpr const char* kTooLong =
     "Error: secret value must not be longer than 1048576 bytes (1 MiB); nothing was stored\n";
 
@@ -59,9 +59,9 @@ TEST_F(SecretsCmd, SetStoresAPipedValueWithoutItsLineEnding) {
       {"s3cret\r", "s3cret"},
       {"s3cret\n\n", "s3cret\n"},
       {"  two\nlines \t", "  two\nlines \t"},
-      {std::string(kMiB, 'x'), std::string(kMiB, 'x')},
-      {std::string(kMiB, 'x') + "\n", std::string(kMiB, 'x')},
-      {std::string(kMiB, 'x') + "\r\n", std::string(kMiB, 'x')},
+      {std::string(kLongestSecret, 'x'), std::string(kLongestSecret, 'x')},
+      {std::string(kLongestSecret, 'x') + "\n", std::string(kLongestSecret, 'x')},
+      {std::string(kLongestSecret, 'x') + "\r\n", std::string(kLongestSecret, 'x')},
   };
   std::vector<std::string> expected;
   for (const auto& c : cases) {
@@ -84,9 +84,9 @@ TEST_F(SecretsCmd, SetRefusesAnEmptyNonTextOrOverlongValueAndSendsNothing) {
       {"\r\n", "Error: secret value must not be empty\n"},
       {"abc\xff\n", "Error: secret value must be UTF-8 text; nothing was stored\n"},
       {"\xed\xa0\x80 half of a pair", "Error: secret value must be UTF-8 text; nothing was stored\n"},
-      {std::string(kMiB + 1, 'x'), kTooLong},
-      {std::string(kMiB, 'x') + "\n\n", kTooLong},
-      {std::string(kMiB, 'x') + "y\r\n", kTooLong},
+      {std::string(kLongestSecret + 1, 'x'), kTooLong},
+      {std::string(kLongestSecret, 'x') + "\n\n", kTooLong},
+      {std::string(kLongestSecret, 'x') + "y\r\n", kTooLong},
   };
   for (const auto& c : cases) {
     auto result = run({"set", "API_KEY"}, c.input);

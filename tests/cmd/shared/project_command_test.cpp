@@ -13,7 +13,7 @@
 namespace vorn::cmd {
 namespace {
 
-constexpr const char* kProjects = "/api/v1/projects";
+constexpr const char* kProjectsPath = "/api/v1/projects";
 
 // A root with a project command and two app commands whose actions and
 // checks record what they were given.
@@ -50,7 +50,7 @@ class ProjectCommands : public ::testing::Test {
 // Only an app command takes its first argument for a name that goes into
 // request paths.
 TEST_F(ProjectCommands, LookTheProjectUpByItsExactNameAndAct) {
-  fake_.on("GET", kProjects).reply(200, R"([{"id": "p1", "name": "Shop"}, {"id": "p2", "name": "shop"}])");
+  fake_.on("GET", kProjectsPath).reply(200, R"([{"id": "p1", "name": "Shop"}, {"id": "p2", "name": "shop"}])");
   EXPECT_EQ(run({"in-project", "..", "--project", "shop"}), "");
   EXPECT_EQ(run({"on-app", "web", "--project", "shop"}), "");
   EXPECT_EQ(run({"on-app-and-more", "web", "x", "--project", "shop"}), "");

@@ -11,11 +11,10 @@
 #include "cmd/shared/remote_app.h"
 #include "exec/terminal.h"
 #include "support/fake_platform.h"
+#include "support/remote_app.h"
 
 namespace vorn::cmd {
 namespace {
-
-constexpr const char* kSessionsPath = "/api/v1/projects/p1/deployments/web/exec-sessions";
 
 TEST(ChooseReplica, TakesTheNumberOfAListedReplica) {
   struct Case {

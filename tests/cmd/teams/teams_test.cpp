@@ -25,7 +25,7 @@ constexpr const char* kTeams = R"({"teams": [
   {"id": "ops", "name": "sre\u001b[31m", "members": [], "projects": []}
 ]})";
 
-constexpr const char* kMembers = R"([
+constexpr const char* kOrgMembers = R"([
   {"principal_id": "svc-1", "email": "", "role": "member"},
   {"principal_id": "u-1", "email": "Ann@Example.com", "role": "admin"}
 ])";
@@ -100,7 +100,7 @@ TEST(TeamsMembers, AddAndRemoveFindTheMemberAndNameIt) {
     SCOPED_TRACE(c.verb + " " + c.who);
     FakePlatform fake;
     fake.on("GET", "/api/v1/teams").reply(200, kTeams);
-    fake.on("GET", "/api/v1/members").reply(200, kMembers);
+    fake.on("GET", "/api/v1/members").reply(200, kOrgMembers);
     auto& change = fake.on(c.method, "/api/v1/teams/t1/members/" + c.principal).reply(204);
     CliRunner cli;
     SignedInCommandTest::signIn(cli, fake);
@@ -114,7 +114,7 @@ TEST(TeamsMembers, AddAndRemoveFindTheMemberAndNameIt) {
 TEST(TeamsMembers, UnknownMemberChangesNothing) {
   FakePlatform fake;
   fake.on("GET", "/api/v1/teams").reply(200, kTeams);
-  fake.on("GET", "/api/v1/members").reply(200, kMembers);
+  fake.on("GET", "/api/v1/members").reply(200, kOrgMembers);
   CliRunner cli;
   SignedInCommandTest::signIn(cli, fake);
   auto r = cli.run({"teams", "add", "ops", ""});

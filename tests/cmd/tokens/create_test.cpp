@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cmd/platform_paths.h"
 #include "support/signed_in.h"
 
 namespace vorn::cmd {
@@ -15,7 +16,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kTokens = "/api/v1/tokens";
 constexpr const char* kSecret = "vorn_pat_s3cr3t0123456789";
 
 std::string created(const std::string& fields) {
@@ -60,12 +60,12 @@ TEST_F(TokensCreate, RefusesBadFlagsInOrderBeforeAnyRequest) {
   auto unknown = create({"--name", "x", "--project", "nope"});
   EXPECT_EQ(unknown.status, 1);
   EXPECT_EQ(unknown.err, "Error: project \"nope\" not found — create it first with: vornctl projects create nope\n");
-  EXPECT_TRUE(fake_.requests("POST", kTokens).empty()) << "no token for a project that does not exist";
+  EXPECT_TRUE(fake_.requests("POST", kTokensPath).empty()) << "no token for a project that does not exist";
 }
 
 TEST_F(TokensCreate, SendsOnlyTheOptionsGiven) {
   serveProjects().optional();
-  fake_.on("POST", kTokens).reply(201, created(""));
+  fake_.on("POST", kTokensPath).reply(201, created(""));
   struct Case {
     std::vector<std::string> args;
     json body;
@@ -83,13 +83,13 @@ TEST_F(TokensCreate, SendsOnlyTheOptionsGiven) {
     SCOPED_TRACE(c.body.dump());
     auto r = create(c.args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(json::parse(fake_.lastRequest("POST", kTokens).body), c.body);
+    EXPECT_EQ(json::parse(fake_.lastRequest("POST", kTokensPath).body), c.body);
   }
 }
 
 TEST_F(TokensCreate, PrintsTheTokenOnceAndOnlyOnStandardOutput) {
   serveProjects();
-  fake_.on("POST", kTokens)
+  fake_.on("POST", kTokensPath)
       .reply(201, created(R"(, "expires_at": "2027-01-31T10:00:00Z", "project_id": "p1", "agent": "claude-code")"))
       .reply(201, created(R"(, "expires_at": null, "project_id": null, "agent": null)"));
   std::string logFile = cli_.home().file("vornctl.log");
@@ -137,22 +137,22 @@ TEST_F(TokensCreate, TheWorkspaceProjectHoldsTheTokenUnlessProjectIsEmpty) {
   cli_.home().write(".config/vornctl/workspaces.json",
                     R"({"current": "acme", "workspaces": {"acme": {"project": "shop"}}})");
   serveProjects();
-  fake_.on("POST", kTokens).reply(201, created(R"(, "project_id": "p1")")).reply(201, created(""));
+  fake_.on("POST", kTokensPath).reply(201, created(R"(, "project_id": "p1")")).reply(201, created(""));
 
   auto held = create({"--name", "ci"});
   EXPECT_EQ(held.status, 0) << held.err;
   EXPECT_NE(held.out.find("Project: shop (this token reaches no other project)\n"), std::string::npos) << held.out;
-  EXPECT_EQ(json::parse(fake_.lastRequest("POST", kTokens).body)["project_id"], "p1");
+  EXPECT_EQ(json::parse(fake_.lastRequest("POST", kTokensPath).body)["project_id"], "p1");
 
   auto unbound = create({"--name", "ci", "--project", ""});
   EXPECT_EQ(unbound.status, 0) << unbound.err;
   EXPECT_EQ(unbound.out.find("Project:"), std::string::npos) << unbound.out;
-  EXPECT_EQ(json::parse(fake_.lastRequest("POST", kTokens).body), json({{"name", "ci"}, {"scope", "deploy"}}));
+  EXPECT_EQ(json::parse(fake_.lastRequest("POST", kTokensPath).body), json({{"name", "ci"}, {"scope", "deploy"}}));
   EXPECT_EQ(fake_.requests("GET", "/api/v1/projects").size(), 1u);
 }
 
 TEST_F(TokensCreate, APlatformRefusalIsPrefixed) {
-  fake_.on("POST", kTokens).reply(403, R"({"error": "agent tokens cannot create tokens"})");
+  fake_.on("POST", kTokensPath).reply(403, R"({"error": "agent tokens cannot create tokens"})");
   auto r = create({"--name", "ci"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Error: create token: agent tokens cannot create tokens\n");

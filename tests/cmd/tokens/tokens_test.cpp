@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "cmd/platform_paths.h"
 #include "support/signed_in.h"
 
 namespace vorn::cmd {
 namespace {
 
-constexpr const char* kTokens = "/api/v1/tokens";
 
 // Unbound and used; bound to shop; bound to a project since deleted, expired
 // and never used; an agent's token of shop with a name that tries to add a row.
@@ -33,7 +33,7 @@ class TokensCmd : public testing::SignedInCommandTest {
 };
 
 TEST_F(TokensCmd, ListNamesEachTokensProject) {
-  fake_.on("GET", kTokens).reply(200, kTokenList);
+  fake_.on("GET", kTokensPath).reply(200, kTokenList);
   serveProjects();
   auto r = run({"list"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -46,7 +46,7 @@ TEST_F(TokensCmd, ListNamesEachTokensProject) {
 }
 
 TEST_F(TokensCmd, ListWithoutTheProjectsShowsTheirIds) {
-  fake_.on("GET", kTokens).reply(200, kTokenList);
+  fake_.on("GET", kTokensPath).reply(200, kTokenList);
   fake_.on("GET", "/api/v1/projects").reply(500, R"({"error": "database down"})");
   auto r = run({"list"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -60,7 +60,7 @@ TEST_F(TokensCmd, ListWithoutTheProjectsShowsTheirIds) {
 }
 
 TEST_F(TokensCmd, ListWithoutTokensSaysHowToMakeOne) {
-  fake_.on("GET", kTokens).reply(200, "[]").reply(200, "null").reply(401, R"({"error": "token expired"})");
+  fake_.on("GET", kTokensPath).reply(200, "[]").reply(200, "null").reply(401, R"({"error": "token expired"})");
   const std::string none =
       "No personal access tokens found. Create one with: vornctl tokens create --name <name>\n";
   for (int i = 0; i < 2; ++i) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cmd/platform_paths.h"
 #include "support/fake_platform.h"
 #include "support/pty_process.h"
 #include "support/temp_dir.h"
@@ -12,8 +13,6 @@ namespace {
 using testing::FakePlatform;
 using testing::PtyProcess;
 
-constexpr const char* kApp = "/api/v1/projects/p1/deployments/web";
-
 // The platform the view reads, with the open app's log stream held open.
 class LiveView : public ::testing::Test {
  protected:
@@ -23,10 +22,10 @@ class LiveView : public ::testing::Test {
     fake_.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])");
     fake_.on("GET", "/api/v1/projects/p1/deployments")
         .reply(200, R"([{"app_name": "web", "status": "running", "hostname": "web.example"}])");
-    fake_.on("GET", std::string(kApp) + "/status").reply(200, "{}");
-    fake_.on("GET", std::string(kApp) + "/logs/history").reply(200, R"({"lines": []})").optional();
-    fake_.on("GET", std::string(kApp) + "/events").reply(200, R"({"events": []})").optional();
-    fake_.on("GET", std::string(kApp) + "/metrics").reply(200, "{}").optional();
+    fake_.on("GET", kWebPath + "/status").reply(200, "{}");
+    fake_.on("GET", kWebPath + "/logs/history").reply(200, R"({"lines": []})").optional();
+    fake_.on("GET", kWebPath + "/events").reply(200, R"({"events": []})").optional();
+    fake_.on("GET", kWebPath + "/metrics").reply(200, "{}").optional();
   }
 
   PtyProcess start() {
@@ -41,7 +40,7 @@ class LiveView : public ::testing::Test {
 };
 
 TEST_F(LiveView, FollowsTheStreamCopiesAndClicksThenQuitsWhileItIsIdle) {
-  testing::Stream& stream = fake_.on("GET", std::string(kApp) + "/logs").stream();
+  testing::Stream& stream = fake_.on("GET", kWebPath + "/logs").stream();
   PtyProcess view = start();
   ASSERT_TRUE(view.waitFor("shop")) << view.output();
   view.type("\r");

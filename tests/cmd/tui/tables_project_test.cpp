@@ -1,3 +1,4 @@
+#include "cmd/platform_paths.h"
 #include "cmd/tui/tables.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@ using testing::FakePlatform;
 
 class ProjectTables : public TableTest {};
 
-constexpr const char* kDeployments = "/api/v1/projects/p1/deployments";
-constexpr const char* kVolumes = "/api/v1/projects/p1/volumes";
 
 // work is replaced in its place by its newer deployment, build's older and
 // equally old ones are dropped, and "gone" is no sandbox any more.
@@ -35,7 +34,7 @@ constexpr const char* kThreeVolumes = R"([
 const std::vector<TableCase>& projectCases() {
   static const std::vector<TableCase> cases = {
       {"Sandboxes",
-       {{kDeployments, kSandboxDeployments}},
+       {{kDeploymentsPath, kSandboxDeployments}},
        R"([{"app_name":"web","kind":"","status":"running","created_at":"2026-12-07T07:00:00Z"}])",
        {{"NAME", "STATUS", "CPU", "MEM (MB)", "CREATED"},
         {{"work", "running", "2", "1024", "2026-12-07 12:00"},
@@ -46,12 +45,12 @@ const std::vector<TableCase>& projectCases() {
        "[]",
        {{"KEY", "CREATED"}, {{"DATABASE_URL", "2026-12-07 11:02"}, {"TOKEN", ""}}}},
       {"Volumes",
-       {{kVolumes, kThreeVolumes}},
+       {{kVolumesPath, kThreeVolumes}},
        "[]",
        {{"NAME", "SIZE (GB)", "STATUS", "MOUNT"},
         {{"data", "10", "attached", "/srv/data"}, {"spare", "5", "detached", "-"}, {"scratch", "1", "detached", "-"}}}},
       {"Snapshots",
-       {{kVolumes, kThreeVolumes},
+       {{kVolumesPath, kThreeVolumes},
         {"/api/v1/projects/p1/volumes/v1/snapshots",
          R"({"snapshots":[{"name":"daily-1","size_bytes":1048576},{"name":"manual","size_bytes":512}]})"},
         {"/api/v1/projects/p1/volumes/v2/snapshots", R"({"snapshots":[]})"},
@@ -60,7 +59,7 @@ const std::vector<TableCase>& projectCases() {
        {{"VOLUME", "SNAPSHOT", "SIZE"},
         {{"data", "daily-1", "1.0 MiB"}, {"data", "manual", "512 B"}, {"scratch", "first", "3.0 GiB"}}}},
       {"Domains",
-       {{kDeployments, R"([
+       {{kDeploymentsPath, R"([
           {"app_name":"web","hostname":"web-shop.vorn.example","created_at":"2026-12-07T07:00:00Z",
            "labels":{"vorn-custom-domains":"www.shop.example, shop.example"}},
           {"app_name":"api","hostname":"api-shop.vorn.example","created_at":"2026-12-07T07:00:00Z"}])"}},
@@ -82,7 +81,7 @@ TEST_F(ProjectTables, FailWithTheClientsErrorUnchanged) { expectClientErrors(pro
 
 TEST_F(ProjectTables, AFailedSnapshotListNamesItsVolumeAndEndsTheTable) {
   FakePlatform fake;
-  fake.on("GET", kVolumes).reply(200, kThreeVolumes);
+  fake.on("GET", kVolumesPath).reply(200, kThreeVolumes);
   fake.on("GET", "/api/v1/projects/p1/volumes/v1/snapshots")
       .reply(200, R"({"snapshots":[{"name":"s","size_bytes":1}]})");
   fake.on("GET", "/api/v1/projects/p1/volumes/v2/snapshots").reply(404, R"({"error":"volume not found"})");

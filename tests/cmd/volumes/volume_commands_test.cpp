@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cmd/platform_paths.h"
 #include "support/signed_in.h"
 
 namespace vorn::cmd {
@@ -9,7 +10,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kVolumes = "/api/v1/projects/p1/volumes";
 // "data" is free, "db" is held by a deployment.
 constexpr const char* kTwoVolumes = R"([
     {"id": "v1", "name": "data", "size_gb": 10, "status": "detached", "attached_deployment_id": null,
@@ -29,7 +29,7 @@ class VolumesCmd : public testing::SignedInCommandTest {
 };
 
 TEST_F(VolumesCmd, ListShowsThePlatformsOrderOrHowToCreateOne) {
-  fake_.on("GET", kVolumes)
+  fake_.on("GET", kVolumesPath)
       .reply(200, kTwoVolumes)
       .reply(200, "null")
       .reply(500, R"({"error": "storage offline"})");
@@ -50,22 +50,24 @@ TEST_F(VolumesCmd, ListShowsThePlatformsOrderOrHowToCreateOne) {
 }
 
 TEST_F(VolumesCmd, CreateLeavesTheSizeToThePlatform) {
-  fake_.on("POST", kVolumes)
+  fake_.on("POST", kVolumesPath)
       .reply(201, R"({"id": "v9", "name": "data", "size_gb": 20})")
       .reply(400, R"({"error": "size_gb must be between 1 and 500"})");
   auto created = run({"create", "data", "--size", "20"});
   EXPECT_EQ(created.status, 0) << created.err;
   EXPECT_EQ(created.out, "Volume \"data\" created (20 GB) — ID: v9\n");
-  EXPECT_EQ(json::parse(fake_.lastRequest("POST", kVolumes).body), json::parse(R"({"name": "data", "size_gb": 20})"));
+  EXPECT_EQ(json::parse(fake_.lastRequest("POST", kVolumesPath).body),
+            json::parse(R"({"name": "data", "size_gb": 20})"));
 
   auto refused = run({"create", "data", "--size", "0"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "Error: create volume: size_gb must be between 1 and 500\n");
-  EXPECT_EQ(json::parse(fake_.lastRequest("POST", kVolumes).body), json::parse(R"({"name": "data", "size_gb": 0})"));
+  EXPECT_EQ(json::parse(fake_.lastRequest("POST", kVolumesPath).body),
+            json::parse(R"({"name": "data", "size_gb": 0})"));
 }
 
 TEST_F(VolumesCmd, DestroyRefusesAnAttachedVolumeBeforeAsking) {
-  fake_.on("GET", kVolumes).reply(200, kTwoVolumes);
+  fake_.on("GET", kVolumesPath).reply(200, kTwoVolumes);
   for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"--force"}}) {
     std::vector<std::string> args = {"destroy", "db"};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -74,12 +76,12 @@ TEST_F(VolumesCmd, DestroyRefusesAnAttachedVolumeBeforeAsking) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error: volume \"db\" is attached to a deployment — stop the deployment first\n");
   }
-  EXPECT_TRUE(fake_.requests("DELETE", std::string(kVolumes) + "/v2").empty());
+  EXPECT_TRUE(fake_.requests("DELETE", kVolumesPath + "/v2").empty());
 }
 
 TEST_F(VolumesCmd, DestroyAsksUnlessForced) {
-  fake_.on("GET", kVolumes).reply(200, kTwoVolumes);
-  auto& deleted = fake_.on("DELETE", std::string(kVolumes) + "/v1").reply(204);
+  fake_.on("GET", kVolumesPath).reply(200, kTwoVolumes);
+  auto& deleted = fake_.on("DELETE", kVolumesPath + "/v1").reply(204);
   const std::string question = "Are you sure you want to permanently destroy volume \"data\" (10 GB)? [y/N] ";
   struct Case {
     std::vector<std::string> flags;
@@ -104,8 +106,8 @@ TEST_F(VolumesCmd, DestroyAsksUnlessForced) {
 }
 
 TEST_F(VolumesCmd, ResizeOnlyGrows) {
-  fake_.on("GET", kVolumes).reply(200, kTwoVolumes);
-  const std::string resize = std::string(kVolumes) + "/v1/resize";
+  fake_.on("GET", kVolumesPath).reply(200, kTwoVolumes);
+  const std::string resize = kVolumesPath + "/v1/resize";
   fake_.on("POST", resize).reply(204).reply(409, R"({"error": "volume is busy"})");
   struct Case {
     std::string size;
@@ -133,7 +135,7 @@ TEST_F(VolumesCmd, ResizeOnlyGrows) {
 }
 
 TEST_F(VolumesCmd, MissingVolumeOrProjectIsReportedFirst) {
-  fake_.on("GET", kVolumes).reply(200, kTwoVolumes);
+  fake_.on("GET", kVolumesPath).reply(200, kTwoVolumes);
   const std::string notFound = "Error: volume \"Data\" not found in project \"shop\"\n";
   const std::vector<std::string> commands[] = {
       {"destroy", "Data", "--force"},
