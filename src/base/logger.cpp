@@ -45,7 +45,7 @@ std::string timestamp() {
   return fmt::format("{}.{:06d}{}", date, micros, offset);
 }
 
-void writeAll(int fd, const std::string& data) {
+void writeBestEffort(int fd, const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -78,8 +78,8 @@ void record(Level level, std::string_view message) {
   entry["msg"] = std::string(message);
   std::string line = entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   std::lock_guard lock(logMutex);
-  writeAll(consoleFd, line);
-  if (fileFd >= 0) writeAll(fileFd, line);
+  writeBestEffort(consoleFd, line);
+  if (fileFd >= 0) writeBestEffort(fileFd, line);
 }
 
 }  // namespace vorn::logging

@@ -39,7 +39,7 @@ bool openHost(Model& m, const std::string& host) {
 
 namespace {
 
-void openRow(Model& m, const std::string& key) {
+void openRowAddress(Model& m, const std::string& key) {
   if (key.empty() || !m.opt.open) return fail(m, "select a row first");
   openHost(m, key);
 }
@@ -59,7 +59,7 @@ Cmd consoleOnRow(Model& m, const std::string& key) {
 
 Cmd runAction(Model& m, const Action& action) {
   if (action.open) {
-    openRow(m, rowKey(m));
+    openRowAddress(m, rowKey(m));
     return {};
   }
   if (action.console) return consoleOnRow(m, rowKey(m));

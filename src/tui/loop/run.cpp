@@ -26,7 +26,7 @@ namespace {
 // About the refresh rate of a screen: more frames than that show nothing more.
 constexpr std::chrono::milliseconds kFrameInterval{16};
 
-void writeAll(int fd, std::string_view bytes) {
+void writeTerminal(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -132,7 +132,7 @@ class EventLoop {
   }
 
   void draw() {
-    writeAll(STDOUT_FILENO, screen_.update(view(model_), WindowSize{model_.width, model_.height}));
+    writeTerminal(STDOUT_FILENO, screen_.update(view(model_), WindowSize{model_.width, model_.height}));
     pacer_.drew(FramePacer::Clock::now());
   }
 

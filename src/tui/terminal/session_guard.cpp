@@ -17,7 +17,7 @@ namespace {
 // The guard that holds the console, for the terminate handler.
 std::atomic<SessionGuard*> holder{nullptr};
 
-void writeAll(int fd, const char* bytes) {
+void writeBestEffort(int fd, const char* bytes) {
   size_t left = std::strlen(bytes);
   while (left > 0) {
     ssize_t n = ::write(fd, bytes, left);
@@ -53,7 +53,7 @@ void SessionGuard::take() {
     throw Error("open the terminal view: " + files::systemError(errno));
   }
   held_ = true;
-  writeAll(out_, enterSequence);
+  writeBestEffort(out_, enterSequence);
 }
 
 void SessionGuard::renew() {
@@ -63,7 +63,7 @@ void SessionGuard::renew() {
 
 void SessionGuard::release() {
   if (!held_) return;
-  writeAll(out_, leaveSequence);
+  writeBestEffort(out_, leaveSequence);
   ::tcsetattr(in_, TCSANOW, &saved_);
   held_ = false;
 }
