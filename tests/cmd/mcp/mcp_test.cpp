@@ -7,17 +7,18 @@
 #include <nlohmann/json.hpp>
 
 #include "cmd/mcp/mcp_client.h"
+#include "mcp/ping_request.h"
 #include "support/signed_in.h"
 
 namespace vorn::cmd {
 namespace {
 
 using nlohmann::json;
+using testing::kPing;
 using testing::replies;
 using testing::rpcLine;
 using testing::toolCallLine;
 
-constexpr const char* kPing = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
 constexpr const char* kPong = R"({"jsonrpc":"2.0","id":1,"result":{}})";
 
 class McpCmd : public testing::SignedInCommandTest {
