@@ -57,8 +57,10 @@ size_t utf8Length(unsigned char c) {
 
 bool continuation(unsigned char c) { return (c & 0xc0) == 0x80; }
 
-// The modifier prefix of a CSI parameter such as "1;5" (ctrl).
+// The modifier prefix of a CSI parameter such as "1;5" (ctrl). Codes start
+// at 1, no modifier; a lower one stands for none either.
 std::string modifiers(int code) {
+  if (code < 1) return "";
   int bits = code - 1;
   std::string prefix;
   if (bits & 4) prefix += "ctrl+";

@@ -41,6 +41,7 @@ TEST(InputDecoder, BytesToKeys) {
       {"\x1b[5~\x1b[6~\x1b[3~\x1b[H\x1b[4~", {"pgup", "pgdown", "delete", "home", "end"}},
       {"\x1b[Z", {"shift+tab"}},
       {"\x1b[1;5C\x1b[1;2A\x1b[1;3D", {"ctrl+right", "shift+up", "alt+left"}},
+      {"\x1b[1;0C\x1b[1;-2147483648A", {"right", "up"}},  // no terminal sends a modifier code below 1
       {"\x1b" "a\x1b\x7f", {"alt+a", "alt+backspace"}},
       {"é€😀", {"é", "€", "😀"}},
       {"\xff" "a\x80", {"a"}},  // bytes that start no character are dropped
