@@ -208,8 +208,7 @@ std::string environmentValue(const char* name) {
 }
 
 std::optional<std::string> findExecutable(std::string_view name) {
-  const char* path = std::getenv("PATH");
-  return findExecutable(name, path ? path : "");
+  return findExecutable(name, environmentValue("PATH"));
 }
 
 std::optional<std::string> findExecutable(std::string_view name, std::string_view searchPath) {

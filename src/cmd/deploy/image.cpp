@@ -1,7 +1,6 @@
 #include "cmd/deploy/image.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <ostream>
 #include <vector>
 
@@ -47,8 +46,8 @@ void runEngine(const Context& ctx, std::string_view step, const std::string& eng
 }  // namespace
 
 std::string registryHost() {
-  const char* fromEnv = std::getenv("VORN_API_URL");
-  std::string url = fromEnv != nullptr && *fromEnv != '\0' ? fromEnv : std::string(build::ServerURL);
+  std::string url = process::environmentValue("VORN_API_URL");
+  if (url.empty()) url = build::ServerURL;
   for (std::string_view scheme : {"https://", "http://"}) {
     if (url.starts_with(scheme)) url.erase(0, scheme.size());
   }

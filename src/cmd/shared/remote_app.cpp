@@ -3,13 +3,13 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <cstdlib>
 
 #include <fmt/format.h>
 
 #include "base/display.h"
 #include "base/error.h"
 #include "base/interrupt.h"
+#include "base/process.h"
 #include "base/text.h"
 #include "client/client.h"
 #include "client/errors.h"
@@ -29,8 +29,8 @@ void exitWith(int code) {
 }
 
 std::string terminalType() {
-  const char* term = std::getenv("TERM");
-  return term == nullptr || *term == '\0' ? "xterm" : term;
+  std::string term = process::environmentValue("TERM");
+  return term.empty() ? "xterm" : term;
 }
 
 // The replicas to choose from when the platform asked for a choice that a

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <vector>
 
 #include "base/error.h"
@@ -43,8 +42,7 @@ std::string clipboardSequence(const std::string& text, const std::string& term) 
 }
 
 void copyText(const std::string& text) {
-  const char* term = std::getenv("TERM");
-  std::string sequence = clipboardSequence(text, term != nullptr ? term : "");
+  std::string sequence = clipboardSequence(text, process::environmentValue("TERM"));
   for (size_t written = 0; written < sequence.size();) {
     ssize_t n = ::write(STDOUT_FILENO, sequence.data() + written, sequence.size() - written);
     if (n < 0 && errno == EINTR) continue;

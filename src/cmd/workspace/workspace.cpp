@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <cstdlib>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -7,6 +6,7 @@
 #include "base/display.h"
 #include "base/error.h"
 #include "base/files.h"
+#include "base/process.h"
 #include "base/table_writer.h"
 #include "base/text.h"
 #include "cmd/root/families.h"
@@ -17,11 +17,6 @@ namespace vorn::cmd {
 namespace {
 
 using workspace::File;
-
-std::string envWorkspace() {
-  const char* value = std::getenv("VORN_WORKSPACE");
-  return value == nullptr ? "" : value;
-}
 
 std::string orDash(const std::string& value) { return value.empty() ? "-" : value; }
 
@@ -46,7 +41,7 @@ std::unique_ptr<cli::Command> listCmd() {
         File file = File::load();
         std::string active;
         try {
-          active = file.active(envWorkspace()).name;
+          active = file.active(process::environmentValue("VORN_WORKSPACE")).name;
         } catch (const Error&) {
           // A broken selection only leaves every row unmarked.
         }
@@ -115,7 +110,7 @@ std::unique_ptr<cli::Command> currentCmd() {
       .use = "current",
       .shortHelp = "Print the active workspace",
       .run = [](cli::Command& cmd, const cli::Args&) {
-        auto [name, ws] = File::load().active(envWorkspace());
+        auto [name, ws] = File::load().active(process::environmentValue("VORN_WORKSPACE"));
         cmd.out() << fmt::format("{} (project {}, server {})\n", text::visible(name), text::visible(orDash(ws.project)),
                                  text::visible(orDash(ws.server)));
       },
