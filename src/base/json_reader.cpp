@@ -1,6 +1,8 @@
 #include "base/json_reader.h"
 
+#include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <utility>
@@ -12,6 +14,7 @@
 #include "base/error.h"
 #include "base/json.h"
 #include "base/json_mapping.h"
+#include "base/text.h"
 
 namespace vorn::json {
 
@@ -31,6 +34,101 @@ constexpr size_t kShortString = 15;      // held in the string itself, no memory
 constexpr size_t kAllocationBytes = 32;  // what a block of the heap costs besides its bytes, at most
 
 size_t heapBytes(const std::string& text) { return text.size() > kShortString ? text.size() + kAllocationBytes : 0; }
+
+bool isNumberByte(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
+
+// Whether the text is one number as JSON writes them.
+bool isJsonNumber(std::string_view text) {
+  size_t i = text.starts_with('-') ? 1 : 0;
+  auto digits = [&] {
+    size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i - from;
+  };
+  size_t whole = i;
+  if (digits() == 0 || (text[whole] == '0' && i - whole > 1)) return false;
+  if (i < text.size() && text[i] == '.' && (++i, digits() == 0)) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == text.size();
+}
+
+bool tooLargeForDouble(std::string_view token) {
+  if (!isJsonNumber(token)) return false;
+  std::optional<double> value = text::parseNumber(token);
+  return value && std::isinf(*value);
+}
+
+// The text as the parser reads it. A number too large for a double is JSON
+// all the same, but the parser refuses it: it reaches the parser as a 0
+// padded with blanks and is remembered, so that only a value that reads it
+// fails. A NUL byte, which the parser takes for the end of the text, reaches
+// it as a byte that is no JSON anywhere.
+class ParserInput {
+ public:
+  class Iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = char;
+
+    Iterator(ParserInput* input, size_t pos) : input_(input), pos_(pos) {}
+    char operator*() const { return input_->at(pos_); }
+    Iterator& operator++() {
+      ++pos_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return pos_ == other.pos_; }
+
+   private:
+    ParserInput* input_;
+    size_t pos_;
+  };
+
+  explicit ParserInput(std::string_view text) : text_(text) {}
+  Iterator begin() { return {this, 0}; }
+  Iterator end() { return {this, text_.size()}; }
+
+  // The number read last when it was too large for a double; empty else.
+  std::string_view overflowed() const { return padded_ ? text_.substr(numberStart_, numberEnd_ - numberStart_) : ""; }
+
+ private:
+  // Each byte is asked for once, in order.
+  char at(size_t pos) {
+    char c = text_[pos];
+    if (pos < numberEnd_) return !padded_ ? c : pos == numberStart_ ? '0' : ' ';
+    if (c == '\0') return '\x01';
+    if (inString_) {
+      if (escaped_) {
+        escaped_ = false;
+      } else if (c == '\\') {
+        escaped_ = true;
+      } else if (c == '"') {
+        inString_ = false;
+      }
+      return c;
+    }
+    if (c == '"') inString_ = true;
+    if (c != '-' && (c < '0' || c > '9')) return c;
+    numberStart_ = pos;
+    numberEnd_ = pos;
+    while (numberEnd_ < text_.size() && isNumberByte(text_[numberEnd_])) ++numberEnd_;
+    padded_ = tooLargeForDouble(text_.substr(pos, numberEnd_ - pos));
+    return padded_ ? '0' : c;
+  }
+
+  std::string_view text_;
+  bool inString_ = false;
+  bool escaped_ = false;
+  size_t numberStart_ = 0;
+  size_t numberEnd_ = 0;
+  bool padded_ = false;
+};
 
 // Where the next value of the text goes; no shape when it is skipped.
 struct Slot {
@@ -77,14 +175,14 @@ bool takes(const Shape& shape, Container container) {
 // nlohmann's SAX interface over the frames of the containers being read.
 class Reader {
  public:
-  Reader(std::string_view text, const Shape& shape, void* out, Misfits misfits)
-      : root_{&shape, out}, misfits_(misfits), budget_(kMemoryPerTextByte * text.size() + kMemoryBase) {}
+  Reader(std::string_view text, const Shape* shape, void* out, Misfits misfits)
+      : input_(text), root_{shape, out}, misfits_(misfits), budget_(kMemoryPerTextByte * text.size() + kMemoryBase) {}
 
   bool null() { return scalar(Document()); }
   bool boolean(bool value) { return scalar(Document(value)); }
-  bool number_integer(Document::number_integer_t value) { return scalar(Document(value)); }
-  bool number_unsigned(Document::number_unsigned_t value) { return scalar(Document(value)); }
-  bool number_float(Document::number_float_t value, const std::string&) { return scalar(Document(value)); }
+  bool number_integer(Document::number_integer_t value) { return number(Document(value)); }
+  bool number_unsigned(Document::number_unsigned_t value) { return number(Document(value)); }
+  bool number_float(Document::number_float_t value, const std::string&) { return number(Document(value)); }
   bool string(std::string& value) {
     Slot slot = next();
     if (slot.shape == nullptr) return true;
@@ -102,12 +200,20 @@ class Reader {
 
   // What did not fit at the top, if anything.
   const std::optional<DecodeFailure>& failure() const { return rootFailure_; }
+  // What the parser is to read.
+  ParserInput& input() { return input_; }
 
  private:
   Slot next();
   bool scalar(Document&& value) {
     Slot slot = next();
     return slot.shape == nullptr || decodeScalar(slot, value);
+  }
+  bool number(Document&& value) {
+    std::string_view overflowed = input_.overflowed();
+    if (overflowed.empty()) return scalar(std::move(value));
+    if (next().shape != nullptr) fail({"", fmt::format("number {} overflows float64", overflowed)});
+    return true;
   }
   bool decodeScalar(const Slot& slot, Document& value);
   bool open(Container container);
@@ -116,6 +222,7 @@ class Reader {
   void leaveEmpty(const Frame& record);
   void charge(size_t bytes);
 
+  ParserInput input_;
   Slot root_;
   bool rootTaken_ = false;
   Misfits misfits_;
@@ -242,10 +349,13 @@ void Reader::charge(size_t bytes) {
   }
 }
 
+enum class After { ignored, blanksOnly };
+
 // Throws an Error for text that is no JSON, nests too deep or takes too much.
-void read(std::string_view text, Reader& reader) {
+void read(Reader& reader, After after) {
   try {
-    nlohmann::json::sax_parse(text.begin(), text.end(), &reader, nlohmann::json::input_format_t::json, false);
+    nlohmann::json::sax_parse(reader.input().begin(), reader.input().end(), &reader,
+                              nlohmann::json::input_format_t::json, after == After::blanksOnly);
   } catch (const nlohmann::json::exception& e) {
     throw Error(describe(e));
   }
@@ -254,14 +364,14 @@ void read(std::string_view text, Reader& reader) {
 }  // namespace
 
 void readInto(std::string_view text, const Shape& shape, void* out, Misfits misfits) {
-  Reader reader(text, shape, out, misfits);
+  Reader reader(text, &shape, out, misfits);
   if (misfits == Misfits::refused) {
-    read(text, reader);
+    read(reader, After::ignored);
     if (reader.failure()) throw Error(text::visible(reader.failure()->text()));
     return;
   }
   try {
-    read(text, reader);
+    read(reader, After::ignored);
   } catch (const Error&) {
     shape.reset(out);
     return;
@@ -278,6 +388,11 @@ void readMemberInto(std::string_view text, std::string_view key, const Shape& sh
                       .fields = &member,
                       .fieldCount = 1};
   readInto(text, wrapper, out, Misfits::refused);
+}
+
+void validate(std::string_view text) {
+  Reader reader(text, nullptr, nullptr, Misfits::refused);
+  read(reader, After::blanksOnly);
 }
 
 }  // namespace vorn::json

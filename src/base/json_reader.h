@@ -56,8 +56,10 @@ enum class Misfits { refused, leftEmpty };
 // Reads the first JSON value of the text (what follows it is ignored) into
 // out, a value of the given shape. A record skips keys it does not list; a
 // key given twice counts with its last value only, as if the first were
-// absent. The values read may take four bytes of memory per byte of text
-// plus 8 MiB, so that no text can make the program balloon.
+// absent. A number too large for a double fails only the value that takes
+// it; skipped, it is JSON like any other. The values read may take four
+// bytes of memory per byte of text plus 8 MiB, so that no text can make the
+// program balloon.
 //
 // Misfits::refused: throws an Error for text that is no JSON, nests deeper
 // than 512 levels or would take more memory, and else for the first value
@@ -67,6 +69,11 @@ enum class Misfits { refused, leftEmpty };
 // left default-made, and text that the refused mode would throw for leaves
 // all of out so; never throws for what the text holds.
 void readInto(std::string_view text, const Shape& shape, void* out, Misfits misfits);
+
+// Checks that the text is one JSON value and nothing but white space after
+// it, keeping none of it; throws an Error for anything else and for nesting
+// deeper than 512 levels. Numbers of any size are JSON here.
+void validate(std::string_view text);
 
 // Reads the value under one key of a JSON object (the reply wrappers of the
 // API) into out; an absent key or a null document leaves out alone. Throws

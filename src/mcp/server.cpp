@@ -4,6 +4,7 @@
 
 #include "base/error.h"
 #include "base/json.h"
+#include "base/json_mapping.h"
 #include "base/text.h"
 #include "mcp/json_text.h"
 
@@ -28,13 +29,26 @@ const Member* lastMatching(const std::vector<Member>& members, std::string_view 
   return found;
 }
 
-// A text field: absent or null is empty, any other type is malformed.
-std::string textField(const nlohmann::json& object, const Member* member) {
+// A text member: absent or null is empty, any other type is malformed.
+std::string textOf(const Member* member) {
   if (member == nullptr) return "";
-  const nlohmann::json& value = object.at(member->key);
-  if (value.is_null()) return "";
-  if (!value.is_string()) throw Malformed{};
-  return value.get<std::string>();
+  try {
+    return json::decode<std::string>(member->raw);
+  } catch (const Error&) {
+    throw Malformed{};
+  }
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+enum class JsonKind { object, array, other };
+
+// What a value is, told by its first character once it is known to be JSON.
+JsonKind kindOf(std::string_view value) {
+  size_t first = value.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return JsonKind::other;
+  if (value[first] == '{') return JsonKind::object;
+  return value[first] == '[' ? JsonKind::array : JsonKind::other;
 }
 
 struct Request {
@@ -44,18 +58,13 @@ struct Request {
   std::string_view params;  // raw; empty when absent
 };
 
+// Reads the members a request needs from the text itself, so that a large
+// message costs little more than its own bytes.
 Request decodeRequest(std::string_view message) {
-  nlohmann::json document;
-  try {
-    document = json::parse(message);
-  } catch (const Error&) {
-    throw Malformed{};
-  }
-  if (!document.is_object()) throw Malformed{};
   auto members = membersOf(message);
   Request request;
-  request.jsonrpc = textField(document, lastMatching(members, "jsonrpc"));
-  request.method = textField(document, lastMatching(members, "method"));
+  request.jsonrpc = textOf(lastMatching(members, "jsonrpc"));
+  request.method = textOf(lastMatching(members, "method"));
   if (const Member* id = lastMatching(members, "id")) request.id = compact(id->raw);
   if (const Member* params = lastMatching(members, "params")) request.params = params->raw;
   return request;
@@ -66,18 +75,21 @@ struct CallParams {
   Arguments arguments = Arguments::object();
 };
 
+// The params are part of a message already known to be JSON.
 CallParams decodeCallParams(std::string_view raw) {
-  if (raw.empty()) throw Malformed{};
-  nlohmann::json params = json::parse(raw);
   CallParams call;
-  if (params.is_null()) return call;
-  if (!params.is_object()) throw Malformed{};
+  if (raw == "null") return call;
+  if (kindOf(raw) != JsonKind::object) throw Malformed{};
   auto members = membersOf(raw);
-  call.name = textField(params, lastMatching(members, "name"));
-  if (const Member* arguments = lastMatching(members, "arguments")) {
-    const nlohmann::json& value = params.at(arguments->key);
-    if (!value.is_null() && !value.is_object()) throw Malformed{};
-    if (value.is_object()) call.arguments = value;
+  call.name = textOf(lastMatching(members, "name"));
+  const Member* arguments = lastMatching(members, "arguments");
+  if (arguments == nullptr || arguments->raw == "null") return call;
+  if (kindOf(arguments->raw) != JsonKind::object) throw Malformed{};
+  try {
+    // A number too large for a double fails here: the tools read numbers so.
+    call.arguments = json::parse(arguments->raw);
+  } catch (const Error&) {
+    throw Malformed{};
   }
   return call;
 }
@@ -154,12 +166,26 @@ std::optional<Reply> Server::handle(const Context& ctx, std::string_view message
 }
 
 Dispatch Server::dispatch(std::string_view message) const {
+  const Reply parseError{"null", std::nullopt, RpcError{kParseError, "parse error"}};
   std::string readable = replaceInvalidText(message);
+  try {
+    json::validate(readable);
+  } catch (const Error&) {
+    return parseError;
+  }
+  std::string_view text = readable;
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  switch (kindOf(text)) {
+    case JsonKind::object: break;
+    case JsonKind::array:  // a batch, which this server does not take
+      return Reply{"null", std::nullopt, RpcError{kInvalidRequest, "invalid request"}};
+    case JsonKind::other: return parseError;
+  }
   Request request;
   try {
-    request = decodeRequest(readable);
+    request = decodeRequest(text);
   } catch (const Malformed&) {
-    return Reply{"null", std::nullopt, RpcError{kParseError, "parse error"}};
+    return parseError;
   }
   if (!request.id) return std::monostate{};
   Reply reply{*request.id};

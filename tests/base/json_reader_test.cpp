@@ -126,5 +126,52 @@ TEST(JsonReader, LeavesWhatDoesNotFitEmptyWhenLenient) {
   }
 }
 
+TEST(JsonReader, TakesNumbersOfAnySizeWhereNoFieldReadsThem) {
+  struct Case {
+    std::string name, text, error;  // no error: read
+  };
+  const Case cases[] = {
+      {"skipped", R"([{"extra":[1e400,-1E+999,12e-999,{"k":1e400}],"name":"n"}])", ""},
+      {"in a field that reads it", R"([{"name":"n","limit":-1e400}])", "[0].limit: number -1e400 overflows float64"},
+      {"replaced by a later value of its key", R"([{"limit":1e400,"limit":2}])", ""},
+      {"a key that looks like one", R"([{"1e400":1,"name":"1e400"}])", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(errorOf([&] { readBack(c.text); }), c.error);
+  }
+}
+
+TEST(JsonValidate, TakesOneValueWithWhiteSpaceAfterItOnly) {
+  struct Case {
+    std::string name, text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"an object", R"({"a":[1,"b",null,true]})", true},
+      {"white space after it", "{} \t\r\n", true},
+      {"a byte-order mark before it", "\xEF\xBB\xBF{}", true},
+      {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF{}", false},
+      {"a NUL after it", std::string("{}\0", 3), false},
+      {"a NUL and more after it", std::string("{}\0{}", 5), false},
+      {"a NUL in a string", std::string("[\"a\0\"]", 6), false},
+      {"letters after it", "{}x", false},
+      {"a second value", "{}{}", false},
+      {"numbers too large or too small for a double", R"([1e400,-1E+400,1e-400,{"n":-0.5e+999}])", true},
+      {"one at the top", "1e400", true},
+      {"an integer of 400 digits", "1" + std::string(400, '0'), true},
+      {"a huge number that is no JSON number", "[01e400]", false},
+      {"a huge number followed by more of one", "[1e400.5]", false},
+      {"nested at the limit", nested(512), true},
+      {"nested beyond it", nested(513), false},
+      {"nothing", "", false},
+      {"blanks", " \n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(errorOf([&] { validate(c.text); }).empty(), c.valid);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::json

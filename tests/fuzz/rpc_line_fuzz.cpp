@@ -4,8 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "base/json_reader.h"
 #include "fuzz/echo_tools.h"
 #include "fuzz/fuzz_target.h"
 #include "mcp/serve.h"
@@ -17,7 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vorn::fuzz::refusalAllowed([&] { vorn::mcp::serve(vorn::Context(), *server, in, out); });
   std::istringstream replies(out.str());
   for (std::string line; std::getline(replies, line);) {
-    if (!nlohmann::json::accept(line)) vorn::fuzz::broken("each reply is a line of JSON");
+    // Not the library's own check: an id is echoed as sent, of any size.
+    try {
+      vorn::json::validate(line);
+    } catch (const vorn::Error&) {
+      vorn::fuzz::broken("each reply is a line of JSON");
+    }
   }
   return 0;
 }

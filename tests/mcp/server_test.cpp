@@ -2,28 +2,42 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
+#include "mcp/http_server.h"
+#include "mcp/ping_request.h"
+#include "mcp/serve.h"
+#include "support/raw_http.h"
 
 namespace vorn::mcp {
 namespace {
 
 using nlohmann::json;
+using testing::kPing;
+
+// Gives its "text" argument, or else all its arguments as a record.
+Tool echoTool(std::function<void()> called = [] {}) {
+  return {.name = "echo",
+          .description = "Echoes.",
+          .readOnly = true,
+          .handler = [called](const Context&, const Arguments& args) {
+            called();
+            if (args.contains("text")) return ToolResult::text(args["text"].get<std::string>());
+            return ToolResult::value(args);
+          }};
+}
 
 // A server with one tool that echoes its arguments as a record and one that
 // fails, counting the calls that reach them.
 class ServerHandle : public ::testing::Test {
  protected:
   ServerHandle() : server_("vornctl", "v1.29.1", "Use the tools.") {
-    server_.add({.name = "echo",
-                 .description = "Echoes.",
-                 .readOnly = true,
-                 .handler = [this](const Context&, const Arguments& args) {
-                   ++calls_;
-                   if (args.contains("text")) return ToolResult::text(args["text"].get<std::string>());
-                   return ToolResult::value(args);
-                 }});
+    server_.add(echoTool([this] { ++calls_; }));
     server_.add({.name = "fail",
                  .description = "Fails.",
                  .destructive = true,
@@ -62,7 +76,7 @@ TEST_F(ServerHandle, AnswersEachKindOfMessage) {
       {"no JSON", "{nope", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"parse error"}})"},
       {"not an object", R"("ping")", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"parse error"}})"},
       {"a batch", R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])",
-       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"parse error"}})"},
+       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"invalid request"}})"},
       {"a method that is no text", R"({"jsonrpc":"2.0","id":1,"method":5})",
        R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"parse error"}})"},
       {"a version that is no text", R"({"jsonrpc":2,"id":1,"method":"ping"})",
@@ -178,6 +192,107 @@ TEST_F(ServerHandle, AValueThatCannotBeEncodedIsAFailedResult) {
       json::parse(reply(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"nan"}})"))["result"];
   EXPECT_TRUE(result["isError"].get<bool>());
   EXPECT_EQ(result["content"][0]["text"].get<std::string>().rfind("encode result: ", 0), 0u) << result;
+}
+
+// The echoing server behind both transports: lines on a stream, and POST
+// /mcp on 127.0.0.1.
+class BothTransports : public ::testing::Test {
+ protected:
+  static std::unique_ptr<Server> echoing() {
+    auto server = std::make_unique<Server>("vornctl", "v1", "");
+    server->add(echoTool());
+    return server;
+  }
+
+  BothTransports() : http_(HTTPHandler(echoing(), [](const HttpRequest&) { return echoing(); }, {})) {
+    http_.listen("127.0.0.1:0");
+    serving_ = std::thread([this] {
+      try {
+        http_.serve(ctx_);
+      } catch (const Error&) {
+        // The test's own requests tell whether it served.
+      }
+    });
+  }
+  ~BothTransports() override {
+    ctx_.cancel();
+    serving_.join();
+  }
+
+  // What standard output gets for the message as one line.
+  std::string overLines(const std::string& message) {
+    std::istringstream in(message + "\n");
+    std::ostringstream out;
+    serve(Context(), *echoing(), in, out);
+    return out.str();
+  }
+
+  // The body of a 200 reply to the message as a request's body; empty for a
+  // 202.
+  std::string overHttp(const std::string& message) {
+    vorn::testing::RawConnection connection(http_.port());
+    connection.send(vorn::testing::rawRequest("POST", "/mcp",
+                                              "Content-Type: application/json\r\nAuthorization: Bearer t", message));
+    auto reply = connection.reply();
+    if (!reply) return "no reply";
+    if (reply->status == 202) return reply->body;
+    return reply->status == 200 ? reply->body : "HTTP " + std::to_string(reply->status);
+  }
+
+  Context ctx_ = Context().withCancel();
+  HttpServer http_;
+  std::thread serving_;
+};
+
+TEST_F(BothTransports, AnswerWhatTheMessageIsAndNothingElse) {
+  const std::string ping = kPing;
+  const std::string pong = R"({"jsonrpc":"2.0","id":1,"result":{}})";
+  const std::string parseError = R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"parse error"}})";
+  const std::string invalidRequest =
+      R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"invalid request"}})";
+  const std::string bom = "\xEF\xBB\xBF";
+  // A ping with the id as written.
+  auto pingWithId = [](const std::string& id) { return R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})"; };
+  auto pongWithId = [](const std::string& id) { return R"({"jsonrpc":"2.0","id":)" + id + R"(,"result":{}})"; };
+  auto call = [](const std::string& params) {
+    return R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":)" + params + "}";
+  };
+  const std::string hugeInteger = "1" + std::string(400, '0');
+  struct Case {
+    const char* name;
+    std::string message;
+    std::string reply;
+  } cases[] = {
+      {"a byte-order mark before the request", bom + ping, pong},
+      {"two byte-order marks", bom + bom + ping, parseError},
+      {"a byte-order mark after a blank", " " + bom + ping, parseError},
+      {"white space after the value", ping + " \t ", pong},
+      {"a NUL and more after the value", ping + std::string("\0{}", 3), parseError},
+      {"a NUL alone after the value", ping + std::string(1, '\0'), parseError},
+      {"letters after the value", ping + "x", parseError},
+      {"a second value", ping + ping, parseError},
+      {"a batch", "[" + ping + "," + ping + "]", invalidRequest},
+      {"an empty batch", " [ ] ", invalidRequest},
+      {"a batch that is no JSON", "[" + ping, parseError},
+      {"an id too large for a double", pingWithId("1e400"), pongWithId("1e400")},
+      {"a negative one with a signed exponent", pingWithId("-1E+400"), pongWithId("-1E+400")},
+      {"an integer of 401 digits", pingWithId(hugeInteger), pongWithId(hugeInteger)},
+      {"an id too small for a double", pingWithId("1e-400"), pongWithId("1e-400")},
+      {"a huge number in a member no one reads", R"({"jsonrpc":"2.0","id":1,"x":[1e400],"method":"ping"})", pong},
+      {"a huge number in the params of a ping", R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"n":-1e400}})",
+       pong},
+      {"a method that is a huge number", R"({"jsonrpc":"2.0","id":1,"method":1e400})", parseError},
+      {"a huge number that is no JSON number", pingWithId("01e400"), parseError},
+      {"a tool argument too large for a double", call(R"({"name":"echo","arguments":{"n":1e400}})"),
+       R"({"jsonrpc":"2.0","id":7,"error":{"code":-32602,"message":"invalid params"}})"},
+      {"a huge number beside the arguments", call(R"({"name":"echo","n":1e400,"arguments":{"text":"ran"}})"),
+       R"({"jsonrpc":"2.0","id":7,"result":{"content":[{"text":"ran","type":"text"}],"isError":false}})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(overLines(c.message), c.reply + "\n") << "on standard input";
+    EXPECT_EQ(overHttp(c.message), c.reply + "\n") << "over HTTP";
+  }
 }
 
 }  // namespace
