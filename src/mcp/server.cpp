@@ -1,5 +1,6 @@
 #include "mcp/server.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "base/error.h"
@@ -72,7 +73,7 @@ Request decodeRequest(std::string_view message) {
 
 struct CallParams {
   std::string name;
-  Arguments arguments = Arguments::object();
+  std::string_view arguments;  // raw, an object; empty when absent or null
 };
 
 // The params are part of a message already known to be JSON.
@@ -85,13 +86,44 @@ CallParams decodeCallParams(std::string_view raw) {
   const Member* arguments = lastMatching(members, "arguments");
   if (arguments == nullptr || arguments->raw == "null") return call;
   if (kindOf(arguments->raw) != JsonKind::object) throw Malformed{};
+  call.arguments = arguments->raw;
+  return call;
+}
+
+// The properties a tool's schema declares; nothing when it declares none.
+std::optional<std::vector<std::string_view>> declaredProperties(const Tool& tool) {
+  if (!tool.inputSchema) return std::nullopt;
+  auto properties = tool.inputSchema->find("properties");
+  if (properties == tool.inputSchema->end() || !properties->is_object() || properties->empty()) return std::nullopt;
+  std::vector<std::string_view> names;
+  for (const auto& [name, schema] : properties->items()) names.push_back(name);
+  return names;
+}
+
+// The arguments as the tool reads them. A tool that declares its properties
+// gets those alone, and only where they are scalars, since it reads nothing
+// else: a call then costs what it declares, not what it was sent. A tool
+// without declared properties gets every argument as sent.
+Arguments argumentsFor(const Tool& tool, std::string_view raw) {
+  Arguments arguments = Arguments::object();
+  if (raw.empty()) return arguments;
   try {
-    // A number too large for a double fails here: the tools read numbers so.
-    call.arguments = json::parse(arguments->raw);
+    auto declared = declaredProperties(tool);
+    if (!declared) return json::parse(raw);
+    for (const Member& member : membersOf(raw)) {
+      if (std::find(declared->begin(), declared->end(), member.key) == declared->end()) continue;
+      // As in a document of them, a later member replaces an earlier one.
+      if (kindOf(member.raw) != JsonKind::other) {
+        arguments.erase(member.key);
+        continue;
+      }
+      // A number too large for a double fails here: the tools read numbers so.
+      arguments[member.key] = json::parse(member.raw);
+    }
   } catch (const Error&) {
     throw Malformed{};
   }
-  return call;
+  return arguments;
 }
 
 // A tools/call result as written: the one text content and whether it is an
@@ -209,18 +241,19 @@ Dispatch Server::dispatch(std::string_view message) const {
 }
 
 Dispatch Server::callOf(Reply reply, std::string_view params) const {
-  CallParams call;
   try {
-    call = decodeCallParams(params);
+    CallParams call = decodeCallParams(params);
+    auto tool = tools_.find(call.name);
+    if (tool == tools_.end()) {
+      reply.error = unknownTool(call.name);
+      return reply;
+    }
+    Arguments arguments = argumentsFor(tool->second, call.arguments);
+    return ToolCall{std::move(reply.id), std::move(call.name), std::move(arguments)};
   } catch (const Malformed&) {
     reply.error = RpcError{kInvalidParams, "invalid params"};
     return reply;
   }
-  if (tools_.count(call.name) == 0) {
-    reply.error = unknownTool(call.name);
-    return reply;
-  }
-  return ToolCall{std::move(reply.id), std::move(call.name), std::move(call.arguments)};
 }
 
 Reply Server::run(const Context& ctx, const ToolCall& call) const {

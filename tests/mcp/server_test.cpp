@@ -194,6 +194,32 @@ TEST_F(ServerHandle, AValueThatCannotBeEncodedIsAFailedResult) {
   EXPECT_EQ(result["content"][0]["text"].get<std::string>().rfind("encode result: ", 0), 0u) << result;
 }
 
+// A tool that declares its properties is handed those alone, as scalars:
+// anything else a call carries is never held.
+TEST_F(ServerHandle, AToolWithPropertiesGetsOnlyItsScalarArguments) {
+  server_.add({.name = "declared",
+               .description = "",
+               .inputSchema = std::make_shared<const json>(
+                   json{{"type", "object"}, {"properties", {{"project", {{"type", "string"}}}, {"limit", {{"type", "integer"}}}}}}),
+               .handler = [](const Context&, const Arguments& args) { return ToolResult::value(args); }});
+  struct Case {
+    const char* name;
+    std::string arguments;
+    std::string handed;
+  } cases[] = {
+      {"undeclared ones are left out", R"({"project":"shop","other":{"a":[1,2]},"more":"x"})", R"({"project":"shop"})"},
+      {"a declared one that is no scalar is left out", R"({"project":["shop"],"limit":3})", R"({"limit":3})"},
+      {"the last of two wins, scalar or not", R"({"limit":3,"limit":[4],"project":[1],"project":"b"})",
+       R"({"project":"b"})"},
+      {"keys are matched as sent", R"({"Project":"shop"})", "{}"},
+  };
+  for (const auto& c : cases) {
+    json result = json::parse(reply(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"declared","arguments":)" +
+                                    c.arguments + "}}"))["result"];
+    EXPECT_EQ(json::parse(result["content"][0]["text"].get<std::string>()), json::parse(c.handed)) << c.name;
+  }
+}
+
 // The echoing server behind both transports: lines on a stream, and POST
 // /mcp on 127.0.0.1.
 class BothTransports : public ::testing::Test {
