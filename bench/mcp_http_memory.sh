@@ -73,7 +73,7 @@ decodePeak=$(status VmHWM)
 set --
 for _ in $(seq 200); do set -- "$@" -o /dev/null "$url"; done
 resetPeak
-post --parallel --parallel-immediate --parallel-max 200 --data-binary @"$work/large.json" "$@" >"$work/codes"
+post --parallel --parallel-immediate --parallel-max 200 --data-binary @"$work/large.json" "$@" >"$work/codes" 2>/dev/null
 burstPeak=$(status VmHWM)
 sleep 5
 held=$(status VmRSS)

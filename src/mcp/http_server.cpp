@@ -60,11 +60,13 @@ struct HttpServer::Impl {
 
   HTTPHandler handler;
   HttpTimeouts timeouts;
+  // Outlives the loops: connections that a loop still holds when it goes
+  // give their room back.
+  std::shared_ptr<BodyBudget> bodies;
   std::vector<std::unique_ptr<net::io_context>> loops = eventLoops();
   net::io_context& io = *loops.front();  // the listener's
   tcp::acceptor acceptor{io};
   size_t nextLoop = 0;
-  std::shared_ptr<BodyBudget> bodies;
   CallThreads calls{kMaxToolCalls};
   Context requests;  // every request's context derives from it
   std::atomic<bool> stopping{false};

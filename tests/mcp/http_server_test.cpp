@@ -361,7 +361,10 @@ TEST_F(HttpFraming, AnswersBadFramingAndRepeatedFieldsAtOnce) {
     RawConnection connection(server_.port());
     connection.send(c.request);
     auto reply = connection.reply();
-    ASSERT_TRUE(reply) << "no answer before the test's wait ran out";
+    if (!reply) {
+      ADD_FAILURE() << "no answer before the test's wait ran out";
+      continue;
+    }
     EXPECT_EQ(reply->status, c.status);
     EXPECT_EQ(reply->body, c.body);
     if (c.status != 200) {
