@@ -5,6 +5,8 @@
 #include <array>
 #include <cerrno>
 #include <exception>
+#include <utility>
+#include <variant>
 
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/post.hpp>
@@ -16,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "base/text.h"
+#include "mcp/heap_release.h"
 #include "mcp/http_framing.h"
 #include "mcp/http_request_parser.h"
 #include "mcp/serve.h"
@@ -35,6 +38,9 @@ constexpr size_t kMaxHeadBytes = 1 << 20;
 constexpr size_t kReadChunk = 16 << 10;
 // JSON-RPC leaves this range to a server's own errors.
 constexpr int kServerBusy = -32000;
+// A body this large leaves enough freed behind to be worth returning.
+constexpr size_t kLargeBodyBytes = 1 << 20;
+constexpr const char* kRetryAfterSeconds = "5";
 
 bool isParseError(const error_code& ec) {
   return ec.category() == http::make_error_code(http::error::need_more).category();
@@ -60,6 +66,53 @@ Reply busyReply(const ToolCall& call, size_t limit) {
           RpcError{kServerBusy,
                    fmt::format("server busy: {} tool calls are running; send this one again in a moment", limit)}};
 }
+
+HttpReply bodiesBusyReply() {
+  HttpReply reply =
+      plainReply(503, "server busy: too many request bodies are being read; send this one again in a moment");
+  reply.headers.emplace_back("Retry-After", kRetryAfterSeconds);
+  return reply;
+}
+
+// A place in the budget's line, left when it is dropped, with any room it
+// was given meanwhile.
+class TurnInLine {
+ public:
+  TurnInLine(BodyBudget& budget, std::shared_ptr<BodyBudget::Turn> turn) : budget_(budget), turn_(std::move(turn)) {}
+  ~TurnInLine() {
+    if (turn_) budget_.take(turn_);
+  }
+  TurnInLine(const TurnInLine&) = delete;
+  TurnInLine& operator=(const TurnInLine&) = delete;
+
+  bool given() const { return turn_->given(); }
+  BodyBudget::Room take() { return budget_.take(std::exchange(turn_, nullptr)); }
+
+ private:
+  BodyBudget& budget_;
+  std::shared_ptr<BodyBudget::Turn> turn_;
+};
+
+// A body and its room in the budget, let go of together. glibc keeps what a
+// burst of large bodies freed until it is asked, so the last one out asks.
+class HeldBody {
+ public:
+  HeldBody(RequestParser& parser, BodyBudget& budget, BodyBudget::Room room)
+      : parser_(parser), budget_(budget), room_(std::move(room)) {}
+  ~HeldBody() {
+    bool large = parser_.body().size() >= kLargeBodyBytes;
+    parser_.dropBody();
+    room_ = {};
+    if (large && budget_.held() == 0) returnFreePages();
+  }
+  HeldBody(const HeldBody&) = delete;
+  HeldBody& operator=(const HeldBody&) = delete;
+
+ private:
+  RequestParser& parser_;
+  BodyBudget& budget_;
+  BodyBudget::Room room_;
+};
 
 // Runs the work on a call thread and resumes the awaiting coroutine on its
 // own executor with the work's result; nothing, at once, when no call can
@@ -91,7 +144,8 @@ net::awaitable<std::optional<HttpReply>> onCallThread(CallThreads& calls, Work w
 }  // namespace
 
 HttpConnection::HttpConnection(tcp::socket socket, const ConnectionServices& services)
-    : socket_(std::move(socket)), timer_(socket_.get_executor()), services_(services) {}
+    : socket_(std::move(socket)), timer_(socket_.get_executor()), roomTimer_(socket_.get_executor()),
+      services_(services) {}
 
 void HttpConnection::close() {
   error_code ignored;
@@ -128,7 +182,7 @@ net::awaitable<error_code> HttpConnection::readUntil(RequestParser& parser, Unti
     if (finished()) co_return error_code();
     if (buffer_.size() > 0) {
       error_code ec;
-      size_t used = until == Until::head ? parser.putHead(buffer_.data(), ec) : parser.put(buffer_.data(), ec);
+      size_t used = until == Until::head ? parser.putHead(buffer_.data(), ec) : parser.putBody(buffer_.data(), ec);
       buffer_.consume(used);
       if (ec && ec != http::error::need_more) co_return ec;
       if (!ec && used > 0) continue;
@@ -183,7 +237,9 @@ net::awaitable<void> HttpConnection::serve() {
     auto writeDeadline = Clock::now() + timeouts.write;
     HttpReply reply;
     bool keepAlive = false;
-    if (auto refusal = transferCodingRefusal(parser.head(), parser.chunked())) {
+    if (auto refusal = fieldCountRefusal(parser.head(), parser.version())) {
+      reply = std::move(*refusal);
+    } else if (auto refusal = transferCodingRefusal(parser.head(), parser.chunked())) {
       // Where the body ends is unknown, so nothing after it can be read.
       reply = std::move(*refusal);
     } else {
@@ -208,20 +264,51 @@ net::awaitable<HttpReply> HttpConnection::respond(RequestParser& parser, Clock::
 
   auto length = parser.content_length();
   if (length && *length > kMaxMessageBytes) co_return plainReply(413, "message too large");
-  if (!parser.is_done() && expectsContinue(head)) {
-    if (!co_await writeBytes("HTTP/1.1 100 Continue\r\n\r\n", writeDeadline)) co_return plainReply(400, "read body");
-  }
-  setDeadline(begun + services_.timeouts.read);
-  parser.eager(true);
-  error_code ec = co_await readUntil(parser, Until::end);
-  if (ec == http::error::body_limit) co_return plainReply(413, "message too large");
-  if (ec) co_return plainReply(400, "read body");
+  auto readDeadline = begun + services_.timeouts.read;
+  std::variant<HttpReply, ToolCall> answer;
+  {
+    BodyBudget::Room room;
+    if (!parser.is_done()) {
+      // A chunked body may grow to the limit; nothing of it is read before
+      // its room is had, so past the budget its bytes wait on the socket.
+      room = co_await roomFor(length ? static_cast<size_t>(*length) : kMaxMessageBytes, readDeadline);
+      if (!room) co_return bodiesBusyReply();
+      parser.reserveBody(room.bytes());
+    }
+    HeldBody body(parser, services_.bodies, std::move(room));
+    if (!parser.is_done() && expectsContinue(head)) {
+      if (!co_await writeBytes("HTTP/1.1 100 Continue\r\n\r\n", writeDeadline)) co_return plainReply(400, "read body");
+    }
+    setDeadline(readDeadline);
+    parser.eager(true);
+    error_code ec = co_await readUntil(parser, Until::end);
+    if (ec == http::error::body_limit) co_return plainReply(413, "message too large");
+    if (ec) co_return plainReply(400, "read body");
 
-  // The reply cannot be written after its deadline, so the work ends there.
-  setDeadline(writeDeadline);
-  auto answer = services_.handler.answer(parser.body());
+    // The reply cannot be written after its deadline, so the work ends there.
+    setDeadline(writeDeadline);
+    answer = services_.handler.answer(parser.body());
+  }
   if (auto* reply = std::get_if<HttpReply>(&answer)) co_return std::move(*reply);
   co_return co_await runCall(head, std::get<ToolCall>(answer), writeDeadline);
+}
+
+net::awaitable<BodyBudget::Room> HttpConnection::roomFor(size_t bytes, Clock::time_point deadline) {
+  BodyBudget& budget = services_.bodies;
+  auto asked = budget.ask(bytes, [connection = weak_from_this(), executor = socket_.get_executor()] {
+    net::post(executor, [connection] {
+      if (auto self = connection.lock()) self->roomTimer_.cancel();
+    });
+  });
+  if (auto* room = std::get_if<BodyBudget::Room>(&asked)) co_return std::move(*room);
+  TurnInLine turn(budget, std::get<std::shared_ptr<BodyBudget::Turn>>(std::move(asked)));
+  roomTimer_.expires_at(deadline);
+  // A cancel left over from an earlier turn wakes it too early: it waits on.
+  while (!turn.given() && Clock::now() < deadline) {
+    error_code ignored;
+    co_await roomTimer_.async_wait(net::redirect_error(net::use_awaitable, ignored));
+  }
+  co_return turn.take();
 }
 
 net::awaitable<HttpReply> HttpConnection::runCall(const HttpRequest& head, const ToolCall& call,

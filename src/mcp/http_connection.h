@@ -14,6 +14,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 
 #include "base/context.h"
+#include "mcp/body_budget.h"
 #include "mcp/call_threads.h"
 #include "mcp/http_handler.h"
 #include "mcp/http_server.h"
@@ -35,6 +36,7 @@ struct ConnectionServices {
   const HTTPHandler& handler;
   const HttpTimeouts& timeouts;
   CallThreads& calls;
+  BodyBudget& bodies;
   const Context& requests;  // every request's context derives from it
   const std::atomic<bool>& stopping;
 };
@@ -63,6 +65,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
   boost::asio::awaitable<HttpReply> respond(RequestParser& parser, Clock::time_point begun,
                                             Clock::time_point writeDeadline);
+  // Waits, reading nothing, until the budget has room for a body of this
+  // many bytes; none when the deadline came first.
+  boost::asio::awaitable<BodyBudget::Room> roomFor(size_t bytes, Clock::time_point deadline);
   boost::asio::awaitable<HttpReply> runCall(const HttpRequest& head, const ToolCall& call,
                                             Clock::time_point writeDeadline);
   // Feeds the parser what the buffer holds and then what arrives, until the
@@ -81,6 +86,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
   boost::asio::ip::tcp::socket socket_;
   boost::asio::steady_timer timer_;
+  boost::asio::steady_timer roomTimer_;  // a wait for room, cut short when it is given
   Clock::time_point deadline_;
   boost::beast::flat_buffer buffer_;
   const ConnectionServices& services_;

@@ -1,7 +1,10 @@
 #include "mcp/http_framing.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "base/text.h"
 
@@ -34,7 +37,23 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text::toLowerAscii(text.substr(0, prefix.size())) == prefix;
 }
 
+size_t fieldCount(const HttpRequest& head, std::string_view lowerName) {
+  return static_cast<size_t>(std::count_if(head.headers.begin(), head.headers.end(),
+                                           [&](const auto& field) { return text::toLowerAscii(field.first) == lowerName; }));
+}
+
 }  // namespace
+
+std::optional<HttpReply> fieldCountRefusal(const HttpRequest& head, unsigned version) {
+  if (version >= 11 && fieldCount(head, "host") == 0) {
+    return plainReply(400, "the request has no Host field: HTTP/1.1 requires one");
+  }
+  for (std::string_view name : {"Host", "Authorization", "Origin"}) {
+    size_t count = fieldCount(head, text::toLowerAscii(name));
+    if (count > 1) return plainReply(400, fmt::format("the request has {} {} fields: send one", count, name));
+  }
+  return std::nullopt;
+}
 
 std::string_view targetPath(std::string_view target) {
   target = target.substr(0, target.find('?'));

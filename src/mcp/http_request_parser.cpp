@@ -1,6 +1,7 @@
 #include "mcp/http_request_parser.h"
 
 #include <limits>
+#include <string_view>
 
 #include <boost/beast/http/error.hpp>
 
@@ -28,6 +29,25 @@ size_t RequestParser::putHead(boost::asio::const_buffer bytes, error_code& ec) {
   return 0;
 }
 
+size_t RequestParser::putBody(boost::asio::const_buffer bytes, error_code& ec) {
+  size_t used = put(bytes, ec);
+  if (ec != http::error::need_more || !chunked()) return used;
+  // What Beast leaves untaken of a chunked body is the line it waits to see
+  // end; it looks for CRLF alone and would wait past a bare line feed.
+  std::string_view line(static_cast<const char*>(bytes.data()) + used, bytes.size() - used);
+  if (line.size() > kMaxChunkLineBytes) {
+    ec = http::error::bad_chunk;
+    return used;
+  }
+  for (size_t at = line.find('\n'); at != std::string_view::npos; at = line.find('\n', at + 1)) {
+    if (at == 0 || line[at - 1] != '\r') {
+      ec = http::error::bad_chunk;
+      break;
+    }
+  }
+  return used;
+}
+
 void RequestParser::on_request_impl(verb, string_view methodText, string_view target, int version, error_code&) {
   head_.method.assign(methodText.data(), methodText.size());
   head_.target.assign(target.data(), target.size());
@@ -46,7 +66,8 @@ void RequestParser::on_field_impl(field, string_view nameText, string_view value
 
 void RequestParser::on_header_impl(error_code&) {}
 
-// Not reserved from the Content-Length: memory grows with the bytes that came.
+// Not reserved from the Content-Length here: the connection reserves once the
+// body has its room in the server's budget.
 void RequestParser::on_body_init_impl(const boost::optional<std::uint64_t>&, error_code&) {}
 
 size_t RequestParser::on_body_impl(string_view bytes, error_code& ec) {
@@ -58,7 +79,10 @@ size_t RequestParser::on_body_impl(string_view bytes, error_code& ec) {
   return bytes.size();
 }
 
-void RequestParser::on_chunk_header_impl(std::uint64_t, string_view, error_code&) {}
+// Refused as soon as the size is read, rather than when its bytes have come.
+void RequestParser::on_chunk_header_impl(std::uint64_t size, string_view, error_code& ec) {
+  if (size > bodyLimit_ - body_.size()) ec = http::error::body_limit;
+}
 
 size_t RequestParser::on_chunk_body_impl(std::uint64_t, string_view bytes, error_code& ec) {
   return on_body_impl(bytes, ec);

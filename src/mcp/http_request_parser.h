@@ -13,6 +13,9 @@ namespace vorn::mcp {
 // The longest field name or value taken, as the server always has; a longer
 // one is refused like a head over its limit (http::error::header_limit).
 inline constexpr size_t kMaxFieldBytes = 65533;
+// The longest chunk line, or last chunk with its trailer section, taken
+// before it has ended; a longer one is refused like a malformed chunk.
+inline constexpr size_t kMaxChunkLineBytes = 64 << 10;
 
 // Parses one request into the server's own head and a body of bounded size.
 // Limits are reported as errors of the parse, never thrown, so that no
@@ -28,9 +31,18 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   // than the limit fails with header_limit, however its bytes arrived.
   size_t putHead(boost::asio::const_buffer bytes, error_code& ec);
 
+  // Parses the body on from `bytes` like put, and refuses at once what
+  // could only end in a wait for the deadline: a chunk line ended by a bare
+  // line feed (RFC 9112 keeps chunk lines to CRLF), or one that never ends.
+  size_t putBody(boost::asio::const_buffer bytes, error_code& ec);
+
   const HttpRequest& head() const { return head_; }
   unsigned version() const { return version_; }
   const std::string& body() const { return body_; }
+  // Makes room for a body of this many bytes before they come; mapped but
+  // not touched, so only what arrives costs memory.
+  void reserveBody(size_t bytes) { body_.reserve(bytes); }
+  void dropBody() { std::string().swap(body_); }
 
  private:
   using string_view = boost::beast::string_view;

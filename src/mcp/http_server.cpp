@@ -19,6 +19,7 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "mcp/call_threads.h"
+#include "mcp/heap_release.h"
 #include "mcp/http_connection.h"
 #include "mcp/listen_address.h"
 
@@ -47,7 +48,8 @@ std::vector<std::unique_ptr<net::io_context>> eventLoops() {
 }  // namespace
 
 struct HttpServer::Impl {
-  Impl(HTTPHandler handler, HttpTimeouts timeouts) : handler(std::move(handler)), timeouts(timeouts) {}
+  Impl(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<BodyBudget> bodies)
+      : handler(std::move(handler)), timeouts(timeouts), bodies(std::move(bodies)) {}
 
   net::awaitable<void> acceptLoop();
   net::awaitable<void> session(tcp::socket socket);
@@ -58,6 +60,9 @@ struct HttpServer::Impl {
 
   HTTPHandler handler;
   HttpTimeouts timeouts;
+  // Outlives the loops: connections that a loop still holds when it goes
+  // give their room back.
+  std::shared_ptr<BodyBudget> bodies;
   std::vector<std::unique_ptr<net::io_context>> loops = eventLoops();
   net::io_context& io = *loops.front();  // the listener's
   tcp::acceptor acceptor{io};
@@ -65,7 +70,7 @@ struct HttpServer::Impl {
   CallThreads calls{kMaxToolCalls};
   Context requests;  // every request's context derives from it
   std::atomic<bool> stopping{false};
-  ConnectionServices services{handler, timeouts, calls, requests, stopping};
+  ConnectionServices services{handler, timeouts, calls, *bodies, requests, stopping};
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -134,8 +139,10 @@ bool HttpServer::Impl::shutDown() {
   return changed.wait_for(lock, timeouts.shutdown, [&] { return connections.empty(); });
 }
 
-HttpServer::HttpServer(HTTPHandler handler, HttpTimeouts timeouts)
-    : impl_(std::make_unique<Impl>(std::move(handler), timeouts)) {}
+HttpServer::HttpServer(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<BodyBudget> bodies)
+    : impl_(std::make_unique<Impl>(std::move(handler), timeouts, std::move(bodies))) {
+  mapLargeBlocksApart();
+}
 
 HttpServer::~HttpServer() = default;
 

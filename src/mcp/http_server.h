@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/context.h"
+#include "mcp/body_budget.h"
 #include "mcp/http_handler.h"
 
 namespace vorn::mcp {
@@ -22,15 +23,21 @@ struct HttpTimeouts {
   std::chrono::milliseconds shutdown = std::chrono::seconds(5);
 };
 
+// The request bodies that all connections of a server hold at once: 64 of
+// the largest.
+inline constexpr size_t kBodyBudgetBytes = 256 << 20;
+
 // The tool server's HTTP endpoint: POST /mcp through the handler, and
 // /healthz answering "ok" to any method. Connections are served by a few
 // I/O threads, so idle ones hold none, and everything but a tool call is
 // answered there; each tool call runs on a thread of its own and is
 // cancelled when its client goes away. No request ends more than its own
-// connection.
+// connection. A body is read only once the budget has room for it; one
+// that waits for room until its read deadline is answered 503.
 class HttpServer {
  public:
-  explicit HttpServer(HTTPHandler handler, HttpTimeouts timeouts = {});
+  explicit HttpServer(HTTPHandler handler, HttpTimeouts timeouts = {},
+                      std::shared_ptr<BodyBudget> bodies = std::make_shared<BodyBudget>(kBodyBudgetBytes));
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

@@ -5,12 +5,14 @@
 #include <atomic>
 #include <future>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
+#include "mcp/http_request_parser.h"
 #include "mcp/ping_request.h"
 #include "mcp/serve.h"
 #include "support/eventually.h"
@@ -41,7 +43,8 @@ std::string pingBody(size_t bytes) {
 // the test releases them all.
 class HttpServe : public ::testing::Test {
  protected:
-  explicit HttpServe(HttpTimeouts timeouts = {}) : server_(handler(), timeouts) {
+  explicit HttpServe(HttpTimeouts timeouts = {}, size_t bodyBudget = kBodyBudgetBytes)
+      : bodies_(std::make_shared<BodyBudget>(bodyBudget)), server_(handler(), timeouts, bodies_) {
     server_.listen("127.0.0.1:0");
     serving_ = std::thread([this] {
       try {
@@ -98,6 +101,7 @@ class HttpServe : public ::testing::Test {
   std::promise<void> release_;
   std::shared_future<void> released_ = release_.get_future().share();
   std::atomic<bool> releasedOnce_{false};
+  std::shared_ptr<BodyBudget> bodies_;
   HttpServer server_;
   std::thread serving_;
   std::string serveError_;
@@ -290,6 +294,86 @@ TEST_F(HttpServe, RefusesTransferCodingsItCannotFrameOrDecode) {
   }
 }
 
+// Requests whose framing or fields are wrong are answered as soon as that is
+// seen: a wait for a deadline of an hour would outlast the test's own.
+class HttpFraming : public HttpServe {
+ protected:
+  HttpFraming() : HttpServe({.readHeader = 1h, .read = 1h, .write = 1h, .idle = 1h, .shutdown = 5s}) {}
+};
+
+// A POST /mcp with a good token, its body in the chunks as given.
+std::string chunkedPost(const std::string& chunks) {
+  return "POST /mcp HTTP/1.1\r\nHost: x\r\n" + withToken(kJson) + "\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks;
+}
+
+// A ping on POST /mcp in the given version, with these fields before its
+// content type and length.
+std::string pingWithFields(const std::string& version, const std::string& fields) {
+  return "POST /mcp " + version + "\r\n" + fields + kJson + "\r\nContent-Length: " +
+         std::to_string(std::string_view(kPing).size()) + "\r\n\r\n" + kPing;
+}
+
+TEST_F(HttpFraming, AnswersBadFramingAndRepeatedFieldsAtOnce) {
+  const std::string ping = kPing;
+  const std::string size = fmt::format("{:x}", ping.size());
+  const std::string full = pingBody(kMaxMessageBytes);
+  const std::string pong = std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n";
+  const std::string token = "Authorization: Bearer t\r\n";
+  struct Case {
+    const char* name;
+    std::string request;
+    int status;
+    std::string body;
+  } cases[] = {
+      {"a chunk of the most a size can say", chunkedPost("ffffffffffffffff\r\n"), 413, "message too large\n"},
+      {"a chunk of five mebibytes", chunkedPost("500000\r\n" + std::string(100, ' ')), 413, "message too large\n"},
+      {"a chunk of the limit", chunkedPost(fmt::format("{:x}\r\n{}\r\n0\r\n\r\n", full.size(), full)), 200, pong},
+      {"chunks that add up past the limit",
+       chunkedPost(fmt::format("{:x}\r\n{}\r\n1\r\n", full.size(), std::string(full.size(), ' '))), 413,
+       "message too large\n"},
+      {"a chunk size ended by a bare line feed", chunkedPost(size + "\n" + ping + "\n0\n\n"), 400, "read body\n"},
+      {"chunk data ended by a bare line feed", chunkedPost(size + "\r\n" + ping + "\n0\r\n\r\n"), 400,
+       "read body\n"},
+      {"the last chunk ended by a bare line feed", chunkedPost(size + "\r\n" + ping + "\r\n0\n\n"), 400,
+       "read body\n"},
+      {"the trailer section ended by a bare line feed", chunkedPost(size + "\r\n" + ping + "\r\n0\r\n\n"), 400,
+       "read body\n"},
+      {"a chunk extension that never ends", chunkedPost(size + ";x=" + std::string(kMaxChunkLineBytes, 'x')), 400,
+       "read body\n"},
+      {"HTTP/1.1 without Host", pingWithFields("HTTP/1.1", token), 400,
+       "the request has no Host field: HTTP/1.1 requires one\n"},
+      {"two Host fields", pingWithFields("HTTP/1.1", "Host: a\r\nhost: b\r\n" + token), 400,
+       "the request has 2 Host fields: send one\n"},
+      {"HTTP/1.0 without Host", pingWithFields("HTTP/1.0", token), 200, pong},
+      {"two Host fields in HTTP/1.0", pingWithFields("HTTP/1.0", "Host: a\r\nHost: a\r\n" + token), 400,
+       "the request has 2 Host fields: send one\n"},
+      {"two Authorization fields", pingWithFields("HTTP/1.1", "Host: x\r\n" + token + "authorization: Bearer u\r\n"),
+       400, "the request has 2 Authorization fields: send one\n"},
+      {"an allowed Origin, then another",
+       pingWithFields("HTTP/1.1",
+                      "Host: x\r\n" + token + "Origin: https://app.example\r\nOrigin: http://evil.example\r\n"),
+       400, "the request has 2 Origin fields: send one\n"},
+      {"one allowed Origin", pingWithFields("HTTP/1.1", "Host: x\r\n" + token + "Origin: https://app.example\r\n"),
+       200, pong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(server_.port());
+    connection.send(c.request);
+    auto reply = connection.reply();
+    if (!reply) {
+      ADD_FAILURE() << "no answer before the test's wait ran out";
+      continue;
+    }
+    EXPECT_EQ(reply->status, c.status);
+    EXPECT_EQ(reply->body, c.body);
+    if (c.status != 200) {
+      EXPECT_TRUE(connection.closedByServer()) << "what follows is never read as a request";
+    }
+  }
+  EXPECT_EQ(bodies_->held(), 0u);
+}
+
 TEST_F(HttpServe, TakesABodyOfFourMebibytesAndNoMore) {
   auto reply = exchange(rawRequest("POST", "/mcp", withToken(kJson), pingBody(kMaxMessageBytes)));
   ASSERT_TRUE(reply);
@@ -446,6 +530,53 @@ TEST_F(HttpDeadlines, AnIdleConnectionIsClosed) {
   connection.send(rawRequest("GET", "/healthz", ""));
   ASSERT_TRUE(connection.reply());
   EXPECT_TRUE(connection.closedByServer());
+}
+
+TEST_F(HttpDeadlines, ABodyStillWaitingForRoomAtItsDeadlineIsRefusedForNow) {
+  auto everything = std::get<BodyBudget::Room>(bodies_->ask(bodies_->limit(), {}));
+  RawConnection connection(server_.port());
+  connection.send(rawRequest("POST", "/mcp", withToken(kJson), kPing));
+  auto reply = connection.reply();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 503);
+  EXPECT_EQ(reply->header("retry-after"), "5");
+  EXPECT_EQ(reply->body, "server busy: too many request bodies are being read; send this one again in a moment\n");
+  EXPECT_TRUE(connection.closedByServer()) << "its body was never read";
+  EXPECT_EQ(bodies_->waiting(), 0u) << "it left the line";
+
+  everything = {};
+  auto next = exchange(rawRequest("POST", "/mcp", withToken(kJson), kPing));
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->status, 200);
+}
+
+// Room for two bodies of 512 KiB.
+class HttpSmallBudget : public HttpServe {
+ protected:
+  static constexpr size_t kBodyBytes = 512 << 10;
+  HttpSmallBudget() : HttpServe({}, 2 * kBodyBytes) {}
+};
+
+TEST_F(HttpSmallBudget, ReadsNoMoreBodiesAtOnceThanItsBudgetHolds) {
+  const std::string body = pingBody(kBodyBytes);
+  const std::string request = rawRequest("POST", "/mcp", withToken(kJson), body);
+  std::vector<std::unique_ptr<RawConnection>> clients;
+  for (int n = 0; n < 4; ++n) {
+    clients.push_back(std::make_unique<RawConnection>(server_.port()));
+    clients.back()->send(request.substr(0, request.size() - body.size()));
+  }
+  ASSERT_TRUE(eventually([&] { return bodies_->held() == 2 * kBodyBytes && bodies_->waiting() == 2; }))
+      << bodies_->held() << " bytes held, " << bodies_->waiting() << " bodies waiting";
+
+  for (auto& client : clients) client->send(body);
+  for (auto& client : clients) {
+    auto reply = client->reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n");
+  }
+  EXPECT_EQ(bodies_->peak(), 2 * kBodyBytes) << "never more than two bodies at once";
+  EXPECT_EQ(bodies_->held(), 0u);
 }
 
 TEST(HttpListen, TellsTheAddressItCannotUse) {

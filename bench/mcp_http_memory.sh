@@ -1,0 +1,91 @@
+#!/bin/sh
+# The tool server's memory under large bodies, side by side with the idle
+# server: the peak while it decodes one 4 MiB ping whose params hold 420,000
+# small keys, the peak while 200 clients each send a 4 MiB body at once, and
+# what it still holds 5 s after that burst. Figures come from the server's
+# /proc status (VmHWM, reset between phases, and VmRSS). The load goes to
+# 127.0.0.1 only and every request has a time limit. Run by hand after `make`:
+#
+#   bench/mcp_http_memory.sh [path/to/vornctl]
+set -eu
+cd "$(dirname "$0")/.."
+bin=${1:-build/vornctl}
+[ -x "$bin" ] || { echo "build first: make" >&2; exit 1; }
+command -v curl >/dev/null || { echo "curl is missing: scripts/install-deps" >&2; exit 1; }
+
+work=$(mktemp -d)
+HOME="$work" "$bin" mcp --listen 127.0.0.1:0 2>"$work/err" &
+server=$!
+trap 'kill $server 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 100); do
+  grep -q "listening on" "$work/err" && break
+  sleep 0.1
+done
+port=$(sed -n 's|.*listening on 127\.0\.0\.1:\([0-9]*\)/mcp.*|\1|p' "$work/err")
+[ -n "$port" ] || { echo "vornctl mcp did not start: $(cat "$work/err")" >&2; exit 1; }
+url="http://127.0.0.1:$port/mcp"
+limit=4194304
+
+# A ping of exactly 4 MiB: 420,000 keys of four base-36 digits in params,
+# then a pad.
+awk -v keys=420000 -v size=$limit 'BEGIN {
+  digits = "0123456789abcdefghijklmnopqrstuvwxyz"
+  head = "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\",\"params\":{"
+  printf "%s", head
+  for (i = 0; i < keys; i++) {
+    n = i; key = ""
+    for (d = 0; d < 4; d++) { key = substr(digits, n % 36 + 1, 1) key; n = int(n / 36) }
+    printf "%s\"%s\":0", (i ? "," : ""), key
+  }
+  printf "},\"pad\":\""
+  for (pad = size - length(head) - keys * 9 + 1 - 11; pad > 0; pad--) printf "x"
+  printf "\"}"
+}' >"$work/keys.json"
+# A ping of exactly 4 MiB, nearly all of it one string.
+{
+  printf '{"jsonrpc":"2.0","id":1,"method":"ping","pad":"'
+  head -c $((limit - 49)) /dev/zero | tr '\0' x
+  printf '"}'
+} >"$work/large.json"
+for body in keys large; do
+  [ "$(wc -c <"$work/$body.json")" -eq $limit ] || { echo "$body.json is not 4 MiB" >&2; exit 1; }
+done
+
+status() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$server/status"; }
+resetPeak() { echo 5 >"/proc/$server/clear_refs"; }
+mib() { awk -v kib="$1" 'BEGIN { printf "%.1f", kib / 1024 }'; }
+post() {
+  curl -s --max-time 120 -o /dev/null -w '%{http_code}\n' -H 'Content-Type: application/json' \
+    -H 'Authorization: Bearer bench' "$@"
+}
+
+# A server that does not answer the ping measures nothing worth knowing.
+[ "$(post --data-binary @"$work/keys.json" "$url")" = 200 ] ||
+  { echo "vornctl mcp did not answer the 4 MiB ping" >&2; exit 1; }
+sleep 1
+idle=$(status VmRSS)
+
+resetPeak
+post --data-binary @"$work/keys.json" "$url" >/dev/null
+decodePeak=$(status VmHWM)
+
+# 200 transfers at once from one curl; each has its own output.
+set --
+for _ in $(seq 200); do set -- "$@" -o /dev/null "$url"; done
+resetPeak
+post --parallel --parallel-immediate --parallel-max 200 --data-binary @"$work/large.json" "$@" >"$work/codes" 2>/dev/null
+burstPeak=$(status VmHWM)
+sleep 5
+held=$(status VmRSS)
+
+ok=$(grep -c '^200$' "$work/codes" || true)
+busy=$(grep -c '^503$' "$work/codes" || true)
+other=$((200 - ok - busy))
+
+row='%-40s %10s %16s   %s\n'
+printf "$row" "" "RSS MiB" "above idle MiB" "aim"
+printf "$row" "idle server" "$(mib "$idle")" "" ""
+printf "$row" "peak: one ping of 420,000 keys" "$(mib "$decodePeak")" "$(mib $((decodePeak - idle)))" "<= 32 above idle"
+printf "$row" "peak: 200 bodies of 4 MiB at once" "$(mib "$burstPeak")" "$(mib $((burstPeak - idle)))" "<= 400"
+printf "$row" "held 5 s after the burst" "$(mib "$held")" "$(mib $((held - idle)))" "<= 64"
+echo "replies to the burst: $ok 200, $busy 503, $other other (aim: none other, at least 100 200)"

@@ -1,0 +1,98 @@
+#include "mcp/body_budget.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vorn::mcp {
+
+BodyBudget::Room::Room(Room&& other) noexcept
+    : budget_(std::exchange(other.budget_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
+
+BodyBudget::Room& BodyBudget::Room::operator=(Room&& other) noexcept {
+  if (this != &other) {
+    if (budget_) budget_->giveBack(bytes_);
+    budget_ = std::exchange(other.budget_, nullptr);
+    bytes_ = std::exchange(other.bytes_, 0);
+  }
+  return *this;
+}
+
+BodyBudget::Room::~Room() {
+  if (budget_) budget_->giveBack(bytes_);
+}
+
+BodyBudget::BodyBudget(size_t limit) : limit_(limit) {}
+
+std::variant<BodyBudget::Room, std::shared_ptr<BodyBudget::Turn>> BodyBudget::ask(size_t bytes,
+                                                                                    std::function<void()> given) {
+  bytes = fitted(bytes);
+  std::lock_guard lock(mutex_);
+  if (line_.empty() && bytes <= limit_ - held_) {
+    held_ += bytes;
+    peak_ = std::max(peak_, held_);
+    return Room(this, bytes);
+  }
+  line_.push_back(std::make_shared<Turn>(bytes, std::move(given)));
+  return line_.back();
+}
+
+BodyBudget::Room BodyBudget::take(const std::shared_ptr<Turn>& turn) {
+  std::vector<std::function<void()>> calls;
+  {
+    std::lock_guard lock(mutex_);
+    if (turn->granted_) {
+      turn->granted_ = false;
+      return Room(this, turn->bytes_);
+    }
+    auto place = std::find(line_.begin(), line_.end(), turn);
+    if (place == line_.end()) return {};
+    bool first = place == line_.begin();
+    line_.erase(place);
+    turn->given_ = nullptr;
+    // Those behind it may have waited only for it to go.
+    if (first) calls = grantWithLock();
+  }
+  for (auto& call : calls) call();
+  return {};
+}
+
+void BodyBudget::giveBack(size_t bytes) {
+  std::vector<std::function<void()>> calls;
+  {
+    std::lock_guard lock(mutex_);
+    held_ -= bytes;
+    calls = grantWithLock();
+  }
+  for (auto& call : calls) call();
+}
+
+std::vector<std::function<void()>> BodyBudget::grantWithLock() {
+  std::vector<std::function<void()>> calls;
+  while (!line_.empty() && line_.front()->bytes_ <= limit_ - held_) {
+    std::shared_ptr<Turn> turn = std::move(line_.front());
+    line_.pop_front();
+    held_ += turn->bytes_;
+    peak_ = std::max(peak_, held_);
+    turn->granted_ = true;
+    if (turn->given_) calls.push_back(std::move(turn->given_));
+    turn->given_ = nullptr;
+  }
+  return calls;
+}
+
+size_t BodyBudget::held() const {
+  std::lock_guard lock(mutex_);
+  return held_;
+}
+
+size_t BodyBudget::peak() const {
+  std::lock_guard lock(mutex_);
+  return peak_;
+}
+
+size_t BodyBudget::waiting() const {
+  std::lock_guard lock(mutex_);
+  return line_.size();
+}
+
+}  // namespace vorn::mcp

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <variant>
+#include <vector>
+
+namespace vorn::mcp {
+
+// Room for a server's request bodies: the bytes that all of its connections
+// may hold at once, so that more connections mean more waiting, never more
+// memory. Room is handed out in the order it was asked for; a body as large
+// as the whole budget still gets it, alone. Thread-safe.
+class BodyBudget {
+ public:
+  // Room held for one body, given back when it is dropped.
+  class Room {
+   public:
+    Room() = default;
+    Room(Room&& other) noexcept;
+    Room& operator=(Room&& other) noexcept;
+    ~Room();
+
+    explicit operator bool() const { return budget_ != nullptr; }
+    size_t bytes() const { return bytes_; }
+
+   private:
+    friend class BodyBudget;
+    Room(BodyBudget* budget, size_t bytes) : budget_(budget), bytes_(bytes) {}
+
+    BodyBudget* budget_ = nullptr;
+    size_t bytes_ = 0;
+  };
+
+  // A place in the line for room.
+  class Turn {
+   public:
+    Turn(size_t bytes, std::function<void()> given) : bytes_(bytes), given_(std::move(given)) {}
+
+    // Whether its room was given and not yet taken.
+    bool given() const { return granted_; }
+
+   private:
+    friend class BodyBudget;
+    size_t bytes_;
+    std::function<void()> given_;  // under the budget's lock
+    std::atomic<bool> granted_{false};
+  };
+
+  explicit BodyBudget(size_t limit);
+  BodyBudget(const BodyBudget&) = delete;
+  BodyBudget& operator=(const BodyBudget&) = delete;
+
+  // Room for `bytes` (at most the limit) at once when it is free and no one
+  // is in line before; otherwise a place in line, and once the room is
+  // given, `given` is called on the thread that freed it, without a lock
+  // held.
+  std::variant<Room, std::shared_ptr<Turn>> ask(size_t bytes, std::function<void()> given);
+  // The room the turn was given; when none was, the turn leaves the line
+  // and the result is empty.
+  Room take(const std::shared_ptr<Turn>& turn);
+
+  size_t limit() const { return limit_; }
+  size_t held() const;
+  // The most bytes held at once so far.
+  size_t peak() const;
+  // How many turns are waiting for room.
+  size_t waiting() const;
+
+ private:
+  void giveBack(size_t bytes);
+  // Gives room to the turns at the head of the line that now fit; gives the
+  // calls to make once the lock is let go.
+  std::vector<std::function<void()>> grantWithLock();
+  size_t fitted(size_t bytes) const { return bytes < limit_ ? bytes : limit_; }
+
+  const size_t limit_;
+  mutable std::mutex mutex_;
+  size_t held_ = 0;
+  size_t peak_ = 0;
+  std::deque<std::shared_ptr<Turn>> line_;
+};
+
+}  // namespace vorn::mcp

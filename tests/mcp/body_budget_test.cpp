@@ -1,0 +1,81 @@
+#include "mcp/body_budget.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace vorn::mcp {
+namespace {
+
+using Turn = std::shared_ptr<BodyBudget::Turn>;
+
+// Asks for room that must be free at once.
+BodyBudget::Room roomNow(BodyBudget& budget, size_t bytes) {
+  auto asked = budget.ask(bytes, {});
+  EXPECT_TRUE(std::holds_alternative<BodyBudget::Room>(asked)) << bytes << " bytes were not free";
+  return std::holds_alternative<BodyBudget::Room>(asked) ? std::get<BodyBudget::Room>(std::move(asked))
+                                                         : BodyBudget::Room();
+}
+
+// Gets in line for room that must not be free at once; the name goes to
+// `given` when the room is.
+Turn waitInLine(BodyBudget& budget, size_t bytes, std::vector<std::string>& given, const std::string& name) {
+  auto asked = budget.ask(bytes, [&given, name] { given.push_back(name); });
+  EXPECT_TRUE(std::holds_alternative<Turn>(asked)) << bytes << " bytes were free at once";
+  return std::holds_alternative<Turn>(asked) ? std::get<Turn>(asked) : nullptr;
+}
+
+TEST(BodyBudget, GivesRoomInTheOrderItWasAskedFor) {
+  BodyBudget budget(10);
+  std::vector<std::string> given;
+  auto first = roomNow(budget, 6);
+  Turn large = waitInLine(budget, 6, given, "large");
+  Turn small = waitInLine(budget, 2, given, "small");
+  EXPECT_TRUE(given.empty()) << "the small body would fit, but the large one came first";
+  EXPECT_EQ(budget.waiting(), 2u);
+
+  first = {};
+  EXPECT_EQ(given, (std::vector<std::string>{"large", "small"}));
+  EXPECT_EQ(budget.held(), 8u);
+  auto largeRoom = budget.take(large);
+  auto smallRoom = budget.take(small);
+  EXPECT_EQ(largeRoom.bytes(), 6u);
+  EXPECT_EQ(smallRoom.bytes(), 2u);
+  EXPECT_EQ(budget.waiting(), 0u);
+
+  largeRoom = {};
+  smallRoom = {};
+  EXPECT_EQ(budget.held(), 0u);
+  EXPECT_EQ(budget.peak(), 8u);
+}
+
+TEST(BodyBudget, ATurnThatLeavesLetsThoseBehindItIn) {
+  BodyBudget budget(10);
+  std::vector<std::string> given;
+  auto first = roomNow(budget, 6);
+  Turn large = waitInLine(budget, 6, given, "large");
+  Turn small = waitInLine(budget, 4, given, "small");
+
+  EXPECT_FALSE(budget.take(large)) << "it was given nothing";
+  EXPECT_EQ(given, std::vector<std::string>{"small"});
+  EXPECT_TRUE(small->given());
+  EXPECT_EQ(budget.take(small).bytes(), 4u);
+  EXPECT_EQ(budget.held(), 6u) << "the room taken and dropped is given back";
+}
+
+TEST(BodyBudget, ABodyLargerThanTheWholeBudgetGetsItAlone) {
+  BodyBudget budget(10);
+  std::vector<std::string> given;
+  auto whole = roomNow(budget, 25);
+  EXPECT_EQ(whole.bytes(), 10u);
+  Turn next = waitInLine(budget, 1, given, "next");
+  whole = {};
+  EXPECT_EQ(given, std::vector<std::string>{"next"});
+  EXPECT_EQ(budget.peak(), 10u);
+}
+
+}  // namespace
+}  // namespace vorn::mcp
