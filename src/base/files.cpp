@@ -1,14 +1,19 @@
 #include "base/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
+#include "base/display.h"
+#include "base/duration.h"
 #include "base/error.h"
 
 namespace vorn::files {
@@ -125,6 +130,39 @@ std::optional<std::string> readIfExists(const std::string& path) {
   ::close(fd);
   return content;
 }
+
+Lock::Lock(const std::string& path, std::chrono::seconds bound, const Context& ctx) {
+  const std::string lockPath = path + ".lock";
+  auto fail = [&](const std::string& cause) {
+    if (fd_ >= 0) ::close(fd_);
+    return Error(fmt::format("lock {}: {}", text::visible(path), cause));
+  };
+  fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ < 0) throw fail(fmt::format("open {}: {}", text::visible(lockPath), systemError(errno)));
+  // flock cannot wait with a bound; trying again after growing pauses can,
+  // and a holder that dies releases the lock with its descriptor.
+  const auto deadline = Context::Clock::now() + bound;
+  std::chrono::milliseconds pause{1};
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) throw fail(systemError(errno));
+    auto left = deadline - Context::Clock::now();
+    if (left <= Context::Clock::duration::zero()) {
+      throw fail(fmt::format("another vornctl process has held {} for over {}; try again once it has finished",
+                             text::visible(lockPath), formatDuration(bound)));
+    }
+    if (!ctx.sleepFor(std::min<Context::Clock::duration>(pause, left))) throw fail(contextError(ctx).message());
+    pause = std::min(pause * 2, std::chrono::milliseconds{50});
+  }
+}
+
+Lock::~Lock() {
+  // Closing the descriptor releases the lock.
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Lock::Lock(Lock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 bool exists(const std::string& path) {
   struct stat st {};
