@@ -15,6 +15,7 @@
 #include "base/display.h"
 #include "base/duration.h"
 #include "base/error.h"
+#include "base/write_all.h"
 
 namespace vorn::files {
 
@@ -43,17 +44,6 @@ void makeDirs(const std::string& path, mode_t mode) {
 
 namespace {
 
-void writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Error(systemError(errno));
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
 // As many links as the system follows in one path before it gives up.
 constexpr int kMaxLinkHops = 40;
 
@@ -81,7 +71,7 @@ void writeAtomic(const std::string& given, std::string_view data, mode_t mode, S
   if (fd < 0) throw Error(fmt::format("write {}: {}", path, systemError(errno)));
   try {
     if (::fchmod(fd, mode) != 0) throw Error(systemError(errno));
-    writeAll(fd, data);
+    writeAll(fd, data, WriteErrors::raise);
     if (::fsync(fd) != 0) throw Error(systemError(errno));
     if (::close(fd) != 0) {
       fd = -1;
@@ -100,7 +90,7 @@ void writeFile(const std::string& path, std::string_view data, mode_t mode) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) throw Error(fmt::format("open {}: {}", path, systemError(errno)));
   try {
-    writeAll(fd, data);
+    writeAll(fd, data, WriteErrors::raise);
   } catch (const Error& e) {
     ::close(fd);
     throw Error(fmt::format("write {}: {}", path, e.message()));
