@@ -11,6 +11,10 @@ namespace vorn::auth {
 namespace {
 
 constexpr std::chrono::seconds kExpiryMargin{30};
+// The holder waits for the sign-in server, as long as a request may take.
+constexpr std::chrono::seconds kRenewalWait{60};
+
+std::string tokenDir(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 }  // namespace
 
@@ -39,9 +43,15 @@ Token load() {
 
 void save(const Token& token) {
   std::string path = workspace::tokenFile(activeWorkspace());
-  withStep("create token directory", [&] { files::makeDirs(path.substr(0, path.rfind('/')), 0700); });
+  withStep("create token directory", [&] { files::makeDirs(tokenDir(path), 0700); });
   std::string content = json::toJson(token).dump(2) + "\n";
   files::writeAtomic(path, content, 0600, files::Symlinks::follow);
+}
+
+files::Lock lockStored(const Context& ctx) {
+  std::string path = workspace::tokenFile(activeWorkspace());
+  withStep("create token directory", [&] { files::makeDirs(tokenDir(path), 0700); });
+  return files::Lock(path, kRenewalWait, ctx);
 }
 
 }  // namespace vorn::auth

@@ -4,6 +4,8 @@
 #include <string>
 #include <tuple>
 
+#include "base/context.h"
+#include "base/files.h"
 #include "base/json_fields.h"
 
 namespace vorn::auth {
@@ -41,5 +43,12 @@ Token load();
 // with mode 0600 in a folder made with mode 0700. Throws "create token
 // directory: …" or the writing error.
 void save(const Token& token);
+
+// The lock of activeWorkspace()'s stored sign-in, taken after making its
+// folder: a renewal holds it across reading the file, refreshing and saving,
+// so that of several processes only one spends the refresh token and the
+// others read what it saved. Waits as long as a renewal may take, or until
+// ctx ends. Throws "create token directory: …" or the lock's error.
+files::Lock lockStored(const Context& ctx);
 
 }  // namespace vorn::auth

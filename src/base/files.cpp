@@ -1,15 +1,21 @@
 #include "base/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
+#include "base/display.h"
+#include "base/duration.h"
 #include "base/error.h"
+#include "base/write_all.h"
 
 namespace vorn::files {
 
@@ -38,17 +44,6 @@ void makeDirs(const std::string& path, mode_t mode) {
 
 namespace {
 
-void writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Error(systemError(errno));
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
 // As many links as the system follows in one path before it gives up.
 constexpr int kMaxLinkHops = 40;
 
@@ -76,7 +71,7 @@ void writeAtomic(const std::string& given, std::string_view data, mode_t mode, S
   if (fd < 0) throw Error(fmt::format("write {}: {}", path, systemError(errno)));
   try {
     if (::fchmod(fd, mode) != 0) throw Error(systemError(errno));
-    writeAll(fd, data);
+    writeAll(fd, data, WriteErrors::raise);
     if (::fsync(fd) != 0) throw Error(systemError(errno));
     if (::close(fd) != 0) {
       fd = -1;
@@ -95,7 +90,7 @@ void writeFile(const std::string& path, std::string_view data, mode_t mode) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) throw Error(fmt::format("open {}: {}", path, systemError(errno)));
   try {
-    writeAll(fd, data);
+    writeAll(fd, data, WriteErrors::raise);
   } catch (const Error& e) {
     ::close(fd);
     throw Error(fmt::format("write {}: {}", path, e.message()));
@@ -125,6 +120,39 @@ std::optional<std::string> readIfExists(const std::string& path) {
   ::close(fd);
   return content;
 }
+
+Lock::Lock(const std::string& path, std::chrono::seconds bound, const Context& ctx) {
+  const std::string lockPath = path + ".lock";
+  auto fail = [&](const std::string& cause) {
+    if (fd_ >= 0) ::close(fd_);
+    return Error(fmt::format("lock {}: {}", text::visible(path), cause));
+  };
+  fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ < 0) throw fail(fmt::format("open {}: {}", text::visible(lockPath), systemError(errno)));
+  // flock cannot wait with a bound; trying again after growing pauses can,
+  // and a holder that dies releases the lock with its descriptor.
+  const auto deadline = Context::Clock::now() + bound;
+  std::chrono::milliseconds pause{1};
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) throw fail(systemError(errno));
+    auto left = deadline - Context::Clock::now();
+    if (left <= Context::Clock::duration::zero()) {
+      throw fail(fmt::format("another vornctl process has held {} for over {}; try again once it has finished",
+                             text::visible(lockPath), formatDuration(bound)));
+    }
+    if (!ctx.sleepFor(std::min<Context::Clock::duration>(pause, left))) throw fail(contextError(ctx).message());
+    pause = std::min(pause * 2, std::chrono::milliseconds{50});
+  }
+}
+
+Lock::~Lock() {
+  // Closing the descriptor releases the lock.
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Lock::Lock(Lock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 bool exists(const std::string& path) {
   struct stat st {};

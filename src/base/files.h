@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+
+#include "base/context.h"
 
 namespace vorn::files {
 
@@ -46,6 +49,33 @@ bool hasEntry(const std::string& path);
 // ".." and repeated or trailing separators. Throws when the working folder
 // cannot be read.
 std::string absolutePath(const std::string& path);
+
+// An advisory lock (flock) on the lock file "<path>.lock" beside path, held
+// while the object lives. A read-change-write of a file that other processes
+// change too holds it across the read and the write, so neither loses the
+// other's change; readers that only read take none, as writes are atomic
+// renames. The lock file stays: removed, it would let a later process lock a
+// new file while an earlier one still holds the old.
+class Lock {
+ public:
+  // Enough for any holder that reads, changes and writes a small file: they
+  // hold it for milliseconds, so only a hung one makes a waiter fail.
+  static constexpr std::chrono::seconds kChangeWait{10};
+
+  // Waits for the lock until the bound has passed or ctx ends; the folder
+  // must exist. Throws "lock <path>: another vornctl process has held
+  // <path>.lock for over <bound>; try again once it has finished", or
+  // "lock <path>: " and the context's or the system's error.
+  Lock(const std::string& path, std::chrono::seconds bound, const Context& ctx = Context());
+  ~Lock();
+  Lock(Lock&& other) noexcept;
+  Lock& operator=(Lock&&) = delete;
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 // The system's text for an errno value.
 std::string systemError(int errnum);

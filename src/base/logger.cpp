@@ -12,6 +12,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/write_all.h"
+
 namespace vorn::logging {
 
 namespace {
@@ -45,15 +47,6 @@ std::string timestamp() {
   return fmt::format("{}.{:06d}{}", date, micros, offset);
 }
 
-void writeBestEffort(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
-
 }  // namespace
 
 void setupLogger() {
@@ -78,8 +71,9 @@ void record(Level level, std::string_view message) {
   entry["msg"] = std::string(message);
   std::string line = entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   std::lock_guard lock(logMutex);
-  writeBestEffort(consoleFd, line);
-  if (fileFd >= 0) writeBestEffort(fileFd, line);
+  // A log line that cannot be written is dropped: logging never fails a command.
+  writeAll(consoleFd, line, WriteErrors::giveBack);
+  if (fileFd >= 0) writeAll(fileFd, line, WriteErrors::giveBack);
 }
 
 }  // namespace vorn::logging

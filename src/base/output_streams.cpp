@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "base/files.h"
+#include "base/write_all.h"
 
 namespace vorn {
 
@@ -52,16 +53,10 @@ ErrorKeepingBuffer::int_type ErrorKeepingBuffer::overflow(int_type c) {
 }
 
 std::streamsize DescriptorStream::Buffer::xsputn(const char* data, std::streamsize count) {
-  std::streamsize written = 0;
-  while (written < count && error() == 0) {
-    ssize_t n = ::write(fd_, data + written, static_cast<std::size_t>(count - written));
-    if (n >= 0) {
-      written += n;
-    } else if (errno != EINTR) {
-      keep(errno);
-    }
-  }
-  return written;
+  if (error() != 0) return 0;
+  WriteResult result = writeAll(fd_, {data, static_cast<std::size_t>(count)}, WriteErrors::giveBack);
+  if (result.error != 0) keep(result.error);
+  return static_cast<std::streamsize>(result.written);
 }
 
 void keepStandardOutputErrors() {

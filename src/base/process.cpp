@@ -18,6 +18,7 @@
 #include "base/error.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "base/write_all.h"
 
 extern char** environ;
 
@@ -153,9 +154,10 @@ void pump(const Context& ctx, Spawned& child, std::string_view input, size_t lim
     for (const pollfd& p : fds) {
       if (p.revents == 0) continue;
       if (child.in && p.fd == child.in->writeEnd()) {
-        ssize_t n = ::write(p.fd, input.data() + written, input.size() - written);
-        if (n > 0) written += static_cast<size_t>(n);
-        if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) child.in->closeWrite();
+        // As much as the pipe takes now; a full pipe waits for the next turn.
+        WriteResult fed = writeAll(p.fd, input.substr(written), WriteErrors::giveBack);
+        written += fed.written;
+        if ((fed.error != 0 && fed.error != EAGAIN) || written == input.size()) child.in->closeWrite();
         continue;
       }
       char buffer[65536];

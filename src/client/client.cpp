@@ -40,6 +40,16 @@ struct ErrorBody {
   throw HttpStatusError(status, fmt::format("server returned HTTP {}", status));
 }
 
+// The stored sign-in as the file holds it now, or the given one when there
+// is none to read.
+auth::Token storedOr(const auth::Token& inUse) {
+  try {
+    return auth::load();
+  } catch (const Error&) {
+    return inUse;
+  }
+}
+
 [[noreturn]] void throwOpenReplyError(int status, const std::string& reply) {
   auto body = json::decodeLenient<ErrorBody>(reply);
   if (!body.error.empty()) throw HttpStatusError(status, text::visible(body.error));
@@ -86,9 +96,18 @@ std::string Client::accessToken(const Context& ctx) {
   // One request renews; the others wait here and then use its token.
   std::lock_guard lock(tokenMutex_);
   if (!token_.isExpired()) return token_.accessToken;
+  // So do other processes on the same stored sign-in, whose refresh token the
+  // platform may take only once: the one that waited for the file's lock
+  // finds the renewed token in the file.
+  files::Lock stored = withStep("save refreshed token", [&] { return auth::lockStored(ctx); });
+  auth::Token current = storedOr(token_);
+  if (!current.isExpired()) {
+    token_ = std::move(current);
+    return token_.accessToken;
+  }
   auth::Token renewed;
   try {
-    renewed = auth::refresh(ctx, signIn_, token_.refreshToken);
+    renewed = auth::refresh(ctx, signIn_, current.refreshToken);
   } catch (...) {
     throw wrapCurrentAs(fmt::format("token refresh failed ({}) — run 'vornctl login' again",
                                     errorText(std::current_exception())));

@@ -146,6 +146,15 @@ void File::save() const {
   files::writeAtomic(filePath(), content, 0600, files::Symlinks::follow);
 }
 
+void File::change(const std::function<void(File&)>& apply) {
+  std::string dir = configDir();
+  withStep("create config directory", [&] { files::makeDirs(dir, 0700); });
+  files::Lock lock(filePath(), files::Lock::kChangeWait);
+  File file = load();
+  apply(file);
+  file.save();
+}
+
 std::vector<std::string> File::names() const {
   std::vector<std::string> names;
   for (const auto& entry : workspaces) names.push_back(entry.first);

@@ -33,6 +33,11 @@ struct File {
   static File load();
   // Writes the whole file atomically (mode 0600, folder 0700).
   void save() const;
+  // Loads the file, applies the change and saves the result under the file's
+  // lock, so that commands run at once never lose each other's change. A
+  // change that throws saves nothing. Throws the errors of load and save,
+  // "create config directory: …" and the lock's.
+  static void change(const std::function<void(File&)>& apply);
 
   std::vector<std::string> names() const;
   // The workspace of the given name, else the current one, else "default".

@@ -118,5 +118,36 @@ TEST(Files, MakeDirsCreatesParentsWithTheMode) {
   EXPECT_THROW(makeDirs(dir.file("plain"), 0700), Error);
 }
 
+TEST(Files, LockIsHeldByOneAtATimeAndItsWaitIsBounded) {
+  using namespace std::chrono_literals;
+  TempDir dir;
+  const std::string path = dir.file("workspaces.json");
+  Context cancelled = Context().withCancel();
+  cancelled.cancel();
+  {
+    Lock held(path, 0s);
+    struct Case {
+      std::string name;
+      std::string path;
+      std::chrono::seconds bound;
+      Context ctx;
+      std::string error;
+    } cases[] = {
+        {"held by another", path, 0s, Context(),
+         "lock " + path + ": another vornctl process has held " + path +
+             ".lock for over 0s; try again once it has finished"},
+        {"waiter cancelled", path, 60s, cancelled, "lock " + path + ": context canceled"},
+        {"no folder", dir.file("gone/file"), 60s, Context(),
+         "lock " + dir.file("gone/file") + ": open " + dir.file("gone/file") + ".lock: no such file or directory"},
+    };
+    for (const auto& c : cases) {
+      EXPECT_EQ(errorOf([&] { Lock waiter(c.path, c.bound, c.ctx); }), c.error) << c.name;
+    }
+  }
+  EXPECT_EQ(errorOf([&] { Lock again(path, 0s); }), "") << "released when its holder ends";
+  EXPECT_EQ(fileMode(path + ".lock"), 0600);
+  EXPECT_FALSE(exists(path)) << "the file itself is left to the holder";
+}
+
 }  // namespace
 }  // namespace vorn::files

@@ -92,9 +92,42 @@ TEST_F(TokenRenewalTest, RenewsOnceUnderConcurrentRequests) {
   for (const auto& request : requests) EXPECT_EQ(request.header("Authorization"), "Bearer new");
 }
 
+TEST_F(TokenRenewalTest, ReadsTheStoredSignInAgainBeforeRenewing) {
+  // What another process saved while this one waited for the file's lock.
+  struct Case {
+    std::string name;
+    auth::Token stored;
+    int refreshes;
+    std::string sent;  // the refresh token spent, when one is
+    std::string used;
+  } cases[] = {
+      {"renewed by another", {"theirs", "r2", system_clock::now() + hours(1), "Bearer"}, 0, "", "theirs"},
+      {"expired, with a newer refresh token", {"stale", "r9", system_clock::now() - seconds(5), "Bearer"}, 1, "r9",
+       "new"},
+  };
+  for (const auto& c : cases) {
+    FakePlatform fake;
+    if (c.refreshes > 0) fake.on("POST", kTokenPath).reply(200, kRenewed);
+    fake.on("GET", "/api/v1/projects").reply(200, "[]");
+    Client client(fake.url(), auth::SignInServer{fake.url(), "client-1"}, expired());
+    auth::save(c.stored);
+
+    client.listProjects(Context());
+
+    auto refreshes = fake.requests("POST", kTokenPath);
+    ASSERT_EQ(refreshes.size(), static_cast<size_t>(c.refreshes)) << c.name;
+    if (c.refreshes > 0) {
+      EXPECT_THAT(refreshes[0].body, ::testing::HasSubstr("refresh_token=" + c.sent + "&")) << c.name;
+    }
+    EXPECT_EQ(fake.lastRequest("GET", "/api/v1/projects").header("Authorization"), "Bearer " + c.used) << c.name;
+    EXPECT_EQ(auth::load().accessToken, c.used) << c.name;
+  }
+}
+
 TEST_F(TokenRenewalTest, SendsNothingWhenTheRenewedSignInCannotBeSaved) {
   home_.write("config", "a file where the folder should be");
-  fake_.on("POST", kTokenPath).reply(200, kRenewed);
+  // Not even the refresh: a refresh token the platform takes only once must
+  // not be spent on a renewal that cannot be kept.
   Client client = clientWith(expired());
 
   EXPECT_THAT(errorOf([&] { client.listProjects(Context()); }),

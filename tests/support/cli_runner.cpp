@@ -1,5 +1,12 @@
 #include "support/cli_runner.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <stdexcept>
+
 #include "base/context.h"
 #include "base/process.h"
 #include "support/eventually.h"
@@ -56,6 +63,36 @@ CliResult CliRunner::run(const std::vector<std::string>& args, const std::string
 std::unique_ptr<PipedProcess> CliRunner::start(const std::vector<std::string>& args) const {
   return std::make_unique<PipedProcess>(VORNCTL_BINARY, args, environment(),
                                         workingDir_.empty() ? home_.path() : workingDir_);
+}
+
+std::vector<CliResult> CliRunner::runTogether(const std::vector<std::vector<std::string>>& runs) const {
+  TempDir gateDir;
+  const std::string gate = gateDir.file("gate");
+  if (::mkfifo(gate.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+  // While the test holds the gate open for writing, each child opens it at
+  // once and then waits for data that never comes; closing it lets them all go.
+  int held = ::open(gate.c_str(), O_RDWR | O_CLOEXEC);
+  if (held < 0) throw std::runtime_error("open gate failed");
+  const std::string ready = "ready at the gate\n";
+  const std::string script = R"(exec 3<"$0" && echo ready at the gate && read line <&3; exec 3<&-; exec "$@")";
+  std::vector<std::unique_ptr<PipedProcess>> children;
+  for (const auto& args : runs) {
+    std::vector<std::string> words = {"-c", script, gate, VORNCTL_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    children.push_back(std::make_unique<PipedProcess>("/bin/sh", words, environment(),
+                                                      workingDir_.empty() ? home_.path() : workingDir_));
+  }
+  bool allReady = true;
+  for (const auto& child : children) allReady = child->waitForOutput(ready, waitLimit) && allReady;
+  ::close(held);
+  if (!allReady) throw std::runtime_error("a child did not reach the gate");
+  std::vector<CliResult> results;
+  for (const auto& child : children) {
+    std::optional<int> status = child->wait();
+    std::string out = child->out();
+    results.push_back({status.value_or(-1), out.substr(std::min(out.size(), ready.size())), child->err()});
+  }
+  return results;
 }
 
 std::vector<std::string> CliRunner::environment() const {

@@ -39,6 +39,10 @@ class CliRunner {
   CliResult run(const std::vector<std::string>& args, const std::string& input = "") const;
   // Starts vornctl without waiting for it, its output piped, its input empty.
   std::unique_ptr<PipedProcess> start(const std::vector<std::string>& args) const;
+  // Runs vornctl once for each list of arguments, all let go at the same
+  // moment: each child waits at a gate until every one is ready, so they
+  // contend as commands started together in a shell do.
+  std::vector<CliResult> runTogether(const std::vector<std::vector<std::string>>& runs) const;
 
  private:
   TempDir home_;

@@ -5,6 +5,7 @@
 #include <array>
 #include <mutex>
 
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -12,11 +13,18 @@ namespace vorn::testing {
 
 namespace beast = boost::beast;
 namespace http = beast::http;
+namespace ssl = net::ssl;
 using boost::system::error_code;
 
 namespace {
 
-net::awaitable<void> carry(std::shared_ptr<tcp::socket> from, std::shared_ptr<tcp::socket> to) {
+using TlsStream = ssl::stream<tcp::socket>;
+
+tcp::socket& plainSocket(tcp::socket& socket) { return socket; }
+tcp::socket& plainSocket(TlsStream& stream) { return stream.next_layer(); }
+
+template <class From, class To>
+net::awaitable<void> carry(std::shared_ptr<From> from, std::shared_ptr<To> to) {
   std::array<char, 65536> buffer;
   error_code ec;
   for (;;) {
@@ -25,13 +33,20 @@ net::awaitable<void> carry(std::shared_ptr<tcp::socket> from, std::shared_ptr<tc
     co_await net::async_write(*to, net::buffer(buffer.data(), n), net::redirect_error(use, ec));
     if (ec) break;
   }
-  to->shutdown(tcp::socket::shutdown_send, ec);
+  plainSocket(*to).shutdown(tcp::socket::shutdown_send, ec);
+}
+
+template <class Client>
+net::awaitable<void> carryBothWays(std::shared_ptr<Client> client, std::shared_ptr<tcp::socket> target) {
+  net::co_spawn(co_await net::this_coro::executor, carry(client, target), net::detached);
+  co_await carry(target, client);
 }
 
 }  // namespace
 
 struct ConnectProxy::Impl {
   int targetPort = 0;
+  std::optional<ssl::context> tls;
   mutable std::mutex mutex;
   std::vector<ProxiedRequest> requests;
   std::unique_ptr<LoopbackServer> server;  // last: stopped first
@@ -50,13 +65,23 @@ struct ConnectProxy::Impl {
     co_await target->async_connect({net::ip::address_v4::loopback(), static_cast<unsigned short>(targetPort)}, use);
     std::string answer = "HTTP/1.1 200 Connection established\r\n\r\n";
     co_await net::async_write(*client, net::buffer(answer), use);
-    net::co_spawn(co_await net::this_coro::executor, carry(client, target), net::detached);
-    co_await carry(target, client);
+    if (!tls) {
+      co_await carryBothWays(client, target);
+      co_return;
+    }
+    auto secured = std::make_shared<TlsStream>(std::move(*client), *tls);
+    co_await secured->async_handshake(ssl::stream_base::server, use);
+    co_await carryBothWays(secured, target);
   }
 };
 
-ConnectProxy::ConnectProxy(int targetPort) : impl_(std::make_unique<Impl>()) {
+ConnectProxy::ConnectProxy(int targetPort, std::optional<TlsIdentity> identity) : impl_(std::make_unique<Impl>()) {
   impl_->targetPort = targetPort;
+  if (identity) {
+    impl_->tls.emplace(ssl::context::tls_server);
+    impl_->tls->use_certificate_chain_file(identity->certificateFile);
+    impl_->tls->use_private_key_file(identity->keyFile, ssl::context::pem);
+  }
   impl_->server = std::make_unique<LoopbackServer>(
       [impl = impl_.get()](tcp::socket socket) { return impl->serve(std::move(socket)); });
 }

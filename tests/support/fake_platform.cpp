@@ -257,6 +257,8 @@ FakePlatform::~FakePlatform() {
 
 std::string FakePlatform::url() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
 
+int FakePlatform::port() const { return impl_->port; }
+
 Route& FakePlatform::on(std::string method, std::string path) {
   std::lock_guard lock(impl_->mutex);
   return impl_->routes.emplace_back(*this, std::move(method), std::move(path));

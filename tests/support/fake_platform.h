@@ -125,6 +125,7 @@ class FakePlatform {
 
   // "http://127.0.0.1:<port>"
   std::string url() const;
+  int port() const;
 
   Route& on(std::string method, std::string path);
 

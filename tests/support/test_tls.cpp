@@ -20,13 +20,13 @@ void openssl(const std::vector<std::string>& args) {
 
 }  // namespace
 
-TestTls::TestTls() {
+TestTls::TestTls(const std::string& hostName) {
   auto f = [this](const char* name) { return dir_.file(name); };
   openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
            f("ca.key"), "-out", f("ca.pem"), "-days", "2", "-subj", "/CN=vornctl test CA"});
   openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", f("server.key"),
-           "-out", f("server.csr"), "-subj", "/CN=localhost"});
-  dir_.write("server.ext", "subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\n");
+           "-out", f("server.csr"), "-subj", "/CN=" + hostName});
+  dir_.write("server.ext", "subjectAltName=DNS:" + hostName + "\nbasicConstraints=CA:FALSE\n");
   openssl({"x509", "-req", "-in", f("server.csr"), "-CA", f("ca.pem"), "-CAkey", f("ca.key"), "-CAcreateserial",
            "-out", f("server.pem"), "-days", "2", "-extfile", f("server.ext")});
 }

@@ -7,11 +7,11 @@
 
 namespace vorn::testing {
 
-// A test certificate authority and a server certificate it signed for the
-// name "localhost" only, made with the openssl tool.
+// A test certificate authority and a server certificate it signed for one
+// host name only, made with the openssl tool.
 class TestTls {
  public:
-  TestTls();
+  explicit TestTls(const std::string& hostName = "localhost");
   // The CA certificate, for SSL_CERT_FILE.
   std::string caFile() const { return dir_.file("ca.pem"); }
   TlsIdentity server() const { return {dir_.file("server.pem"), dir_.file("server.key")}; }

@@ -91,12 +91,12 @@ void saveWorkspaceOrg(const cli::Command& cmd, const client::MyOrg& org) {
   const cli::Flag* flag = cmd.root().persistentFlags().find("workspace");
   std::string name = flag != nullptr ? flag->value() : "";
   if (name.empty()) name = process::environmentValue("VORN_WORKSPACE");
-  auto file = workspace::File::load();
-  auto [resolved, ws] = file.active(name);
-  ws.org = org.zitadelID;
-  ws.orgName = org.name;
-  file.workspaces[resolved] = ws;
-  file.save();
+  workspace::File::change([&](workspace::File& file) {
+    auto [resolved, ws] = file.active(name);
+    ws.org = org.zitadelID;
+    ws.orgName = org.name;
+    file.workspaces[resolved] = ws;
+  });
 }
 
 std::unique_ptr<cli::Command> orgsCmd(session::DepsPtr deps) {

@@ -3,12 +3,12 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <vector>
 
 #include "base/error.h"
 #include "base/process.h"
 #include "base/text.h"
+#include "base/write_all.h"
 #include "cmd/root/services.h"
 
 namespace vorn::cmd {
@@ -43,12 +43,8 @@ std::string clipboardSequence(const std::string& text, const std::string& term) 
 
 void copyText(const std::string& text) {
   std::string sequence = clipboardSequence(text, process::environmentValue("TERM"));
-  for (size_t written = 0; written < sequence.size();) {
-    ssize_t n = ::write(STDOUT_FILENO, sequence.data() + written, sequence.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    written += static_cast<size_t>(n);
-  }
+  // Copying reports nothing: a terminal that takes no sequence copies nothing.
+  writeAll(STDOUT_FILENO, sequence, WriteErrors::giveBack);
 }
 
 }  // namespace vorn::cmd

@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "tui/keys/editor.h"
 #include "tui/keys/token_lines.h"
 #include "workspace/workspace.h"
 
@@ -15,6 +16,26 @@ namespace {
 // goes on the entry before it.
 constexpr std::string_view kInnerLineFeed = "\n\t";
 
+std::vector<std::string> historyEntries(const std::string& content) {
+  std::vector<std::string> entries;
+  for (std::string& line : text::split(content, "\n")) {
+    if (line.starts_with('\t') && !entries.empty()) {
+      entries.back() += "\n" + line.substr(1);
+    } else if (!line.empty()) {
+      entries.push_back(std::move(line));
+    }
+  }
+  return entries;
+}
+
+std::string historyText(const std::vector<std::string>& entries) {
+  std::string content;
+  for (const std::string& entry : entries) {
+    if (!tui::holdsToken(entry)) content += text::join(text::split(entry, "\n"), kInnerLineFeed) + "\n";
+  }
+  return content;
+}
+
 }  // namespace
 
 std::string historyFile() { return workspace::configDir() + "/tui-history"; }
@@ -26,26 +47,26 @@ std::vector<std::string> loadHistory() {
   } catch (const std::exception&) {
     return {};
   }
-  std::vector<std::string> entries;
-  if (!content) return entries;
-  for (std::string& line : text::split(*content, "\n")) {
-    if (line.starts_with('\t') && !entries.empty()) {
-      entries.back() += "\n" + line.substr(1);
-    } else if (!line.empty()) {
-      entries.push_back(std::move(line));
-    }
-  }
-  return entries;
+  if (!content) return {};
+  return historyEntries(*content);
 }
 
 void saveHistory(const std::vector<std::string>& entries) {
-  std::string content;
-  for (const std::string& entry : entries) {
-    if (!tui::holdsToken(entry)) content += text::join(text::split(entry, "\n"), kInnerLineFeed) + "\n";
-  }
+  if (entries.empty() || tui::holdsToken(entries.back())) return;
+  const std::string& added = entries.back();
   try {
     files::makeDirs(workspace::configDir(), 0700);
-    files::writeAtomic(historyFile(), content, 0600, files::Symlinks::follow);
+    std::string path = historyFile();
+    // Another view may have added lines since this one read the file: the
+    // line just run goes onto the file as it is now, not the list over it.
+    files::Lock lock(path, files::Lock::kChangeWait);
+    std::vector<std::string> stored = historyEntries(files::readIfExists(path).value_or(""));
+    if (!stored.empty() && stored.back() == added) return;
+    stored.push_back(added);
+    if (stored.size() > tui::kHistoryKept) {
+      stored.erase(stored.begin(), stored.end() - static_cast<std::ptrdiff_t>(tui::kHistoryKept));
+    }
+    files::writeAtomic(path, historyText(stored), 0600, files::Symlinks::follow);
   } catch (const std::exception&) {
     // The history is a convenience; the view goes on without it.
   }

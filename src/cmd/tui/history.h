@@ -12,9 +12,12 @@ std::string historyFile();
 // The stored lines, oldest first; empty when the file cannot be read.
 std::vector<std::string> loadHistory();
 
-// Writes the lines, one a line, atomically with mode 0600 in a folder of
-// mode 0700, leaving out every line that passes a token. A failure is
-// dropped: the view goes on without it.
+// Adds the newest of the view's entries, the line just run, to the lines
+// the file holds now (not twice in a row, the newest kHistoryKept kept),
+// under the file's lock, so that two views at once keep each other's lines.
+// Writes them one a line, atomically with mode 0600 in a folder of mode 0700,
+// leaving out every line that passes a token. A failure is dropped: the view
+// goes on without it.
 void saveHistory(const std::vector<std::string>& entries);
 
 }  // namespace vorn::cmd

@@ -72,13 +72,13 @@ std::unique_ptr<cli::Command> createCmd() {
       .run = [opts](cli::Command& cmd, const cli::Args& args) {
         const std::string& name = args[0];
         workspace::validName(name);
-        File file = File::load();
-        if (file.workspaces.count(name) > 0) {
-          throw Error(fmt::format("workspace {} exists already", text::quoted(name)));
-        }
-        file.workspaces[name] = workspace::Workspace{opts->server, opts->project, "", ""};
-        if (opts->use) file.current = name;
-        file.save();
+        File::change([&](File& file) {
+          if (file.workspaces.count(name) > 0) {
+            throw Error(fmt::format("workspace {} exists already", text::quoted(name)));
+          }
+          file.workspaces[name] = workspace::Workspace{opts->server, opts->project, "", ""};
+          if (opts->use) file.current = name;
+        });
         cmd.out() << fmt::format("Created workspace {}.{}\n", text::quoted(name),
                                  opts->use ? " It is active; sign in with: vornctl login" : "");
       },
@@ -96,10 +96,10 @@ std::unique_ptr<cli::Command> useCmd() {
       .args = cli::exactArgs(1),
       .run = [](cli::Command& cmd, const cli::Args& args) {
         const std::string& name = args[0];
-        File file = File::load();
-        if (file.workspaces.count(name) == 0) throw missing(name, true);
-        file.current = name;
-        file.save();
+        File::change([&](File& file) {
+          if (file.workspaces.count(name) == 0) throw missing(name, true);
+          file.current = name;
+        });
         cmd.out() << fmt::format("Now using workspace {}.\n", text::quoted(name));
       },
   });
@@ -130,12 +130,12 @@ std::unique_ptr<cli::Command> setCmd() {
       .args = cli::exactArgs(1),
       .run = [opts](cli::Command& cmd, const cli::Args& args) {
         const std::string& name = args[0];
-        File file = File::load();
-        auto found = file.workspaces.find(name);
-        if (found == file.workspaces.end()) throw missing(name, false);
-        if (cmd.flagChanged("project")) found->second.project = opts->project;
-        if (cmd.flagChanged("server")) found->second.server = opts->server;
-        file.save();
+        File::change([&](File& file) {
+          auto found = file.workspaces.find(name);
+          if (found == file.workspaces.end()) throw missing(name, false);
+          if (cmd.flagChanged("project")) found->second.project = opts->project;
+          if (cmd.flagChanged("server")) found->second.server = opts->server;
+        });
       },
   });
   cmd->flags().addText("project", 0, &opts->project, "", "Default project (empty clears it)");
@@ -158,10 +158,10 @@ std::unique_ptr<cli::Command> deleteCmd() {
       .run = [](cli::Command& cmd, const cli::Args& args) {
         const std::string& name = args[0];
         if (name == "default") throw Error("the default workspace cannot be deleted");
-        File file = File::load();
-        if (file.workspaces.erase(name) == 0) throw missing(name, false);
-        if (file.current == name) file.current.clear();
-        file.save();
+        File::change([&](File& file) {
+          if (file.workspaces.erase(name) == 0) throw missing(name, false);
+          if (file.current == name) file.current.clear();
+        });
         // A hand-edited file may hold a name the check refuses; no login
         // can have been stored for it.
         if (workspace::isValidName(name)) removeLogin(name);

@@ -13,8 +13,6 @@ namespace vorn::tui {
 
 namespace {
 
-constexpr size_t kHistoryKept = 200;
-
 const RE2& placeholderPattern() {
   static const RE2 pattern(R"(\b[A-Z][A-Z_]{2,}(=[A-Z_]+)?\b)");
   return pattern;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,12 @@ enum class EditResult { editing, submitted };
 // One key of the editor; "enter" submits the line unchanged.
 EditResult editKey(Model& m, const Key& k);
 
+// The history keeps its newest entries only.
+inline constexpr size_t kHistoryKept = 200;
+
 // Adds a line that was run to the history (trimmed, not twice in a row, the
-// newest 200 kept, never one that carries a token) and saves the history.
+// newest kHistoryKept kept, never one that carries a token) and saves the
+// history.
 void remember(Model& m, const std::string& line);
 
 }  // namespace vorn::tui

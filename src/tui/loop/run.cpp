@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/process.h"
+#include "base/write_all.h"
 #include "tui/loop/frame_pacer.h"
 #include "tui/loop/inbox.h"
 #include "tui/loop/input_reader.h"
@@ -27,12 +28,8 @@ namespace {
 constexpr std::chrono::milliseconds kFrameInterval{16};
 
 void writeTerminal(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw Error("write the terminal: " + std::string(::strerror(errno)));
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
+  WriteResult result = writeAll(fd, bytes, WriteErrors::giveBack);
+  if (result.error != 0) throw Error("write the terminal: " + std::string(::strerror(result.error)));
 }
 
 // Runs a child on the console and gives its end as an error, null after

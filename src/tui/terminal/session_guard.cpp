@@ -5,10 +5,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "base/error.h"
 #include "base/files.h"
+#include "base/write_all.h"
 
 namespace vorn::tui {
 
@@ -18,14 +18,8 @@ namespace {
 std::atomic<SessionGuard*> holder{nullptr};
 
 void writeBestEffort(int fd, const char* bytes) {
-  size_t left = std::strlen(bytes);
-  while (left > 0) {
-    ssize_t n = ::write(fd, bytes, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a console that is gone cannot be restored anyway
-    bytes += n;
-    left -= static_cast<size_t>(n);
-  }
+  // A console that is gone cannot be restored anyway.
+  writeAll(fd, bytes, WriteErrors::giveBack);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "cmd/root/build_settings.h"
 #include "support/cli_runner.h"
+#include "support/connect_proxy.h"
 #include "support/fake_platform.h"
+#include "support/test_tls.h"
 
 namespace vorn::cmd {
 namespace {
@@ -159,6 +162,30 @@ TEST_F(SignIn, TokenThatCannotBeStoredIsNamedWithoutLibraryTags) {
   auto result = cli_.run({"login", "--token", "\xff"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Error: save token: invalid UTF-8 byte at index 0: 0xFF\n");
+}
+
+TEST_F(SignIn, CommandsStartedAtOnceRenewAnExpiredSignInOnce) {
+  constexpr int kCommands = 10;
+  // The sign-in server answers through a proxy that ends TLS for the
+  // program's built-in sign-in host.
+  testing::TestTls tls{std::string(build::AuthDomain)};
+  testing::ConnectProxy proxy(fake_.port(), tls.server());
+  cli_.env("HTTPS_PROXY", proxy.url()).env("SSL_CERT_FILE", tls.caFile());
+  cli_.home().write(".config/vornctl/token.json",
+                    R"({"access_token": "old", "refresh_token": "r1", "expiry": "2001-01-01T00:00:00Z", "token_type": "Bearer"})");
+  // Refresh tokens are single-use: each renewal after the first is refused.
+  fake_.on("POST", "/oauth/v2/token")
+      .reply(200, R"({"access_token": "new", "refresh_token": "r2", "expires_in": 3600, "token_type": "Bearer"})")
+      .reply(400, R"({"error": "invalid_grant", "error_description": "refresh token already used"})");
+  fake_.on("GET", "/api/v1/projects").reply(200, "[]");
+
+  auto results = cli_.runTogether(std::vector<std::vector<std::string>>(kCommands, {"projects", "list"}));
+  for (const auto& result : results) EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(fake_.requests("POST", "/oauth/v2/token").size(), 1u);
+  auto listed = fake_.requests("GET", "/api/v1/projects");
+  EXPECT_EQ(listed.size(), static_cast<size_t>(kCommands));
+  for (const auto& request : listed) EXPECT_EQ(request.header("Authorization"), "Bearer new");
+  EXPECT_NE(cli_.home().read(".config/vornctl/token.json").find("\"refresh_token\": \"r2\""), std::string::npos);
 }
 
 TEST_F(SignIn, SignupNeedsAConsoleForThePassword) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/error.h"
@@ -44,24 +45,54 @@ TEST_F(History, LoadSplitsAtLineFeedsOnly) {
 }
 
 TEST_F(History, SaveWritesPrivatelyAndNeverATokenLine) {
-  saveHistory(
-      {"deployments list", "logs web --token secret1", "x --token=secret2", "x 'open --token=s3", "volumes ls web"});
+  // As the view saves: its whole list each time a line is run.
+  std::vector<std::string> entries;
+  for (const char* line :
+       {"deployments list", "logs web --token secret1", "x --token=secret2", "x 'open --token=s3", "volumes ls web"}) {
+    entries.push_back(line);
+    saveHistory(entries);
+  }
   EXPECT_EQ(dir_.read("home/.config/vornctl/tui-history"), "deployments list\nvolumes ls web\n");
   EXPECT_EQ(testing::fileMode(file()), 0600);
   EXPECT_EQ(testing::fileMode(dir_.file("home/.config/vornctl")), 0700);
 
-  saveHistory({"only"});
-  EXPECT_EQ(loadHistory(), std::vector<std::string>{"only"});
-  EXPECT_EQ(testing::fileMode(file()), 0600);
   // A pasted line feed stays inside its entry, also from one run to the next.
-  const std::vector<std::string> pasted{"secrets set CERT 'line 1\n\tline 2\n'", "last"};
-  saveHistory(pasted);
-  EXPECT_EQ(loadHistory(), pasted);
+  const std::string pasted = "secrets set CERT 'line 1\n\tline 2\n'";
+  entries.push_back(pasted);
+  saveHistory(entries);
+  EXPECT_EQ(loadHistory(), (std::vector<std::string>{"deployments list", "volumes ls web", pasted}));
+  EXPECT_EQ(testing::fileMode(file()), 0600);
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir_.file("home/.config/vornctl"))) {
     names.push_back(entry.path().filename().string());
   }
-  EXPECT_EQ(names, std::vector<std::string>{"tui-history"}) << "no temporary file is left behind";
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"tui-history", "tui-history.lock"})) << "no temporary file is left behind";
+}
+
+TEST_F(History, SaveAddsTheLineRunToWhatTheFileHoldsNow) {
+  std::string full;
+  std::vector<std::string> fullKept;
+  for (int i = 0; i < 200; ++i) {
+    full += "line " + std::to_string(i) + "\n";
+    if (i > 0) fullKept.push_back("line " + std::to_string(i));
+  }
+  fullKept.push_back("new");
+  struct Case {
+    std::string name;
+    std::string stored;                // the file when the view saves
+    std::vector<std::string> entries;  // the view's list, the line just run last
+    std::vector<std::string> after;
+  } cases[] = {
+      {"another view added a line since this one loaded", "a\nx\n", {"a", "y"}, {"a", "x", "y"}},
+      {"another view ran the same line last", "a\ny\n", {"a", "y"}, {"a", "y"}},
+      {"a full file drops its oldest", full, {"line 199", "new"}, fullKept},
+  };
+  for (const auto& c : cases) {
+    dir_.write("home/.config/vornctl/tui-history", c.stored);
+    saveHistory(c.entries);
+    EXPECT_EQ(loadHistory(), c.after) << c.name;
+  }
 }
 
 TEST_F(History, FailuresAreQuiet) {

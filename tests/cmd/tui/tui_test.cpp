@@ -99,8 +99,8 @@ TEST_F(ViewStart, TuiCommandHandsTheViewItsServices) {
   EXPECT_EQ(stored.org, "z2");
   EXPECT_EQ(stored.orgName, "Beta");
 
-  opt_.saveHistory({"a", "b --token x"});
-  EXPECT_EQ(dir_.read("config/tui-history"), "a\n");
+  opt_.saveHistory({"deployments list", "logs web", "a"});
+  EXPECT_EQ(dir_.read("config/tui-history"), "deployments list\nlogs web\na\n");
 }
 
 TEST_F(ViewStart, TablesReadThroughTheClientThatTheOrganisationSwitchChanges) {

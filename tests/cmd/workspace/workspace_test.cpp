@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+
 #include "support/cli_runner.h"
 
 namespace vorn::cmd {
@@ -119,6 +122,41 @@ TEST_F(WorkspaceCommands, HandEditedNameCannotReachOutsideTokens) {
   EXPECT_EQ(cli_.home().read(".config/victim.json"), "keep me");
   EXPECT_EQ(cli_.home().read(".config/vornctl/token.json"), "{}");
   expectOk({"workspace", "list"}, "   NAME     PROJECT  SERVER  LOGIN\n*  default  -        -       yes\n");
+}
+
+TEST_F(WorkspaceCommands, CommandsRunAtOnceKeepEachOthersChanges) {
+  constexpr int kCreates = 30;
+  cli_.home().write(".config/vornctl/workspaces.json",
+                    R"({"workspaces": {"acme": {"org": "z1", "org_name": "Acme"}, "shop": {}}})");
+  std::vector<std::vector<std::string>> runs;
+  std::map<std::string, std::string> projects = {{"acme", "-"}, {"default", "-"}, {"shop", "kept"}};
+  for (int i = 0; i < kCreates; ++i) {
+    std::string n = std::to_string(i);
+    runs.push_back({"workspace", "create", "w" + n, "--project", "p" + n});
+    projects["w" + n] = "p" + n;
+  }
+  // Changes of existing workspaces among them are not lost either; the
+  // organisation switch back to the login's own needs no request.
+  runs.push_back({"workspace", "set", "shop", "--project", "kept"});
+  runs.push_back({"orgs", "switch", "-", "--workspace", "acme"});
+  cli_.env("VORN_TOKEN", "t");
+  for (const auto& result : cli_.runTogether(runs)) EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(cli_.home().read(".config/vornctl/workspaces.json").find("z1"), std::string::npos);
+
+  auto list = run({"workspace", "list"});
+  std::map<std::string, std::string> listed;
+  std::istringstream rows(list.out);
+  std::string row;
+  std::getline(rows, row);  // the header
+  while (std::getline(rows, row)) {
+    std::istringstream cells(row);
+    std::string name, project;
+    cells >> name;
+    if (name == "*") cells >> name;  // the active one
+    cells >> project;
+    listed[name] = project;
+  }
+  EXPECT_EQ(listed, projects) << list.out;
 }
 
 }  // namespace
