@@ -49,15 +49,23 @@ std::string paletteHint(const Model& m) {
 // and the key help, in this order of precedence.
 Lines render(const Model& m) {
   Lines top{header(m), ""};
-  if (m.showActivity) return stack(top, viewActivity(m), {"", styled(Style::dim, "any key closes")}, m.height);
-  if (m.showHelp) return stack(top, helpOverlay(), {styled(Style::dim, "any key closes")}, m.height);
-  if (m.orgs.open) {
-    return stack(top, viewOrgs(m), footer(m, {styled(Style::dim, "↑/↓ select · enter switch · esc close")}), m.height);
+  if (m.showActivity) {
+    return stack(top, viewActivity(m), {"", styled(Style::dim, "any key closes")}, m.height, BodyKept::first);
   }
-  if (m.pal.open) return stack(top, viewPalette(m), footer(m, {styled(Style::dim, paletteHint(m))}), m.height);
+  if (m.showHelp) return stack(top, helpOverlay(), {styled(Style::dim, "any key closes")}, m.height, BodyKept::first);
+  if (m.orgs.open) {
+    return stack(top, viewOrgs(m), footer(m, {styled(Style::dim, "↑/↓ select · enter switch · esc close")}), m.height,
+                 BodyKept::first);
+  }
+  if (m.pal.open) {
+    return stack(top, viewPalette(m), footer(m, {styled(Style::dim, paletteHint(m))}), m.height, BodyKept::first);
+  }
   top.push_back(tabRow(m));
   top.emplace_back();
-  return stack(top, body(m), footer(m, keyHelp(m)), m.height);
+  // The app screen's summary goes before the newest log lines under it,
+  // and a list's first rows before the selected one.
+  const BodyKept kept = currentView(m) != nullptr ? renderViewKept(m) : BodyKept::last;
+  return stack(top, body(m), footer(m, keyHelp(m)), m.height, kept);
 }
 
 }  // namespace
