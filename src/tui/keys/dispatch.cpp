@@ -14,12 +14,24 @@ namespace vorn::tui {
 
 namespace {
 
+// Text copied from a terminal or an editor often ends in a line end, which
+// would stay in a one-line field as a visible "\r" or "\n".
+Key withoutTrailingLineEnds(const Key& k) {
+  Key trimmed = k;
+  while (!trimmed.text.empty() && (trimmed.text.back() == '\r' || trimmed.text.back() == '\n')) {
+    trimmed.text.pop_back();
+  }
+  return trimmed;
+}
+
 // A paste is text for the prompts and the editor, and never a key press:
 // nowhere else is it taken, so pasted letters answer no question and run
 // no key's command.
-Cmd pasteKey(Model& m, const Key& k) {
+Cmd pasteKey(Model& m, const Key& pasted) {
   const bool overlay = m.confirm != Question::none || m.showHelp || m.showActivity;
   if (overlay || m.orgs.open) return {};
+  const Key k = withoutTrailingLineEnds(pasted);
+  if (k.text.empty()) return {};
   if (m.log.searching) return searchKey(m, k);
   if (m.pal.open) return paletteKey(m, k);
   if (m.filtering) return filterKey(m, k);
@@ -30,6 +42,9 @@ Cmd pasteKey(Model& m, const Key& k) {
 
 Cmd key(Model& m, const Key& k) {
   if (k.paste) return pasteKey(m, k);
+  const KeyTable& table = keyTable(m.screen);
+  const std::string name = k.name();
+  if (const KeyBinding* binding = findKey(table.everyMode, m, name)) return binding->run(m, k);
   if (m.confirm != Question::none) return confirmKey(m, k);
   if (m.showHelp || m.showActivity) {
     m.showHelp = false;
@@ -40,8 +55,6 @@ Cmd key(Model& m, const Key& k) {
   if (m.orgs.open) return orgKey(m, k);
   if (m.pal.open) return paletteKey(m, k);
   if (m.filtering) return filterKey(m, k);
-  const KeyTable& table = keyTable(m.screen);
-  const std::string name = k.name();
   if (const KeyBinding* binding = findKey(table.tabRow, m, name)) return binding->run(m, k);
   if (std::optional<Cmd> cmd = viewKey(m, k)) return std::move(*cmd);
   if (const KeyBinding* binding = findKey(table.everyday, m, name)) return binding->run(m, k);

@@ -97,6 +97,8 @@ Cmd quit(Model& m, const Key&) {
   return Quit{};
 }
 
+Cmd suspend(Model&, const Key&) { return Suspend{}; }
+
 }  // namespace
 
 std::vector<KeyBinding> tabRowKeys(Screen screen) {
@@ -135,5 +137,7 @@ std::vector<KeyBinding> everydayKeys(Screen screen) {
       {{"!"}, openEditor, {}, {"!", "type any vornctl command"}},
   };
 }
+
+std::vector<KeyBinding> everyModeKeys() { return {{{"ctrl+z"}, suspend}}; }
 
 }  // namespace vorn::tui

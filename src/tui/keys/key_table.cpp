@@ -11,9 +11,9 @@ namespace vorn::tui {
 
 const KeyTable& keyTable(Screen screen) {
   static const KeyTable tables[] = {
-      {tabRowKeys(Screen::projects), projectsScreenKeys(), everydayKeys(Screen::projects)},
-      {tabRowKeys(Screen::apps), appsScreenKeys(), everydayKeys(Screen::apps)},
-      {tabRowKeys(Screen::app), appScreenKeys(), everydayKeys(Screen::app)},
+      {everyModeKeys(), tabRowKeys(Screen::projects), projectsScreenKeys(), everydayKeys(Screen::projects)},
+      {everyModeKeys(), tabRowKeys(Screen::apps), appsScreenKeys(), everydayKeys(Screen::apps)},
+      {everyModeKeys(), tabRowKeys(Screen::app), appScreenKeys(), everydayKeys(Screen::app)},
   };
   return tables[static_cast<int>(screen)];
 }
@@ -21,7 +21,7 @@ const KeyTable& keyTable(Screen screen) {
 bool KeyBinding::has(std::string_view name) const { return std::find(keys.begin(), keys.end(), name) != keys.end(); }
 
 const KeyBinding* KeyTable::listing(std::string_view name) const {
-  for (const std::vector<KeyBinding>* bindings : {&tabRow, &own, &everyday}) {
+  for (const std::vector<KeyBinding>* bindings : {&everyMode, &tabRow, &own, &everyday}) {
     for (const KeyBinding& binding : *bindings) {
       if (binding.has(name)) return &binding;
     }

@@ -9,8 +9,9 @@
 // The keys of each screen in one table, which the dispatch, the hint lines
 // under the body and the "?" overlay all read. Typing into the filter, the
 // log search, the palette and the line editor, the y/n question, the
-// overlays and the organisation picker are modes that take every key and
-// are not in it; nor are a data view's actions, which are its own table.
+// overlays and the organisation picker are modes that take every key but
+// those of everyMode and are not in it; nor are a data view's actions,
+// which are its own table.
 namespace vorn::tui {
 
 // Where a screen key works: on every tab of the screen, or on its first only.
@@ -44,10 +45,12 @@ struct KeyBinding {
   bool worksOn(const Model& m) const { return tabs == Tabs::every || m.tab == 0; }
 };
 
-// The keys of one screen. The tab row is offered a key before the current
-// data view's actions, the rest after them; the screen's own keys make the
-// first hint line on its built-in tabs, the everyday keys the second.
+// The keys of one screen. The keys of every mode are offered a key before
+// any mode, the tab row before the current data view's actions, the rest
+// after them; the screen's own keys make the first hint line on its
+// built-in tabs, the everyday keys the second.
 struct KeyTable {
+  std::vector<KeyBinding> everyMode;
   std::vector<KeyBinding> tabRow;
   std::vector<KeyBinding> own;
   std::vector<KeyBinding> everyday;

@@ -98,7 +98,7 @@ std::string commands(const Cmd& cmd) {
 std::vector<const KeyBinding*> bindingsOf(Screen screen) {
   const KeyTable& table = keyTable(screen);
   std::vector<const KeyBinding*> all;
-  for (const std::vector<KeyBinding>* part : {&table.tabRow, &table.own, &table.everyday}) {
+  for (const std::vector<KeyBinding>* part : {&table.everyMode, &table.tabRow, &table.own, &table.everyday}) {
     for (const KeyBinding& binding : *part) all.push_back(&binding);
   }
   return all;
