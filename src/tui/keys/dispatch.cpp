@@ -9,6 +9,7 @@
 #include "tui/keys/search.h"
 #include "tui/keys/view_actions.h"
 #include "tui/state/chars.h"
+#include "tui/state/mode.h"
 
 namespace vorn::tui {
 
@@ -28,14 +29,41 @@ Key withoutTrailingLineEnds(const Key& k) {
 // nowhere else is it taken, so pasted letters answer no question and run
 // no key's command.
 Cmd pasteKey(Model& m, const Key& pasted) {
-  const bool overlay = m.confirm != Question::none || m.showHelp || m.showActivity;
-  if (overlay || m.orgs.open) return {};
   const Key k = withoutTrailingLineEnds(pasted);
   if (k.text.empty()) return {};
-  if (m.log.searching) return searchKey(m, k);
-  if (m.pal.open) return paletteKey(m, k);
-  if (m.filtering) return filterKey(m, k);
-  return {};
+  switch (activeMode(m)) {
+    case Mode::logSearch:
+      return searchKey(m, k);
+    case Mode::palette:
+      return paletteKey(m, k);
+    case Mode::filter:
+      return filterKey(m, k);
+    default:
+      return {};
+  }
+}
+
+// The mode that takes keys now takes this one; nothing in the normal mode.
+std::optional<Cmd> modeKey(Model& m, const Key& k) {
+  switch (activeMode(m)) {
+    case Mode::question:
+      return confirmKey(m, k);
+    case Mode::overlay:
+      m.showHelp = false;
+      m.showActivity = false;
+      return Cmd{};
+    case Mode::logSearch:
+      return searchKey(m, k);
+    case Mode::orgPicker:
+      return orgKey(m, k);
+    case Mode::palette:
+      return paletteKey(m, k);
+    case Mode::filter:
+      return filterKey(m, k);
+    case Mode::normal:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -45,16 +73,7 @@ Cmd key(Model& m, const Key& k) {
   const KeyTable& table = keyTable(m.screen);
   const std::string name = k.name();
   if (const KeyBinding* binding = findKey(table.everyMode, m, name)) return binding->run(m, k);
-  if (m.confirm != Question::none) return confirmKey(m, k);
-  if (m.showHelp || m.showActivity) {
-    m.showHelp = false;
-    m.showActivity = false;
-    return {};
-  }
-  if (m.log.searching) return searchKey(m, k);
-  if (m.orgs.open) return orgKey(m, k);
-  if (m.pal.open) return paletteKey(m, k);
-  if (m.filtering) return filterKey(m, k);
+  if (std::optional<Cmd> cmd = modeKey(m, k)) return std::move(*cmd);
   if (const KeyBinding* binding = findKey(table.tabRow, m, name)) return binding->run(m, k);
   if (std::optional<Cmd> cmd = viewKey(m, k)) return std::move(*cmd);
   if (const KeyBinding* binding = findKey(table.everyday, m, name)) return binding->run(m, k);

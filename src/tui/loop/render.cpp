@@ -7,6 +7,7 @@
 #include "tui/draw/status_line.h"
 #include "tui/draw/style.h"
 #include "tui/draw/tab_row.h"
+#include "tui/state/mode.h"
 #include "tui/state/visible.h"
 #include "tui/views/activity_view.h"
 #include "tui/views/app_view.h"
@@ -46,19 +47,23 @@ std::string paletteHint(const Model& m) {
 }
 
 // The overlays keep the header and take the place of the tab row, the body
-// and the key help, in this order of precedence.
+// and the key help, in this order of precedence; the question and the
+// prompts show in the status line of whatever is drawn.
 Lines render(const Model& m) {
   Lines top{header(m), ""};
-  if (m.showActivity) {
-    return stack(top, viewActivity(m), {"", styled(Style::dim, "any key closes")}, m.height, BodyKept::first);
-  }
-  if (m.showHelp) return stack(top, helpOverlay(), {styled(Style::dim, "any key closes")}, m.height, BodyKept::first);
-  if (m.orgs.open) {
-    return stack(top, viewOrgs(m), footer(m, {styled(Style::dim, "↑/↓ select · enter switch · esc close")}), m.height,
-                 BodyKept::first);
-  }
-  if (m.pal.open) {
-    return stack(top, viewPalette(m), footer(m, {styled(Style::dim, paletteHint(m))}), m.height, BodyKept::first);
+  switch (activeMode(m, {Mode::question, Mode::logSearch, Mode::filter})) {
+    case Mode::overlay:
+      if (m.showActivity) {
+        return stack(top, viewActivity(m), {"", styled(Style::dim, "any key closes")}, m.height, BodyKept::first);
+      }
+      return stack(top, helpOverlay(), {styled(Style::dim, "any key closes")}, m.height, BodyKept::first);
+    case Mode::orgPicker:
+      return stack(top, viewOrgs(m), footer(m, {styled(Style::dim, "↑/↓ select · enter switch · esc close")}), m.height,
+                   BodyKept::first);
+    case Mode::palette:
+      return stack(top, viewPalette(m), footer(m, {styled(Style::dim, paletteHint(m))}), m.height, BodyKept::first);
+    default:
+      break;
   }
   top.push_back(tabRow(m));
   top.emplace_back();
