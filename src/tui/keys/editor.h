@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "tui/keys/key_table.h"
 #include "tui/state/model.h"
 #include "tui/state/palette_state.h"
 
@@ -28,10 +29,9 @@ void deleteWord(Palette& p);
 // line has none.
 bool selectPlaceholder(Palette& p, int from);
 
-enum class EditResult { editing, submitted };
-
-// One key of the editor; "enter" submits the line unchanged.
-EditResult editKey(Model& m, const Key& k);
+// The keys of the editor: the caret, the placeholders, the history and
+// deleting; "enter" runs the line, "esc" goes back to the command list.
+ModeTable editorKeys();
 
 // Adds a line that was run to the history (trimmed, not twice in a row, the
 // newest 200 kept, never one that carries a token) and saves the history.

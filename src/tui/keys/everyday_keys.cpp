@@ -97,7 +97,13 @@ Cmd quit(Model& m, const Key&) {
   return Quit{};
 }
 
-Cmd suspend(Model&, const Key&) { return Suspend{}; }
+Cmd suspendView(Model&, const Key&) { return Suspend{}; }
+
+Cmd closeOverlays(Model& m, const Key&) {
+  m.showHelp = false;
+  m.showActivity = false;
+  return {};
+}
 
 }  // namespace
 
@@ -138,6 +144,8 @@ std::vector<KeyBinding> everydayKeys(Screen screen) {
   };
 }
 
-std::vector<KeyBinding> everyModeKeys() { return {{{"ctrl+z"}, suspend}}; }
+std::vector<KeyBinding> everyModeKeys() { return {{{"ctrl+z"}, suspendView}}; }
+
+ModeTable overlayKeys() { return {.other = closeOverlays}; }
 
 }  // namespace vorn::tui

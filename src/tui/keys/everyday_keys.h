@@ -15,5 +15,8 @@ std::vector<KeyBinding> everydayKeys(Screen screen);
 // The keys that no mode keeps from the view: "ctrl+z" stops it, as a stop
 // from the terminal would if the console were not raw.
 std::vector<KeyBinding> everyModeKeys();
+// The help and the activity overlays: any key closes them and does nothing
+// else.
+ModeTable overlayKeys();
 
 }  // namespace vorn::tui

@@ -4,8 +4,8 @@
 
 #include <iterator>
 
+#include "tui/keys/app_console.h"
 #include "tui/keys/dispatch.h"
-#include "tui/keys/org_picker.h"
 #include "tui/loop/mouse.h"
 #include "tui/state/data_views.h"
 #include "tui/state/files.h"
