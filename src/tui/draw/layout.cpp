@@ -73,10 +73,17 @@ int listOffset(const Model& m) {
   return windowStart(m.cursor, listLen(m), listRoom(m));
 }
 
-Lines stack(Lines top, Lines body, Lines bottom, int height) {
+Lines stack(Lines top, Lines body, Lines bottom, int height, BodyKept kept) {
   if (height > 0) {
     int bodyRows = std::max(1, height - static_cast<int>(top.size() + bottom.size()));
-    if (static_cast<int>(body.size()) > bodyRows) body.resize(static_cast<size_t>(bodyRows));
+    if (static_cast<int>(body.size()) > bodyRows) {
+      const size_t given = body.size() - static_cast<size_t>(bodyRows);
+      if (kept == BodyKept::last) {
+        body.erase(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(given));
+      } else {
+        body.resize(static_cast<size_t>(bodyRows));
+      }
+    }
   }
   Lines frame = std::move(top);
   frame.insert(frame.end(), std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));

@@ -43,10 +43,14 @@ int windowStart(int cursor, int count, int rows);
 // apps); a click on the n-th drawn row means row listOffset + n.
 int listOffset(const Model& m);
 
-// The blocks one under the other within height rows. The body gives up its
-// last rows first, down to one; then rows go from the end, so the key help
-// goes before the status line above it. A height of 0 or less limits
-// nothing.
-Lines stack(Lines top, Lines body, Lines bottom, int height);
+// Which rows a body keeps when the screen is too low for all of them: a
+// text read from its start keeps its first rows; a window whose newest or
+// selected row is drawn last (the log window, a list) keeps its last.
+enum class BodyKept { first, last };
+
+// The blocks one under the other within height rows. The body gives up rows
+// first, down to one; then rows go from the end, so the key help goes
+// before the status line above it. A height of 0 or less limits nothing.
+Lines stack(Lines top, Lines body, Lines bottom, int height, BodyKept kept);
 
 }  // namespace vorn::tui

@@ -4,9 +4,8 @@
 
 #include <algorithm>
 
-#include "tui/keys/activity.h"
+#include "tui/keys/app_console.h"
 #include "tui/keys/editor.h"
-#include "tui/keys/org_picker.h"
 #include "tui/keys/view_actions.h"
 #include "tui/state/follow.h"
 #include "tui/state/loads.h"
@@ -113,30 +112,6 @@ std::vector<KeyBinding> appScreenKeys() {
       {{"o"}, openAddress, {"o open"}, {"o", "open in browser"}},
       {{"a"}, toggleAutoRefresh, {.made = autoRefreshHint}, {"a", "auto refresh on/off"}},
   };
-}
-
-Cmd confirmKey(Model& m, const Key& k) {
-  const Question question = std::exchange(m.confirm, Question::none);
-  std::vector<std::string> words = std::exchange(m.pending, {});
-  if (k.name() != "y") {
-    m.notice = "Cancelled";
-    return {};
-  }
-  m.notice.clear();
-  switch (question) {
-    case Question::run:
-      record(m, words);
-      return runArgs(m, words);
-    case Question::console:
-      m.loading = true;
-      return enableExec(m);
-    case Question::restart:
-      m.loading = true;
-      return restart(m);
-    case Question::none:
-      break;
-  }
-  return {};
 }
 
 std::string nextRange(const Model& m) {

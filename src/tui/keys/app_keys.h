@@ -10,8 +10,6 @@ namespace vorn::tui {
 
 // The own keys of the app screen.
 std::vector<KeyBinding> appScreenKeys();
-// Answers the question that waits; only "y" confirms.
-Cmd confirmKey(Model& m, const Key& k);
 
 std::string nextRange(const Model& m);
 // Replicas met in the loaded log lines, in order of appearance.

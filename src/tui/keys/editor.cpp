@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "tui/keys/palette.h"
 #include "tui/keys/token_lines.h"
 #include "tui/state/chars.h"
 
@@ -157,44 +158,92 @@ bool selectPlaceholder(Palette& p, int from) {
   return true;
 }
 
-EditResult editKey(Model& m, const Key& k) {
-  Palette& p = m.pal;
-  if (k.paste) {
-    insert(p, k.text);
-    return EditResult::editing;
-  }
-  const std::string name = k.name();
-  if (name == "enter") return EditResult::submitted;
-  if (name == "esc") {
-    p.editing = false;
-  } else if (name == "tab") {
-    selectPlaceholder(p, p.pos);
-  } else if (name == "left" || name == "ctrl+b") {
-    moveTo(p, p.pos - 1);
-  } else if (name == "right" || name == "ctrl+f") {
-    moveTo(p, p.pos + 1);
-  } else if (name == "home" || name == "ctrl+a") {
-    moveTo(p, 0);
-  } else if (name == "end" || name == "ctrl+e") {
-    moveTo(p, length(characters(p.line)));
-  } else if (name == "backspace") {
-    deleteBack(p);
-  } else if (name == "delete" || name == "ctrl+d") {
-    deleteForward(p);
-  } else if (name == "ctrl+w") {
-    deleteWord(p);
-  } else if (name == "ctrl+u") {
-    p.line.clear();
-    p.pos = 0;
-    clearSel(p);
-  } else if (name == "up") {
-    historyBack(m);
-  } else if (name == "down") {
-    historyForward(m);
-  } else if (!k.text.empty()) {
-    insert(p, k.text);
-  }
-  return EditResult::editing;
+namespace {
+
+Cmd caretLeft(Model& m, const Key&) {
+  moveTo(m.pal, m.pal.pos - 1);
+  return {};
+}
+
+Cmd caretRight(Model& m, const Key&) {
+  moveTo(m.pal, m.pal.pos + 1);
+  return {};
+}
+
+Cmd caretHome(Model& m, const Key&) {
+  moveTo(m.pal, 0);
+  return {};
+}
+
+Cmd caretEnd(Model& m, const Key&) {
+  moveTo(m.pal, length(characters(m.pal.line)));
+  return {};
+}
+
+Cmd nextPart(Model& m, const Key&) {
+  selectPlaceholder(m.pal, m.pal.pos);
+  return {};
+}
+
+Cmd olderEntry(Model& m, const Key&) {
+  historyBack(m);
+  return {};
+}
+
+Cmd newerEntry(Model& m, const Key&) {
+  historyForward(m);
+  return {};
+}
+
+Cmd clearLine(Model& m, const Key&) {
+  m.pal.line.clear();
+  m.pal.pos = 0;
+  clearSel(m.pal);
+  return {};
+}
+
+Cmd backToList(Model& m, const Key&) {
+  m.pal.editing = false;
+  return {};
+}
+
+Cmd eraseBack(Model& m, const Key&) {
+  deleteBack(m.pal);
+  return {};
+}
+
+Cmd eraseForward(Model& m, const Key&) {
+  deleteForward(m.pal);
+  return {};
+}
+
+Cmd eraseWord(Model& m, const Key&) {
+  deleteWord(m.pal);
+  return {};
+}
+
+Cmd typeIntoLine(Model& m, const Key& k) {
+  if (!k.text.empty()) insert(m.pal, k.text);
+  return {};
+}
+
+}  // namespace
+
+ModeTable editorKeys() {
+  return {.keys = {{{"left", "ctrl+b"}, caretLeft, {"←/→ move"}},
+                   {{"right", "ctrl+f"}, caretRight},
+                   {{"tab"}, nextPart, {"tab next part"}},
+                   {{"up"}, olderEntry, {"↑/↓ history"}},
+                   {{"down"}, newerEntry},
+                   {{"ctrl+u"}, clearLine, {"ctrl+u clear"}},
+                   {{"enter"}, runEditedLine, {"enter run"}},
+                   {{"esc"}, backToList, {"esc back"}},
+                   {{"home", "ctrl+a"}, caretHome},
+                   {{"end", "ctrl+e"}, caretEnd},
+                   {{"backspace"}, eraseBack},
+                   {{"delete", "ctrl+d"}, eraseForward},
+                   {{"ctrl+w"}, eraseWord}},
+          .typed = typeIntoLine};
 }
 
 void remember(Model& m, const std::string& line) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "tui/keys/key_table.h"
 #include "tui/state/model.h"
 #include "tui/state/palette_state.h"
 
@@ -29,10 +30,9 @@ void deleteWord(Palette& p);
 // line has none.
 bool selectPlaceholder(Palette& p, int from);
 
-enum class EditResult { editing, submitted };
-
-// One key of the editor; "enter" submits the line unchanged.
-EditResult editKey(Model& m, const Key& k);
+// The keys of the editor: the caret, the placeholders, the history and
+// deleting; "enter" runs the line, "esc" goes back to the command list.
+ModeTable editorKeys();
 
 // The history keeps its newest entries only.
 inline constexpr size_t kHistoryKept = 200;

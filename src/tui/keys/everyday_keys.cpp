@@ -97,6 +97,14 @@ Cmd quit(Model& m, const Key&) {
   return Quit{};
 }
 
+Cmd suspendView(Model&, const Key&) { return Suspend{}; }
+
+Cmd closeOverlays(Model& m, const Key&) {
+  m.showHelp = false;
+  m.showActivity = false;
+  return {};
+}
+
 }  // namespace
 
 std::vector<KeyBinding> tabRowKeys(Screen screen) {
@@ -135,5 +143,9 @@ std::vector<KeyBinding> everydayKeys(Screen screen) {
       {{"!"}, openEditor, {}, {"!", "type any vornctl command"}},
   };
 }
+
+std::vector<KeyBinding> everyModeKeys() { return {{{"ctrl+z"}, suspendView}}; }
+
+ModeTable overlayKeys() { return {.other = closeOverlays}; }
 
 }  // namespace vorn::tui

@@ -12,5 +12,11 @@ std::vector<KeyBinding> tabRowKeys(Screen screen);
 // The keys that mean the same on every screen. The app screen scrolls
 // rather than selects and leaves "h" and "left" to its tab row.
 std::vector<KeyBinding> everydayKeys(Screen screen);
+// The keys that no mode keeps from the view: "ctrl+z" stops it, as a stop
+// from the terminal would if the console were not raw.
+std::vector<KeyBinding> everyModeKeys();
+// The help and the activity overlays: any key closes them and does nothing
+// else.
+ModeTable overlayKeys();
 
 }  // namespace vorn::tui

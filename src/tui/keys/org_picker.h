@@ -3,18 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "tui/keys/key_table.h"
 #include "tui/state/model.h"
 
-// The organisation picker and the app console.
+// The organisation picker.
 namespace vorn::tui {
 
 Cmd loadOrgs(Model& m);
-// Every key while the picker is open.
-Cmd orgKey(Model& m, const Key& k);
 Cmd switchOrg(Model& m, const client::MyOrg& org);
-// Turns console access on for the open app.
-Cmd enableExec(Model& m);
-// Opens a console on the open app with the terminal handed over.
-Cmd console(Model& m);
+// The keys while the picker is open.
+ModeTable orgPickerKeys();
 
 }  // namespace vorn::tui

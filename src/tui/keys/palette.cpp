@@ -27,33 +27,51 @@ std::optional<std::string> placeholderValue(const Model& m, const Command& c, co
 
 void setError(Model& m, std::string message) { m.err = std::make_shared<Error>(std::move(message)); }
 
-Cmd listKey(Model& m, const Key& k) {
-  Palette& p = m.pal;
-  const int64_t n = static_cast<int64_t>(paletteCommands(m).size());
-  const std::string name = k.paste ? std::string() : k.name();
-  if (name == "up" || name == "down") {
-    p.cursor = std::clamp<int64_t>(p.cursor + (name == "up" ? -1 : 1), 0, std::max<int64_t>(n - 1, 0));
-  } else if (name == "esc" || name == "ctrl+c") {
-    p = Palette{};
-  } else if (name == "tab" || name == "enter") {
-    if (n == 0) return {};
-    std::vector<Command> shown = paletteCommands(m);
-    std::string filter = p.filter;
-    p = editLine(prefill(m, shown[static_cast<size_t>(std::clamp<int64_t>(p.cursor, 0, n - 1))]));
-    p.filter = std::move(filter);
-  } else if (name == "backspace") {
-    std::vector<std::string> chars = characters(p.filter);
-    if (chars.empty()) return {};
-    p.filter = joinCharacters(chars, 0, chars.size() - 1);
-    p.cursor = 0;
-  } else if (!k.text.empty()) {
-    p.filter += k.text;
-    p.cursor = 0;
-  }
+int64_t commandCount(const Model& m) { return static_cast<int64_t>(paletteCommands(m).size()); }
+
+Cmd moveHighlight(Model& m, int64_t step) {
+  m.pal.cursor = std::clamp<int64_t>(m.pal.cursor + step, 0, std::max<int64_t>(commandCount(m) - 1, 0));
   return {};
 }
 
-Cmd runLine(Model& m) {
+Cmd previousCommand(Model& m, const Key&) { return moveHighlight(m, -1); }
+Cmd nextCommand(Model& m, const Key&) { return moveHighlight(m, 1); }
+
+Cmd closePalette(Model& m, const Key&) {
+  m.pal = Palette{};
+  return {};
+}
+
+Cmd editChosen(Model& m, const Key&) {
+  Palette& p = m.pal;
+  const int64_t n = commandCount(m);
+  if (n == 0) return {};
+  std::vector<Command> shown = paletteCommands(m);
+  std::string filter = p.filter;
+  p = editLine(prefill(m, shown[static_cast<size_t>(std::clamp<int64_t>(p.cursor, 0, n - 1))]));
+  p.filter = std::move(filter);
+  return {};
+}
+
+Cmd erasePaletteFilterCharacter(Model& m, const Key&) {
+  Palette& p = m.pal;
+  std::vector<std::string> chars = characters(p.filter);
+  if (chars.empty()) return {};
+  p.filter = joinCharacters(chars, 0, chars.size() - 1);
+  p.cursor = 0;
+  return {};
+}
+
+Cmd typeIntoPalette(Model& m, const Key& k) {
+  if (k.text.empty()) return {};
+  m.pal.filter += k.text;
+  m.pal.cursor = 0;
+  return {};
+}
+
+}  // namespace
+
+Cmd runEditedLine(Model& m, const Key&) {
   const std::string line = m.pal.line;
   std::vector<std::string> args;
   try {
@@ -73,8 +91,6 @@ Cmd runLine(Model& m) {
   record(m, args);
   return runArgs(m, args);
 }
-
-}  // namespace
 
 std::vector<Command> paletteCommands(const Model& m) {
   if (m.pal.filter.empty()) return m.opt.commands;
@@ -129,10 +145,14 @@ std::string hint(const Model& m) {
   return "";
 }
 
-Cmd paletteKey(Model& m, const Key& k) {
-  if (!m.pal.editing) return listKey(m, k);
-  if (editKey(m, k) == EditResult::editing) return {};
-  return runLine(m);
+ModeTable paletteListKeys() {
+  return {.keys = {{{"up"}, previousCommand, {"↑/↓ select"}},
+                   {{"down"}, nextCommand},
+                   {{"tab", "enter"}, editChosen, {"enter edit"}},
+                   {{"esc", "ctrl+c"}, closePalette, {"esc close"}},
+                   {{"backspace"}, erasePaletteFilterCharacter}},
+          .typed = typeIntoPalette,
+          .typing = {"type to search"}};
 }
 
 }  // namespace vorn::tui

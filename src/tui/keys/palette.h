@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tui/keys/key_table.h"
 #include "tui/state/model.h"
 
 // The command palette: the list of vornctl commands, filtered as the user
@@ -19,7 +20,10 @@ std::optional<client::Deployment> current(const Model& m);
 std::string prefill(const Model& m, const Command& c);
 // "usage: …" of the command the edited line runs; empty when none matches.
 std::string hint(const Model& m);
-// Every key while the palette or the line editor is open.
-Cmd paletteKey(Model& m, const Key& k);
+// The keys of the palette's command list.
+ModeTable paletteListKeys();
+// Runs the edited line and closes the palette; a line that cannot run stays
+// for mending, with the error in the status line.
+Cmd runEditedLine(Model& m, const Key& k);
 
 }  // namespace vorn::tui

@@ -11,27 +11,38 @@ namespace {
 
 constexpr int64_t kSearchLines = 500;
 
-}  // namespace
-
-Cmd searchKey(Model& m, const Key& k) {
-  const std::string name = k.paste ? std::string() : k.name();
-  if (name == "esc" || name == "ctrl+c") {
-    m.log.searching = false;
-    m.log.searchInput.clear();
-  } else if (name == "enter") {
-    m.log.searching = false;
-    std::string query = text::trimSpace(m.log.searchInput);
-    if (query.empty()) return {};
-    stopFollow(m);
-    m.loading = true;
-    return searchLogs(m, query);
-  } else if (name == "backspace") {
-    dropLastCharacter(m.log.searchInput);
-  } else {
-    m.log.searchInput += k.text;
-  }
+Cmd closeSearch(Model& m, const Key&) {
+  m.log.searching = false;
+  m.log.searchInput.clear();
   return {};
 }
+
+Cmd startSearch(Model& m, const Key&) {
+  m.log.searching = false;
+  std::string query = text::trimSpace(m.log.searchInput);
+  if (query.empty()) return {};
+  stopFollow(m);
+  m.loading = true;
+  return searchLogs(m, query);
+}
+
+Cmd eraseSearchCharacter(Model& m, const Key&) {
+  dropLastCharacter(m.log.searchInput);
+  return {};
+}
+
+Cmd typeIntoSearch(Model& m, const Key& k) {
+  m.log.searchInput += k.text;
+  return {};
+}
+
+}  // namespace
+
+ModeTable searchKeys() {
+  return {.keys = {{{"esc", "ctrl+c"}, closeSearch}, {{"enter"}, startSearch}, {{"backspace"}, eraseSearchCharacter}},
+          .typed = typeIntoSearch};
+}
+
 
 Cmd searchLogs(Model& m, const std::string& query) {
   return Task{[api = m.api, project = m.project.id, app = m.app.appName, query,

@@ -7,6 +7,8 @@
 #include "tui/draw/status_line.h"
 #include "tui/draw/style.h"
 #include "tui/draw/tab_row.h"
+#include "tui/keys/key_table.h"
+#include "tui/state/mode.h"
 #include "tui/state/visible.h"
 #include "tui/views/activity_view.h"
 #include "tui/views/app_view.h"
@@ -40,24 +42,34 @@ Lines footer(const Model& m, Lines hint) {
   return lines;
 }
 
-std::string paletteHint(const Model& m) {
-  return m.pal.editing ? "←/→ move · tab next part · ↑/↓ history · ctrl+u clear · enter run · esc back"
-                       : "type to search · ↑/↓ select · enter edit · esc close";
-}
+// The hint line under a mode's block, made from its key table.
+Lines modeHint(const Model& m, Mode mode) { return {styled(Style::dim, modeTable(m, mode)->hintLine(m))}; }
 
 // The overlays keep the header and take the place of the tab row, the body
-// and the key help, in this order of precedence.
+// and the key help, in this order of precedence; the question and the
+// prompts show in the status line of whatever is drawn.
 Lines render(const Model& m) {
   Lines top{header(m), ""};
-  if (m.showActivity) return stack(top, viewActivity(m), {"", styled(Style::dim, "any key closes")}, m.height);
-  if (m.showHelp) return stack(top, helpOverlay(), {styled(Style::dim, "any key closes")}, m.height);
-  if (m.orgs.open) {
-    return stack(top, viewOrgs(m), footer(m, {styled(Style::dim, "↑/↓ select · enter switch · esc close")}), m.height);
+  const Mode mode = activeMode(m, {Mode::question, Mode::logSearch, Mode::filter});
+  switch (mode) {
+    case Mode::overlay:
+      if (m.showActivity) {
+        return stack(top, viewActivity(m), {"", styled(Style::dim, "any key closes")}, m.height, BodyKept::first);
+      }
+      return stack(top, helpOverlay(), {styled(Style::dim, "any key closes")}, m.height, BodyKept::first);
+    case Mode::orgPicker:
+      return stack(top, viewOrgs(m), footer(m, modeHint(m, mode)), m.height, BodyKept::first);
+    case Mode::palette:
+      return stack(top, viewPalette(m), footer(m, modeHint(m, mode)), m.height, BodyKept::first);
+    default:
+      break;
   }
-  if (m.pal.open) return stack(top, viewPalette(m), footer(m, {styled(Style::dim, paletteHint(m))}), m.height);
   top.push_back(tabRow(m));
   top.emplace_back();
-  return stack(top, body(m), footer(m, keyHelp(m)), m.height);
+  // The app screen's summary goes before the newest log lines under it,
+  // and a list's first rows before the selected one.
+  const BodyKept kept = currentView(m) != nullptr ? renderViewKept(m) : BodyKept::last;
+  return stack(top, body(m), footer(m, keyHelp(m)), m.height, kept);
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ class EventLoop {
             for (Cmd& inner : action.cmds) dispatch(inner);
           } else if constexpr (std::is_same_v<T, Quit>) {
             quit_ = true;
+          } else if constexpr (std::is_same_v<T, Suspend>) {
+            onJobControl(JobControl::suspend);
           } else if constexpr (std::is_same_v<T, RunWithTerminal>) {
             handOver(action);
           }

@@ -4,14 +4,15 @@
 
 #include <iterator>
 
+#include "tui/keys/app_console.h"
 #include "tui/keys/dispatch.h"
-#include "tui/keys/org_picker.h"
 #include "tui/loop/mouse.h"
 #include "tui/state/data_views.h"
 #include "tui/state/files.h"
 #include "tui/state/follow.h"
 #include "tui/state/load_book.h"
 #include "tui/state/loads.h"
+#include "tui/state/mode.h"
 #include "tui/state/visible.h"
 
 namespace vorn::tui {
@@ -23,10 +24,10 @@ void clampCursor(Model& m, size_t count) {
   if (m.cursor < 0) m.cursor = 0;
 }
 
-// Whether the view is busy with something the timer must not disturb.
-bool busy(const Model& m) {
-  return m.loading || m.confirm != Question::none || m.pal.open || m.filtering || m.log.searching || m.orgs.open;
-}
+// Whether the view is busy with something the timer must not disturb: a
+// load the user waits for, or a question or field in any mode but the
+// overlays.
+bool busy(const Model& m) { return m.loading || activeMode(m, {Mode::overlay}) != Mode::normal; }
 
 ErrorPtr wrapped(const std::string& step, const ErrorPtr& cause) {
   return std::make_shared<Error>(step + ": " + cause->message(), cause);

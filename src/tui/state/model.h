@@ -146,6 +146,9 @@ struct Timer {
   std::function<Msg()> fire;
 };
 struct Quit {};
+// Gives the console back and stops the view, as a stop from the terminal
+// does; the view takes the console again when continued.
+struct Suspend {};
 // Hands the terminal to the child and takes it back when it ends.
 struct RunWithTerminal {
   ChildProcess process;
@@ -153,13 +156,14 @@ struct RunWithTerminal {
 };
 
 struct Cmd {
-  std::variant<std::monostate, Task, Batch, Timer, Quit, RunWithTerminal> action;
+  std::variant<std::monostate, Task, Batch, Timer, Quit, Suspend, RunWithTerminal> action;
 
   Cmd() = default;
   Cmd(Task t) : action(std::move(t)) {}
   Cmd(Batch b) : action(std::move(b)) {}
   Cmd(Timer t) : action(std::move(t)) {}
   Cmd(Quit q) : action(q) {}
+  Cmd(Suspend s) : action(s) {}
   Cmd(RunWithTerminal r) : action(std::move(r)) {}
 
   bool empty() const { return std::holds_alternative<std::monostate>(action); }

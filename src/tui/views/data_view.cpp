@@ -55,4 +55,8 @@ Lines renderView(const Model& m) {
   return plainText(m);
 }
 
+BodyKept renderViewKept(const Model& m) {
+  return !m.vw.err && !m.vw.header.empty() ? BodyKept::last : BodyKept::first;
+}
+
 }  // namespace vorn::tui

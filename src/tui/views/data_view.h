@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tui/draw/layout.h"
 #include "tui/draw/lines.h"
 #include "tui/state/model.h"
 
@@ -7,5 +8,8 @@ namespace vorn::tui {
 
 // The body of the current data view.
 Lines renderView(const Model& m);
+// What the body keeps on a screen too low for it: a table its window,
+// whose selected row may be the last; a text or an error its start.
+BodyKept renderViewKept(const Model& m);
 
 }  // namespace vorn::tui

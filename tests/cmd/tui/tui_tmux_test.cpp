@@ -55,6 +55,32 @@ TEST_F(TuiInTmux, AStopGivesTheConsoleBackAndTheContinueTakesItAgain) {
   expectConsoleRestored(*term, 0);
 }
 
+// The console is raw, so ctrl+z comes as a key: the view stops itself as a
+// stop from the terminal would, and an open palette is still open after fg.
+TEST_F(TuiInTmux, CtrlZStopsTheViewAndFgBringsItBackAsItWas) {
+  auto term = open({"tui"}, JobControl::on);
+  term->keys({":"});
+  term->waitForScreen("Commands  :");
+  term->type("deployments get");
+  term->waitForScreen("› deployments get ");
+  term->keys({"C-z"});
+  term->waitForScreen("view stopped");
+  EXPECT_EQ(term->dir().read("during"), term->dir().read("before")) << "stty -g when stopped";
+  EXPECT_EQ(term->paneFormat("#{alternate_on} #{mouse_any_flag} #{wrap_flag}"), "0 0 1");
+  term->keys({"Enter"});
+  term->waitForScreen("Commands  :deployments get");
+  EXPECT_EQ(term->paneFormat("#{alternate_on} #{mouse_any_flag} #{wrap_flag}"), "1 1 0");
+  // The palette takes the keys again: enter prepares the highlighted command.
+  term->keys({"Enter"});
+  term->waitForScreen("Run  type to replace");
+  term->keys({"Escape"});
+  term->waitForScreen("Commands  :deployments get");
+  term->keys({"Escape"});
+  term->waitForScreenWithout("Commands  :");
+  term->keys({"q"});
+  expectConsoleRestored(*term, 0);
+}
+
 TEST_F(TuiInTmux, BrowsesProjectsAppsAndTabs) {
   auto term = open({"tui"});
   term->keys({"Enter"});

@@ -71,21 +71,26 @@ TEST(LayoutTest, TheListOffsetNamesTheRowsDrawn) {
 }
 
 TEST(LayoutTest, StackingGivesUpBodyRowsFirstThenTheBottomsLast) {
+  using tui::BodyKept;
   struct Case {
     const char* name;
     int height;
+    BodyKept kept;
     tui::Lines want;
   };
   const tui::Lines top{"h", ""}, body{"1", "2", "3", "4", "5"}, bottom{"", "status", "help"};
   const Case cases[] = {
-      {"room for all", 10, {"h", "", "1", "2", "3", "4", "5", "", "status", "help"}},
-      {"the body shrinks", 8, {"h", "", "1", "2", "3", "", "status", "help"}},
-      {"the body keeps one row, the help goes", 5, {"h", "", "1", "", "status"}},
-      {"no height yet", 0, {"h", "", "1", "2", "3", "4", "5", "", "status", "help"}},
+      {"room for all", 10, BodyKept::first, {"h", "", "1", "2", "3", "4", "5", "", "status", "help"}},
+      {"room for all, kept from the end", 10, BodyKept::last, {"h", "", "1", "2", "3", "4", "5", "", "status", "help"}},
+      {"the body shrinks", 8, BodyKept::first, {"h", "", "1", "2", "3", "", "status", "help"}},
+      {"the body shrinks from its start", 8, BodyKept::last, {"h", "", "3", "4", "5", "", "status", "help"}},
+      {"the body keeps one row, the help goes", 5, BodyKept::first, {"h", "", "1", "", "status"}},
+      {"the body keeps its last row, the help goes", 5, BodyKept::last, {"h", "", "5", "", "status"}},
+      {"no height yet", 0, BodyKept::last, {"h", "", "1", "2", "3", "4", "5", "", "status", "help"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(tui::stack(top, body, bottom, c.height), c.want);
+    EXPECT_EQ(tui::stack(top, body, bottom, c.height, c.kept), c.want);
   }
 }
 

@@ -1,9 +1,12 @@
 #include "tui/keys/dispatch.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "base/text.h"
+#include "tui/keys/editor.h"
 #include "tui/model_fixture.h"
 #include "tui/state/visible.h"
 
@@ -153,6 +156,93 @@ TEST(KeyDispatch, APasteIsTextForThePromptsAndNeverAKeyPress) {
     c.setUp(m);
     Cmd cmd = key(m, c.paste);
     c.check(m, cmd);
+  }
+}
+
+// A paste copied with its line end types the text and runs nothing; a line
+// end inside it stays, to be seen.
+TEST(KeyDispatch, APasteLosesItsTrailingLineEndsOnly) {
+  struct Case {
+    const char* name;
+    std::function<void(Model&)> setUp;
+    std::function<std::string(const Model&)> field;
+  };
+  const std::vector<Case> cases{
+      {"the palette's list", [](Model& m) { m.pal = Palette{.open = true}; },
+       [](const Model& m) { return m.pal.filter; }},
+      {"the line editor", [](Model& m) { m.pal = editLine(""); }, [](const Model& m) { return m.pal.line; }},
+      {"the filter prompt", [](Model& m) { m.filtering = true; }, [](const Model& m) { return m.filter; }},
+      {"the search prompt", [](Model& m) { m.log.searching = true; },
+       [](const Model& m) { return m.log.searchInput; }},
+  };
+  struct Paste {
+    std::string text;
+    std::string typed;
+  };
+  const std::vector<Paste> pastes{
+      {"projects list\r", "projects list"},
+      {"projects list\r\n", "projects list"},
+      {"projects list\n\n", "projects list"},
+      {"one\rtwo\r", "one\rtwo"},
+      {"\r", ""},
+  };
+  for (const Case& c : cases) {
+    for (const Paste& paste : pastes) {
+      SCOPED_TRACE(::testing::Message() << c.name << ": " << text::quoted(paste.text));
+      Model m = appScreen(std::make_shared<FakeAPI>());
+      c.setUp(m);
+      Cmd cmd = key(m, Key{.text = paste.text, .paste = true});
+      EXPECT_TRUE(cmd.empty());
+      EXPECT_EQ(c.field(m), paste.typed);
+      EXPECT_TRUE(m.pal.open || m.filtering || m.log.searching) << "the paste closed its field";
+      EXPECT_EQ(m.activity.size(), 0u);
+    }
+  }
+}
+
+// ctrl+z stops the view from any mode, and the mode is still there when
+// the view is continued.
+TEST(KeyDispatch, CtrlZSuspendsFromEveryModeAndLeavesItOpen) {
+  struct Case {
+    const char* name;
+    std::function<void(Model&)> setUp;
+  };
+  const std::vector<Case> cases{
+      {"the app screen", [](Model&) {}},
+      {"a question waits", [](Model& m) { m.confirm = Question::restart; }},
+      {"the help is shown", [](Model& m) { m.showHelp = true; }},
+      {"the activity is shown", [](Model& m) { m.showActivity = true; }},
+      {"the search prompt",
+       [](Model& m) {
+         m.log.searching = true;
+         m.log.searchInput = "err";
+       }},
+      {"the organisation picker", [](Model& m) { m.orgs = OrgPicker{.open = true, .list = {{}, {}}, .cursor = 1}; }},
+      {"the palette's list", [](Model& m) { m.pal = Palette{.open = true, .filter = "dep", .cursor = 2}; }},
+      {"the line editor", [](Model& m) { m.pal = editLine("sandbox create NAME"); }},
+      {"the filter prompt",
+       [](Model& m) {
+         m.filtering = true;
+         m.filter = "we";
+       }},
+  };
+  // The fields of every mode, as one text.
+  auto modes = [](const Model& m) {
+    return fmt::format("question {} help {} activity {} search {} {} orgs {} {} palette {} {} {} {} {} {} {} {} "
+                       "filter {} {} screen {} tab {}",
+                       static_cast<int>(m.confirm), m.showHelp, m.showActivity, m.log.searching, m.log.searchInput,
+                       m.orgs.open, m.orgs.cursor, m.pal.open, m.pal.editing, m.pal.filter, m.pal.cursor, m.pal.line,
+                       m.pal.pos, m.pal.selFrom, m.pal.selTo, m.filtering, m.filter, static_cast<int>(m.screen),
+                       m.tab);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m = appScreen(std::make_shared<FakeAPI>());
+    c.setUp(m);
+    const std::string before = modes(m);
+    Cmd cmd = key(m, Key{.stroke = "ctrl+z"});
+    EXPECT_NE(cmd.as<Suspend>(), nullptr);
+    EXPECT_EQ(modes(m), before);
   }
 }
 

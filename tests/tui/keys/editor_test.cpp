@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/display.h"
+#include "tui/keys/dispatch.h"
 #include "tui/draw/style.h"
 #include "tui/views/palette_view.h"
 
@@ -112,20 +113,24 @@ TEST(Editor, KeysEditTheLineByCharacters) {
   };
   for (auto& c : cases) {
     Model m = editing(c.line);
-    for (const Key& k : c.keys) EXPECT_EQ(editKey(m, k), EditResult::editing) << c.label;
+    for (const Key& k : c.keys) EXPECT_TRUE(key(m, k).empty()) << c.label;
     expectState(m.pal, c.state, c.label);
     EXPECT_TRUE(m.pal.editing) << c.label;
   }
 }
 
-TEST(Editor, EnterSubmitsAndEscReturnsToTheList) {
+TEST(Editor, EnterRunsTheLineAndEscReturnsToTheList) {
   Model m = editing("deployments list ");
-  EXPECT_EQ(editKey(m, named("enter")), EditResult::submitted);
-  EXPECT_TRUE(m.pal.editing);
-  EXPECT_EQ(m.pal.line, "deployments list ");
-  EXPECT_EQ(editKey(m, named("esc")), EditResult::editing);
+  m.opt.run = [](const std::vector<std::string>& args) { return ChildProcess{.args = args}; };
+  Cmd ran = key(m, named("enter"));
+  ASSERT_NE(ran.as<RunWithTerminal>(), nullptr);
+  EXPECT_EQ(ran.as<RunWithTerminal>()->process.args, (std::vector<std::string>{"deployments", "list"}));
+  EXPECT_FALSE(m.pal.open);
+  m.pal = editLine("deployments list ");
+  EXPECT_TRUE(key(m, named("esc")).empty());
   EXPECT_FALSE(m.pal.editing);
   EXPECT_TRUE(m.pal.open);
+  EXPECT_EQ(m.pal.line, "deployments list ");
 }
 
 TEST(Editor, HistoryBrowsing) {
@@ -150,7 +155,7 @@ TEST(Editor, HistoryBrowsing) {
   for (auto& c : cases) {
     std::vector<std::string> stored = c.history;
     Model m = editing("draft", c.history);
-    for (const Key& k : c.keys) editKey(m, k);
+    for (const Key& k : c.keys) key(m, k);
     EXPECT_EQ(m.pal.line, c.line) << c.label;
     EXPECT_EQ(m.pal.hist, c.hist) << c.label;
     EXPECT_EQ(m.pal.pos, static_cast<int>(c.line.size())) << c.label;

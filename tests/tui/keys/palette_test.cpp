@@ -7,6 +7,7 @@
 
 #include "base/error.h"
 #include "tui/keys/command_line.h"
+#include "tui/keys/dispatch.h"
 #include "tui/keys/editor.h"
 #include "tui/model_fixture.h"
 
@@ -93,7 +94,7 @@ TEST(Palette, ListKeys) {
   for (const auto& c : cases) {
     Model m = withCommands();
     m.pal = c.start;
-    for (const Key& k : c.keys) EXPECT_TRUE(paletteKey(m, k).empty()) << c.label;
+    for (const Key& k : c.keys) EXPECT_TRUE(key(m, k).empty()) << c.label;
     EXPECT_EQ(m.pal.open, c.end.open) << c.label;
     EXPECT_EQ(m.pal.editing, false) << c.label;
     EXPECT_EQ(m.pal.filter, c.end.filter) << c.label;
@@ -107,14 +108,14 @@ TEST(Palette, EnterEditsThePrefilledLineAndEscComesBack) {
   m.project.name = "shop";
   m.app.appName = "web";
   m.pal = Palette{.open = true, .filter = "deploy"};
-  paletteKey(m, press("down"));
-  paletteKey(m, press("enter"));
+  key(m, press("down"));
+  key(m, press("enter"));
   EXPECT_TRUE(m.pal.editing);
   EXPECT_EQ(m.pal.line, "deployments restart web --project shop ");
   EXPECT_EQ(m.pal.filter, "deploy");
   EXPECT_EQ(m.pal.cursor, 0);
   EXPECT_EQ(m.pal.hist, -1);
-  paletteKey(m, press("esc"));
+  key(m, press("esc"));
   EXPECT_TRUE(m.pal.open);
   EXPECT_FALSE(m.pal.editing);
   EXPECT_EQ(m.pal.filter, "deploy");
@@ -241,7 +242,7 @@ TEST(Palette, EnterRunsTheLine) {
   m.err = std::make_shared<Error>("old error");
   m.pal = editLine(" deployments restart 'my app' ");
 
-  Cmd cmd = paletteKey(m, press("enter"));
+  Cmd cmd = key(m, press("enter"));
 
   const auto* handOver = cmd.as<RunWithTerminal>();
   ASSERT_NE(handOver, nullptr);
@@ -279,7 +280,7 @@ TEST(Palette, LinesThatCannotRunStayForMending) {
     m.opt.saveHistory = [&](const std::vector<std::string>&) { ++saves; };
     if (c.withRunner) m.opt.run = [](const std::vector<std::string>& args) { return ChildProcess{.args = args}; };
     m.pal = editLine(c.line);
-    EXPECT_TRUE(paletteKey(m, press("enter")).empty()) << c.line;
+    EXPECT_TRUE(key(m, press("enter")).empty()) << c.line;
     ASSERT_NE(m.err, nullptr) << c.line;
     EXPECT_EQ(m.err->message(), c.err) << c.line;
     EXPECT_TRUE(m.pal.open && m.pal.editing) << c.line;

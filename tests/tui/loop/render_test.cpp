@@ -1,5 +1,6 @@
 #include "tui/loop/render.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -181,6 +182,37 @@ TEST_F(RenderTest, FramesShowOnATerminalOfTheirSizeAsDrawn) {
   for (const Golden& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(drawn(c.model()), c.rows);
+  }
+}
+
+// Too low for the summary and the log window, the app screen gives up the
+// summary's rows and then the key help's, never the newest log line.
+TEST_F(RenderTest, TheNewestLogLineShowsAtAnyHeightFromFive) {
+  struct Size {
+    int width, height;
+    bool notice;
+  };
+  std::vector<Size> sizes{{40, 10, false}, {40, 10, true}, {40, 5, false}};
+  for (int height = 5; height <= 14; ++height) {
+    sizes.push_back({120, height, false});
+    sizes.push_back({120, height, true});
+  }
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height << (size.notice ? " with a notice" : ""));
+    tui::Model m = appScreen();
+    m.width = size.width;
+    m.height = size.height;
+    if (size.notice) m.notice = "Copied web";
+    const tui::Frame frame = tui::view(m);
+    EXPECT_LE(frame.size(), static_cast<size_t>(m.height));
+    Rows rows = shownRows(frame, m.width, m.height);
+    EXPECT_EQ(rows[0], "vornctl  acme  › shop › web");
+    const auto newest = std::find(rows.begin(), rows.end(), "08:00:03 a1b2c3d4 GET /newest 200");
+    ASSERT_NE(newest, rows.end()) << ::testing::PrintToString(rows);
+    // The log window ends with the newest line.
+    if (newest + 1 != rows.end()) {
+      EXPECT_EQ(*(newest + 1), "");
+    }
   }
 }
 

@@ -1,0 +1,25 @@
+#include "tui/keys/app_console.h"
+
+#include "tui/state/load_book.h"
+
+namespace vorn::tui {
+
+Cmd enableExec(Model& m) {
+  return Task{[api = m.api, project = m.project.id, app = m.app.appName,
+               origin = startLoad(m, Load::execOn)](const Context& ctx) -> Msg {
+    try {
+      api->setExecEnabled(ctx, project, app, client::ExecAccess::on);
+      return ExecOnMsg{origin};
+    } catch (...) {
+      return ErrMsg{origin, std::make_shared<Error>(wrapCurrent("console access"))};
+    }
+  }};
+}
+
+Cmd console(Model& m) {
+  if (!m.opt.console) return {};
+  return RunWithTerminal{.process = m.opt.console(m.project.name, m.app.appName, m.app.kind),
+                         .done = [](ErrorPtr err) -> Msg { return ConsoleDoneMsg{std::move(err)}; }};
+}
+
+}  // namespace vorn::tui
