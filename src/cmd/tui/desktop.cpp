@@ -9,7 +9,7 @@
 #include "base/error.h"
 #include "base/process.h"
 #include "base/text.h"
-#include "cmd/root/services.h"
+#include "cmd/shared/services.h"
 
 namespace vorn::cmd {
 
