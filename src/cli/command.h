@@ -28,9 +28,6 @@ ArgRule maximumArgs(size_t n);
 ArgRule minimumArgs(size_t n);
 ArgRule rangeArgs(size_t min, size_t max);
 
-// Whether a write to a command's output that failed is the command's error.
-enum class OutputErrors { reported, ignored };
-
 struct CommandSpec {
   std::string use;  // first word is the name: "create NAME"
   HelpText shortHelp;
@@ -41,9 +38,6 @@ struct CommandSpec {
   RunFunc run;   // none: a group that prints its help
   bool hidden = false;
   bool rawArgs = false;  // every word after the command words is an argument, flags too
-  // Checked once the command has run, its help and version included: only a
-  // command whose output may be lost without a word says ignored.
-  OutputErrors outputErrors = OutputErrors::reported;
   // The values that completion offers for the next positional argument,
   // given those before it; none (or no function): the shell offers file
   // names.
@@ -167,8 +161,7 @@ class Command {
 // persistent pre-run, checks required flags and runs the command. Adds the
 // help and completion commands to a root with children first. Then flushes
 // the command's output, and a write to it that failed is the error "write
-// output: <reason>" unless the command ignores output errors. Errors are
-// thrown, never printed.
+// output: <reason>". Errors are thrown, never printed.
 void execute(Command& root, const Args& args);
 
 // Adds "help", "completion" and the hidden completion helpers to the root

@@ -16,7 +16,7 @@ class Runner {
     Command& cmd = findCommand();
     runFound(cmd);
     cmd.out().flush();
-    if (cmd.spec_.outputErrors == OutputErrors::reported) checkWritten(cmd.out());
+    checkWritten(cmd.out());
   }
 
  private:

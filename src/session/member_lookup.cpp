@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "client/client.h"
@@ -18,7 +19,7 @@ client::OrgMember resolveMember(const Context& ctx, const Deps& deps, std::strin
   }
   if (found.empty()) {
     // An empty text would make the sentence begin with a blank.
-    std::string shown = text.empty() ? text::quoted(text) : std::string(text);
+    std::string shown = text.empty() ? text::quoted(text) : text::visible(text);
     throw Error(fmt::format("{} is not a member of this organisation (vornctl members list)", shown));
   }
   return *found.front();

@@ -31,6 +31,7 @@ struct FakePlatform::Impl {
   std::deque<Route> routes;
   std::vector<RecordedRequest> log;
   std::vector<std::string> unmatched;
+  std::function<Reply(const RecordedRequest&)> otherwise;
 
   Route* find(const RecordedRequest& request) {
     // Routes that name a whole target win over those that name only a path,
@@ -65,7 +66,9 @@ struct FakePlatform::Impl {
       std::lock_guard lock(mutex);
       log.push_back(request);
       Route* route = find(request);
-      if (route == nullptr) {
+      if (route == nullptr && otherwise) {
+        reply = otherwise(request);
+      } else if (route == nullptr) {
         unmatched.push_back(request.method + " " + request.target);
         reply = {599, R"({"error":"fake platform: no route for )" + request.method + " " + request.path + "\"}"};
       } else {
@@ -262,6 +265,11 @@ int FakePlatform::port() const { return impl_->port; }
 Route& FakePlatform::on(std::string method, std::string path) {
   std::lock_guard lock(impl_->mutex);
   return impl_->routes.emplace_back(*this, std::move(method), std::move(path));
+}
+
+void FakePlatform::otherwise(std::function<Reply(const RecordedRequest&)> handler) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->otherwise = std::move(handler);
 }
 
 std::vector<RecordedRequest> FakePlatform::requests() const {

@@ -128,6 +128,9 @@ class FakePlatform {
   int port() const;
 
   Route& on(std::string method, std::string path);
+  // Answers the requests that no route matches, instead of failing the test:
+  // for tests that run commands whose every request cannot be scripted.
+  void otherwise(std::function<Reply(const RecordedRequest&)> handler);
 
   std::vector<RecordedRequest> requests() const;
   // The requests that match method and path as a route would.

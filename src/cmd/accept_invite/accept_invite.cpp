@@ -1,7 +1,7 @@
 #include <memory>
 
 #include "client/client.h"
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 
 namespace vorn::cmd {
 

@@ -9,8 +9,8 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "cmd/root/families.h"
 #include "cmd/shared/confirm.h"
+#include "cmd/shared/families.h"
 
 namespace vorn::cmd {
 

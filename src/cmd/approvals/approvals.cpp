@@ -8,7 +8,7 @@
 #include "base/local_time.h"
 #include "base/table_writer.h"
 #include "client/client.h"
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 
 namespace vorn::cmd {
 

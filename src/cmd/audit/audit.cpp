@@ -5,7 +5,7 @@
 #include "base/short_forms.h"
 #include "base/table_writer.h"
 #include "client/client.h"
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 
 namespace vorn::cmd {
 

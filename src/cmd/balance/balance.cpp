@@ -7,7 +7,7 @@
 #include "base/money.h"
 #include "base/short_forms.h"
 #include "client/client.h"
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 
 namespace vorn::cmd {
 

@@ -8,7 +8,7 @@
 #include "base/error.h"
 #include "client/client.h"
 #include "client/errors.h"
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 
 namespace vorn::cmd {
 

@@ -7,9 +7,9 @@
 #include "base/text.h"
 #include "client/client.h"
 #include "cmd/ci/workflow.h"
-#include "cmd/root/families.h"
-#include "cmd/root/services.h"
+#include "cmd/shared/families.h"
 #include "cmd/shared/flags.h"
+#include "cmd/shared/services.h"
 #include "session/project_lookup.h"
 
 namespace vorn::cmd {

@@ -1,6 +1,6 @@
 #include <fmt/format.h>
 
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 #include "cmd/shared/remote_app.h"
 
 namespace vorn::cmd {

@@ -11,10 +11,10 @@
 #include "base/files.h"
 #include "base/local_time.h"
 #include "base/text.h"
-#include "cmd/network/egress_rules.h"
 #include "cmd/preview/rewrite.h"
-#include "cmd/root/build_settings.h"
+#include "cmd/shared/build_settings.h"
 #include "cmd/shared/deployment_names.h"
+#include "cmd/shared/egress_rules.h"
 #include "cmd/shared/name_checks.h"
 #include "projectfile/parse.h"
 

@@ -18,7 +18,7 @@
 #include "cmd/deploy/wait.h"
 #include "cmd/jobs/deploy_jobs.h"
 #include "cmd/network/egress.h"
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 #include "cmd/shared/flags.h"
 #include "session/project_lookup.h"
 

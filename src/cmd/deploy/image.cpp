@@ -11,8 +11,8 @@
 #include "base/process.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "cmd/root/build_settings.h"
-#include "cmd/root/services.h"
+#include "cmd/shared/build_settings.h"
+#include "cmd/shared/services.h"
 
 namespace vorn::cmd {
 

@@ -1,6 +1,6 @@
 #include "cmd/deployments/deployments.h"
 
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 
 namespace vorn::cmd {
 

@@ -15,8 +15,7 @@ std::unique_ptr<cli::Command> deploymentsEventsCmd(session::DepsPtr deps) {
   auto cmd = appCommand(
       deps,
       {.use = "events <app>",
-       .shortHelp = "List what happened to a deployment: starts, stops, restarts, resizes",
-       .outputErrors = cli::OutputErrors::ignored},
+       .shortHelp = "List what happened to a deployment: starts, stops, restarts, resizes"},
       [deps, limit](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
         const std::string& app = args[0];
         auto found = withStep("events", [&] {

@@ -56,8 +56,7 @@ std::unique_ptr<cli::Command> deploymentsMetricsCmd(session::DepsPtr deps) {
                    "  vornctl deployments metrics my-app --project my-project\n"
                    "  vornctl deployments metrics my-app --project my-project --range 24h\n"
                    "\n"
-                   "Ranges: 1h, 6h, 24h, 7d, 30d.",
-       .outputErrors = cli::OutputErrors::ignored},
+                   "Ranges: 1h, 6h, 24h, 7d, 30d."},
       [deps, range](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
         const std::string& app = args[0];
         auto metrics = withStep(

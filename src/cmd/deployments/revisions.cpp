@@ -46,8 +46,7 @@ std::unique_ptr<cli::Command> deploymentsRevisionsCmd(session::DepsPtr deps) {
   auto cmd = appCommand(deps,
                         {.use = "revisions <app>",
                          .shortHelp = "List what has been deployed: the history a rollback goes back to",
-                         .longHelp = kRevisionsLongHelp,
-                         .outputErrors = cli::OutputErrors::ignored},
+                         .longHelp = kRevisionsLongHelp},
                         [deps, limit](cli::Command& cmd, const cli::Args& args, const client::Project& project) {
                           const std::string& app = args[0];
                           auto revisions = withStep("list revisions", [&] {

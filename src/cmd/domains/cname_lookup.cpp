@@ -146,4 +146,7 @@ std::string canonicalName(const Context& ctx, std::string_view host, const Resol
   }
 }
 
+std::function<std::string(const Context&, const std::string&)> lookupCNAME =
+    [](const Context& ctx, const std::string& host) { return canonicalName(ctx, host); };
+
 }  // namespace vorn::cmd

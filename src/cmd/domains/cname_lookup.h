@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +36,9 @@ inline constexpr int kMaxCNAMEHops = 8;
 // "lookup <name>: …" when host does not exist, a name server fails or does
 // not answer, or the chain loops or is longer than kMaxCNAMEHops.
 std::string canonicalName(const Context& ctx, std::string_view host, const ResolverSettings& settings = {});
+
+// The look-up the domain check makes: canonicalName with the system's
+// configuration; replaceable for tests.
+extern std::function<std::string(const Context&, const std::string& host)> lookupCNAME;
 
 }  // namespace vorn::cmd

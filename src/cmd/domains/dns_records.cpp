@@ -7,8 +7,8 @@
 #include "base/display.h"
 #include "base/error.h"
 #include "base/text.h"
-#include "cmd/root/build_settings.h"
-#include "cmd/root/services.h"
+#include "cmd/domains/cname_lookup.h"
+#include "cmd/shared/build_settings.h"
 #include "cmd/shared/name_checks.h"
 
 namespace vorn::cmd {

@@ -8,8 +8,8 @@
 #include "base/table_writer.h"
 #include "client/client.h"
 #include "cmd/domains/dns_records.h"
-#include "cmd/root/build_settings.h"
-#include "cmd/root/families.h"
+#include "cmd/shared/build_settings.h"
+#include "cmd/shared/families.h"
 #include "cmd/shared/project_command.h"
 #include "session/domain_rows.h"
 

@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 #include "cmd/shared/remote_app.h"
 
 namespace vorn::cmd {

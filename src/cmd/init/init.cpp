@@ -11,8 +11,8 @@
 #include "base/text.h"
 #include "cmd/ci/workflow.h"
 #include "cmd/init/files.h"
-#include "cmd/root/families.h"
-#include "cmd/root/services.h"
+#include "cmd/shared/families.h"
+#include "cmd/shared/services.h"
 #include "projectfile/parse.h"
 
 namespace vorn::cmd {

@@ -8,7 +8,7 @@
 #include "client/client.h"
 #include "client/deployment_labels.h"
 #include "cmd/jobs/deploy_jobs.h"
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 #include "cmd/shared/project_command.h"
 
 namespace vorn::cmd {

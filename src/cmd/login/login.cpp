@@ -11,10 +11,10 @@
 #include "base/process.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "cmd/root/build_settings.h"
-#include "cmd/root/families.h"
-#include "cmd/root/services.h"
+#include "cmd/shared/build_settings.h"
 #include "cmd/shared/confirm.h"
+#include "cmd/shared/families.h"
+#include "cmd/shared/services.h"
 
 namespace vorn::cmd {
 

@@ -4,7 +4,7 @@
 #include "client/client.h"
 #include "cmd/logs/history.h"
 #include "cmd/logs/stream.h"
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 #include "cmd/shared/flags.h"
 #include "cmd/shared/project_command.h"
 

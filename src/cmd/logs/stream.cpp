@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <re2/re2.h>
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/line_splitter.h"
 #include "base/output_streams.h"
@@ -84,8 +85,9 @@ std::unique_ptr<re2::RE2> compileGrep(std::string_view expression) {
   options.set_log_errors(false);
   auto compiled = std::make_unique<re2::RE2>(expression, options);
   if (!compiled->ok()) {
-    throw Error(
-        fmt::format("--grep {} is not a valid regular expression: {}", text::quoted(expression), compiled->error()));
+    // RE2's reason quotes the pattern, so it is shown as the pattern is.
+    throw Error(fmt::format("--grep {} is not a valid regular expression: {}", text::quoted(expression),
+                            text::visible(compiled->error())));
   }
   return compiled;
 }

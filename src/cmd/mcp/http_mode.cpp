@@ -7,7 +7,7 @@
 #include "auth/token.h"
 #include "client/client.h"
 #include "cmd/mcp/tool_table.h"
-#include "cmd/root/build_settings.h"
+#include "cmd/shared/build_settings.h"
 #include "mcp/http_server.h"
 #include "mcp/listen_address.h"
 

@@ -8,7 +8,7 @@
 #include "base/logger.h"
 #include "cmd/mcp/http_mode.h"
 #include "cmd/mcp/tool_table.h"
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 #include "mcp/serve.h"
 
 namespace vorn::cmd {

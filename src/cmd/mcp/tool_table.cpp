@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "cmd/mcp/tool_handlers.h"
-#include "cmd/root/build_settings.h"
+#include "cmd/shared/build_settings.h"
 
 namespace vorn::cmd {
 

@@ -10,7 +10,7 @@
 #include "base/error.h"
 #include "base/fixed_columns.h"
 #include "client/client.h"
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 #include "session/member_lookup.h"
 
 namespace vorn::cmd {

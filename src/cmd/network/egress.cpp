@@ -11,7 +11,7 @@
 #include "base/table_writer.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "cmd/network/egress_rules.h"
+#include "cmd/shared/egress_rules.h"
 
 namespace vorn::cmd {
 

@@ -10,7 +10,7 @@
 #include "base/table_writer.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 #include "session/channel_lookup.h"
 
 namespace vorn::cmd {

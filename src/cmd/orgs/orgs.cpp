@@ -11,7 +11,7 @@
 #include "base/table_writer.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 #include "session/org_lookup.h"
 #include "workspace/workspace.h"
 
@@ -80,12 +80,6 @@ void showOrg(cli::Command& cmd, const session::Deps& deps) {
 }
 
 }  // namespace
-
-void selectOrg(const Context& ctx, client::Client& client, const std::string& orgFlag,
-               const std::string& workspaceOrg) {
-  std::string wanted = orgFlag.empty() ? process::environmentValue("VORN_ORG") : orgFlag;
-  client.setOrg(wanted.empty() ? workspaceOrg : session::findOrg(ctx, client, wanted).zitadelID);
-}
 
 void saveWorkspaceOrg(const cli::Command& cmd, const client::MyOrg& org) {
   const cli::Flag* flag = cmd.root().persistentFlags().find("workspace");

@@ -10,12 +10,6 @@
 
 namespace vorn::cmd {
 
-// Selects the organisation a command acts in: the --org value, else
-// VORN_ORG, looked up among the caller's organisations; else the
-// workspace's stored one, unchanged.
-void selectOrg(const Context& ctx, client::Client& client, const std::string& orgFlag,
-               const std::string& workspaceOrg);
-
 // Stores the organisation (empty: none) in the active workspace: the one of
 // --workspace, else VORN_WORKSPACE, else the file's current one.
 void saveWorkspaceOrg(const cli::Command& cmd, const client::MyOrg& org);

@@ -7,7 +7,7 @@
 #include "client/deployment_labels.h"
 #include "cmd/deploy/config.h"
 #include "cmd/preview/rewrite.h"
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 #include "cmd/shared/flags.h"
 #include "managed/client_api.h"
 #include "managed/destroy.h"

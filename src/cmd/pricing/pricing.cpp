@@ -4,7 +4,7 @@
 #include "base/money.h"
 #include "base/table_writer.h"
 #include "client/client.h"
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 
 namespace vorn::cmd {
 

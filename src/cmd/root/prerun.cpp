@@ -1,12 +1,11 @@
 #include "cmd/root/prerun.h"
 
-
 #include "auth/active_workspace.h"
 #include "auth/token.h"
 #include "base/process.h"
 #include "client/client.h"
-#include "cmd/orgs/orgs.h"
-#include "cmd/root/build_settings.h"
+#include "cmd/shared/build_settings.h"
+#include "session/org_lookup.h"
 #include "workspace/workspace.h"
 
 namespace vorn::cmd {
@@ -38,6 +37,12 @@ WorkspaceSettings activateWorkspace(cli::Command& cmd, const std::string& name) 
     if (project != nullptr && !project->changed()) project->set(ws.project);
   }
   return {ws.server, ws.project, ws.org, ws.orgName};
+}
+
+void selectOrg(const Context& ctx, client::Client& client, const std::string& orgFlag,
+               const std::string& workspaceOrg) {
+  std::string wanted = orgFlag.empty() ? process::environmentValue("VORN_ORG") : orgFlag;
+  client.setOrg(wanted.empty() ? workspaceOrg : session::findOrg(ctx, client, wanted).zitadelID);
 }
 
 void preRun(cli::Command& cmd, session::Deps& deps, const RootFlags& flags) {

@@ -8,11 +8,10 @@
 
 #include "base/error.h"
 #include "base/output_streams.h"
-#include "cmd/root/build_settings.h"
-#include "cmd/root/families.h"
 #include "cmd/root/prerun.h"
-#include "cmd/root/services.h"
-#include "cmd/tui/tui.h"
+#include "cmd/shared/build_settings.h"
+#include "cmd/shared/families.h"
+#include "cmd/shared/services.h"
 
 namespace vorn::cmd {
 

@@ -1,4 +1,4 @@
-#include "cmd/root/services.h"
+#include "cmd/shared/services.h"
 
 #include <iostream>
 #include <unistd.h>
@@ -8,12 +8,8 @@
 #include "base/console.h"
 #include "base/display.h"
 #include "base/error.h"
-#include "base/output_streams.h"
 #include "base/process.h"
 #include "base/text.h"
-#include "cmd/domains/cname_lookup.h"
-#include "cmd/shared/remote_app.h"
-#include "exec/remote.h"
 #include "exec/terminal.h"
 
 namespace vorn::cmd {
@@ -65,19 +61,6 @@ std::function<void(const Context&, const std::string&, const std::string&)> setR
       }
     };
 
-std::function<std::string(const Context&, const std::string&)> lookupCNAME =
-    [](const Context& ctx, const std::string& host) { return canonicalName(ctx, host); };
-
 std::function<std::unique_ptr<exec::Terminal>()> openTerminal = exec::openStdTerminal;
-
-std::function<int(const Context&, const session::Deps&, const std::string&, const std::string&, int, const exec::InputEnding&,
-                  const std::vector<std::string>&, std::ostream&)>
-    runInApp = [](const Context& ctx, const session::Deps& deps, const std::string& project, const std::string& app,
-                  int input, const exec::InputEnding& ending, const std::vector<std::string>& words,
-                  std::ostream& out) {
-      auto client = connectApp(ctx, deps, project, app, "");
-      DiscardStream err;
-      return exec::run(ctx, *client, words, input, out, err, ending);
-    };
 
 }  // namespace vorn::cmd

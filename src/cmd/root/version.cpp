@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
-#include "cmd/root/build_settings.h"
-#include "cmd/root/families.h"
+#include "cmd/shared/build_settings.h"
+#include "cmd/shared/families.h"
 
 namespace vorn::cmd {
 

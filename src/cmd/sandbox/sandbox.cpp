@@ -13,9 +13,9 @@
 #include "base/text.h"
 #include "client/client.h"
 #include "cmd/deploy/outcome.h"
-#include "cmd/root/families.h"
-#include "cmd/shared/name_checks.h"
+#include "cmd/shared/families.h"
 #include "cmd/shared/flags.h"
+#include "cmd/shared/name_checks.h"
 #include "cmd/shared/project_command.h"
 #include "session/project_lookup.h"
 

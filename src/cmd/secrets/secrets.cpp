@@ -8,8 +8,8 @@
 #include "base/table_writer.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "cmd/root/families.h"
 #include "cmd/secrets/set.h"
+#include "cmd/shared/families.h"
 #include "cmd/shared/project_command.h"
 
 namespace vorn::cmd {

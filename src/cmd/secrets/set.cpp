@@ -13,8 +13,8 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "cmd/root/services.h"
 #include "cmd/shared/project_command.h"
+#include "cmd/shared/services.h"
 
 namespace vorn::cmd {
 

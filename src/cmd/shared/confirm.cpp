@@ -7,7 +7,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
-#include "cmd/root/services.h"
+#include "cmd/shared/services.h"
 
 namespace vorn::cmd {
 

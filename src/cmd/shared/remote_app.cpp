@@ -9,14 +9,15 @@
 #include "base/display.h"
 #include "base/error.h"
 #include "base/interrupt.h"
+#include "base/output_streams.h"
 #include "base/process.h"
 #include "base/text.h"
 #include "client/client.h"
 #include "client/errors.h"
-#include "cmd/root/services.h"
 #include "cmd/shared/confirm.h"
 #include "cmd/shared/flags.h"
 #include "cmd/shared/project_command.h"
+#include "cmd/shared/services.h"
 #include "exec/remote.h"
 
 namespace vorn::cmd {
@@ -103,5 +104,15 @@ void remoteFlags(cli::Command& cmd, RemoteOptions& opts) {
   projectFlag(cmd, &opts.project);
   cmd.flags().addText("replica", 0, &opts.replica, "", "Replica (allocation ID) when several are running");
 }
+
+std::function<int(const Context&, const session::Deps&, const std::string&, const std::string&, int, const exec::InputEnding&,
+                  const std::vector<std::string>&, std::ostream&)>
+    runInApp = [](const Context& ctx, const session::Deps& deps, const std::string& project, const std::string& app,
+                  int input, const exec::InputEnding& ending, const std::vector<std::string>& words,
+                  std::ostream& out) {
+      auto client = connectApp(ctx, deps, project, app, "");
+      DiscardStream err;
+      return exec::run(ctx, *client, words, input, out, err, ending);
+    };
 
 }  // namespace vorn::cmd

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <optional>
@@ -53,6 +55,17 @@ void runRemote(cli::Command& cmd, const session::Deps& deps, const std::string& 
 // when unset or empty. Errors and exit status as for runRemote.
 void openConsole(cli::Command& cmd, const session::Deps& deps, const std::string& project, const std::string& app,
                  const std::string& replica, const std::optional<std::vector<std::string>>& words);
+
+// Runs one command, given by its words, inside a project's app over a
+// connection of its own (never asking for a replica): the descriptor `input`
+// (or exec::noInput), then what `ending` makes of its byte count when set
+// (an exec::InputEnding), is its standard input, its standard output goes to
+// `out` and its standard error is dropped. Gives the remote exit code;
+// throws the connection's and the session's errors. Replaceable for tests.
+extern std::function<int(const Context& ctx, const session::Deps& deps, const std::string& project, const std::string& app,
+                         int input, const std::function<std::string(std::uint64_t)>& ending,
+                         const std::vector<std::string>& words, std::ostream& out)>
+    runInApp;
 
 // Lists the replicas on `out`, asks for one by its number and reads one
 // line of `in`. Throws "no replica is running" for an empty list, "no

@@ -9,7 +9,7 @@
 #include "base/table_writer.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 #include "session/member_lookup.h"
 #include "session/project_lookup.h"
 #include "session/team_lookup.h"

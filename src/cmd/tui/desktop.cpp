@@ -9,7 +9,7 @@
 #include "base/process.h"
 #include "base/text.h"
 #include "base/write_all.h"
-#include "cmd/root/services.h"
+#include "cmd/shared/services.h"
 
 namespace vorn::cmd {
 

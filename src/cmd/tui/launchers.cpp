@@ -11,7 +11,7 @@
 #include "base/process.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "cmd/root/services.h"
+#include "cmd/shared/services.h"
 
 namespace vorn::cmd {
 

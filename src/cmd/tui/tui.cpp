@@ -1,6 +1,7 @@
 #include "cmd/tui/tui.h"
 
-#include "cmd/root/services.h"
+#include "cmd/shared/families.h"
+#include "cmd/shared/services.h"
 #include "cmd/tui/view_services.h"
 #include "tui/loop/run.h"
 #include "tui/state/client_api.h"

@@ -12,8 +12,8 @@
 #include "base/table_writer.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "cmd/root/services.h"
 #include "cmd/shared/project_command.h"
+#include "cmd/shared/remote_app.h"
 
 namespace vorn::cmd {
 

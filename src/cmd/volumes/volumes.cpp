@@ -1,6 +1,6 @@
 #include "cmd/volumes/volumes.h"
 
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 
 namespace vorn::cmd {
 

@@ -9,7 +9,7 @@
 #include "base/process.h"
 #include "base/table_writer.h"
 #include "base/text.h"
-#include "cmd/root/families.h"
+#include "cmd/shared/families.h"
 #include "workspace/workspace.h"
 
 namespace vorn::cmd {

@@ -6,8 +6,8 @@
 #include "base/error.h"
 #include "cmd/deploy/image.h"
 #include "cmd/deploy/volumes.h"
-#include "cmd/root/build_settings.h"
-#include "cmd/root/services.h"
+#include "cmd/shared/build_settings.h"
+#include "cmd/shared/services.h"
 
 namespace vorn::cmd {
 namespace {

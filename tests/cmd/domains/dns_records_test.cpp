@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
-#include "cmd/root/build_settings.h"
+#include "cmd/domains/cname_lookup.h"
 #include "cmd/root/root.h"
-#include "cmd/root/services.h"
+#include "cmd/shared/build_settings.h"
 #include "support/fake_platform.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"

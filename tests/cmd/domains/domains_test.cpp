@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cmd/platform_paths.h"
-#include "cmd/root/build_settings.h"
+#include "cmd/shared/build_settings.h"
 #include "support/cli_runner.h"
 #include "support/fake_platform.h"
 

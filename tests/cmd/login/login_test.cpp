@@ -12,7 +12,7 @@
 #include "base/error.h"
 #include "base/files.h"
 #include "base/text.h"
-#include "cmd/root/services.h"
+#include "cmd/shared/services.h"
 #include "support/eventually.h"
 #include "support/fake_platform.h"
 #include "support/pty_process.h"

@@ -24,6 +24,10 @@ TEST_F(LogsCmd, RefusesFlagsThatCannotWorkBeforeSendingAnything) {
       {{"--grep", "a(?=b)"},
        "Error: --grep \"a(?=b)\" is not a valid regular expression: invalid perl operator: (?=\n",
        {}},
+      // The reason quotes the pattern, and is shown as the pattern is.
+      {{"--grep", "a[\x1b\u009b"},
+       "Error: --grep \"a[\\x1b\\u009b\" is not a valid regular expression: missing ]: [\\x1b\\u009b\n",
+       {}},
       {{"--until", "1d", "--tail", "-2", "--follow"}, "Error: --tail cannot be negative\n", {}},
       // The history conflict is found after the project look-up.
       {{"--since", "1h", "-f"},

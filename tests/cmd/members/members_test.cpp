@@ -87,6 +87,8 @@ TEST(MembersTransferOwner, FindsTheMemberSafelyAndAsksForYes) {
        "Error: \"\"" + notMember, ""},
       {"unknown text is refused with or without --yes", {"carol@example.com"}, 1, "",
        "Error: carol@example.com" + notMember, ""},
+      {"unknown text is shown, not obeyed", {"\x1b]0;pwned\a\x1b[2J\x9b" "31m", "--yes"}, 1, "",
+       "Error: \\x1b]0;pwned\\x07\\x1b[2J\\x9b31m" + notMember, ""},
       {"address in another case, without --yes", {"ann@EXAMPLE.com"}, 1, "",
        "Error: this hands the organisation to Ann@Example.com; run again with --yes to confirm\n", ""},
       {"address in another case, with --yes", {"ann@EXAMPLE.com", "--yes"}, 0,

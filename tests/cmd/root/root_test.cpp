@@ -80,29 +80,29 @@ TEST(Root, HelpAndCompletionNeedNoSignIn) {
   EXPECT_EQ(candidates.out, "workspace\tSwitch between logins, servers and default projects\n:4\n");
 }
 
-TEST(Root, OutputThatCannotBeWrittenIsTheCommandsErrorUnlessItsLossIsAllowed) {
+TEST(Root, OutputThatCannotBeWrittenIsTheCommandsError) {
   const std::string app = "/api/v1/projects/p1/deployments/web";
   struct Case {
     std::vector<std::string> args;
     std::string path;
     std::string reply;
-    bool reported;
   } cases[] = {
       {{"deployments", "list", "--project", "shop"}, "/api/v1/projects/p1/deployments",
-       R"([{"app_name": "web", "status": "running"}])", true},
-      {{"deployments", "list", "--project", "shop"}, "/api/v1/projects/p1/deployments", "[]", true},
+       R"([{"app_name": "web", "status": "running"}])"},
+      {{"deployments", "list", "--project", "shop"}, "/api/v1/projects/p1/deployments", "[]"},
       {{"deployments", "alerts", "list", "web", "--project", "shop"}, app + "/alerts",
-       R"({"alerts": [{"id": "a1", "metric": "cpu_percent", "threshold": 80}]})", true},
-      {{"notifications", "list"}, "/api/v1/orgs/me/channels", R"({"channels": [{"name": "ops", "kind": "slack"}]})",
-       true},
-      {{"version"}, "", "", true},
-      {{"deployments", "--help"}, "", "", true},
-      // Their tables may be lost without a word.
+       R"({"alerts": [{"id": "a1", "metric": "cpu_percent", "threshold": 80}]})"},
+      {{"notifications", "list"}, "/api/v1/orgs/me/channels", R"({"channels": [{"name": "ops", "kind": "slack"}]})"},
+      {{"version"}, "", ""},
+      {{"deployments", "--help"}, "", ""},
       {{"deployments", "events", "web", "--project", "shop"}, app + "/events",
-       R"({"total": 1, "events": [{"action": "start"}]})", false},
-      {{"deployments", "metrics", "web", "--project", "shop"}, app + "/metrics", R"({"range": "1h"})", false},
+       R"({"total": 1, "events": [{"action": "start"}]})"},
+      {{"deployments", "events", "web", "--project", "shop"}, app + "/events", R"({"total": 0, "events": []})"},
+      {{"deployments", "metrics", "web", "--project", "shop"}, app + "/metrics", R"({"range": "1h"})"},
       {{"deployments", "revisions", "web", "--project", "shop"}, app + "/revisions",
-       R"({"total": 1, "revisions": [{"id": "r1"}]})", false},
+       R"({"total": 1, "revisions": [{"id": "r1"}]})"},
+      {{"deployments", "revisions", "web", "--project", "shop"}, app + "/revisions",
+       R"({"total": 3, "revisions": [{"id": "r1"}]})"},
   };
   for (const auto& c : cases) {
     FakePlatform fake;
@@ -111,13 +111,8 @@ TEST(Root, OutputThatCannotBeWrittenIsTheCommandsErrorUnlessItsLossIsAllowed) {
     CliRunner cli;
     cli.env("VORN_API_URL", fake.url()).env("VORN_TOKEN", "t").outputTo("/dev/full");
     auto result = cli.run(c.args);
-    if (c.reported) {
-      EXPECT_EQ(result.status, 1) << c.args[1] << " " << c.reply;
-      EXPECT_EQ(result.err, "Error: write output: no space left on device\n") << c.args[1];
-    } else {
-      EXPECT_EQ(result.status, 0) << c.args[1];
-      EXPECT_EQ(result.err, "") << c.args[1];
-    }
+    EXPECT_EQ(result.status, 1) << c.args[1] << " " << c.reply;
+    EXPECT_EQ(result.err, "Error: write output: no space left on device\n") << c.args[1] << " " << c.reply;
   }
 }
 

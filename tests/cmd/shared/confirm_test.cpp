@@ -6,8 +6,8 @@
 #include <streambuf>
 
 #include "base/error.h"
-#include "cmd/root/services.h"
 #include "cmd/shared/confirm.h"
+#include "cmd/shared/services.h"
 
 namespace vorn::cmd {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "base/error.h"
 #include "cmd/root/root.h"
-#include "cmd/root/services.h"
+#include "cmd/shared/services.h"
 #include "support/cli_runner.h"
 #include "support/fake_platform.h"
 #include "support/scoped_env.h"

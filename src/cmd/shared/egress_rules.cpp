@@ -1,4 +1,4 @@
-#include "cmd/network/egress_rules.h"
+#include "cmd/shared/egress_rules.h"
 
 #include <charconv>
 #include <set>

@@ -38,9 +38,14 @@ std::unique_ptr<cli::Command> agentsCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> approvalsCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> teamsCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> mcpCmd(session::DepsPtr deps);
+// "vornctl tui": the view, whether or not the terminal is a console.
+std::unique_ptr<cli::Command> tuiCmd(session::DepsPtr deps);
 std::unique_ptr<cli::Command> versionCmd();
 std::unique_ptr<cli::Command> validateCmd();
 std::unique_ptr<cli::Command> initCmd();
 std::unique_ptr<cli::Command> workspaceCmd();
+
+// The root's own run: the view in a console, else the root's help.
+cli::RunFunc rootRunFunc(session::DepsPtr deps);
 
 }  // namespace vorn::cmd

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error.h"
-#include "cmd/network/egress_rules.h"
+#include "cmd/shared/egress_rules.h"
 #include "support/error_of.h"
 
 namespace vorn::cmd {

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,9 +11,6 @@
 
 namespace vorn::exec {
 class Terminal;
-}
-namespace vorn::session {
-struct Deps;
 }
 
 // Process-wide services kept as replaceable function values, so that tests
@@ -53,23 +48,8 @@ extern std::function<void(const Context& ctx, const std::string& program, const 
 // when standard input is no console.
 extern std::function<std::unique_ptr<exec::Terminal>()> openTerminal;
 
-// Runs one command, given by its words, inside a project's app over a
-// connection of its own (never asking for a replica): the descriptor `input`
-// (or exec::noInput), then what `ending` makes of its byte count when set
-// (an exec::InputEnding), is its standard input, its standard output goes to
-// `out` and its standard error is dropped. Gives the remote exit code;
-// throws the connection's and the session's errors.
-extern std::function<int(const Context& ctx, const session::Deps& deps, const std::string& project, const std::string& app,
-                         int input, const std::function<std::string(std::uint64_t)>& ending,
-                         const std::vector<std::string>& words, std::ostream& out)>
-    runInApp;
-
 // Stores a secret of the GitHub repository of the working folder with the
 // GitHub command-line tool, the value on its standard input only.
 extern std::function<void(const Context&, const std::string& name, const std::string& value)> setRepoSecret;
-
-// The canonical name of a host, absolute (with its final dot), through the
-// system's resolver; the host itself when it has no CNAME record.
-extern std::function<std::string(const Context&, const std::string& host)> lookupCNAME;
 
 }  // namespace vorn::cmd

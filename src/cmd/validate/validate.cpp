@@ -8,9 +8,9 @@
 #include "base/display.h"
 #include "base/error.h"
 #include "base/files.h"
-#include "cmd/network/egress_rules.h"
-#include "cmd/root/families.h"
 #include "cmd/shared/deployment_names.h"
+#include "cmd/shared/egress_rules.h"
+#include "cmd/shared/families.h"
 #include "projectfile/parse.h"
 
 namespace vorn::cmd {

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/display.h"
+#include "base/text.h"
+#include "cmd/root/root.h"
+#include "support/cli_runner.h"
+#include "support/fake_platform.h"
+#include "support/raw_controls.h"
+#include "support/signed_in.h"
+
+namespace vorn::cmd {
+namespace {
+
+using testing::CliRunner;
+using testing::FakePlatform;
+using testing::RecordedRequest;
+using testing::Reply;
+
+// Typed values that steer a terminal or pass for another text when printed
+// raw: an OSC title and a CSI clear screen, a C1 CSI as UTF-8 and a
+// direction override; then a raw C1 CSI byte, which is also no UTF-8.
+const std::vector<std::string> kHostile = {
+    "\x1b]0;pwned\a\x1b[2J\xc2\x9b" "31m\u202eweb",
+    "\x9b" "31m\xffweb",
+};
+
+// The project file in the working folder of every run, of the app "web".
+constexpr const char* kProjectFile = "[app]\nname = \"web\"\n[deploy]\nhealth_path = \"/health\"\n";
+
+// A platform on which the sensible values below name things that exist:
+// project, app, team and member are all "web". Anything else is refused
+// (reads) or accepted with an empty record (changes).
+void serveSensibleReplies(FakePlatform& fake) {
+  const std::map<std::string, std::string> lists = {
+      {"/api/v1/projects", R"([{"id": "p1", "name": "web"}])"},
+      {"/api/v1/projects/p1/deployments", R"([{"app_name": "web", "status": "running"}])"},
+      {"/api/v1/projects/p1/deployments/web/status",
+       R"({"nomad_status": "running", "healthy": true, "rollout_settled": true})"},
+      {"/api/v1/teams", R"({"teams": [{"id": "t1", "name": "web"}]})"},
+      {"/api/v1/members", R"([{"principal_id": "web", "email": "ann@example.com", "role": "member"}])"},
+      {"/api/v1/orgs/mine", R"({"orgs": [{"id": "o1", "zitadel_id": "z1", "name": "web", "current": true}]})"},
+      {"/api/v1/orgs/me", R"({"ID": "o1", "Name": "web"})"},
+  };
+  for (const auto& [path, body] : lists) fake.on("GET", path).reply(200, body).optional();
+  fake.otherwise([](const RecordedRequest& request) {
+    if (request.method == "GET") return Reply{.status = 404, .body = R"({"error": "not found"})"};
+    return Reply{.status = 200, .body = "{}"};
+  });
+}
+
+// A value that fits where the use line names a positional argument.
+std::string sensibleArgument(const std::string& placeholder) {
+  static const std::map<std::string, std::string> values = {
+      {"on|off", "on"},          {"<admin|member>", "member"}, {"KEY=VALUE...", "A=1"},
+      {"KEY...", "A"},           {"<amount>", "10"},           {"<app>[:<path>]", "web:/data"},
+      {"<app>:<path>", "web:/data"}, {"<source>", "web:/data"}, {"<destination>", "copy"},
+      {"<email>", "ann@example.com"}, {"[file]", "vorn.toml"},
+  };
+  auto found = values.find(placeholder);
+  return found == values.end() ? "web" : found->second;
+}
+
+std::string sensibleFlagValue(const cli::Flag& flag) {
+  if (!flag.completions().empty()) return flag.completions().front();
+  if (flag.kind() == cli::FlagKind::integer || flag.kind() == cli::FlagKind::number) return "1";
+  // A project list names each project with its role.
+  if (flag.kind() == cli::FlagKind::list && flag.name() == "project") return "p1:member";
+  static const std::map<std::string, std::string> values = {
+      {"range", "1h"},    {"role", "member"},   {"email", "ann@example.com"}, {"url", "https://hooks.example/x"},
+      {"country", "DE"},  {"kind", "slack"},    {"mode", "allow"},
+  };
+  auto found = values.find(flag.name());
+  return found == values.end() ? "web" : found->second;
+}
+
+// The positional arguments the use line names: the words after the command's
+// name up to the first flag.
+std::vector<std::string> positionalPlaceholders(const cli::Command& cmd) {
+  auto words = text::split(cmd.use(), " ");
+  std::vector<std::string> placeholders;
+  for (size_t i = 1; i < words.size(); ++i) {
+    if (words[i].starts_with("-") || words[i].starts_with("[-") || words[i] == "[flags]") break;
+    placeholders.push_back(words[i]);
+  }
+  return placeholders;
+}
+
+struct Slot {
+  std::vector<std::string> args;  // the hostile value stands at `at`
+  size_t at = 0;
+};
+
+bool takesText(const cli::Flag& flag) {
+  auto kind = flag.kind();
+  return kind == cli::FlagKind::text || kind == cli::FlagKind::list || kind == cli::FlagKind::commaList;
+}
+
+// One slot per positional argument and per text flag of the command (those
+// of the root count once, on one command), the others given sensible values.
+void addSlots(const cli::Command& cmd, std::vector<Slot>& slots) {
+  const cli::Command& root = cmd.root();
+  std::vector<std::string> words;
+  for (const cli::Command* c = &cmd; c != &root; c = c->parent()) words.insert(words.begin(), c->name());
+  std::vector<const cli::Flag*> flags = cmd.ownFlags();
+  for (const cli::Flag* flag : cmd.inheritedFlags()) {
+    bool rootFlag = root.persistentFlags().find(flag->name()) == flag;
+    if (!rootFlag || words == std::vector<std::string>{"projects", "list"}) flags.push_back(flag);
+  }
+  auto placeholders = positionalPlaceholders(cmd);
+  std::vector<std::string> base = words;
+  for (const auto& placeholder : placeholders) base.push_back(sensibleArgument(placeholder));
+  for (const cli::Flag* flag : flags) {
+    if (flag->required() || flag->name() == "project") base.push_back("--" + flag->name() + "=" + sensibleFlagValue(*flag));
+  }
+  // Commands run in an app take the remote command last.
+  std::vector<std::string> tail;
+  if (cmd.use().find(" -- <command>") != std::string::npos) tail = {"--", "true"};
+  auto slotAt = [&](size_t at, std::vector<std::string> flagWords) {
+    Slot slot{base, at};
+    slot.args.insert(slot.args.end(), flagWords.begin(), flagWords.end());
+    slot.args.insert(slot.args.end(), tail.begin(), tail.end());
+    slots.push_back(std::move(slot));
+  };
+  for (size_t i = 0; i < placeholders.size(); ++i) slotAt(words.size() + i, {});
+  for (const cli::Flag* flag : flags) {
+    if (takesText(*flag)) slotAt(base.size() + 1, {"--" + flag->name(), ""});
+  }
+}
+
+void collectSlots(const cli::Command& cmd, std::vector<Slot>& slots) {
+  if (cmd.runnable() && cmd.parent() != nullptr) addSlots(cmd, slots);
+  for (const auto& child : cmd.children()) collectSlots(*child, slots);
+}
+
+// Whatever a command does with a typed value, it never writes the value's
+// control bytes to either stream raw.
+TEST(HostileArguments, NoCommandWritesATypedValueRaw) {
+  auto root = newRootCmd();
+  cli::addDefaultCommands(*root);
+  std::vector<Slot> slots;
+  collectSlots(*root, slots);
+  ASSERT_GT(slots.size(), 100u);
+
+  FakePlatform fake;
+  serveSensibleReplies(fake);
+  std::vector<std::vector<std::string>> runs;
+  for (const Slot& slot : slots) {
+    for (const std::string& hostile : kHostile) {
+      auto args = slot.args;
+      args[slot.at] = hostile;
+      runs.push_back(std::move(args));
+    }
+  }
+
+  std::atomic<size_t> next = 0;
+  std::mutex failuresMutex;
+  std::vector<std::string> failures;
+  auto work = [&] {
+    for (size_t i = next++; i < runs.size(); i = next++) {
+      CliRunner cli;
+      testing::SignedInCommandTest::signIn(cli, fake);
+      cli.home().write("vorn.toml", kProjectFile);
+      auto result = cli.run(runs[i]);
+      for (const auto& [stream, shown] : {std::pair{"output", &result.out}, std::pair{"error", &result.err}}) {
+        std::string found = testing::firstRawControl(*shown);
+        if (found.empty()) continue;
+        std::lock_guard lock(failuresMutex);
+        failures.push_back(fmt::format("vornctl {}: {} in standard {}: {}", text::visible(text::join(runs[i], " ")),
+                                       found, stream, text::visible(*shown)));
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  for (unsigned i = 0; i < std::clamp(std::thread::hardware_concurrency(), 1u, 4u); ++i) workers.emplace_back(work);
+  for (auto& worker : workers) worker.join();
+  std::sort(failures.begin(), failures.end());
+  for (const auto& failure : failures) ADD_FAILURE() << failure;
+}
+
+}  // namespace
+}  // namespace vorn::cmd
