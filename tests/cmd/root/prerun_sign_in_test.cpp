@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cmd/root/build_settings.h"
+#include "cmd/shared/build_settings.h"
 #include "support/cli_runner.h"
 #include "support/connect_proxy.h"
 #include "support/fake_platform.h"
