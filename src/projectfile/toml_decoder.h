@@ -21,7 +21,7 @@ struct DecodedFile {
 
 // Decodes TOML 1.0 text into the records, skipping keys that match no field.
 // Throws Error("line L, column C: ...") on bad syntax or a value of the wrong
-// type for its field; the text names the key. Throws checkNesting's error
+// type for its field; the text names the key. Throws checkStructure's error
 // for text nested too deep.
 DecodedFile decodeToml(std::string_view text);
 

@@ -420,6 +420,30 @@ TEST(ParseTest, RefusesNestingTooDeepBeforeDecoding) {
   }
 }
 
+TEST(ParseTest, RefusesTextOfTooManyPartsBeforeDecoding) {
+  const std::string tooMany = ": more than 100000 parts (parts of dotted keys and table headers, arrays, inline "
+                              "tables, values); the keys and values of vorn.toml are a few hundred";
+  // minimalFile is six parts; "x = [...]" two and one per value.
+  auto withValues = [](size_t count) { return std::string(minimalFile) + "x = [" + repeated("0", count, ",") + "]\n"; };
+  std::string chains;
+  for (int i = 0; i < 1001; ++i) chains += "k" + std::to_string(i) + repeated(".a", 98, "") + " = 0\n";
+  struct Case {
+    std::string name, text;
+    size_t line;
+  };
+  const std::vector<Case> cases = {
+      {"one value too many", withValues(99'993), 5},
+      {"dotted keys of a hundred parts each", chains + minimalFile, 1001},
+      {"array of tables headers", repeated("[[volumes]]", 50'001, "\n") + "\n" + minimalFile, 50'001},
+      {"empty inline tables", "x = [" + repeated("{}", 99'999, ",") + "]\n" + minimalFile, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(parseError(c.text), "parse vorn.toml: line " + std::to_string(c.line) + tooMany);
+  }
+  EXPECT_EQ(parseText(withValues(99'992)).app.name, "shop");
+}
+
 // head, then a comment that makes the text size bytes long.
 std::string padded(const std::string& head, size_t size) {
   std::string text = head + "#";
