@@ -57,6 +57,6 @@ Error wrapCurrentAs(std::string message) {
   return Error(std::move(message), captureError(std::current_exception()));
 }
 
-ExitCodeError::ExitCodeError(int code) : Error(fmt::format("exit status {}", code)), code_(code) {}
+ExitCodeError::ExitCodeError(int code) : TypedError(fmt::format("exit status {}", code)), code_(code) {}
 
 }  // namespace vorn

@@ -22,13 +22,31 @@ class Error : public std::exception {
   const std::string& message() const noexcept { return message_; }
   const std::shared_ptr<const Error>& cause() const noexcept { return cause_; }
 
-  // A copy with the same dynamic type; typed errors override it so that they
-  // keep their type when they become the cause of another error.
+  // A copy with the same dynamic type, so that a typed error keeps its type
+  // when it becomes the cause of another error. Typed errors derive from
+  // TypedError, which writes it for them.
   virtual std::shared_ptr<const Error> clone() const { return std::make_shared<Error>(*this); }
 
  private:
   std::string message_;
   std::shared_ptr<const Error> cause_;
+};
+
+// The base of a typed error, named after it: class MyError : public
+// TypedError<MyError>. Its clone() copies the whole MyError. Only the error
+// it names can construct it, so a base copied under another name does not
+// compile.
+template <class Derived>
+class TypedError : public Error {
+ public:
+  std::shared_ptr<const Error> clone() const override {
+    return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+  }
+
+ private:
+  friend Derived;
+  explicit TypedError(std::string message) : Error(std::move(message)) {}
+  TypedError(std::string message, std::shared_ptr<const Error> cause) : Error(std::move(message), std::move(cause)) {}
 };
 
 // Captures an exception as an Error cause: an Error keeps its dynamic type,
@@ -68,11 +86,10 @@ const T* findError(const Error& e) {
 }
 
 // Carries a remote command's non-zero exit status to the process exit status.
-class ExitCodeError : public Error {
+class ExitCodeError : public TypedError<ExitCodeError> {
  public:
   explicit ExitCodeError(int code);
   int code() const noexcept { return code_; }
-  std::shared_ptr<const Error> clone() const override { return std::make_shared<ExitCodeError>(*this); }
 
  private:
   int code_;

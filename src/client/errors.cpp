@@ -39,12 +39,12 @@ std::string domainText(const std::string& message, const std::vector<DomainChall
 }  // namespace
 
 ApprovalRequiredError::ApprovalRequiredError(std::string id, std::string action, Time expiresAt)
-    : Error(approvalText(id, action)), id_(std::move(id)), action_(std::move(action)), expiresAt_(expiresAt) {}
+    : TypedError(approvalText(id, action)), id_(std::move(id)), action_(std::move(action)), expiresAt_(expiresAt) {}
 
 ReplicaChoiceError::ReplicaChoiceError(std::string message, std::vector<std::string> replicas)
-    : Error(replicaText(message, replicas)), message_(std::move(message)), replicas_(std::move(replicas)) {}
+    : TypedError(replicaText(message, replicas)), message_(std::move(message)), replicas_(std::move(replicas)) {}
 
 DomainVerificationError::DomainVerificationError(std::string message, std::vector<DomainChallenge> pending)
-    : Error(domainText(message, pending)), message_(std::move(message)), pending_(std::move(pending)) {}
+    : TypedError(domainText(message, pending)), message_(std::move(message)), pending_(std::move(pending)) {}
 
 }  // namespace vorn::client

@@ -13,10 +13,9 @@ namespace vorn::client {
 // A refused request (status 400 or more) that no other error below stands
 // for; its text is the platform's error text, else "server returned HTTP %d".
 // Callers decide on the status, never on digits in the text.
-class HttpStatusError : public Error {
+class HttpStatusError : public TypedError<HttpStatusError> {
  public:
-  HttpStatusError(int status, std::string message) : Error(std::move(message)), status_(status) {}
-  std::shared_ptr<const Error> clone() const override { return std::make_shared<HttpStatusError>(*this); }
+  HttpStatusError(int status, std::string message) : TypedError(std::move(message)), status_(status) {}
 
   int status() const { return status_; }
 
@@ -26,10 +25,9 @@ class HttpStatusError : public Error {
 
 // The platform opened an approval request (status 428): a person has to
 // approve before the same request is sent again with the approval id.
-class ApprovalRequiredError : public Error {
+class ApprovalRequiredError : public TypedError<ApprovalRequiredError> {
  public:
   ApprovalRequiredError(std::string id, std::string action, Time expiresAt);
-  std::shared_ptr<const Error> clone() const override { return std::make_shared<ApprovalRequiredError>(*this); }
 
   const std::string& id() const { return id_; }
   const std::string& action() const { return action_; }
@@ -42,10 +40,9 @@ class ApprovalRequiredError : public Error {
 };
 
 // The platform needs the caller to pick one of the running replicas (409).
-class ReplicaChoiceError : public Error {
+class ReplicaChoiceError : public TypedError<ReplicaChoiceError> {
  public:
   ReplicaChoiceError(std::string message, std::vector<std::string> replicas);
-  std::shared_ptr<const Error> clone() const override { return std::make_shared<ReplicaChoiceError>(*this); }
 
   const std::string& platformMessage() const { return message_; }
   const std::vector<std::string>& replicas() const { return replicas_; }
@@ -56,10 +53,9 @@ class ReplicaChoiceError : public Error {
 };
 
 // DNS records are still missing for custom domains.
-class DomainVerificationError : public Error {
+class DomainVerificationError : public TypedError<DomainVerificationError> {
  public:
   DomainVerificationError(std::string message, std::vector<DomainChallenge> pending);
-  std::shared_ptr<const Error> clone() const override { return std::make_shared<DomainVerificationError>(*this); }
 
   const std::string& platformMessage() const { return message_; }
   const std::vector<DomainChallenge>& pending() const { return pending_; }

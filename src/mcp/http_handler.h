@@ -40,10 +40,9 @@ struct HttpReply {
 HttpReply plainReply(int status, std::string_view text);
 
 // The request brings no usable bearer token.
-class UnauthorizedError : public Error {
+class UnauthorizedError : public TypedError<UnauthorizedError> {
  public:
-  UnauthorizedError() : Error("unauthorized") {}
-  std::shared_ptr<const Error> clone() const override { return std::make_shared<UnauthorizedError>(*this); }
+  UnauthorizedError() : TypedError("unauthorized") {}
 };
 
 // The token of an "Authorization: Bearer …" header (the scheme in any case,

@@ -1,5 +1,6 @@
 #include "projectfile/parse.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <istream>
 
@@ -17,15 +18,37 @@ namespace vorn::projectfile {
 namespace {
 
 
-std::string readAll(std::istream& in) {
+// A project file is a few kilobytes; the bound keeps what a parse holds at
+// a small multiple of it, whatever the text.
+constexpr size_t kMaxFileBytes = size_t{1} << 20;
+
+// The size of a stream that could be sought to its end (a regular file), for
+// the message only; "" when it cannot tell.
+std::string knownSize(std::istream& in) {
+  in.clear();
+  in.seekg(0, std::ios::end);
+  const std::streamoff end = in.tellg();
+  if (end <= static_cast<std::streamoff>(kMaxFileBytes)) return "";
+  return fmt::format("{} bytes, ", end);
+}
+
+// The whole text, read no further than one byte past the limit.
+std::string readBounded(std::istream& in) {
   std::string text;
   char buffer[1 << 16];
   errno = 0;
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+  while (text.size() <= kMaxFileBytes) {
+    in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, kMaxFileBytes + 1 - text.size())));
     text.append(buffer, static_cast<size_t>(in.gcount()));
+    if (!in) break;
   }
   if (in.bad()) {
     throw Error(fmt::format("read vorn.toml: {}", errno != 0 ? files::systemError(errno) : "read failed"));
+  }
+  if (text.size() > kMaxFileBytes) {
+    throw Error(fmt::format("read vorn.toml: the file is {}over the limit of {} bytes (1 MiB) — a project file is a "
+                            "few kilobytes; check that this is the right file",
+                            knownSize(in), kMaxFileBytes));
   }
   return text;
 }
@@ -89,7 +112,7 @@ void validateHealthCheck(const DeployConfig& deploy) {
 }  // namespace
 
 VornConfig parse(std::istream& in) {
-  VornConfig config = decode(readAll(in));
+  VornConfig config = decode(readBounded(in));
   checkAppName(config.app.name);
   applyDefaults(config.deploy);
   if (config.deploy.worker) makeWorker(config);

@@ -44,7 +44,7 @@ struct TomlCheckFailed {};
 #include "base/display.h"
 #include "base/error.h"
 #include "base/text.h"
-#include "projectfile/nesting_check.h"
+#include "projectfile/structure_check.h"
 
 namespace vorn::projectfile {
 
@@ -216,9 +216,11 @@ class Decoder {
 
   template <class T>
   void decode(const toml::node& node, KeyPath& path, std::vector<T>& out) {
-    for (const toml::node& element : require<toml::array>(node, path, "an array")) {
-      decode(element, path, out.emplace_back());
-    }
+    const auto& elements = require<toml::array>(node, path, "an array");
+    // Grown one by one, a list of records would hold up to three times their
+    // size while it moves.
+    out.reserve(out.size() + elements.size());
+    for (const toml::node& element : elements) decode(element, path, out.emplace_back());
   }
 
   template <class T>
@@ -252,7 +254,7 @@ class Decoder {
 }  // namespace
 
 DecodedFile decodeToml(std::string_view text) {
-  checkNesting(text);
+  checkStructure(text);
   toml::table root;
   try {
     root = toml::parse(text);

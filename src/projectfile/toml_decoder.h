@@ -21,8 +21,8 @@ struct DecodedFile {
 
 // Decodes TOML 1.0 text into the records, skipping keys that match no field.
 // Throws Error("line L, column C: ...") on bad syntax or a value of the wrong
-// type for its field; the text names the key. Throws checkNesting's error
-// for text nested too deep.
+// type for its field; the text names the key. Throws checkStructure's error
+// for text nested too deep or of too many parts.
 DecodedFile decodeToml(std::string_view text);
 
 }  // namespace vorn::projectfile

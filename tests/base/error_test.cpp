@@ -10,10 +10,10 @@
 namespace vorn {
 namespace {
 
-class ProbeError : public Error {
+// A typed error that writes nothing but its constructor.
+class ProbeError : public TypedError<ProbeError> {
  public:
-  ProbeError() : Error("probe") {}
-  std::shared_ptr<const Error> clone() const override { return std::make_shared<ProbeError>(*this); }
+  ProbeError() : TypedError("probe") {}
 };
 
 TEST(Error, TypedErrorSurvivesWrappingAndTextsNest) {

@@ -1,7 +1,10 @@
 #include "projectfile/parse.h"
 
+#include <array>
 #include <functional>
+#include <istream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -383,8 +386,8 @@ TEST(ParseTest, RefusesNestingTooDeepBeforeDecoding) {
     size_t line;
   };
   const std::vector<Case> cases = {
-      {"dotted key of a million parts", std::string(minimalFile) + repeated("a", 1'000'000, ".") + " = 1\n", 5},
-      {"table header of a million parts", std::string(minimalFile) + "[" + repeated("a", 1'000'000, ".") + "]\n", 5},
+      {"dotted key of half a million parts", std::string(minimalFile) + repeated("a", 500'000, ".") + " = 1\n", 5},
+      {"table header of half a million parts", std::string(minimalFile) + "[" + repeated("a", 500'000, ".") + "]\n", 5},
       {"array of tables header", std::string(minimalFile) + "[[" + repeated("a", 100, " . ") + "]]\n", 5},
       {"header and key together",
        std::string(minimalFile) + "[" + repeated("a", 60, ".") + "]\n" + repeated("b", 41, ".") + " = 1\n", 6},
@@ -415,6 +418,89 @@ TEST(ParseTest, RefusesNestingTooDeepBeforeDecoding) {
     EXPECT_NO_THROW(config = parseText(text + minimalFile));
     EXPECT_EQ(config.app.name, "shop") << "what follows is read as well";
   }
+}
+
+TEST(ParseTest, RefusesTextOfTooManyPartsBeforeDecoding) {
+  const std::string tooMany = ": more than 100000 parts (parts of dotted keys and table headers, arrays, inline "
+                              "tables, values); the keys and values of vorn.toml are a few hundred";
+  // minimalFile is six parts; "x = [...]" two and one per value.
+  auto withValues = [](size_t count) { return std::string(minimalFile) + "x = [" + repeated("0", count, ",") + "]\n"; };
+  std::string chains;
+  for (int i = 0; i < 1001; ++i) chains += "k" + std::to_string(i) + repeated(".a", 98, "") + " = 0\n";
+  struct Case {
+    std::string name, text;
+    size_t line;
+  };
+  const std::vector<Case> cases = {
+      {"one value too many", withValues(99'993), 5},
+      {"dotted keys of a hundred parts each", chains + minimalFile, 1001},
+      {"array of tables headers", repeated("[[volumes]]", 50'001, "\n") + "\n" + minimalFile, 50'001},
+      {"empty inline tables", "x = [" + repeated("{}", 99'999, ",") + "]\n" + minimalFile, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(parseError(c.text), "parse vorn.toml: line " + std::to_string(c.line) + tooMany);
+  }
+  EXPECT_EQ(parseText(withValues(99'992)).app.name, "shop");
+}
+
+// head, then a comment that makes the text size bytes long.
+std::string padded(const std::string& head, size_t size) {
+  std::string text = head + "#";
+  text.append(size - text.size() - 1, 'x');
+  return text + "\n";
+}
+
+// Comment lines without end, from a stream that cannot be sought.
+class EndlessComments : public std::streambuf {
+ public:
+  EndlessComments() {
+    line_.fill('x');
+    line_.front() = '#';
+    line_.back() = '\n';
+  }
+
+  size_t consumed() const { return handedOut_ - static_cast<size_t>(egptr() - gptr()); }
+
+ protected:
+  int_type underflow() override {
+    setg(line_.data(), line_.data(), line_.data() + line_.size());
+    handedOut_ += line_.size();
+    return traits_type::to_int_type(line_.front());
+  }
+
+ private:
+  std::array<char, 64> line_;
+  size_t handedOut_ = 0;
+};
+
+TEST(ParseTest, RefusesTextOverOneMebibyteUnparsed) {
+  const std::string refused = "read vorn.toml: the file is ";
+  const std::string limit =
+      "over the limit of 1048576 bytes (1 MiB) — a project file is a few kilobytes; check that this is the right file";
+  struct Case {
+    std::string name, text, error;
+  };
+  const std::vector<Case> cases = {
+      {"exactly 1 MiB", padded(minimalFile, 1 << 20), ""},
+      {"one byte more", padded(minimalFile, (1 << 20) + 1), refused + "1048577 bytes, " + limit},
+      {"no TOML and one byte more", padded("[\x7f\n", (1 << 20) + 1), refused + "1048577 bytes, " + limit},
+      {"5 MiB", padded(minimalFile, 5 << 20), refused + "5242880 bytes, " + limit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(parseError(c.text), c.error.empty() ? "(parsed without error)" : c.error);
+  }
+
+  EndlessComments endless;
+  std::istream in(&endless);
+  try {
+    parse(in);
+    ADD_FAILURE() << "an endless text was accepted";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), refused + limit);
+  }
+  EXPECT_EQ(endless.consumed(), (1u << 20) + 1);
 }
 
 TEST(ParseTest, WarnsOfUnknownKeysInFileOrder) {

@@ -357,6 +357,10 @@ TEST_F(DeployCmd, TheFileAndTheFlagsAreCheckedBeforeAnyRequest) {
        "Error: vorn.toml: app name \"" + std::string(64, 'a') +
            "\" is invalid: must be 1–63 characters, lowercase letters/digits/hyphens only, and cannot start or end "
            "with a hyphen\n"},
+      {"#" + std::string(1 << 20, 'x') + "\n",
+       {},
+       "Error: read vorn.toml: the file is 1048578 bytes, over the limit of 1048576 bytes (1 MiB) — a project file is "
+       "a few kilobytes; check that this is the right file\n"},
       {kShop, {"--stage", "--preview", "pr-1"},
        "Error: --stage and --preview do not go together: a preview is a separate app already\n"},
       {kShop, {"--ttl", "7d"}, "Error: --ttl applies to a preview only (--preview NAME)\n"},

@@ -57,7 +57,7 @@ TEST_F(ValidateTest, ReportsFilesItCannotRead) {
   project.write("broken.toml", "[app]\nname \"shop\"\n");
   project.write("folder/x", "");
   std::string deepKey = "a";
-  for (int i = 1; i < 1'000'000; ++i) deepKey += ".a";
+  for (int i = 1; i < 500'000; ++i) deepKey += ".a";
   project.write("deep.toml", std::string(validFile) + deepKey + " = 1\n");
   struct Case {
     std::string file, err;
@@ -77,6 +77,30 @@ TEST_F(ValidateTest, ReportsFilesItCannotRead) {
     CliResult result = cli.run({"validate", c.file});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
+TEST_F(ValidateTest, RefusesAFileOverOneMebibyteBeforeParsingIt) {
+  struct Case {
+    size_t size;
+    int status;
+    std::string out, err;
+  };
+  const std::vector<Case> cases = {
+      {1 << 20, 0, "\u2705 big.toml is valid.\n", ""},
+      {(1 << 20) + 1, 1, "",
+       "Error: validation failed for big.toml:\nread vorn.toml: the file is 1048577 bytes, over the limit of 1048576 "
+       "bytes (1 MiB) — a project file is a few kilobytes; check that this is the right file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::string text = std::string(validFile) + "#";
+    text.append(c.size - text.size() - 1, 'x');
+    project.write("big.toml", text + "\n");
+    CliResult result = cli.run({"validate", "big.toml"});
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
   }
 }

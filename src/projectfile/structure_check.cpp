@@ -1,4 +1,4 @@
-#include "projectfile/nesting_check.h"
+#include "projectfile/structure_check.h"
 
 #include <cstddef>
 #include <string>
@@ -13,6 +13,9 @@ namespace {
 
 // Far above any real file, far below what overflows the stack.
 constexpr size_t kMaxNesting = 100;
+// Far above any real file (a few hundred), and what the library keeps of
+// this many stays some 20 MiB.
+constexpr size_t kMaxParts = 100'000;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -20,9 +23,9 @@ bool endsScalar(char c) { return isBlank(c) || c == '\n' || c == ',' || c == ']'
 
 // Reads the text once, front to back. It recurses once per array and inline
 // table, which the limit bounds.
-class NestingScanner {
+class StructureScanner {
  public:
-  explicit NestingScanner(std::string_view text) : text_(text) {}
+  explicit StructureScanner(std::string_view text) : text_(text) {}
 
   void scan() {
     size_t tableDepth = 0;
@@ -51,6 +54,15 @@ class NestingScanner {
         "line {}: nested more than {} levels deep (parts of dotted keys and table headers, arrays, inline tables); "
         "the keys of vorn.toml are a few levels deep",
         line_, kMaxNesting));
+  }
+
+  void countParts(size_t count) {
+    parts_ += count;
+    if (parts_ <= kMaxParts) return;
+    throw Error(fmt::format(
+        "line {}: more than {} parts (parts of dotted keys and table headers, arrays, inline tables, values); "
+        "the keys and values of vorn.toml are a few hundred",
+        line_, kMaxParts));
   }
 
   void skipComment() {
@@ -112,6 +124,7 @@ class NestingScanner {
       next();
     }
     limit(depth);
+    countParts(depth);
     while (!atEnd() && peek() == ']') next();
     return depth;
   }
@@ -119,6 +132,7 @@ class NestingScanner {
   // A key up to its '=' (left unread), one level deeper than depth per part.
   size_t key(size_t depth) {
     limit(++depth);
+    countParts(1);
     while (!atEnd()) {
       char c = peek();
       if (c == '=' || c == '\n' || c == ',' || c == '}' || c == ']') break;
@@ -126,7 +140,10 @@ class NestingScanner {
         skipString();
         continue;
       }
-      if (c == '.') limit(++depth);
+      if (c == '.') {
+        limit(++depth);
+        countParts(1);
+      }
       next();
     }
     return depth;
@@ -148,6 +165,7 @@ class NestingScanner {
     if (atEnd() || peek() == '\n') return;
     char c = peek();
     if (c == '"' || c == '\'') {
+      countParts(1);
       skipString();
     } else if (c == '[') {
       array(depth + 1);
@@ -155,6 +173,7 @@ class NestingScanner {
       inlineTable(depth + 1);
     } else {
       // A number, a date, a boolean: its dots are no keys.
+      countParts(1);
       next();
       while (!atEnd() && !endsScalar(peek())) next();
     }
@@ -162,6 +181,7 @@ class NestingScanner {
 
   void array(size_t depth) {
     limit(depth);
+    countParts(1);
     next();
     while (!atEnd()) {
       skipBlankLinesAndComments();
@@ -180,6 +200,7 @@ class NestingScanner {
 
   void inlineTable(size_t depth) {
     limit(depth);
+    countParts(1);
     next();
     while (!atEnd()) {
       skipBlankLinesAndComments();
@@ -199,10 +220,11 @@ class NestingScanner {
   std::string_view text_;
   size_t pos_ = 0;
   size_t line_ = 1;
+  size_t parts_ = 0;
 };
 
 }  // namespace
 
-void checkNesting(std::string_view text) { NestingScanner(text).scan(); }
+void checkStructure(std::string_view text) { StructureScanner(text).scan(); }
 
 }  // namespace vorn::projectfile
