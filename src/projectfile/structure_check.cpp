@@ -180,39 +180,31 @@ class StructureScanner {
   }
 
   void array(size_t depth) {
-    limit(depth);
-    countParts(1);
-    next();
-    while (!atEnd()) {
-      skipBlankLinesAndComments();
-      if (atEnd()) return;
-      if (peek() == ']') {
-        next();
-        return;
-      }
-      if (peek() == ',') {
-        next();
-      } else {
-        value(depth);
-      }
-    }
+    container(depth, ']', [&] { value(depth); });
   }
 
   void inlineTable(size_t depth) {
+    container(depth, '}', [&] { keyValue(depth); });
+  }
+
+  // An array or inline table from its opening character to `close`, each of
+  // its entries read by `entry`.
+  template <class Entry>
+  void container(size_t depth, char close, Entry entry) {
     limit(depth);
     countParts(1);
     next();
     while (!atEnd()) {
       skipBlankLinesAndComments();
       if (atEnd()) return;
-      if (peek() == '}') {
+      if (peek() == close) {
         next();
         return;
       }
       if (peek() == ',') {
         next();
       } else {
-        keyValue(depth);
+        entry();
       }
     }
   }
