@@ -48,10 +48,13 @@ std::vector<std::unique_ptr<net::io_context>> eventLoops() {
 }  // namespace
 
 struct HttpServer::Impl {
-  Impl(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<BodyBudget> bodies)
-      : handler(std::move(handler)), timeouts(timeouts), bodies(std::move(bodies)) {}
+  Impl(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<BodyBudget> bodies, size_t maxConnections)
+      : handler(std::move(handler)), timeouts(timeouts), bodies(std::move(bodies)), maxConnections(maxConnections) {}
 
   net::awaitable<void> acceptLoop();
+  // Waits, accepting nothing, while the server holds all the connections
+  // it may.
+  net::awaitable<void> slotForConnection();
   net::awaitable<void> session(tcp::socket socket);
   void acceptFailed(const error_code& ec);
   // Closes the connections that wait for a request; gives whether all
@@ -66,6 +69,11 @@ struct HttpServer::Impl {
   std::vector<std::unique_ptr<net::io_context>> loops = eventLoops();
   net::io_context& io = *loops.front();  // the listener's
   tcp::acceptor acceptor{io};
+  const size_t maxConnections;
+  std::atomic<size_t> held{0};  // connections accepted and not yet ended
+  // Cancelled on the listener's loop when a connection ends, so that a
+  // wait begun after the count was read cannot miss it.
+  net::steady_timer slotFreed{io};
   size_t nextLoop = 0;
   CallThreads calls{kMaxToolCalls};
   Context requests;  // every request's context derives from it
@@ -82,6 +90,8 @@ struct HttpServer::Impl {
 
 net::awaitable<void> HttpServer::Impl::acceptLoop() {
   for (;;) {
+    co_await slotForConnection();
+    if (stopping) co_return;
     error_code ec;
     tcp::socket socket =
         co_await acceptor.async_accept(*loops[nextLoop++ % loops.size()], net::redirect_error(net::use_awaitable, ec));
@@ -96,8 +106,17 @@ net::awaitable<void> HttpServer::Impl::acceptLoop() {
       acceptFailed(ec);
       co_return;
     }
+    ++held;
     auto executor = socket.get_executor();
     net::co_spawn(executor, session(std::move(socket)), net::detached);
+  }
+}
+
+net::awaitable<void> HttpServer::Impl::slotForConnection() {
+  while (held >= maxConnections && !stopping) {
+    slotFreed.expires_at(net::steady_timer::time_point::max());
+    error_code ignored;
+    co_await slotFreed.async_wait(net::redirect_error(net::use_awaitable, ignored));
   }
 }
 
@@ -121,9 +140,13 @@ net::awaitable<void> HttpServer::Impl::session(tcp::socket socket) {
     // Whatever failed in handling a connection ends that connection alone.
   }
   connection->close();
-  std::lock_guard lock(mutex);
-  connections.erase(id);
-  changed.notify_all();
+  {
+    std::lock_guard lock(mutex);
+    connections.erase(id);
+    changed.notify_all();
+  }
+  --held;
+  net::post(io, [this] { slotFreed.cancel(); });
 }
 
 bool HttpServer::Impl::shutDown() {
@@ -131,6 +154,7 @@ bool HttpServer::Impl::shutDown() {
   net::post(io, [this] {
     error_code ignored;
     acceptor.close(ignored);
+    slotFreed.cancel();
   });
   std::unique_lock lock(mutex);
   for (const auto& [id, connection] : connections) {
@@ -139,8 +163,9 @@ bool HttpServer::Impl::shutDown() {
   return changed.wait_for(lock, timeouts.shutdown, [&] { return connections.empty(); });
 }
 
-HttpServer::HttpServer(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<BodyBudget> bodies)
-    : impl_(std::make_unique<Impl>(std::move(handler), timeouts, std::move(bodies))) {
+HttpServer::HttpServer(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<BodyBudget> bodies,
+                       size_t maxConnections)
+    : impl_(std::make_unique<Impl>(std::move(handler), timeouts, std::move(bodies), maxConnections)) {
   mapLargeBlocksApart();
 }
 
