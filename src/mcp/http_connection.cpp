@@ -81,25 +81,6 @@ HttpReply readBusyReply(std::string_view what) {
   return reply;
 }
 
-// A place in the budget's line, left when it is dropped, with any room it
-// was given meanwhile.
-class TurnInLine {
- public:
-  TurnInLine(BodyBudget& budget, std::shared_ptr<BodyBudget::Turn> turn) : budget_(budget), turn_(std::move(turn)) {}
-  ~TurnInLine() {
-    if (turn_) budget_.take(turn_);
-  }
-  TurnInLine(const TurnInLine&) = delete;
-  TurnInLine& operator=(const TurnInLine&) = delete;
-
-  bool given() const { return turn_->given(); }
-  BodyBudget::Room take() { return budget_.take(std::exchange(turn_, nullptr)); }
-
- private:
-  BodyBudget& budget_;
-  std::shared_ptr<BodyBudget::Turn> turn_;
-};
-
 // A body and its room in the budget, let go of together. glibc keeps what a
 // burst of large bodies freed until it is asked, so the last one out asks.
 class HeldBody {

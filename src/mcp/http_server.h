@@ -47,7 +47,7 @@ class HttpServer {
  public:
   explicit HttpServer(HTTPHandler handler, HttpTimeouts timeouts = {},
                       std::shared_ptr<BodyBudget> bodies = std::make_shared<BodyBudget>(kBodyBudgetBytes),
-                      size_t maxConnections = kMaxConnections);
+                      std::shared_ptr<BodyBudget> connections = std::make_shared<BodyBudget>(kMaxConnections));
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
