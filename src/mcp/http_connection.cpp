@@ -103,12 +103,14 @@ class HeldBody {
 };
 
 // Room for a head past its allowance, whose buffer then grows once to hold
-// the whole of it. The buffer shrinks back before the room is given back.
+// the whole of it. When the request is done, a buffer grown past two reads
+// (by a large head or a long chunk line) shrinks back before the room is
+// given back, so that an idle connection holds little.
 class HeldHead {
  public:
   explicit HeldHead(beast::flat_buffer& buffer) : buffer_(buffer) {}
   ~HeldHead() {
-    if (room_) buffer_.shrink_to_fit();
+    if (buffer_.capacity() > 2 * kReadChunk) buffer_.shrink_to_fit();
   }
   HeldHead(const HeldHead&) = delete;
   HeldHead& operator=(const HeldHead&) = delete;

@@ -30,9 +30,9 @@ inline constexpr size_t kBodyBudgetBytes = 256 << 20;
 // are under 8 KiB.
 inline constexpr size_t kHeadAllowanceBytes = 16 << 10;
 // The connections a server holds at once; past it, new ones wait in the
-// listen queue. Each holds at most its head allowance, a read buffer of as
-// much again and its own state, under 48 KiB, so 2048 of them stay under
-// 96 MiB beside the budget's 256.
+// listen queue. Without room in the budget each holds at most its head
+// allowance, a read buffer of two reads and its own state, under 64 KiB, so
+// 2048 of them hold under 128 MiB beside the budget's 256.
 inline constexpr size_t kMaxConnections = 2048;
 
 // The tool server's HTTP endpoint: POST /mcp through the handler, and
