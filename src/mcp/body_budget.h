@@ -14,8 +14,9 @@ namespace vorn::mcp {
 
 // Room for a server's request bodies: the bytes that all of its connections
 // may hold at once, so that more connections mean more waiting, never more
-// memory. Counted in connections, it bounds those too. Room is handed out in the order it was asked for; a body as large
-// as the whole budget still gets it, alone. Thread-safe.
+// memory; counted in connections, it bounds those too. Room is handed out in
+// the order it was asked for; a body as large as the whole budget still gets
+// it, alone. Thread-safe.
 class BodyBudget {
  public:
   // Room held for one body, given back when it is dropped.
