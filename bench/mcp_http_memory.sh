@@ -2,9 +2,11 @@
 # The tool server's memory under large bodies, side by side with the idle
 # server: the peak while it decodes one 4 MiB ping whose params hold 420,000
 # small keys, the peak while 200 clients each send a 4 MiB body at once, and
-# what it still holds 5 s after that burst. Figures come from the server's
-# /proc status (VmHWM, reset between phases, and VmRSS). The load goes to
-# 127.0.0.1 only and every request has a time limit. Run by hand after `make`:
+# what it still holds 5 s after that burst; then the same for 400 clients
+# that each send a head of nearly 1 MiB slowly, in 64 KiB pieces. Figures
+# come from the server's /proc status (VmHWM, reset between phases, and
+# VmRSS). The load goes to 127.0.0.1 only and every request has a time
+# limit. Run by hand after `make`:
 #
 #   bench/mcp_http_memory.sh [path/to/vornctl]
 set -eu
@@ -12,6 +14,7 @@ cd "$(dirname "$0")/.."
 bin=${1:-build/vornctl}
 [ -x "$bin" ] || { echo "build first: make" >&2; exit 1; }
 command -v curl >/dev/null || { echo "curl is missing: scripts/install-deps" >&2; exit 1; }
+command -v python3 >/dev/null || { echo "python3 is missing" >&2; exit 1; }
 
 work=$(mktemp -d)
 HOME="$work" "$bin" mcp --listen 127.0.0.1:0 2>"$work/err" &
@@ -82,10 +85,53 @@ ok=$(grep -c '^200$' "$work/codes" || true)
 busy=$(grep -c '^503$' "$work/codes" || true)
 other=$((200 - ok - busy))
 
+# 400 clients at once, each sending a head of 1,000,000 bytes in pieces of
+# 64 KiB a twentieth of a second apart, then reading its reply; all of it
+# within 60 s.
+resetPeak
+python3 - "$port" >"$work/head-codes" <<'PY'
+import asyncio, sys
+port = int(sys.argv[1])
+fields = "".join(f"X-Pad-{n}: {'x' * 4000}\r\n" for n in range(249))
+head = f"GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n{fields}".encode()
+head += b"X-End: " + b"x" * (1_000_000 - len(head) - 11) + b"\r\n\r\n"
+piece = 64 << 10
+async def client():
+    reader, writer = await asyncio.open_connection("127.0.0.1", port)
+    try:
+        for at in range(0, len(head), piece):
+            writer.write(head[at:at + piece])
+            await writer.drain()
+            await asyncio.sleep(0.05)
+        line = await reader.readline()
+        return line.split()[1].decode() if line.startswith(b"HTTP/") else "none"
+    except OSError:
+        return "none"
+    finally:
+        writer.close()
+async def main():
+    tasks = [asyncio.create_task(client()) for _ in range(400)]
+    done, pending = await asyncio.wait(tasks, timeout=60)
+    for task in pending:
+        task.cancel()
+    for task in tasks:
+        print(task.result() if task in done and not task.exception() else "none")
+asyncio.run(main())
+PY
+headPeak=$(status VmHWM)
+sleep 5
+headHeld=$(status VmRSS)
+headOk=$(grep -c '^200$' "$work/head-codes" || true)
+headBusy=$(grep -c '^503$' "$work/head-codes" || true)
+headOther=$((400 - headOk - headBusy))
+
 row='%-40s %10s %16s   %s\n'
 printf "$row" "" "RSS MiB" "above idle MiB" "aim"
 printf "$row" "idle server" "$(mib "$idle")" "" ""
 printf "$row" "peak: one ping of 420,000 keys" "$(mib "$decodePeak")" "$(mib $((decodePeak - idle)))" "<= 32 above idle"
 printf "$row" "peak: 200 bodies of 4 MiB at once" "$(mib "$burstPeak")" "$(mib $((burstPeak - idle)))" "<= 400"
 printf "$row" "held 5 s after the burst" "$(mib "$held")" "$(mib $((held - idle)))" "<= 64"
+printf "$row" "peak: 400 slow heads of ~1 MiB at once" "$(mib "$headPeak")" "$(mib $((headPeak - idle)))" "<= 400"
+printf "$row" "held 5 s after the heads" "$(mib "$headHeld")" "$(mib $((headHeld - idle)))" "<= 64"
 echo "replies to the burst: $ok 200, $busy 503, $other other (aim: none other, at least 100 200)"
+echo "replies to the heads: $headOk 200, $headBusy 503, $headOther other (aim: none other)"

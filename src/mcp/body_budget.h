@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -13,8 +14,9 @@ namespace vorn::mcp {
 
 // Room for a server's request bodies: the bytes that all of its connections
 // may hold at once, so that more connections mean more waiting, never more
-// memory. Room is handed out in the order it was asked for; a body as large
-// as the whole budget still gets it, alone. Thread-safe.
+// memory; counted in connections, it bounds those too. Room is handed out in
+// the order it was asked for; a body as large as the whole budget still gets
+// it, alone. Thread-safe.
 class BodyBudget {
  public:
   // Room held for one body, given back when it is dropped.
@@ -83,6 +85,25 @@ class BodyBudget {
   size_t held_ = 0;
   size_t peak_ = 0;
   std::deque<std::shared_ptr<Turn>> line_;
+};
+
+// A place in the budget's line, left when it is dropped, with any room it
+// was given meanwhile.
+class TurnInLine {
+ public:
+  TurnInLine(BodyBudget& budget, std::shared_ptr<BodyBudget::Turn> turn) : budget_(budget), turn_(std::move(turn)) {}
+  ~TurnInLine() {
+    if (turn_) budget_.take(turn_);
+  }
+  TurnInLine(const TurnInLine&) = delete;
+  TurnInLine& operator=(const TurnInLine&) = delete;
+
+  bool given() const { return turn_->given(); }
+  BodyBudget::Room take() { return budget_.take(std::exchange(turn_, nullptr)); }
+
+ private:
+  BodyBudget& budget_;
+  std::shared_ptr<BodyBudget::Turn> turn_;
 };
 
 }  // namespace vorn::mcp

@@ -2,8 +2,10 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <exception>
 #include <utility>
 #include <variant>
@@ -36,6 +38,10 @@ namespace {
 // As large as common servers allow; a larger head is refused with 431.
 constexpr size_t kMaxHeadBytes = 1 << 20;
 constexpr size_t kReadChunk = 16 << 10;
+// What a head of the limit may hold: a buffer with room for all of it and
+// one more read, and its parsed fields.
+constexpr size_t kHeadRoomBytes = 2 * kMaxHeadBytes + kReadChunk + kMaxFields * kFieldEntryBytes;
+constexpr size_t kNoAllowance = SIZE_MAX;
 // JSON-RPC leaves this range to a server's own errors.
 constexpr int kServerBusy = -32000;
 // A body this large leaves enough freed behind to be worth returning.
@@ -67,31 +73,13 @@ Reply busyReply(const ToolCall& call, size_t limit) {
                    fmt::format("server busy: {} tool calls are running; send this one again in a moment", limit)}};
 }
 
-HttpReply bodiesBusyReply() {
+// For a request whose room in the budget did not come in time.
+HttpReply readBusyReply(std::string_view what) {
   HttpReply reply =
-      plainReply(503, "server busy: too many request bodies are being read; send this one again in a moment");
+      plainReply(503, fmt::format("server busy: too many {} are being read; send this one again in a moment", what));
   reply.headers.emplace_back("Retry-After", kRetryAfterSeconds);
   return reply;
 }
-
-// A place in the budget's line, left when it is dropped, with any room it
-// was given meanwhile.
-class TurnInLine {
- public:
-  TurnInLine(BodyBudget& budget, std::shared_ptr<BodyBudget::Turn> turn) : budget_(budget), turn_(std::move(turn)) {}
-  ~TurnInLine() {
-    if (turn_) budget_.take(turn_);
-  }
-  TurnInLine(const TurnInLine&) = delete;
-  TurnInLine& operator=(const TurnInLine&) = delete;
-
-  bool given() const { return turn_->given(); }
-  BodyBudget::Room take() { return budget_.take(std::exchange(turn_, nullptr)); }
-
- private:
-  BodyBudget& budget_;
-  std::shared_ptr<BodyBudget::Turn> turn_;
-};
 
 // A body and its room in the budget, let go of together. glibc keeps what a
 // burst of large bodies freed until it is asked, so the last one out asks.
@@ -111,6 +99,29 @@ class HeldBody {
  private:
   RequestParser& parser_;
   BodyBudget& budget_;
+  BodyBudget::Room room_;
+};
+
+// Room for a head past its allowance, whose buffer then grows once to hold
+// the whole of it. When the request is done, a buffer grown past two reads
+// (by a large head or a long chunk line) shrinks back before the room is
+// given back, so that an idle connection holds little.
+class HeldHead {
+ public:
+  explicit HeldHead(beast::flat_buffer& buffer) : buffer_(buffer) {}
+  ~HeldHead() {
+    if (buffer_.capacity() > 2 * kReadChunk) buffer_.shrink_to_fit();
+  }
+  HeldHead(const HeldHead&) = delete;
+  HeldHead& operator=(const HeldHead&) = delete;
+
+  void hold(BodyBudget::Room room) {
+    room_ = std::move(room);
+    buffer_.reserve(kMaxHeadBytes + kReadChunk);
+  }
+
+ private:
+  beast::flat_buffer& buffer_;
   BodyBudget::Room room_;
 };
 
@@ -156,7 +167,10 @@ void HttpConnection::close() {
 
 void HttpConnection::closeIfIdle() {
   error_code ignored;
-  if (!busy_) socket_.close(ignored);
+  if (busy_) return;
+  socket_.close(ignored);
+  // A head that waits for room waits no more.
+  roomTimer_.cancel();
 }
 
 void HttpConnection::setDeadline(Clock::time_point deadline) {
@@ -169,14 +183,14 @@ void HttpConnection::setDeadline(Clock::time_point deadline) {
   });
 }
 
-net::awaitable<error_code> HttpConnection::readSome() {
+net::awaitable<error_code> HttpConnection::readSome(size_t most) {
   error_code ec;
-  size_t n = co_await socket_.async_read_some(buffer_.prepare(kReadChunk), net::redirect_error(net::use_awaitable, ec));
+  size_t n = co_await socket_.async_read_some(buffer_.prepare(most), net::redirect_error(net::use_awaitable, ec));
   buffer_.commit(n);
   co_return ec;
 }
 
-net::awaitable<error_code> HttpConnection::readUntil(RequestParser& parser, Until until) {
+net::awaitable<error_code> HttpConnection::readUntil(RequestParser& parser, Until until, size_t headAllowance) {
   auto finished = [&] { return until == Until::head ? parser.is_header_done() : parser.is_done(); };
   for (;;) {
     if (finished()) co_return error_code();
@@ -187,7 +201,13 @@ net::awaitable<error_code> HttpConnection::readUntil(RequestParser& parser, Unti
       if (ec && ec != http::error::need_more) co_return ec;
       if (!ec && used > 0) continue;
     }
-    if (error_code ec = co_await readSome()) co_return ec;
+    size_t most = kReadChunk;
+    if (until == Until::head && headAllowance != kNoAllowance) {
+      size_t held = parser.headHeld() + buffer_.size();
+      if (held >= headAllowance) co_return error_code();
+      most = std::min(most, headAllowance - held);
+    }
+    if (error_code ec = co_await readSome(most)) co_return ec;
   }
 }
 
@@ -217,13 +237,27 @@ net::awaitable<void> HttpConnection::serve() {
       if (services_.stopping) co_return;
       if (buffer_.size() == 0) {
         setDeadline(Clock::now() + timeouts.idle);
-        if (co_await readSome()) co_return;
+        if (co_await readSome(kReadChunk)) co_return;
       }
       begun = Clock::now();
     }
+    // Made before the parser, so that its room outlasts what the parser holds.
+    HeldHead large(buffer_);
     RequestParser parser(kMaxHeadBytes, kMaxMessageBytes);
-    setDeadline(begun + timeouts.readHeader);
-    error_code ec = co_await readUntil(parser, Until::head);
+    auto headDeadline = begun + timeouts.readHeader;
+    setDeadline(headDeadline);
+    error_code ec = co_await readUntil(parser, Until::head, kHeadAllowanceBytes);
+    if (!ec && !parser.is_header_done()) {
+      // Past its allowance a head is read on only once it has room; until
+      // then its bytes wait on the socket.
+      BodyBudget::Room room = co_await roomFor(kHeadRoomBytes, headDeadline);
+      if (!room) {
+        co_await write(readBusyReply("large request heads"), {}, Clock::now() + timeouts.write);
+        co_return;
+      }
+      large.hold(std::move(room));
+      ec = co_await readUntil(parser, Until::head);
+    }
     if (ec) {
       // A peer that left or stalled gets no reply; one that sent no HTTP,
       // or a head the server will not hold, does.
@@ -272,7 +306,7 @@ net::awaitable<HttpReply> HttpConnection::respond(RequestParser& parser, Clock::
       // A chunked body may grow to the limit; nothing of it is read before
       // its room is had, so past the budget its bytes wait on the socket.
       room = co_await roomFor(length ? static_cast<size_t>(*length) : kMaxMessageBytes, readDeadline);
-      if (!room) co_return bodiesBusyReply();
+      if (!room) co_return readBusyReply("request bodies");
       parser.reserveBody(room.bytes());
     }
     HeldBody body(parser, services_.bodies, std::move(room));
@@ -304,7 +338,7 @@ net::awaitable<BodyBudget::Room> HttpConnection::roomFor(size_t bytes, Clock::ti
   TurnInLine turn(budget, std::get<std::shared_ptr<BodyBudget::Turn>>(std::move(asked)));
   roomTimer_.expires_at(deadline);
   // A cancel left over from an earlier turn wakes it too early: it waits on.
-  while (!turn.given() && Clock::now() < deadline) {
+  while (!turn.given() && Clock::now() < deadline && socket_.is_open()) {
     error_code ignored;
     co_await roomTimer_.async_wait(net::redirect_error(net::use_awaitable, ignored));
   }

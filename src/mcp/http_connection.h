@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -65,16 +67,19 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
   boost::asio::awaitable<HttpReply> respond(RequestParser& parser, Clock::time_point begun,
                                             Clock::time_point writeDeadline);
-  // Waits, reading nothing, until the budget has room for a body of this
-  // many bytes; none when the deadline came first.
+  // Waits, reading nothing, until the budget has room for this many bytes;
+  // none when the deadline came first or the connection was closed.
   boost::asio::awaitable<BodyBudget::Room> roomFor(size_t bytes, Clock::time_point deadline);
   boost::asio::awaitable<HttpReply> runCall(const HttpRequest& head, const ToolCall& call,
                                             Clock::time_point writeDeadline);
   // Feeds the parser what the buffer holds and then what arrives, until the
   // head or the whole request is in: the parser's error, or the socket's
   // when the peer left or the deadline passed.
-  boost::asio::awaitable<boost::system::error_code> readUntil(RequestParser& parser, Until until);
-  boost::asio::awaitable<boost::system::error_code> readSome();
+  // A head given an allowance is read no further than that: the parser's
+  // head not yet done and no error when it has reached it.
+  boost::asio::awaitable<boost::system::error_code> readUntil(RequestParser& parser, Until until,
+                                                              size_t headAllowance = SIZE_MAX);
+  boost::asio::awaitable<boost::system::error_code> readSome(size_t most);
   boost::asio::awaitable<bool> write(const HttpReply& reply, const ReplyForm& form, Clock::time_point deadline);
   boost::asio::awaitable<bool> writeBytes(std::string_view bytes, Clock::time_point deadline);
 

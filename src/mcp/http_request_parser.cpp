@@ -51,16 +51,18 @@ size_t RequestParser::putBody(boost::asio::const_buffer bytes, error_code& ec) {
 void RequestParser::on_request_impl(verb, string_view methodText, string_view target, int version, error_code&) {
   head_.method.assign(methodText.data(), methodText.size());
   head_.target.assign(target.data(), target.size());
+  headHeld_ += methodText.size() + target.size();
   version_ = static_cast<unsigned>(version);
 }
 
 void RequestParser::on_response_impl(int, string_view, int, error_code& ec) { ec = http::error::bad_version; }
 
 void RequestParser::on_field_impl(field, string_view nameText, string_view value, error_code& ec) {
-  if (nameText.size() > kMaxFieldBytes || value.size() > kMaxFieldBytes) {
+  if (nameText.size() > kMaxFieldBytes || value.size() > kMaxFieldBytes || head_.headers.size() == kMaxFields) {
     ec = http::error::header_limit;
     return;
   }
+  headHeld_ += nameText.size() + value.size() + kFieldEntryBytes;
   head_.headers.emplace_back(std::string(nameText.data(), nameText.size()), std::string(value.data(), value.size()));
 }
 

@@ -13,6 +13,14 @@ namespace vorn::mcp {
 // The longest field name or value taken, as the server always has; a longer
 // one is refused like a head over its limit (http::error::header_limit).
 inline constexpr size_t kMaxFieldBytes = 65533;
+// The most fields a head may have, so that what a head holds is bounded as
+// its bytes are: each field costs an entry besides its text. More are
+// refused like a head over its limit.
+inline constexpr size_t kMaxFields = 4096;
+// What a field holds beyond its text: its entry in the list, which grows by
+// doubling, and the allocator's share of its two strings.
+inline constexpr size_t kFieldEntryBytes = 2 * sizeof(Headers::value_type) + 32;
+
 // The longest chunk line, or last chunk with its trailer section, taken
 // before it has ended; a longer one is refused like a malformed chunk.
 inline constexpr size_t kMaxChunkLineBytes = 64 << 10;
@@ -37,6 +45,8 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   size_t putBody(boost::asio::const_buffer bytes, error_code& ec);
 
   const HttpRequest& head() const { return head_; }
+  // What the fields taken so far hold.
+  size_t headHeld() const { return headHeld_; }
   unsigned version() const { return version_; }
   const std::string& body() const { return body_; }
   // Makes room for a body of this many bytes before they come; mapped but
@@ -61,6 +71,7 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
 
   size_t headLimit_;
   size_t headBytes_ = 0;  // taken by putHead
+  size_t headHeld_ = 0;
   HttpRequest head_;
   unsigned version_ = 11;
   std::string body_;

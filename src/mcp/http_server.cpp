@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include <boost/asio.hpp>
@@ -48,11 +49,17 @@ std::vector<std::unique_ptr<net::io_context>> eventLoops() {
 }  // namespace
 
 struct HttpServer::Impl {
-  Impl(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<BodyBudget> bodies)
-      : handler(std::move(handler)), timeouts(timeouts), bodies(std::move(bodies)) {}
+  Impl(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<BodyBudget> bodies,
+       std::shared_ptr<BodyBudget> connections)
+      : handler(std::move(handler)), timeouts(timeouts), bodies(std::move(bodies)),
+        connectionSlots(std::move(connections)) {}
 
   net::awaitable<void> acceptLoop();
-  net::awaitable<void> session(tcp::socket socket);
+  // Waits, accepting nothing, while the server holds all the connections
+  // it may; none when it stops first.
+  net::awaitable<BodyBudget::Room> slotForConnection();
+  // Serves the connection, which holds its slot until it ends.
+  net::awaitable<void> session(tcp::socket socket, BodyBudget::Room slot);
   void acceptFailed(const error_code& ec);
   // Closes the connections that wait for a request; gives whether all
   // connections ended within the shutdown span.
@@ -63,9 +70,13 @@ struct HttpServer::Impl {
   // Outlives the loops: connections that a loop still holds when it goes
   // give their room back.
   std::shared_ptr<BodyBudget> bodies;
+  std::shared_ptr<BodyBudget> connectionSlots;  // one unit for each connection held
   std::vector<std::unique_ptr<net::io_context>> loops = eventLoops();
   net::io_context& io = *loops.front();  // the listener's
   tcp::acceptor acceptor{io};
+  // Cancelled on the listener's loop when a slot is given, so that a wait
+  // begun after the turn was looked at cannot miss it.
+  net::steady_timer slotGiven{io};
   size_t nextLoop = 0;
   CallThreads calls{kMaxToolCalls};
   Context requests;  // every request's context derives from it
@@ -82,6 +93,8 @@ struct HttpServer::Impl {
 
 net::awaitable<void> HttpServer::Impl::acceptLoop() {
   for (;;) {
+    BodyBudget::Room slot = co_await slotForConnection();
+    if (!slot) co_return;
     error_code ec;
     tcp::socket socket =
         co_await acceptor.async_accept(*loops[nextLoop++ % loops.size()], net::redirect_error(net::use_awaitable, ec));
@@ -97,8 +110,20 @@ net::awaitable<void> HttpServer::Impl::acceptLoop() {
       co_return;
     }
     auto executor = socket.get_executor();
-    net::co_spawn(executor, session(std::move(socket)), net::detached);
+    net::co_spawn(executor, session(std::move(socket), std::move(slot)), net::detached);
   }
+}
+
+net::awaitable<BodyBudget::Room> HttpServer::Impl::slotForConnection() {
+  auto asked = connectionSlots->ask(1, [this] { net::post(io, [this] { slotGiven.cancel(); }); });
+  if (auto* slot = std::get_if<BodyBudget::Room>(&asked)) co_return std::move(*slot);
+  TurnInLine turn(*connectionSlots, std::get<std::shared_ptr<BodyBudget::Turn>>(std::move(asked)));
+  while (!turn.given() && !stopping) {
+    slotGiven.expires_at(net::steady_timer::time_point::max());
+    error_code ignored;
+    co_await slotGiven.async_wait(net::redirect_error(net::use_awaitable, ignored));
+  }
+  co_return turn.take();
 }
 
 void HttpServer::Impl::acceptFailed(const error_code& ec) {
@@ -107,7 +132,7 @@ void HttpServer::Impl::acceptFailed(const error_code& ec) {
   changed.notify_all();
 }
 
-net::awaitable<void> HttpServer::Impl::session(tcp::socket socket) {
+net::awaitable<void> HttpServer::Impl::session(tcp::socket socket, BodyBudget::Room slot) {
   auto connection = std::make_shared<HttpConnection>(std::move(socket), services);
   uint64_t id = 0;
   {
@@ -121,6 +146,7 @@ net::awaitable<void> HttpServer::Impl::session(tcp::socket socket) {
     // Whatever failed in handling a connection ends that connection alone.
   }
   connection->close();
+  slot = {};
   std::lock_guard lock(mutex);
   connections.erase(id);
   changed.notify_all();
@@ -131,6 +157,7 @@ bool HttpServer::Impl::shutDown() {
   net::post(io, [this] {
     error_code ignored;
     acceptor.close(ignored);
+    slotGiven.cancel();
   });
   std::unique_lock lock(mutex);
   for (const auto& [id, connection] : connections) {
@@ -139,8 +166,9 @@ bool HttpServer::Impl::shutDown() {
   return changed.wait_for(lock, timeouts.shutdown, [&] { return connections.empty(); });
 }
 
-HttpServer::HttpServer(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<BodyBudget> bodies)
-    : impl_(std::make_unique<Impl>(std::move(handler), timeouts, std::move(bodies))) {
+HttpServer::HttpServer(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<BodyBudget> bodies,
+                       std::shared_ptr<BodyBudget> connections)
+    : impl_(std::make_unique<Impl>(std::move(handler), timeouts, std::move(bodies), std::move(connections))) {
   mapLargeBlocksApart();
 }
 

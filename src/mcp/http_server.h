@@ -24,20 +24,30 @@ struct HttpTimeouts {
 };
 
 // The request bodies that all connections of a server hold at once: 64 of
-// the largest.
+// the largest. Heads that outgrow their allowance take room from it too.
 inline constexpr size_t kBodyBudgetBytes = 256 << 20;
+// What a request's head may hold without room in the budget; real heads
+// are under 8 KiB.
+inline constexpr size_t kHeadAllowanceBytes = 16 << 10;
+// The connections a server holds at once; past it, new ones wait in the
+// listen queue. Without room in the budget each holds at most its head
+// allowance, a read buffer of two reads and its own state, under 64 KiB, so
+// 2048 of them hold under 128 MiB beside the budget's 256.
+inline constexpr size_t kMaxConnections = 2048;
 
 // The tool server's HTTP endpoint: POST /mcp through the handler, and
 // /healthz answering "ok" to any method. Connections are served by a few
 // I/O threads, so idle ones hold none, and everything but a tool call is
 // answered there; each tool call runs on a thread of its own and is
 // cancelled when its client goes away. No request ends more than its own
-// connection. A body is read only once the budget has room for it; one
-// that waits for room until its read deadline is answered 503.
+// connection. A body, or a head past its allowance, is read on only once
+// the budget has room for it; one that waits for room until its read
+// deadline is answered 503.
 class HttpServer {
  public:
   explicit HttpServer(HTTPHandler handler, HttpTimeouts timeouts = {},
-                      std::shared_ptr<BodyBudget> bodies = std::make_shared<BodyBudget>(kBodyBudgetBytes));
+                      std::shared_ptr<BodyBudget> bodies = std::make_shared<BodyBudget>(kBodyBudgetBytes),
+                      std::shared_ptr<BodyBudget> connections = std::make_shared<BodyBudget>(kMaxConnections));
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

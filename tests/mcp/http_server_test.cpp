@@ -43,8 +43,11 @@ std::string pingBody(size_t bytes) {
 // the test releases them all.
 class HttpServe : public ::testing::Test {
  protected:
-  explicit HttpServe(HttpTimeouts timeouts = {}, size_t bodyBudget = kBodyBudgetBytes)
-      : bodies_(std::make_shared<BodyBudget>(bodyBudget)), server_(handler(), timeouts, bodies_) {
+  explicit HttpServe(HttpTimeouts timeouts = {}, size_t bodyBudget = kBodyBudgetBytes,
+                     size_t maxConnections = kMaxConnections)
+      : bodies_(std::make_shared<BodyBudget>(bodyBudget)),
+        connections_(std::make_shared<BodyBudget>(maxConnections)),
+        server_(handler(), timeouts, bodies_, connections_) {
     server_.listen("127.0.0.1:0");
     serving_ = std::thread([this] {
       try {
@@ -102,6 +105,7 @@ class HttpServe : public ::testing::Test {
   std::shared_future<void> released_ = release_.get_future().share();
   std::atomic<bool> releasedOnce_{false};
   std::shared_ptr<BodyBudget> bodies_;
+  std::shared_ptr<BodyBudget> connections_;
   HttpServer server_;
   std::thread serving_;
   std::string serveError_;
@@ -228,6 +232,13 @@ std::string headOfSize(size_t bytes) {
   return head + end;
 }
 
+// A head of `count` fields, each as small as a field can be.
+std::string headOfFields(size_t count) {
+  std::string head = "GET /healthz HTTP/1.1\r\nHost: x\r\n";
+  for (size_t n = 1; n < count; ++n) head += "a:\r\n";
+  return head + "\r\n";
+}
+
 TEST_F(HttpServe, AnswersHostileHeadsAndKeepsServing) {
   const std::string big(1 << 20, 'x');
   struct Case {
@@ -244,6 +255,8 @@ TEST_F(HttpServe, AnswersHostileHeadsAndKeepsServing) {
       {"a field name of a mebibyte", headWithField(big, "v"), 431},
       {"a head at the limit", headOfSize(1 << 20), 200},
       {"a head just over the limit", headOfSize((1 << 20) + 1), 431},
+      {"a head of as many fields as taken", headOfFields(kMaxFields), 200},
+      {"a head of one field more", headOfFields(kMaxFields + 1), 431},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,6 +271,35 @@ TEST_F(HttpServe, AnswersHostileHeadsAndKeepsServing) {
     auto next = exchange(rawRequest("GET", "/healthz", ""));
     ASSERT_TRUE(next) << "the server still serves";
     EXPECT_EQ(next->status, 200);
+  }
+}
+
+TEST_F(HttpServe, AHeadTakesRoomInTheBudgetOnlyPastItsAllowance) {
+  struct Case {
+    const char* name;
+    std::string head;
+    bool takesRoom;
+  } cases[] = {
+      // First, while nothing has ever held room.
+      {"a head of 12 KiB", headWithField("X-Pad", std::string(12 << 10, 'x')), false},
+      {"a head of 48 KiB", headWithField("X-Pad", std::string(48 << 10, 'x')), true},
+      {"a head of a few bytes in each of 120 fields", headOfFields(120), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(server_.port());
+    connection.send(c.head.substr(0, c.head.size() - 2));
+    if (c.takesRoom) {
+      EXPECT_TRUE(eventually([&] { return bodies_->held() > 0; })) << "the unfinished head holds room";
+    }
+    connection.send("\r\n");
+    auto reply = connection.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    if (!c.takesRoom) {
+      EXPECT_EQ(bodies_->peak(), 0u);
+    }
+    EXPECT_TRUE(eventually([&] { return bodies_->held() == 0; })) << "its room is given back once it is answered";
   }
 }
 
@@ -532,22 +574,36 @@ TEST_F(HttpDeadlines, AnIdleConnectionIsClosed) {
   EXPECT_TRUE(connection.closedByServer());
 }
 
-TEST_F(HttpDeadlines, ABodyStillWaitingForRoomAtItsDeadlineIsRefusedForNow) {
-  auto everything = std::get<BodyBudget::Room>(bodies_->ask(bodies_->limit(), {}));
-  RawConnection connection(server_.port());
-  connection.send(rawRequest("POST", "/mcp", withToken(kJson), kPing));
-  auto reply = connection.reply();
-  ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->status, 503);
-  EXPECT_EQ(reply->header("retry-after"), "5");
-  EXPECT_EQ(reply->body, "server busy: too many request bodies are being read; send this one again in a moment\n");
-  EXPECT_TRUE(connection.closedByServer()) << "its body was never read";
-  EXPECT_EQ(bodies_->waiting(), 0u) << "it left the line";
+TEST_F(HttpDeadlines, ARequestStillWaitingForRoomAtItsDeadlineIsRefusedForNow) {
+  const std::string largeHead = headWithField("X-Pad", std::string(48 << 10, 'x'));
+  struct Case {
+    const char* name;
+    std::string sent;
+    std::string refusal;
+  } cases[] = {
+      {"a body", rawRequest("POST", "/mcp", withToken(kJson), kPing),
+       "server busy: too many request bodies are being read; send this one again in a moment\n"},
+      {"a head past its allowance", largeHead.substr(0, largeHead.size() - 2),
+       "server busy: too many large request heads are being read; send this one again in a moment\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto everything = std::get<BodyBudget::Room>(bodies_->ask(bodies_->limit(), {}));
+    RawConnection connection(server_.port());
+    connection.send(c.sent);
+    auto reply = connection.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 503);
+    EXPECT_EQ(reply->header("retry-after"), "5");
+    EXPECT_EQ(reply->body, c.refusal);
+    EXPECT_TRUE(connection.closedByServer()) << "the rest was never read";
+    EXPECT_EQ(bodies_->waiting(), 0u) << "it left the line";
 
-  everything = {};
-  auto next = exchange(rawRequest("POST", "/mcp", withToken(kJson), kPing));
-  ASSERT_TRUE(next);
-  EXPECT_EQ(next->status, 200);
+    everything = {};
+    auto next = exchange(rawRequest("POST", "/mcp", withToken(kJson), kPing));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 200);
+  }
 }
 
 // Room for two bodies of 512 KiB.
@@ -577,6 +633,61 @@ TEST_F(HttpSmallBudget, ReadsNoMoreBodiesAtOnceThanItsBudgetHolds) {
   }
   EXPECT_EQ(bodies_->peak(), 2 * kBodyBytes) << "never more than two bodies at once";
   EXPECT_EQ(bodies_->held(), 0u);
+}
+
+TEST_F(HttpSmallBudget, HeadsPastTheirAllowanceWaitForRoomAndAreAllAnswered) {
+  // A head's room is more than this whole budget, so each has all of it, alone.
+  const std::string head = headWithField("X-Pad", std::string(48 << 10, 'x'));
+  std::vector<std::unique_ptr<RawConnection>> clients;
+  for (int n = 0; n < 3; ++n) {
+    clients.push_back(std::make_unique<RawConnection>(server_.port()));
+    clients.back()->send(head.substr(0, head.size() - 2));
+  }
+  ASSERT_TRUE(eventually([&] { return bodies_->held() == bodies_->limit() && bodies_->waiting() == 2; }))
+      << bodies_->held() << " bytes held, " << bodies_->waiting() << " heads waiting";
+
+  for (auto& client : clients) client->send("\r\n");
+  for (auto& client : clients) {
+    auto reply = client->reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, "ok");
+  }
+  EXPECT_EQ(bodies_->peak(), bodies_->limit()) << "one head at a time";
+  EXPECT_TRUE(eventually([&] { return bodies_->held() == 0; }));
+}
+
+// Room for two connections at once.
+class HttpFewConnections : public HttpServe {
+ protected:
+  HttpFewConnections() : HttpServe({}, kBodyBudgetBytes, 2) {}
+};
+
+TEST_F(HttpFewConnections, AConnectionPastTheLimitWaitsUntilOneEnds) {
+  const std::string health = rawRequest("GET", "/healthz", "");
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int n = 0; n < 2; ++n) {
+    held.push_back(std::make_unique<RawConnection>(server_.port()));
+    held.back()->send(health);
+    ASSERT_TRUE(held.back()->reply());
+  }
+  // Twice, so that the listener also resumes after a wait it was woken from.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    auto next = std::make_unique<RawConnection>(server_.port());
+    next->send(health);
+    ASSERT_TRUE(eventually([&] { return connections_->held() == 2 && connections_->waiting() == 1; }))
+        << connections_->held() << " connections held, " << connections_->waiting() << " waiting";
+    EXPECT_FALSE(next->hasBytes()) << "served past the limit";
+
+    held.front()->close();
+    held.erase(held.begin());
+    auto reply = next->reply();
+    ASSERT_TRUE(reply) << "served once a connection ended";
+    EXPECT_EQ(reply->status, 200);
+    held.push_back(std::move(next));
+  }
+  EXPECT_EQ(connections_->peak(), 2u);
 }
 
 TEST(HttpListen, TellsTheAddressItCannotUse) {

@@ -84,6 +84,11 @@ std::optional<RawReply> RawConnection::reply() {
   return reply;
 }
 
+bool RawConnection::hasBytes() {
+  char byte;
+  return !buffer_.empty() || ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 bool RawConnection::closedByServer() {
   while (buffer_.empty()) {
     char chunk[4096];

@@ -29,6 +29,9 @@ class RawConnection {
   // The next reply (its body by Content-Length); nothing when the
   // connection ended first.
   std::optional<RawReply> reply();
+  // Whether bytes from the server have come and wait to be read; never
+  // waits for them.
+  bool hasBytes();
   // True when the server closed the connection: the next read sees its end.
   bool closedByServer();
   void close();
