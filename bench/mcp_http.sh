@@ -12,16 +12,7 @@ seconds=${2:-5}
 [ -x "$bin" ] || { echo "build first: make" >&2; exit 1; }
 command -v wrk >/dev/null || { echo "wrk is missing: scripts/install-deps" >&2; exit 1; }
 
-work=$(mktemp -d)
-HOME="$work" "$bin" mcp --listen 127.0.0.1:0 2>"$work/err" &
-server=$!
-trap 'kill $server 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 100); do
-  grep -q "listening on" "$work/err" && break
-  sleep 0.1
-done
-port=$(sed -n 's|.*listening on 127\.0\.0\.1:\([0-9]*\)/mcp.*|\1|p' "$work/err")
-[ -n "$port" ] || { echo "vornctl mcp did not start: $(cat "$work/err")" >&2; exit 1; }
+. bench/mcp_listen.sh
 
 cat >"$work/list.lua" <<'LUA'
 wrk.method = "POST"
