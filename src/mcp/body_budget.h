@@ -87,23 +87,4 @@ class BodyBudget {
   std::deque<std::shared_ptr<Turn>> line_;
 };
 
-// A place in the budget's line, left when it is dropped, with any room it
-// was given meanwhile.
-class TurnInLine {
- public:
-  TurnInLine(BodyBudget& budget, std::shared_ptr<BodyBudget::Turn> turn) : budget_(budget), turn_(std::move(turn)) {}
-  ~TurnInLine() {
-    if (turn_) budget_.take(turn_);
-  }
-  TurnInLine(const TurnInLine&) = delete;
-  TurnInLine& operator=(const TurnInLine&) = delete;
-
-  bool given() const { return turn_->given(); }
-  BodyBudget::Room take() { return budget_.take(std::exchange(turn_, nullptr)); }
-
- private:
-  BodyBudget& budget_;
-  std::shared_ptr<BodyBudget::Turn> turn_;
-};
-
 }  // namespace vorn::mcp

@@ -23,6 +23,7 @@
 #include "mcp/heap_release.h"
 #include "mcp/http_framing.h"
 #include "mcp/http_request_parser.h"
+#include "mcp/room_wait.h"
 #include "mcp/serve.h"
 
 namespace vorn::mcp {
@@ -328,21 +329,13 @@ net::awaitable<HttpReply> HttpConnection::respond(RequestParser& parser, Clock::
 }
 
 net::awaitable<BodyBudget::Room> HttpConnection::roomFor(size_t bytes, Clock::time_point deadline) {
-  BodyBudget& budget = services_.bodies;
-  auto asked = budget.ask(bytes, [connection = weak_from_this(), executor = socket_.get_executor()] {
+  auto wakeUp = [connection = weak_from_this(), executor = socket_.get_executor()] {
     net::post(executor, [connection] {
       if (auto self = connection.lock()) self->roomTimer_.cancel();
     });
-  });
-  if (auto* room = std::get_if<BodyBudget::Room>(&asked)) co_return std::move(*room);
-  TurnInLine turn(budget, std::get<std::shared_ptr<BodyBudget::Turn>>(std::move(asked)));
-  roomTimer_.expires_at(deadline);
-  // A cancel left over from an earlier turn wakes it too early: it waits on.
-  while (!turn.given() && Clock::now() < deadline && socket_.is_open()) {
-    error_code ignored;
-    co_await roomTimer_.async_wait(net::redirect_error(net::use_awaitable, ignored));
-  }
-  co_return turn.take();
+  };
+  co_return co_await awaitRoom(services_.bodies, bytes, roomTimer_, std::move(wakeUp), deadline,
+                               [this] { return socket_.is_open(); });
 }
 
 net::awaitable<HttpReply> HttpConnection::runCall(const HttpRequest& head, const ToolCall& call,

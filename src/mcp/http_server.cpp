@@ -23,6 +23,7 @@
 #include "mcp/heap_release.h"
 #include "mcp/http_connection.h"
 #include "mcp/listen_address.h"
+#include "mcp/room_wait.h"
 
 namespace vorn::mcp {
 
@@ -115,15 +116,9 @@ net::awaitable<void> HttpServer::Impl::acceptLoop() {
 }
 
 net::awaitable<BodyBudget::Room> HttpServer::Impl::slotForConnection() {
-  auto asked = connectionSlots->ask(1, [this] { net::post(io, [this] { slotGiven.cancel(); }); });
-  if (auto* slot = std::get_if<BodyBudget::Room>(&asked)) co_return std::move(*slot);
-  TurnInLine turn(*connectionSlots, std::get<std::shared_ptr<BodyBudget::Turn>>(std::move(asked)));
-  while (!turn.given() && !stopping) {
-    slotGiven.expires_at(net::steady_timer::time_point::max());
-    error_code ignored;
-    co_await slotGiven.async_wait(net::redirect_error(net::use_awaitable, ignored));
-  }
-  co_return turn.take();
+  co_return co_await awaitRoom(
+      *connectionSlots, 1, slotGiven, [this] { net::post(io, [this] { slotGiven.cancel(); }); },
+      net::steady_timer::time_point::max(), [this] { return !stopping; });
 }
 
 void HttpServer::Impl::acceptFailed(const error_code& ec) {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <utility>  // before Asio, whose awaitable needs std::exchange
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include "mcp/body_budget.h"
+
+namespace vorn::mcp {
+
+// Room for `units` from the budget: at once when it is free, else once the
+// budget gives it. Meanwhile the awaiting coroutine sleeps on `wake`, a
+// timer of its own, which `wakeUp` (called by the budget as it gives the
+// room, on the thread that freed it) must cancel on the timer's executor.
+// Empty when the deadline passes or `stillWanted` says no first; a place
+// left in line is given up.
+boost::asio::awaitable<BodyBudget::Room> awaitRoom(BodyBudget& budget, size_t units, boost::asio::steady_timer& wake,
+                                                   std::function<void()> wakeUp,
+                                                   std::chrono::steady_clock::time_point deadline,
+                                                   std::function<bool()> stillWanted);
+
+}  // namespace vorn::mcp
