@@ -86,7 +86,7 @@ HttpReply readBusyReply(std::string_view what) {
 // burst of large bodies freed until it is asked, so the last one out asks.
 class HeldBody {
  public:
-  HeldBody(RequestParser& parser, BodyBudget& budget, BodyBudget::Room room)
+  HeldBody(RequestParser& parser, RoomBudget& budget, RoomBudget::Room room)
       : parser_(parser), budget_(budget), room_(std::move(room)) {}
   ~HeldBody() {
     bool large = parser_.body().size() >= kLargeBodyBytes;
@@ -99,8 +99,8 @@ class HeldBody {
 
  private:
   RequestParser& parser_;
-  BodyBudget& budget_;
-  BodyBudget::Room room_;
+  RoomBudget& budget_;
+  RoomBudget::Room room_;
 };
 
 // Room for a head past its allowance, whose buffer then grows once to hold
@@ -116,14 +116,14 @@ class HeldHead {
   HeldHead(const HeldHead&) = delete;
   HeldHead& operator=(const HeldHead&) = delete;
 
-  void hold(BodyBudget::Room room) {
+  void hold(RoomBudget::Room room) {
     room_ = std::move(room);
     buffer_.reserve(kMaxHeadBytes + kReadChunk);
   }
 
  private:
   beast::flat_buffer& buffer_;
-  BodyBudget::Room room_;
+  RoomBudget::Room room_;
 };
 
 // Runs the work on a call thread and resumes the awaiting coroutine on its
@@ -251,7 +251,7 @@ net::awaitable<void> HttpConnection::serve() {
     if (!ec && !parser.is_header_done()) {
       // Past its allowance a head is read on only once it has room; until
       // then its bytes wait on the socket.
-      BodyBudget::Room room = co_await roomFor(kHeadRoomBytes, headDeadline);
+      RoomBudget::Room room = co_await roomFor(kHeadRoomBytes, headDeadline);
       if (!room) {
         co_await write(readBusyReply("large request heads"), {}, Clock::now() + timeouts.write);
         co_return;
@@ -302,7 +302,7 @@ net::awaitable<HttpReply> HttpConnection::respond(RequestParser& parser, Clock::
   auto readDeadline = begun + services_.timeouts.read;
   std::variant<HttpReply, ToolCall> answer;
   {
-    BodyBudget::Room room;
+    RoomBudget::Room room;
     if (!parser.is_done()) {
       // A chunked body may grow to the limit; nothing of it is read before
       // its room is had, so past the budget its bytes wait on the socket.
@@ -328,7 +328,7 @@ net::awaitable<HttpReply> HttpConnection::respond(RequestParser& parser, Clock::
   co_return co_await runCall(head, std::get<ToolCall>(answer), writeDeadline);
 }
 
-net::awaitable<BodyBudget::Room> HttpConnection::roomFor(size_t bytes, Clock::time_point deadline) {
+net::awaitable<RoomBudget::Room> HttpConnection::roomFor(size_t bytes, Clock::time_point deadline) {
   auto wakeUp = [connection = weak_from_this(), executor = socket_.get_executor()] {
     net::post(executor, [connection] {
       if (auto self = connection.lock()) self->roomTimer_.cancel();

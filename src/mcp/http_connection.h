@@ -16,7 +16,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 
 #include "base/context.h"
-#include "mcp/body_budget.h"
+#include "mcp/room_budget.h"
 #include "mcp/call_threads.h"
 #include "mcp/http_handler.h"
 #include "mcp/http_server.h"
@@ -38,7 +38,7 @@ struct ConnectionServices {
   const HTTPHandler& handler;
   const HttpTimeouts& timeouts;
   CallThreads& calls;
-  BodyBudget& bodies;
+  RoomBudget& bodies;
   const Context& requests;  // every request's context derives from it
   const std::atomic<bool>& stopping;
 };
@@ -69,7 +69,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
                                             Clock::time_point writeDeadline);
   // Waits, reading nothing, until the budget has room for this many bytes;
   // none when the deadline came first or the connection was closed.
-  boost::asio::awaitable<BodyBudget::Room> roomFor(size_t bytes, Clock::time_point deadline);
+  boost::asio::awaitable<RoomBudget::Room> roomFor(size_t bytes, Clock::time_point deadline);
   boost::asio::awaitable<HttpReply> runCall(const HttpRequest& head, const ToolCall& call,
                                             Clock::time_point writeDeadline);
   // Feeds the parser what the buffer holds and then what arrives, until the

@@ -50,17 +50,17 @@ std::vector<std::unique_ptr<net::io_context>> eventLoops() {
 }  // namespace
 
 struct HttpServer::Impl {
-  Impl(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<BodyBudget> bodies,
-       std::shared_ptr<BodyBudget> connections)
+  Impl(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<RoomBudget> bodies,
+       std::shared_ptr<RoomBudget> connections)
       : handler(std::move(handler)), timeouts(timeouts), bodies(std::move(bodies)),
         connectionSlots(std::move(connections)) {}
 
   net::awaitable<void> acceptLoop();
   // Waits, accepting nothing, while the server holds all the connections
   // it may; none when it stops first.
-  net::awaitable<BodyBudget::Room> slotForConnection();
+  net::awaitable<RoomBudget::Room> slotForConnection();
   // Serves the connection, which holds its slot until it ends.
-  net::awaitable<void> session(tcp::socket socket, BodyBudget::Room slot);
+  net::awaitable<void> session(tcp::socket socket, RoomBudget::Room slot);
   void acceptFailed(const error_code& ec);
   // Closes the connections that wait for a request; gives whether all
   // connections ended within the shutdown span.
@@ -70,8 +70,8 @@ struct HttpServer::Impl {
   HttpTimeouts timeouts;
   // Outlives the loops: connections that a loop still holds when it goes
   // give their room back.
-  std::shared_ptr<BodyBudget> bodies;
-  std::shared_ptr<BodyBudget> connectionSlots;  // one unit for each connection held
+  std::shared_ptr<RoomBudget> bodies;
+  std::shared_ptr<RoomBudget> connectionSlots;  // one unit for each connection held
   std::vector<std::unique_ptr<net::io_context>> loops = eventLoops();
   net::io_context& io = *loops.front();  // the listener's
   tcp::acceptor acceptor{io};
@@ -94,7 +94,7 @@ struct HttpServer::Impl {
 
 net::awaitable<void> HttpServer::Impl::acceptLoop() {
   for (;;) {
-    BodyBudget::Room slot = co_await slotForConnection();
+    RoomBudget::Room slot = co_await slotForConnection();
     if (!slot) co_return;
     error_code ec;
     tcp::socket socket =
@@ -115,7 +115,7 @@ net::awaitable<void> HttpServer::Impl::acceptLoop() {
   }
 }
 
-net::awaitable<BodyBudget::Room> HttpServer::Impl::slotForConnection() {
+net::awaitable<RoomBudget::Room> HttpServer::Impl::slotForConnection() {
   co_return co_await awaitRoom(
       *connectionSlots, 1, slotGiven, [this] { net::post(io, [this] { slotGiven.cancel(); }); },
       net::steady_timer::time_point::max(), [this] { return !stopping; });
@@ -127,7 +127,7 @@ void HttpServer::Impl::acceptFailed(const error_code& ec) {
   changed.notify_all();
 }
 
-net::awaitable<void> HttpServer::Impl::session(tcp::socket socket, BodyBudget::Room slot) {
+net::awaitable<void> HttpServer::Impl::session(tcp::socket socket, RoomBudget::Room slot) {
   auto connection = std::make_shared<HttpConnection>(std::move(socket), services);
   uint64_t id = 0;
   {
@@ -161,8 +161,8 @@ bool HttpServer::Impl::shutDown() {
   return changed.wait_for(lock, timeouts.shutdown, [&] { return connections.empty(); });
 }
 
-HttpServer::HttpServer(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<BodyBudget> bodies,
-                       std::shared_ptr<BodyBudget> connections)
+HttpServer::HttpServer(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<RoomBudget> bodies,
+                       std::shared_ptr<RoomBudget> connections)
     : impl_(std::make_unique<Impl>(std::move(handler), timeouts, std::move(bodies), std::move(connections))) {
   mapLargeBlocksApart();
 }

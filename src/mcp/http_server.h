@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/context.h"
-#include "mcp/body_budget.h"
+#include "mcp/room_budget.h"
 #include "mcp/http_handler.h"
 
 namespace vorn::mcp {
@@ -25,7 +25,7 @@ struct HttpTimeouts {
 
 // The request bodies that all connections of a server hold at once: 64 of
 // the largest. Heads that outgrow their allowance take room from it too.
-inline constexpr size_t kBodyBudgetBytes = 256 << 20;
+inline constexpr size_t kRoomBudgetBytes = 256 << 20;
 // What a request's head may hold without room in the budget; real heads
 // are under 8 KiB.
 inline constexpr size_t kHeadAllowanceBytes = 16 << 10;
@@ -46,8 +46,8 @@ inline constexpr size_t kMaxConnections = 2048;
 class HttpServer {
  public:
   explicit HttpServer(HTTPHandler handler, HttpTimeouts timeouts = {},
-                      std::shared_ptr<BodyBudget> bodies = std::make_shared<BodyBudget>(kBodyBudgetBytes),
-                      std::shared_ptr<BodyBudget> connections = std::make_shared<BodyBudget>(kMaxConnections));
+                      std::shared_ptr<RoomBudget> bodies = std::make_shared<RoomBudget>(kRoomBudgetBytes),
+                      std::shared_ptr<RoomBudget> connections = std::make_shared<RoomBudget>(kMaxConnections));
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

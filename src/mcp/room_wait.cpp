@@ -16,7 +16,7 @@ namespace {
 // was given meanwhile.
 class TurnInLine {
  public:
-  TurnInLine(BodyBudget& budget, std::shared_ptr<BodyBudget::Turn> turn) : budget_(budget), turn_(std::move(turn)) {}
+  TurnInLine(RoomBudget& budget, std::shared_ptr<RoomBudget::Turn> turn) : budget_(budget), turn_(std::move(turn)) {}
   ~TurnInLine() {
     if (turn_) budget_.take(turn_);
   }
@@ -24,21 +24,21 @@ class TurnInLine {
   TurnInLine& operator=(const TurnInLine&) = delete;
 
   bool given() const { return turn_->given(); }
-  BodyBudget::Room take() { return budget_.take(std::exchange(turn_, nullptr)); }
+  RoomBudget::Room take() { return budget_.take(std::exchange(turn_, nullptr)); }
 
  private:
-  BodyBudget& budget_;
-  std::shared_ptr<BodyBudget::Turn> turn_;
+  RoomBudget& budget_;
+  std::shared_ptr<RoomBudget::Turn> turn_;
 };
 
 }  // namespace
 
-net::awaitable<BodyBudget::Room> awaitRoom(BodyBudget& budget, size_t units, net::steady_timer& wake,
+net::awaitable<RoomBudget::Room> awaitRoom(RoomBudget& budget, size_t units, net::steady_timer& wake,
                                            std::function<void()> wakeUp, std::chrono::steady_clock::time_point deadline,
                                            std::function<bool()> stillWanted) {
   auto asked = budget.ask(units, std::move(wakeUp));
-  if (auto* room = std::get_if<BodyBudget::Room>(&asked)) co_return std::move(*room);
-  TurnInLine turn(budget, std::get<std::shared_ptr<BodyBudget::Turn>>(std::move(asked)));
+  if (auto* room = std::get_if<RoomBudget::Room>(&asked)) co_return std::move(*room);
+  TurnInLine turn(budget, std::get<std::shared_ptr<RoomBudget::Turn>>(std::move(asked)));
   wake.expires_at(deadline);
   // A cancel left over from an earlier turn wakes it too early: it waits on.
   while (!turn.given() && std::chrono::steady_clock::now() < deadline && stillWanted()) {

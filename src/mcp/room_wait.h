@@ -9,7 +9,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include "mcp/body_budget.h"
+#include "mcp/room_budget.h"
 
 namespace vorn::mcp {
 
@@ -19,7 +19,7 @@ namespace vorn::mcp {
 // room, on the thread that freed it) must cancel on the timer's executor.
 // Empty when the deadline passes or `stillWanted` says no first; a place
 // left in line is given up.
-boost::asio::awaitable<BodyBudget::Room> awaitRoom(BodyBudget& budget, size_t units, boost::asio::steady_timer& wake,
+boost::asio::awaitable<RoomBudget::Room> awaitRoom(RoomBudget& budget, size_t units, boost::asio::steady_timer& wake,
                                                    std::function<void()> wakeUp,
                                                    std::chrono::steady_clock::time_point deadline,
                                                    std::function<bool()> stillWanted);

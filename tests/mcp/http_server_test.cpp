@@ -43,10 +43,10 @@ std::string pingBody(size_t bytes) {
 // the test releases them all.
 class HttpServe : public ::testing::Test {
  protected:
-  explicit HttpServe(HttpTimeouts timeouts = {}, size_t bodyBudget = kBodyBudgetBytes,
+  explicit HttpServe(HttpTimeouts timeouts = {}, size_t bodyBudget = kRoomBudgetBytes,
                      size_t maxConnections = kMaxConnections)
-      : bodies_(std::make_shared<BodyBudget>(bodyBudget)),
-        connections_(std::make_shared<BodyBudget>(maxConnections)),
+      : bodies_(std::make_shared<RoomBudget>(bodyBudget)),
+        connections_(std::make_shared<RoomBudget>(maxConnections)),
         server_(handler(), timeouts, bodies_, connections_) {
     server_.listen("127.0.0.1:0");
     serving_ = std::thread([this] {
@@ -104,8 +104,8 @@ class HttpServe : public ::testing::Test {
   std::promise<void> release_;
   std::shared_future<void> released_ = release_.get_future().share();
   std::atomic<bool> releasedOnce_{false};
-  std::shared_ptr<BodyBudget> bodies_;
-  std::shared_ptr<BodyBudget> connections_;
+  std::shared_ptr<RoomBudget> bodies_;
+  std::shared_ptr<RoomBudget> connections_;
   HttpServer server_;
   std::thread serving_;
   std::string serveError_;
@@ -588,7 +588,7 @@ TEST_F(HttpDeadlines, ARequestStillWaitingForRoomAtItsDeadlineIsRefusedForNow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto everything = std::get<BodyBudget::Room>(bodies_->ask(bodies_->limit(), {}));
+    auto everything = std::get<RoomBudget::Room>(bodies_->ask(bodies_->limit(), {}));
     RawConnection connection(server_.port());
     connection.send(c.sent);
     auto reply = connection.reply();
@@ -660,7 +660,7 @@ TEST_F(HttpSmallBudget, HeadsPastTheirAllowanceWaitForRoomAndAreAllAnswered) {
 // Room for two connections at once.
 class HttpFewConnections : public HttpServe {
  protected:
-  HttpFewConnections() : HttpServe({}, kBodyBudgetBytes, 2) {}
+  HttpFewConnections() : HttpServe({}, kRoomBudgetBytes, 2) {}
 };
 
 TEST_F(HttpFewConnections, AConnectionPastTheLimitWaitsUntilOneEnds) {

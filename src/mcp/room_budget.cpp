@@ -1,14 +1,14 @@
-#include "mcp/body_budget.h"
+#include "mcp/room_budget.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace vorn::mcp {
 
-BodyBudget::Room::Room(Room&& other) noexcept
+RoomBudget::Room::Room(Room&& other) noexcept
     : budget_(std::exchange(other.budget_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
 
-BodyBudget::Room& BodyBudget::Room::operator=(Room&& other) noexcept {
+RoomBudget::Room& RoomBudget::Room::operator=(Room&& other) noexcept {
   if (this != &other) {
     if (budget_) budget_->giveBack(bytes_);
     budget_ = std::exchange(other.budget_, nullptr);
@@ -17,13 +17,13 @@ BodyBudget::Room& BodyBudget::Room::operator=(Room&& other) noexcept {
   return *this;
 }
 
-BodyBudget::Room::~Room() {
+RoomBudget::Room::~Room() {
   if (budget_) budget_->giveBack(bytes_);
 }
 
-BodyBudget::BodyBudget(size_t limit) : limit_(limit) {}
+RoomBudget::RoomBudget(size_t limit) : limit_(limit) {}
 
-std::variant<BodyBudget::Room, std::shared_ptr<BodyBudget::Turn>> BodyBudget::ask(size_t bytes,
+std::variant<RoomBudget::Room, std::shared_ptr<RoomBudget::Turn>> RoomBudget::ask(size_t bytes,
                                                                                     std::function<void()> given) {
   bytes = fitted(bytes);
   std::lock_guard lock(mutex_);
@@ -36,7 +36,7 @@ std::variant<BodyBudget::Room, std::shared_ptr<BodyBudget::Turn>> BodyBudget::as
   return line_.back();
 }
 
-BodyBudget::Room BodyBudget::take(const std::shared_ptr<Turn>& turn) {
+RoomBudget::Room RoomBudget::take(const std::shared_ptr<Turn>& turn) {
   std::vector<std::function<void()>> calls;
   {
     std::lock_guard lock(mutex_);
@@ -56,7 +56,7 @@ BodyBudget::Room BodyBudget::take(const std::shared_ptr<Turn>& turn) {
   return {};
 }
 
-void BodyBudget::giveBack(size_t bytes) {
+void RoomBudget::giveBack(size_t bytes) {
   std::vector<std::function<void()>> calls;
   {
     std::lock_guard lock(mutex_);
@@ -66,7 +66,7 @@ void BodyBudget::giveBack(size_t bytes) {
   for (auto& call : calls) call();
 }
 
-std::vector<std::function<void()>> BodyBudget::grantWithLock() {
+std::vector<std::function<void()>> RoomBudget::grantWithLock() {
   std::vector<std::function<void()>> calls;
   while (!line_.empty() && line_.front()->bytes_ <= limit_ - held_) {
     std::shared_ptr<Turn> turn = std::move(line_.front());
@@ -80,17 +80,17 @@ std::vector<std::function<void()>> BodyBudget::grantWithLock() {
   return calls;
 }
 
-size_t BodyBudget::held() const {
+size_t RoomBudget::held() const {
   std::lock_guard lock(mutex_);
   return held_;
 }
 
-size_t BodyBudget::peak() const {
+size_t RoomBudget::peak() const {
   std::lock_guard lock(mutex_);
   return peak_;
 }
 
-size_t BodyBudget::waiting() const {
+size_t RoomBudget::waiting() const {
   std::lock_guard lock(mutex_);
   return line_.size();
 }

@@ -1,4 +1,4 @@
-#include "mcp/body_budget.h"
+#include "mcp/room_budget.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +10,26 @@
 namespace vorn::mcp {
 namespace {
 
-using Turn = std::shared_ptr<BodyBudget::Turn>;
+using Turn = std::shared_ptr<RoomBudget::Turn>;
 
 // Asks for room that must be free at once.
-BodyBudget::Room roomNow(BodyBudget& budget, size_t bytes) {
+RoomBudget::Room roomNow(RoomBudget& budget, size_t bytes) {
   auto asked = budget.ask(bytes, {});
-  EXPECT_TRUE(std::holds_alternative<BodyBudget::Room>(asked)) << bytes << " bytes were not free";
-  return std::holds_alternative<BodyBudget::Room>(asked) ? std::get<BodyBudget::Room>(std::move(asked))
-                                                         : BodyBudget::Room();
+  EXPECT_TRUE(std::holds_alternative<RoomBudget::Room>(asked)) << bytes << " bytes were not free";
+  return std::holds_alternative<RoomBudget::Room>(asked) ? std::get<RoomBudget::Room>(std::move(asked))
+                                                         : RoomBudget::Room();
 }
 
 // Gets in line for room that must not be free at once; the name goes to
 // `given` when the room is.
-Turn waitInLine(BodyBudget& budget, size_t bytes, std::vector<std::string>& given, const std::string& name) {
+Turn waitInLine(RoomBudget& budget, size_t bytes, std::vector<std::string>& given, const std::string& name) {
   auto asked = budget.ask(bytes, [&given, name] { given.push_back(name); });
   EXPECT_TRUE(std::holds_alternative<Turn>(asked)) << bytes << " bytes were free at once";
   return std::holds_alternative<Turn>(asked) ? std::get<Turn>(asked) : nullptr;
 }
 
-TEST(BodyBudget, GivesRoomInTheOrderItWasAskedFor) {
-  BodyBudget budget(10);
+TEST(RoomBudget, GivesRoomInTheOrderItWasAskedFor) {
+  RoomBudget budget(10);
   std::vector<std::string> given;
   auto first = roomNow(budget, 6);
   Turn large = waitInLine(budget, 6, given, "large");
@@ -52,8 +52,8 @@ TEST(BodyBudget, GivesRoomInTheOrderItWasAskedFor) {
   EXPECT_EQ(budget.peak(), 8u);
 }
 
-TEST(BodyBudget, ATurnThatLeavesLetsThoseBehindItIn) {
-  BodyBudget budget(10);
+TEST(RoomBudget, ATurnThatLeavesLetsThoseBehindItIn) {
+  RoomBudget budget(10);
   std::vector<std::string> given;
   auto first = roomNow(budget, 6);
   Turn large = waitInLine(budget, 6, given, "large");
@@ -66,8 +66,8 @@ TEST(BodyBudget, ATurnThatLeavesLetsThoseBehindItIn) {
   EXPECT_EQ(budget.held(), 6u) << "the room taken and dropped is given back";
 }
 
-TEST(BodyBudget, ABodyLargerThanTheWholeBudgetGetsItAlone) {
-  BodyBudget budget(10);
+TEST(RoomBudget, ABodyLargerThanTheWholeBudgetGetsItAlone) {
+  RoomBudget budget(10);
   std::vector<std::string> given;
   auto whole = roomNow(budget, 25);
   EXPECT_EQ(whole.bytes(), 10u);

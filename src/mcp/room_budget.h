@@ -12,14 +12,14 @@
 
 namespace vorn::mcp {
 
-// Room for a server's request bodies: the bytes that all of its connections
-// may hold at once, so that more connections mean more waiting, never more
-// memory; counted in connections, it bounds those too. Room is handed out in
-// the order it was asked for; a body as large as the whole budget still gets
-// it, alone. Thread-safe.
-class BodyBudget {
+// Room that all of a server's connections share: in bytes, what their
+// request bodies and large heads may hold at once, so that more connections
+// mean more waiting, never more memory; in connections, how many the server
+// holds. Room is handed out in the order it was asked for; a request as large
+// as the whole budget still gets it, alone. Thread-safe.
+class RoomBudget {
  public:
-  // Room held for one body, given back when it is dropped.
+  // Room held for one request or connection, given back when it is dropped.
   class Room {
    public:
     Room() = default;
@@ -31,10 +31,10 @@ class BodyBudget {
     size_t bytes() const { return bytes_; }
 
    private:
-    friend class BodyBudget;
-    Room(BodyBudget* budget, size_t bytes) : budget_(budget), bytes_(bytes) {}
+    friend class RoomBudget;
+    Room(RoomBudget* budget, size_t bytes) : budget_(budget), bytes_(bytes) {}
 
-    BodyBudget* budget_ = nullptr;
+    RoomBudget* budget_ = nullptr;
     size_t bytes_ = 0;
   };
 
@@ -47,15 +47,15 @@ class BodyBudget {
     bool given() const { return granted_; }
 
    private:
-    friend class BodyBudget;
+    friend class RoomBudget;
     size_t bytes_;
     std::function<void()> given_;  // under the budget's lock
     std::atomic<bool> granted_{false};
   };
 
-  explicit BodyBudget(size_t limit);
-  BodyBudget(const BodyBudget&) = delete;
-  BodyBudget& operator=(const BodyBudget&) = delete;
+  explicit RoomBudget(size_t limit);
+  RoomBudget(const RoomBudget&) = delete;
+  RoomBudget& operator=(const RoomBudget&) = delete;
 
   // Room for `bytes` (at most the limit) at once when it is free and no one
   // is in line before; otherwise a place in line, and once the room is
