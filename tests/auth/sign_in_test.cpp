@@ -1,5 +1,7 @@
 #include "auth/sign_in.h"
 
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -236,11 +238,15 @@ TEST_F(SignInTest, GivesUpWhenTheContextEnds) {
 
 TEST_F(SignInTest, SaysTheSignInEndedWhenItEndsDuringAPoll) {
   Context ctx = Context().withCancel();
-  fake_.on("POST", kTokenPath).respond([&](const testing::RecordedRequest&) {
+  // A reply whose body never comes: only the end of the context ends the poll.
+  testing::Stream& reply = fake_.on("POST", kTokenPath).stream(200, "application/json");
+  std::thread ender([&] {
+    reply.waitUntilOpened();
     ctx.cancel();
-    return testing::Reply{400, R"({"error":"authorization_pending"})"};
   });
-  EXPECT_EQ(errorOf([&] { pollToken(ctx, server(), "dc", 1); }), "authentication timed out or cancelled");
+  std::string error = errorOf([&] { pollToken(ctx, server(), "dc", 1); });
+  ender.join();
+  EXPECT_EQ(error, "authentication timed out or cancelled");
   EXPECT_THAT(waits_, ElementsAre(1));
   EXPECT_EQ(fake_.requests().size(), 1u);
 }
