@@ -2,10 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "base/display.h"
+#include "auth/replies.h"
 #include "base/error.h"
 #include "base/json_mapping.h"
-#include "base/text.h"
 #include "http/escape.h"
 #include "http/http.h"
 
@@ -15,20 +14,18 @@ namespace {
 
 constexpr std::string_view kScope = "openid profile email offline_access urn:zitadel:iam:user:resourceowner";
 constexpr std::string_view kDeviceGrant = "urn:ietf:params:oauth:grant-type:device_code";
+constexpr std::chrono::seconds kDefaultInterval{5};
+constexpr std::chrono::seconds kSlowDownStep{5};
 
-http::Reply postForm(const Context& ctx, const std::string& url, const std::map<std::string, std::string>& form) {
+using Form = std::map<std::string, std::string>;
+
+http::Reply postForm(const Context& ctx, const SignInServer& server, const std::string& url, const Form& form) {
   http::Request request{"POST", url, {{"Content-Type", "application/x-www-form-urlencoded"}}, {},
                         http::encodeForm(form)};
-  return http::send(ctx, std::move(request));
+  return http::send(ctx, std::move(request), {server.timeout});
 }
 
-// A successful token reply as a Token; an empty access token is a failure,
-// never a sign-in to store.
-Token tokenFrom(const TokenResponse& reply, std::string refreshToken) {
-  if (reply.accessToken.empty()) throw Error("token response has no access token");
-  return {reply.accessToken, std::move(refreshToken),
-          std::chrono::system_clock::now() + std::chrono::seconds(reply.expiresIn), reply.tokenType};
-}
+Error signInEnded() { return Error("authentication timed out or cancelled"); }
 
 }  // namespace
 
@@ -41,9 +38,16 @@ SignInServer SignInServer::forDomain(std::string_view authDomain, std::string_vi
 
 DeviceAuthResponse startDeviceFlow(const Context& ctx, const SignInServer& server) {
   auto reply = withStep("device_authorization request", [&] {
-    return postForm(ctx, server.deviceAuthorizationURL(), {{"client_id", server.clientID}, {"scope", std::string(kScope)}});
+    return postForm(ctx, server, server.deviceAuthorizationURL(),
+                    {{"client_id", server.clientID}, {"scope", std::string(kScope)}});
   });
-  if (reply.status != 200) throw Error(fmt::format("device_authorization returned HTTP {}", reply.status));
+  if (reply.status != 200) {
+    auto refusal = json::decodeLenient<OAuthError>(reply.body);
+    if (!refusal.error.empty()) {
+      throw Error(oauthErrorText("device_authorization", refusal.error, refusal.errorDescription));
+    }
+    throw Error(fmt::format("device_authorization returned HTTP {}", reply.status));
+  }
   auto response = withStep("decode device_authorization response",
                            [&] { return json::decode<DeviceAuthResponse>(reply.body); });
   if (response.deviceCode.empty()) {
@@ -52,47 +56,61 @@ DeviceAuthResponse startDeviceFlow(const Context& ctx, const SignInServer& serve
   return response;
 }
 
-TokenResponse postToken(const Context& ctx, const std::string& url, const std::map<std::string, std::string>& form) {
-  auto reply = withStep("token request", [&] { return postForm(ctx, url, form); });
-  return withStep("decode token response", [&] { return json::decode<TokenResponse>(reply.body); });
+TokenResponse postToken(const Context& ctx, const SignInServer& server, const Form& form) {
+  http::Reply reply;
+  try {
+    reply = postForm(ctx, server, server.tokenURL(), form);
+  } catch (...) {
+    throw ServerUnreachableError(wrapCurrent("token request"));
+  }
+  return readTokenReply(reply);
 }
 
 Token pollToken(const Context& ctx, const SignInServer& server, const std::string& deviceCode,
                 int64_t intervalSeconds) {
-  std::chrono::seconds interval(intervalSeconds > 0 ? intervalSeconds : 5);
-  const std::chrono::seconds slowDown = interval + std::chrono::seconds(5);
-  const std::map<std::string, std::string> form = {
+  std::chrono::seconds interval = intervalSeconds > 0 ? std::chrono::seconds(intervalSeconds) : kDefaultInterval;
+  const Form form = {
       {"client_id", server.clientID}, {"device_code", deviceCode}, {"grant_type", std::string(kDeviceGrant)}};
   for (;;) {
-    if (!waitBetweenPolls(ctx, interval)) throw Error("authentication timed out or cancelled");
-    TokenResponse reply = postToken(ctx, server.tokenURL(), form);
-    if (reply.error.empty()) return tokenFrom(reply, reply.refreshToken);
-    if (reply.error == "authorization_pending") continue;
+    if (!waitBetweenPolls(ctx, interval)) throw signInEnded();
+    TokenResponse reply;
+    try {
+      reply = postToken(ctx, server, form);
+    } catch (const ServerUnreachableError&) {
+      // Also how a poll ends that the code's expiry or the user cut short.
+      if (ctx.done()) throw signInEnded();
+      continue;
+    }
+    if (reply.error.empty()) return tokenFrom(reply);
+    if (reply.error == "authorization_pending" || reply.serverUnavailable()) continue;
     if (reply.error == "slow_down") {
-      interval = slowDown;
+      interval += kSlowDownStep;
       continue;
     }
     if (reply.error == "access_denied") throw Error("access denied");
     if (reply.error == "expired_token") throw Error("device code expired — run 'vornctl login' again");
-    throw Error(fmt::format("token error {}: {}", text::quoted(reply.error), text::visible(reply.errorDescription)));
+    throw Error(oauthErrorText("token", reply.error, reply.errorDescription));
   }
 }
 
-Token refresh(const Context& ctx, const SignInServer& server, const std::string& refreshToken) {
+Token refresh(const Context& ctx, const SignInServer& server, const Token& current) {
   if (!server.configured()) {
     throw Error(
         "this vornctl was built without AuthDomain and ClientID, so it cannot renew your login; "
         "install a release build, or build it with the CMake variables VORN_AUTH_DOMAIN and VORN_CLIENT_ID set");
   }
-  TokenResponse reply = postToken(ctx, server.tokenURL(),
-                                  {{"client_id", server.clientID},
-                                   {"grant_type", "refresh_token"},
-                                   {"refresh_token", refreshToken},
-                                   {"scope", std::string(kScope)}});
+  Form form = {
+      {"client_id", server.clientID}, {"grant_type", "refresh_token"}, {"refresh_token", current.refreshToken}};
+  // Without one the server keeps the scope it granted; asking for more than
+  // that would be refused.
+  if (!current.scope.empty()) form["scope"] = current.scope;
+  TokenResponse reply = postToken(ctx, server, form);
   if (!reply.error.empty()) {
-    throw Error(fmt::format("refresh error {}: {}", text::quoted(reply.error), text::visible(reply.errorDescription)));
+    std::string refusal = oauthErrorText("refresh", reply.error, reply.errorDescription);
+    if (reply.serverUnavailable()) throw ServerUnreachableError(std::move(refusal));
+    throw Error(std::move(refusal));
   }
-  return tokenFrom(reply, reply.refreshToken.empty() ? refreshToken : reply.refreshToken);
+  return tokenFrom(reply, current);
 }
 
 }  // namespace vorn::auth

@@ -4,13 +4,16 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 
 #include "auth/token.h"
 #include "base/context.h"
+#include "base/error.h"
 #include "base/json_fields.h"
+#include "http/http.h"
 
 namespace vorn::auth {
 
@@ -20,6 +23,8 @@ namespace vorn::auth {
 struct SignInServer {
   std::string baseURL;  // "https://" + host; empty when the program has no sign-in host
   std::string clientID;
+  // Bounds each request, as the API client's do.
+  std::chrono::milliseconds timeout = http::kRequestTimeout;
 
   static SignInServer forDomain(std::string_view authDomain, std::string_view clientID);
 
@@ -28,13 +33,20 @@ struct SignInServer {
   std::string tokenURL() const { return baseURL + "/oauth/v2/token"; }
 };
 
+// A count of seconds as sign-in servers write it: a whole-valued JSON number
+// (3600 or 3600.0) or a string holding one ("3600"). Anything else does not
+// fit.
+struct WholeSeconds {
+  int64_t count = 0;
+};
+
 struct DeviceAuthResponse {
   std::string deviceCode;
   std::string userCode;
   std::string verificationUri;
   std::string verificationUriComplete;
-  int64_t expiresIn = 0;  // seconds
-  int64_t interval = 0;   // seconds between polls
+  WholeSeconds expiresIn;  // how long the device code lasts
+  WholeSeconds interval;   // between polls
 
   static constexpr auto fields() {
     return std::tuple{json::field("device_code", &DeviceAuthResponse::deviceCode),
@@ -46,48 +58,77 @@ struct DeviceAuthResponse {
   }
 };
 
+// A reply of the token endpoint. It is read leniently: a field that does not
+// fit is left empty, so that a reply with an access token is never lost over
+// a field the program can do without.
 struct TokenResponse {
   std::string accessToken;
   std::string refreshToken;
-  int64_t expiresIn = 0;
+  std::optional<WholeSeconds> expiresIn;
   std::string tokenType;
+  std::string scope;  // what was granted; empty when the server did not say
   std::string error;
   std::string errorDescription;
+  int status = 0;  // of the HTTP reply; not a JSON key
+
+  // The server says it cannot answer now rather than refusing: a 5xx status
+  // or "temporarily_unavailable".
+  bool serverUnavailable() const { return status >= 500 || error == "temporarily_unavailable"; }
 
   static constexpr auto fields() {
     return std::tuple{json::field("access_token", &TokenResponse::accessToken),
                       json::field("refresh_token", &TokenResponse::refreshToken),
                       json::field("expires_in", &TokenResponse::expiresIn),
                       json::field("token_type", &TokenResponse::tokenType),
+                      json::field("scope", &TokenResponse::scope),
                       json::field("error", &TokenResponse::error),
                       json::field("error_description", &TokenResponse::errorDescription)};
   }
 };
 
+// The sign-in server gave no answer that settles the request: no reply (a
+// failed connection, the time-out), a 5xx reply, one that is no JSON, or
+// "temporarily_unavailable". Asking again later may succeed; a sign-in it
+// was asked to renew is still the stored one.
+class ServerUnreachableError : public TypedError<ServerUnreachableError> {
+ public:
+  explicit ServerUnreachableError(std::string message) : TypedError(std::move(message)) {}
+  // Takes over the failure's text and cause.
+  explicit ServerUnreachableError(const Error& failure) : TypedError(failure.message(), failure.cause()) {}
+};
+
 // Starts the device authorisation grant. Throws "device_authorization
-// request: …", "device_authorization returned HTTP %d", "decode
-// device_authorization response: …" or, for a reply without device code,
-// "empty device_code in response — check your auth_domain and client_id".
+// request: …", "device_authorization error %q: %s" for a refusal that names
+// its OAuth error, "device_authorization returned HTTP %d" for another reply
+// but 200, "decode device_authorization response: …" or, for a reply without
+// device code, "empty device_code in response — check your auth_domain and
+// client_id".
 DeviceAuthResponse startDeviceFlow(const Context& ctx, const SignInServer& server);
 
-// Polls the token endpoint every interval seconds (5 when 0 or less, that
-// plus 5 after the server asks to slow down) until the user has signed in.
-// Throws "authentication timed out or cancelled" when the context ends,
-// "access denied", "device code expired — run 'vornctl login' again",
-// "token error %q: %s" for other refusals, and postToken's errors.
+// Polls the token endpoint every interval seconds (5 when 0 or less, 5 more
+// each time the server asks to slow down) until the user has signed in.
+// Polling goes on at the same interval through ServerUnreachableError.
+// Throws "authentication timed out or cancelled" when the context ends, also
+// during a poll, "access denied", "device code expired — run 'vornctl login'
+// again", "token error %q: %s" for other refusals and "token response has no
+// access token".
 Token pollToken(const Context& ctx, const SignInServer& server, const std::string& deviceCode,
                 int64_t intervalSeconds);
 
-// Renews a sign-in with the refresh grant. A reply without refresh token
-// keeps the given one, so the sign-in stays renewable. Throws when the
-// program has no sign-in settings, "refresh error %q: %s" and postToken's
-// errors.
-Token refresh(const Context& ctx, const SignInServer& server, const std::string& refreshToken);
+// Renews the sign-in with the refresh grant, asking for the scope it was
+// granted (none when it does not know, which the server reads as the same
+// scope). A reply without refresh token or scope keeps the sign-in's own.
+// Throws when the program has no sign-in settings, "refresh error %q: %s"
+// for a refusal, "token response has no access token", and
+// ServerUnreachableError itself (not wrapped) when the server gave no answer.
+Token refresh(const Context& ctx, const SignInServer& server, const Token& current);
 
-// POSTs a form (keys in ascending order) to a token endpoint and decodes the
-// reply whatever its status. Throws "token request: …" or "decode token
-// response: …".
-TokenResponse postToken(const Context& ctx, const std::string& url, const std::map<std::string, std::string>& form);
+// POSTs a form (keys in ascending order) to the token endpoint and reads the
+// reply, whatever its status. Throws ServerUnreachableError "token request:
+// …" when no reply came, "token endpoint returned HTTP %d" for a 5xx reply
+// without OAuth error and "decode token response: …" for one that is no
+// JSON.
+TokenResponse postToken(const Context& ctx, const SignInServer& server, const std::map<std::string, std::string>& form);
 
 // How pollToken waits between polls: false when the context ended first.
 // Replaceable so tests can watch the waits without spending them.

@@ -16,6 +16,9 @@ struct Token {
   std::string refreshToken;  // empty for personal access tokens
   std::chrono::system_clock::time_point expiry;
   std::string tokenType;  // stored only; requests always send "Bearer"
+  // The scope the server granted, asked for again on renewal; empty when it
+  // did not say, for bearer tokens and in files written before it was kept.
+  std::string scope;
 
   // Expired from 30 seconds before the expiry on; a zero expiry is expired.
   bool isExpired() const;
@@ -25,7 +28,8 @@ struct Token {
   static constexpr auto fields() {
     return std::tuple{json::field("access_token", &Token::accessToken),
                       json::field("refresh_token", &Token::refreshToken), json::field("expiry", &Token::expiry),
-                      json::field("token_type", &Token::tokenType)};
+                      json::field("token_type", &Token::tokenType),
+                      json::field("scope", &Token::scope, json::omitEmpty)};
   }
 };
 

@@ -107,7 +107,10 @@ std::string Client::accessToken(const Context& ctx) {
   }
   auth::Token renewed;
   try {
-    renewed = auth::refresh(ctx, signIn_, current.refreshToken);
+    renewed = auth::refresh(ctx, signIn_, current);
+  } catch (const auth::ServerUnreachableError&) {
+    throw wrapCurrentAs(fmt::format("token refresh failed ({}) — the sign-in server could not be reached; try again",
+                                    errorText(std::current_exception())));
   } catch (...) {
     throw wrapCurrentAs(fmt::format("token refresh failed ({}) — run 'vornctl login' again",
                                     errorText(std::current_exception())));

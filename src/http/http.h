@@ -27,6 +27,10 @@ struct Request {
   std::optional<std::string> body;
 };
 
+// The time-out of an ordinary request: the platform API's and the sign-in
+// server's, so that a server that never answers cannot hang a command.
+inline constexpr std::chrono::seconds kRequestTimeout{60};
+
 struct Limits {
   // Bounds the whole exchange, from connecting to the last byte of the body;
   // none when empty (only the context ends the exchange then).

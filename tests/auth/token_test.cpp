@@ -65,7 +65,7 @@ TEST_F(TokenFileTest, SavesTheSignInOfTheActiveWorkspace) {
     SCOPED_TRACE(c.workspace);
     setActiveWorkspace(c.workspace);
     Token token{"access-" + c.workspace, "refresh", time_point_cast<system_clock::duration>(system_clock::now()),
-                "bearer"};
+                "bearer", "openid"};
     save(token);
     std::string path = home_.file("config/vornctl/" + c.file);
     EXPECT_EQ(testing::fileMode(path), 0600);
@@ -74,20 +74,27 @@ TEST_F(TokenFileTest, SavesTheSignInOfTheActiveWorkspace) {
   }
 }
 
-TEST_F(TokenFileTest, WritesTheFourKeysInOrderWithTheLocalOffset) {
+TEST_F(TokenFileTest, WritesTheKeysInOrderWithTheLocalOffset) {
+  const std::string keys =
+      "{\n"
+      "  \"access_token\": \"a\\\"b\",\n"
+      "  \"refresh_token\": \"\",\n"
+      "  \"expiry\": \"2025-03-04T08:00:00.25+03:00\",\n"
+      "  \"token_type\": \"Bearer\"";
+  struct Case {
+    std::string scope;
+    std::string file;
+  };
+  // Without a scope the file is what programs before it wrote and read.
+  std::vector<Case> cases = {{"", keys + "\n}\n"}, {"openid email", keys + ",\n  \"scope\": \"openid email\"\n}\n"}};
   ::setenv("TZ", "XST-3", 1);
   ::tzset();
-  Token token{"a\"b", "", sys_days(2025y / 3 / 4) + hours(5) + milliseconds(250), "Bearer"};
-  save(token);
+  for (const Case& c : cases) {
+    save(Token{"a\"b", "", sys_days(2025y / 3 / 4) + hours(5) + milliseconds(250), "Bearer", c.scope});
+    EXPECT_EQ(home_.read("config/vornctl/token.json"), c.file);
+  }
   ::unsetenv("TZ");
   ::tzset();
-  EXPECT_EQ(home_.read("config/vornctl/token.json"),
-            "{\n"
-            "  \"access_token\": \"a\\\"b\",\n"
-            "  \"refresh_token\": \"\",\n"
-            "  \"expiry\": \"2025-03-04T08:00:00.25+03:00\",\n"
-            "  \"token_type\": \"Bearer\"\n"
-            "}\n");
 }
 
 TEST_F(TokenFileTest, RefusesMissingDamagedAndEmptyFiles) {

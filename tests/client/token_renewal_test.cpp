@@ -8,6 +8,7 @@
 #include "auth/active_workspace.h"
 #include "base/files.h"
 #include "client/client.h"
+#include "support/closed_port.h"
 #include "support/error_of.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -19,6 +20,7 @@ namespace {
 using vorn::testing::errorOf;
 
 using namespace std::chrono;
+using ::testing::EndsWith;
 using ::testing::StartsWith;
 using testing::FakePlatform;
 
@@ -55,7 +57,7 @@ TEST_F(TokenRenewalTest, RenewsAndSavesBeforeTheFirstRequestOnly) {
   for (const auto& request : fake_.requests("GET", "/api/v1/projects")) {
     EXPECT_EQ(request.header("Authorization"), "Bearer new");
   }
-  EXPECT_THAT(fake_.lastRequest("POST", kTokenPath).body, StartsWith("client_id=client-1&grant_type=refresh_token&refresh_token=r1&"));
+  EXPECT_EQ(fake_.lastRequest("POST", kTokenPath).body, "client_id=client-1&grant_type=refresh_token&refresh_token=r1");
   auth::Token saved = auth::load();
   EXPECT_EQ(saved.accessToken, "new");
   EXPECT_EQ(saved.refreshToken, "r2");
@@ -117,7 +119,7 @@ TEST_F(TokenRenewalTest, ReadsTheStoredSignInAgainBeforeRenewing) {
     auto refreshes = fake.requests("POST", kTokenPath);
     ASSERT_EQ(refreshes.size(), static_cast<size_t>(c.refreshes)) << c.name;
     if (c.refreshes > 0) {
-      EXPECT_THAT(refreshes[0].body, ::testing::HasSubstr("refresh_token=" + c.sent + "&")) << c.name;
+      EXPECT_THAT(refreshes[0].body, EndsWith("refresh_token=" + c.sent)) << c.name;
     }
     EXPECT_EQ(fake.lastRequest("GET", "/api/v1/projects").header("Authorization"), "Bearer " + c.used) << c.name;
     EXPECT_EQ(auth::load().accessToken, c.used) << c.name;
@@ -136,11 +138,54 @@ TEST_F(TokenRenewalTest, SendsNothingWhenTheRenewedSignInCannotBeSaved) {
   EXPECT_TRUE(fake_.requests("GET", "/api/v1/projects").empty());
 }
 
-TEST_F(TokenRenewalTest, AdvisesToSignInAgainWhenRenewalFails) {
-  fake_.on("POST", kTokenPath).reply(400, R"({"error":"invalid_grant","error_description":"revoked"})");
-  Client client = clientWith(expired());
-  EXPECT_EQ(errorOf([&] { client.listProjects(Context()); }),
-            "token refresh failed (refresh error \"invalid_grant\": revoked) — run 'vornctl login' again");
+TEST_F(TokenRenewalTest, RenewsWithTheScopeTheStoredSignInWasGranted) {
+  // As a process before this one stored it.
+  auth::save({"old", "r1", system_clock::now() - seconds(5), "Bearer", "openid profile"});
+  fake_.on("POST", kTokenPath)
+      .reply(200, R"({"access_token":"new","refresh_token":"r2","expires_in":3600,"scope":"openid"})");
+  fake_.on("GET", "/api/v1/projects").reply(200, "[]");
+
+  clientWith(auth::load()).listProjects(Context());
+
+  EXPECT_EQ(fake_.lastRequest("POST", kTokenPath).body,
+            "client_id=client-1&grant_type=refresh_token&refresh_token=r1&scope=openid+profile");
+  EXPECT_EQ(auth::load().scope, "openid");
+}
+
+TEST_F(TokenRenewalTest, KeepsTheStoredSignInAndAdvisesByWhyRenewalFailed) {
+  const std::string unreachable = " — the sign-in server could not be reached; try again";
+  struct Case {
+    int status;  // 0: nothing listens
+    std::string body;
+    std::string error;
+  };
+  std::vector<Case> cases = {
+      {400, R"({"error":"invalid_grant","error_description":"revoked"})",
+       "token refresh failed (refresh error \"invalid_grant\": revoked) — run 'vornctl login' again"},
+      {503, R"({"error":"temporarily_unavailable","error_description":"maintenance"})",
+       "token refresh failed (refresh error \"temporarily_unavailable\": maintenance)" + unreachable},
+      {502, "<html>Bad Gateway</html>", "token refresh failed (token endpoint returned HTTP 502)" + unreachable},
+      {0, "", "token refresh failed (token request: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    FakePlatform fake;
+    std::string signIn = "http://127.0.0.1:" + std::to_string(testing::closedPortWith("9"));
+    if (c.status != 0) {
+      fake.on("POST", kTokenPath).reply(c.status, c.body);
+      signIn = fake.url();
+    }
+    auth::save(expired());
+    Client client(fake.url(), auth::SignInServer{signIn, "client-1"}, expired());
+
+    std::string error = errorOf([&] { client.listProjects(Context()); });
+    EXPECT_THAT(error, StartsWith(c.error));
+    if (c.status == 0) {
+      EXPECT_THAT(error, EndsWith(unreachable));
+    }
+    EXPECT_EQ(auth::load().refreshToken, "r1");
+    EXPECT_EQ(client.token().accessToken, "old");
+  }
 
   Client unconfigured(fake_.url(), "", "", expired());
   EXPECT_THAT(errorOf([&] { unconfigured.listProjects(Context()); }),

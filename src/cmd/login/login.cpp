@@ -62,8 +62,8 @@ void runLogin(cli::Command& cmd, const std::string& token, const auth::SignInSer
   out << fmt::format("Enter code: {}\n\n", text::visible(flow.userCode));
   out << "Waiting for authentication..." << std::endl;
   openBrowser(flow.verificationUriComplete);
-  Context deadline = cmd.context().withTimeout(std::chrono::seconds(std::max<int64_t>(flow.expiresIn, 0)));
-  auth::Token signedIn = auth::pollToken(deadline, server, flow.deviceCode, flow.interval);
+  Context deadline = cmd.context().withTimeout(std::chrono::seconds(std::max<int64_t>(flow.expiresIn.count, 0)));
+  auth::Token signedIn = auth::pollToken(deadline, server, flow.deviceCode, flow.interval.count);
   saveToken(signedIn);
   out << "Successfully logged in.\n";
 }

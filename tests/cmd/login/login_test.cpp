@@ -1,5 +1,6 @@
 #include "cmd/login/login.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -79,6 +80,26 @@ TEST_F(Login, DeviceFlowSignsInAndStoresTheToken) {
   EXPECT_EQ(fake_.requests("POST", "/oauth/v2/token").size(), 2u);
   ASSERT_TRUE(waitForOpened());
   EXPECT_EQ(home_.read("opened"), "https://id.test/device?code=WXYZ\n");
+}
+
+// Numbers written as a real server may write them, and replies of a server
+// that cannot answer for a moment.
+TEST_F(Login, SignsInThroughAnUnsteadyServerAndKeepsTheGrantedScope) {
+  fake_.on("POST", "/oauth/v2/device_authorization")
+      .reply(200, R"({"device_code": "dc-1", "user_code": "WXYZ-1234", "verification_uri": "https://id.test/device",
+        "verification_uri_complete": "https://id.test/device", "expires_in": "60", "interval": 1.0})");
+  fake_.on("POST", "/oauth/v2/token")
+      .reply(503, R"({"error": "temporarily_unavailable"})")
+      .reply(502, "<html>Bad Gateway</html>", "text/html")
+      .reply(200, R"({"access_token": "at-1", "refresh_token": "rt-1", "expires_in": 3600.0, "token_type": "Bearer",
+        "scope": "openid email"})");
+  runLogin(*cmd_, "", {fake_.url(), "cid-1"});
+  EXPECT_THAT(out_.str(), ::testing::EndsWith("Waiting for authentication...\nSuccessfully logged in.\n"));
+  EXPECT_EQ(fake_.requests("POST", "/oauth/v2/token").size(), 3u);
+  std::string stored = home_.read("config/token.json");
+  EXPECT_NE(stored.find("\"access_token\": \"at-1\""), std::string::npos) << stored;
+  EXPECT_NE(stored.find("\"scope\": \"openid email\""), std::string::npos) << stored;
+  ASSERT_TRUE(waitForOpened());
 }
 
 TEST_F(Login, CodeWithoutTimeLeftEndsAtOnce) {
