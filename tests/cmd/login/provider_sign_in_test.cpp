@@ -1,0 +1,155 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cmd/shared/build_settings.h"
+#include "support/cli_runner.h"
+#include "support/connect_proxy.h"
+#include "support/eventually.h"
+#include "support/fake_platform.h"
+#include "support/oidc_provider.h"
+#include "support/temp_dir.h"
+
+// Signing in against a standard OAuth 2.0 server: the program's built-in
+// sign-in host is the local oidc-provider, reached through a CONNECT proxy
+// and trusted through SSL_CERT_FILE; the platform's API is the fake.
+namespace vorn::cmd {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::CliResult;
+using testing::OidcProvider;
+
+constexpr const char* kTokenFile = ".config/vornctl/token.json";
+
+// The text between the first `before` in `text` and the next `after`.
+std::string between(const std::string& text, const std::string& before, const std::string& after) {
+  size_t start = text.find(before);
+  if (start == std::string::npos) return "";
+  start += before.size();
+  return text.substr(start, text.find(after, start) - start);
+}
+
+class ProviderSignIn : public ::testing::Test {
+ protected:
+  ProviderSignIn() {
+    cli_.env("HTTPS_PROXY", proxy_.url())
+        .env("SSL_CERT_FILE", provider_.caFile())
+        .env("VORN_API_URL", platform_.url())
+        // No browser opener: the person reads the code off the screen.
+        .env("PATH", noPrograms_.path());
+    platform_.on("GET", "/api/v1/projects").reply(200, "[]");
+  }
+
+  // `vornctl login` while a person signs in on the server's pages with the
+  // address and code it shows.
+  void logIn() {
+    auto login = cli_.start({"login"});
+    ASSERT_TRUE(login->waitForOutput("Waiting for authentication...\n", testing::waitLimit)) << login->err();
+    std::string shown = login->out();
+    std::string uri = between(shown, "browser:\n\n  ", "\n");
+    std::string code = between(shown, "Enter code: ", "\n");
+    provider_.signInDevice(uri, code);
+    ASSERT_EQ(login->wait(), 0) << login->err();
+    EXPECT_EQ(login->out(), "\nOpen the following URL in your browser:\n\n  https://" + std::string(build::AuthDomain) +
+                                "/device\n\nEnter code: " + code +
+                                "\n\nWaiting for authentication...\nSuccessfully logged in.\n");
+  }
+
+  nlohmann::json storedSignIn() const { return nlohmann::json::parse(cli_.home().read(kTokenFile)); }
+  // Stores the sign-in with its expiry moved into the past, as time passing
+  // would.
+  void storeExpired(nlohmann::json signIn) const {
+    signIn["expiry"] = "2001-01-01T00:00:00Z";
+    cli_.home().write(kTokenFile, signIn.dump(2) + "\n", 0600);
+  }
+  CliResult listProjects() const { return cli_.run({"projects", "list"}); }
+  std::string lastBearer() const { return platform_.lastRequest("GET", "/api/v1/projects").header("Authorization"); }
+
+  OidcProvider provider_{OIDC_PROVIDER_DIR, std::string(build::AuthDomain), std::string(build::ClientID)};
+  testing::ConnectProxy proxy_{provider_.port()};
+  testing::FakePlatform platform_;
+  testing::CliRunner cli_;
+  testing::TempDir noPrograms_;
+};
+
+TEST_F(ProviderSignIn, PersonSignsInOnTheServersPagesWhileLoginPolls) {
+  ASSERT_NO_FATAL_FAILURE(logIn());
+  auto stored = storedSignIn();
+  auto accessTokens = provider_.events("access_token.saved");
+  auto refreshTokens = provider_.events("refresh_token.saved");
+  ASSERT_EQ(accessTokens.size(), 1u);
+  ASSERT_EQ(refreshTokens.size(), 1u);
+  EXPECT_EQ(stored["access_token"], accessTokens[0].token);
+  EXPECT_EQ(stored["refresh_token"], refreshTokens[0].token);
+  EXPECT_EQ(stored["token_type"], "Bearer");
+  for (const auto& request : proxy_.requests()) {
+    EXPECT_EQ(request.target, std::string(build::AuthDomain) + ":443");
+  }
+
+  auto listed = listProjects();
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(lastBearer(), "Bearer " + accessTokens[0].token);
+  EXPECT_TRUE(provider_.events("refresh_token.consumed").empty()) << "a fresh sign-in is used as it is";
+}
+
+TEST_F(ProviderSignIn, ExpiredSignInIsRenewedAndItsRefreshTokenSpent) {
+  ASSERT_NO_FATAL_FAILURE(logIn());
+  auto before = storedSignIn();
+  storeExpired(before);
+
+  auto listed = listProjects();
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  auto after = storedSignIn();
+  auto spent = provider_.events("refresh_token.consumed");
+  ASSERT_EQ(spent.size(), 1u);
+  EXPECT_EQ(spent[0].token, before["refresh_token"]);
+  EXPECT_EQ(after["refresh_token"], provider_.events("refresh_token.saved").back().token);
+  EXPECT_NE(after["refresh_token"], before["refresh_token"]);
+  EXPECT_EQ(after["access_token"], provider_.events("access_token.saved").back().token);
+  EXPECT_EQ(lastBearer(), "Bearer " + after["access_token"].get<std::string>());
+}
+
+TEST_F(ProviderSignIn, CommandsStartedAtOnceSpendOneRefreshToken) {
+  constexpr int kCommands = 10;
+  ASSERT_NO_FATAL_FAILURE(logIn());
+  storeExpired(storedSignIn());
+
+  auto results = cli_.runTogether(std::vector<std::vector<std::string>>(kCommands, {"projects", "list"}));
+  for (const auto& result : results) EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(provider_.events("refresh_token.consumed").size(), 1u);
+  EXPECT_TRUE(provider_.events("grant.error").empty());
+  EXPECT_TRUE(provider_.events("grant.revoked").empty());
+  std::string renewed = "Bearer " + storedSignIn()["access_token"].get<std::string>();
+  auto listed = platform_.requests("GET", "/api/v1/projects");
+  EXPECT_EQ(listed.size(), static_cast<size_t>(kCommands));
+  for (const auto& request : listed) EXPECT_EQ(request.header("Authorization"), renewed);
+}
+
+TEST_F(ProviderSignIn, RevokedGrantAsksForANewLogin) {
+  ASSERT_NO_FATAL_FAILURE(logIn());
+  auto old = storedSignIn();
+  storeExpired(old);
+  ASSERT_EQ(listProjects().status, 0);
+  auto current = storedSignIn();
+
+  // An old copy of the sign-in (restored from a backup, say) brings its spent
+  // refresh token back: the server takes it for stolen and revokes the grant.
+  storeExpired(old);
+  auto reused = listProjects();
+  EXPECT_EQ(reused.status, 1);
+  EXPECT_THAT(reused.err, HasSubstr("refresh error \"invalid_grant\""));
+  EXPECT_THAT(reused.err, HasSubstr("run 'vornctl login' again"));
+  EXPECT_EQ(provider_.events("grant.revoked").size(), 1u);
+
+  // With the grant gone, the sign-in renewed last is refused too.
+  storeExpired(current);
+  auto refused = listProjects();
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.err, HasSubstr("refresh error \"invalid_grant\""));
+  EXPECT_THAT(refused.err, HasSubstr("run 'vornctl login' again"));
+}
+
+}  // namespace
+}  // namespace vorn::cmd
