@@ -11,8 +11,6 @@ namespace vorn::client {
 
 namespace {
 
-constexpr std::chrono::seconds kRequestTimeout{60};
-
 // What an error reply may say; every key may be absent.
 struct ErrorBody {
   std::string error;
@@ -137,7 +135,7 @@ std::string Client::exchange(const Context& ctx, Signing signing, std::string_vi
   withStep("build request", [&] { http::checkRequest(request); });
 
   http::Reply reply = withStep(fmt::format("request {} {}", method, path),
-                               [&] { return http::send(ctx, std::move(request), {kRequestTimeout}); });
+                               [&] { return http::send(ctx, std::move(request), {http::kRequestTimeout}); });
   if (reply.status >= 400) {
     if (signing == Signing::open) throwOpenReplyError(reply.status, reply.body);
     throwReplyError(reply.status, reply.body);
