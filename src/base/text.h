@@ -17,6 +17,9 @@ namespace vorn::text {
 // is kept as it is.
 std::string quoted(std::string_view s);
 
+// One of the digits 0 to 9, whatever the locale.
+constexpr bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
 std::string trimSpace(std::string_view s);
 std::string toLowerAscii(std::string_view s);
 std::string toUpperAscii(std::string_view s);

@@ -1,11 +1,11 @@
 #include "projectfile/structure_check.h"
 
 #include <cstddef>
-#include <string>
 
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "base/text.h"
 
 namespace vorn::projectfile {
 
@@ -19,15 +19,39 @@ constexpr size_t kMaxParts = 100'000;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+bool isQuote(char c) { return c == '"' || c == '\''; }
+
+// What ends a number, a date, a time or a boolean, as the library reads them.
 bool endsScalar(char c) { return isBlank(c) || c == '\n' || c == ',' || c == ']' || c == '}' || c == '#'; }
 
-// Reads the text once, front to back. It recurses once per array and inline
-// table, which the limit bounds.
+// What ends a key: its '=', or a character that no key holds.
+bool endsKey(char c) {
+  return c == '=' || c == '\n' || c == '#' || c == ',' || c == '[' || c == ']' || c == '{' || c == '}';
+}
+
+// YYYY-MM-DD: the one value that may go on past a blank, to its time.
+bool isFullDate(std::string_view s) {
+  if (s.size() != 10) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const bool dash = i == 4 || i == 7;
+    if (dash ? s[i] != '-' : !text::isAsciiDigit(s[i])) return false;
+  }
+  return true;
+}
+
+// Reads the text once, front to back, the way the library does. It recurses
+// once per array and inline table, which the limit bounds. Where the text
+// leaves TOML's structure (a key without '=', no value after '=', a line end
+// inside an inline table or a one-line string, a table header left open),
+// the library stops with its own error, more useful than any of the scan's,
+// so the scan stops there too, having counted all the library reads.
 class StructureScanner {
  public:
   explicit StructureScanner(std::string_view text) : text_(text) {}
 
   void scan() {
+    // The library skips a byte order mark.
+    if (startsHere("\xEF\xBB\xBF")) pos_ += 3;
     size_t tableDepth = 0;
     for (skipBlankLinesAndComments(); !atEnd(); skipBlankLinesAndComments()) {
       if (peek() == '[') {
@@ -48,6 +72,9 @@ class StructureScanner {
     ++pos_;
   }
 
+  // The library refuses the text here.
+  void leaveToLibrary() { pos_ = text_.size(); }
+
   void limit(size_t depth) const {
     if (depth <= kMaxNesting) return;
     throw Error(fmt::format(
@@ -63,6 +90,10 @@ class StructureScanner {
         "line {}: more than {} parts (parts of dotted keys and table headers, arrays, inline tables, values); "
         "the keys and values of vorn.toml are a few hundred",
         line_, kMaxParts));
+  }
+
+  void skipBlanks() {
+    while (!atEnd() && isBlank(peek())) next();
   }
 
   void skipComment() {
@@ -84,21 +115,23 @@ class StructureScanner {
   // A basic or literal string, on one line or on several.
   void skipString() {
     const char quote = peek();
-    const std::string delimiter(3, quote);
+    const std::string_view delimiter = quote == '"' ? R"(""")" : "'''";
     const bool multiline = startsHere(delimiter);
-    if (!multiline) next();
-    for (size_t i = 0; multiline && i < 3; ++i) next();
+    for (size_t i = 0; i < (multiline ? 3 : 1); ++i) next();
     while (!atEnd()) {
       if (quote == '"' && peek() == '\\') {
+        // A line end after it is the string's to judge, below.
         next();
-        if (!atEnd()) next();
+        if (!atEnd() && peek() != '\n') next();
       } else if (multiline && startsHere(delimiter)) {
         for (size_t i = 0; i < 3; ++i) next();
         // Up to two more quotes end the content, not the string.
         for (size_t i = 0; i < 2 && !atEnd() && peek() == quote; ++i) next();
         return;
-      } else if (!multiline && (peek() == quote || peek() == '\n')) {
-        if (peek() == quote) next();
+      } else if (!multiline && peek() == '\n') {
+        return leaveToLibrary();
+      } else if (!multiline && peek() == quote) {
+        next();
         return;
       } else {
         next();
@@ -116,7 +149,7 @@ class StructureScanner {
       ++depth;
     }
     while (!atEnd() && peek() != ']' && peek() != '\n') {
-      if (peek() == '"' || peek() == '\'') {
+      if (isQuote(peek())) {
         skipString();
         continue;
       }
@@ -125,6 +158,7 @@ class StructureScanner {
     }
     limit(depth);
     countParts(depth);
+    if (atEnd() || peek() != ']') leaveToLibrary();
     while (!atEnd() && peek() == ']') next();
     return depth;
   }
@@ -133,14 +167,12 @@ class StructureScanner {
   size_t key(size_t depth) {
     limit(++depth);
     countParts(1);
-    while (!atEnd()) {
-      char c = peek();
-      if (c == '=' || c == '\n' || c == ',' || c == '}' || c == ']') break;
-      if (c == '"' || c == '\'') {
+    while (!atEnd() && !endsKey(peek())) {
+      if (isQuote(peek())) {
         skipString();
         continue;
       }
-      if (c == '.') {
+      if (peek() == '.') {
         limit(++depth);
         countParts(1);
       }
@@ -150,21 +182,18 @@ class StructureScanner {
   }
 
   void keyValue(size_t depth) {
-    size_t valueDepth = key(depth);
-    if (atEnd()) return;
-    if (peek() == '=') {
-      next();
-      value(valueDepth);
-    } else if (peek() != '\n') {
-      next();
-    }
+    if (endsKey(peek())) return leaveToLibrary();
+    const size_t valueDepth = key(depth);
+    if (atEnd() || peek() != '=') return leaveToLibrary();
+    next();
+    value(valueDepth);
   }
 
   void value(size_t depth) {
-    while (!atEnd() && isBlank(peek())) next();
-    if (atEnd() || peek() == '\n') return;
-    char c = peek();
-    if (c == '"' || c == '\'') {
+    skipBlanks();
+    if (atEnd() || endsScalar(peek())) return leaveToLibrary();
+    const char c = peek();
+    if (isQuote(c)) {
       countParts(1);
       skipString();
     } else if (c == '[') {
@@ -172,30 +201,52 @@ class StructureScanner {
     } else if (c == '{') {
       inlineTable(depth + 1);
     } else {
-      // A number, a date, a boolean: its dots are no keys.
       countParts(1);
-      next();
-      while (!atEnd() && !endsScalar(peek())) next();
+      skipScalar();
     }
   }
 
+  // A number, a date, a time, a boolean: its dots are no keys. TOML lets a
+  // space stand for the T between a date and its time.
+  void skipScalar() {
+    const size_t start = pos_;
+    skipToScalarEnd();
+    if (isFullDate(text_.substr(start, pos_ - start)) && startsHere(" ") && pos_ + 1 < text_.size() &&
+        text::isAsciiDigit(text_[pos_ + 1])) {
+      next();
+      skipToScalarEnd();
+    }
+  }
+
+  void skipToScalarEnd() {
+    while (!atEnd() && !endsScalar(peek())) next();
+  }
+
+  // An array may run over lines, with comments between its values; an
+  // inline table stays on one line (a value in it may run over lines).
+  enum class Lines { one, many };
+
   void array(size_t depth) {
-    container(depth, ']', [&] { value(depth); });
+    container(depth, ']', Lines::many, [&] { value(depth); });
   }
 
   void inlineTable(size_t depth) {
-    container(depth, '}', [&] { keyValue(depth); });
+    container(depth, '}', Lines::one, [&] { keyValue(depth); });
   }
 
   // An array or inline table from its opening character to `close`, each of
   // its entries read by `entry`.
   template <class Entry>
-  void container(size_t depth, char close, Entry entry) {
+  void container(size_t depth, char close, Lines lines, Entry entry) {
     limit(depth);
     countParts(1);
     next();
     while (!atEnd()) {
-      skipBlankLinesAndComments();
+      if (lines == Lines::many) {
+        skipBlankLinesAndComments();
+      } else {
+        skipBlanks();
+      }
       if (atEnd()) return;
       if (peek() == close) {
         next();
