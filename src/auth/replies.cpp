@@ -1,5 +1,6 @@
 #include "auth/replies.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -65,10 +66,14 @@ namespace {
 
 std::chrono::seconds lifetimeOf(const std::optional<WholeSeconds>& expiresIn) {
   if (!expiresIn || expiresIn->count <= 0) return kAssumedLifetime;
-  return std::min(std::chrono::seconds(expiresIn->count), kLongestLifetime);
+  return expiresIn->bounded();
 }
 
 }  // namespace
+
+std::chrono::seconds WholeSeconds::bounded() const {
+  return std::clamp(std::chrono::seconds(count), std::chrono::seconds(0), kLongestLifetime);
+}
 
 std::string oauthErrorText(std::string_view call, std::string_view error, std::string_view description) {
   return fmt::format("{} error {}: {}", call, text::quoted(error), text::visible(description));

@@ -1,5 +1,7 @@
 #include "auth/sign_in.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "auth/replies.h"
@@ -68,7 +70,7 @@ TokenResponse postToken(const Context& ctx, const SignInServer& server, const Fo
 
 Token pollToken(const Context& ctx, const SignInServer& server, const std::string& deviceCode,
                 int64_t intervalSeconds) {
-  std::chrono::seconds interval = intervalSeconds > 0 ? std::chrono::seconds(intervalSeconds) : kDefaultInterval;
+  std::chrono::seconds interval = intervalSeconds > 0 ? WholeSeconds{intervalSeconds}.bounded() : kDefaultInterval;
   const Form form = {
       {"client_id", server.clientID}, {"device_code", deviceCode}, {"grant_type", std::string(kDeviceGrant)}};
   for (;;) {
@@ -84,7 +86,7 @@ Token pollToken(const Context& ctx, const SignInServer& server, const std::strin
     if (reply.error.empty()) return tokenFrom(reply);
     if (reply.error == "authorization_pending" || reply.serverUnavailable()) continue;
     if (reply.error == "slow_down") {
-      interval += kSlowDownStep;
+      interval = std::min(interval + kSlowDownStep, kLongestLifetime);
       continue;
     }
     if (reply.error == "access_denied") throw Error("access denied");

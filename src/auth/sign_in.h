@@ -38,6 +38,10 @@ struct SignInServer {
 // fit.
 struct WholeSeconds {
   int64_t count = 0;
+
+  // The count from none to a year, so that a server's figure added to a
+  // clock cannot overflow it.
+  std::chrono::seconds bounded() const;
 };
 
 struct DeviceAuthResponse {

@@ -1,5 +1,6 @@
 #include "auth/sign_in.h"
 
+#include <limits>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -182,10 +183,23 @@ TEST_F(SignInTest, SlowsDownByFiveSecondsEachTime) {
             "client_id=client-1&device_code=dc&grant_type=urn%3Aietf%3Aparams%3Aoauth%3Agrant-type%3Adevice_code");
 }
 
-TEST_F(SignInTest, PollsEveryFiveSecondsWithoutAnInterval) {
-  fake_.on("POST", kTokenPath).reply(200, R"({"access_token":"at","expires_in":60})");
-  pollToken(Context(), server(), "dc", 0);
-  EXPECT_THAT(waits_, ElementsAre(5));
+TEST_F(SignInTest, PollsEveryFiveSecondsWithoutAnIntervalAndAtMostYearly) {
+  constexpr int64_t kYear = 365 * 24 * 3600;
+  struct Case {
+    int64_t interval;
+    std::vector<int64_t> waits;
+  };
+  for (const Case& c : std::vector<Case>{{0, {5, 10}}, {-3, {5, 10}}, {kYear - 2, {kYear - 2, kYear}},
+                                         {std::numeric_limits<int64_t>::max(), {kYear, kYear}}}) {
+    SCOPED_TRACE(c.interval);
+    waits_.clear();
+    FakePlatform fake;
+    fake.on("POST", kTokenPath)
+        .reply(400, R"({"error":"slow_down"})")
+        .reply(200, R"({"access_token":"at","expires_in":60})");
+    pollToken(Context(), {fake.url(), "client-1"}, "dc", c.interval);
+    EXPECT_EQ(waits_, c.waits);
+  }
 }
 
 TEST_F(SignInTest, PollsOnAtTheSameIntervalWhenTheServerCannotAnswer) {

@@ -62,7 +62,7 @@ void runLogin(cli::Command& cmd, const std::string& token, const auth::SignInSer
   out << fmt::format("Enter code: {}\n\n", text::visible(flow.userCode));
   out << "Waiting for authentication..." << std::endl;
   openBrowser(flow.verificationUriComplete);
-  Context deadline = cmd.context().withTimeout(std::chrono::seconds(std::max<int64_t>(flow.expiresIn.count, 0)));
+  Context deadline = cmd.context().withTimeout(flow.expiresIn.bounded());
   auth::Token signedIn = auth::pollToken(deadline, server, flow.deviceCode, flow.interval.count);
   saveToken(signedIn);
   out << "Successfully logged in.\n";

@@ -113,6 +113,17 @@ TEST_F(Login, CodeWithoutTimeLeftEndsAtOnce) {
   EXPECT_EQ(::access(home_.file("config/token.json").c_str(), F_OK), -1);
 }
 
+// Added to the clock unbounded, such a lifetime would overflow it.
+TEST_F(Login, ACodeThatOutlivesAnyClockStillPolls) {
+  fake_.on("POST", "/oauth/v2/device_authorization")
+      .reply(200, R"({"device_code": "dc-1", "user_code": "WXYZ-1234", "verification_uri": "https://id.test/device",
+        "verification_uri_complete": "https://id.test/device", "expires_in": 9223372036854775807, "interval": 1})");
+  fake_.on("POST", "/oauth/v2/token").reply(200, R"({"access_token": "at-1", "expires_in": 60})");
+  runLogin(*cmd_, "", {fake_.url(), "cid-1"});
+  EXPECT_THAT(out_.str(), ::testing::EndsWith("Successfully logged in.\n"));
+  ASSERT_TRUE(waitForOpened());
+}
+
 TEST_F(Login, OnlyWebAddressesReachTheBrowserOpener) {
   std::vector<std::string> started;
   startProcess = [&](const process::Spec& spec) {
