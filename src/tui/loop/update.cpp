@@ -10,6 +10,7 @@
 #include "tui/state/data_views.h"
 #include "tui/state/files.h"
 #include "tui/state/follow.h"
+#include "tui/state/history_saves.h"
 #include "tui/state/load_book.h"
 #include "tui/state/loads.h"
 #include "tui/state/mode.h"
@@ -207,6 +208,8 @@ struct Handler {
     m.err = msg.err;
     return {};
   }
+
+  Cmd operator()(const HistorySavedMsg&) { return nextHistorySave(m); }
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -126,10 +127,12 @@ struct ErrMsg {
   Origin origin;
   ErrorPtr err;
 };
+// A save of the palette history has ended, saved or not.
+struct HistorySavedMsg {};
 
 using Msg = std::variant<WindowSize, Key, Mouse, TickMsg, HeaderMsg, ProjectsMsg, AppsMsg, AppMsg, AllMsg, OrgsMsg,
                          SwitchedMsg, RestartedMsg, ExecOnMsg, ViewMsg, SearchMsg, LogLineMsg, FollowEndMsg,
-                         CommandDoneMsg, ConsoleDoneMsg, ErrMsg>;
+                         CommandDoneMsg, ConsoleDoneMsg, ErrMsg, HistorySavedMsg>;
 
 // Commands are values: the loop runs them and feeds their one message back.
 struct Cmd;
@@ -217,6 +220,8 @@ struct Model {
   bool showActivity = false;
   int64_t ticks = 0;
   std::vector<std::string> history;
+  // The histories still to save, oldest first; the first one is being saved.
+  std::deque<std::vector<std::string>> historyToSave;
   bool loading = true;
   Question confirm = Question::none;
   bool showHelp = false;
