@@ -46,6 +46,7 @@ struct Origin {
   std::string project;  // project id
   std::string app;      // app name
   std::string view;     // name of the tab that was current
+  std::string folder;   // the Files tab's folder of the open app
   uint64_t seq = 0;
 };
 
