@@ -93,6 +93,20 @@ TEST_F(RenderTest, FramesShowOnATerminalOfTheirSizeAsDrawn) {
         "s start · x stop · u scale · D delete · o open · a auto (on)",
         "←/→ view · ↑/↓ scroll · : commands · / filter · r reload · y copy · H activity",
         "O org · ? help · esc back · q quit"}},
+      {"app, a data tab: its actions, then the lists' line",
+       [] {
+         tui::Model m = appScreen();
+         m.width = 100;
+         m.height = 14;
+         m.tab = 8;
+         m.vw = tui::ViewState{.name = "Staged", .text = {"Staged version: none"}};
+         return m;
+       },
+       {"vornctl  acme  › shop › web", "",
+        " 1 Logs  2 Events  3 Metrics  4 Revisions  5 Env  6 Alerts  7 Runs  8 Files  9 Staged", "",
+        "Staged version: none", "", "p promote · w discard",
+        "tab view · ↑/↓ select · : commands · / filter · r reload · y copy · H activity · O org · ? help",
+        "q quit"}},
       {"all apps: the table under its header",
        [] {
          tui::Model m = sizedModel(80, 12);
