@@ -31,6 +31,8 @@ int room(const Model& m) {
   return std::max(kLeastRoom, m.height - kAppScreenRows - static_cast<int>(keyHelp(m).size()));
 }
 
+int overlayRoom(const Model& m) { return std::max(kLeastRoom, m.height - kAppScreenRows - kKeyHelpRows); }
+
 int bodyRows(const Model& m) {
   if (m.height <= 0) return INT_MAX;
   int rows = m.height - kRowsAroundList - static_cast<int>(keyHelp(m).size());
@@ -53,13 +55,10 @@ int windowRows(const Model& m, int besideRows) {
 int tableRoom(const Model& m) { return windowRows(m, 1); }
 
 int paletteRoom(const Model& m) {
-  // The budget of room() with the two lines of key help it is made for:
-  // the palette draws its own hint in their place.
-  const int budget = std::max(kLeastRoom, m.height - kAppScreenRows - kKeyHelpRows);
-  if (m.height <= 0) return budget;
+  if (m.height <= 0) return overlayRoom(m);
   int rows = m.height - kRowsAroundPalette;
   if (!statusLine(m).empty()) --rows;
-  return std::max(1, std::min(budget, rows));
+  return std::max(1, std::min(overlayRoom(m), rows));
 }
 
 int windowStart(int cursor, int count, int rows) {

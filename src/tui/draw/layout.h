@@ -7,10 +7,14 @@
 // the terminal.
 namespace vorn::tui {
 
-// Rows for a scrolling body (log window, event list, overlays): what the app
-// screen leaves with every optional line shown and the key help as drawn,
-// at least 5.
+// Rows for a scrolling body (log window, event list): what the app screen
+// leaves with every optional line shown and the key help as drawn, at
+// least 5.
 int room(const Model& m);
+
+// Rows for a body that the key help does not sit under (the activity
+// overlay, the palette): the screen height less 16, at least 5.
+int overlayRoom(const Model& m);
 
 // Rows between the tab row and the footer (status line and key help as
 // drawn) of the main screen; no limit before the first window size.
@@ -29,9 +33,8 @@ int windowRows(const Model& m, int besideRows);
 // Rows for a data view's table under its header line.
 int tableRoom(const Model& m);
 
-// Rows for the palette's list: the screen height less 16, at least 5, or
-// fewer when the palette's own space between its title and its hint is
-// smaller. The key help, which the palette hides, takes nothing from it.
+// Rows for the palette's list: overlayRoom(), or fewer when the palette's
+// own space between its title and its hint is smaller, but at least 1.
 int paletteRoom(const Model& m);
 
 // Index of the first row drawn of a list of count rows showing `rows` of
