@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "tui/draw/layout.h"
 #include "tui/keys/app_console.h"
 #include "tui/keys/dispatch.h"
 #include "tui/loop/mouse.h"
@@ -216,6 +217,8 @@ struct Handler {
 
 Step update(Model m, Msg msg) {
   Cmd cmd = std::visit(Handler{m}, msg);
+  // The list's window stays where it was drawn until the cursor leaves it.
+  m.listTop = windowTop(m);
   return Step{std::move(m), std::move(cmd)};
 }
 

@@ -199,6 +199,7 @@ struct Model {
   std::vector<client::Project> projects;
   std::vector<client::Deployment> apps;  // one per app name
   int cursor = 0;                        // among the rows of the current list that pass the filter
+  int listTop = 0;                       // the first row the current list drew (windowTop)
   client::Project project;
   client::Deployment app;
   std::optional<client::DeploymentStatus> status;
