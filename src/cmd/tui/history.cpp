@@ -51,7 +51,7 @@ std::vector<std::string> loadHistory() {
   return historyEntries(*content);
 }
 
-void saveHistory(const std::vector<std::string>& entries) {
+void saveHistory(const Context& ctx, const std::vector<std::string>& entries) {
   if (entries.empty() || tui::holdsToken(entries.back())) return;
   const std::string& added = entries.back();
   try {
@@ -59,7 +59,7 @@ void saveHistory(const std::vector<std::string>& entries) {
     std::string path = historyFile();
     // Another view may have added lines since this one read the file: the
     // line just run goes onto the file as it is now, not the list over it.
-    files::Lock lock(path, files::Lock::kChangeWait);
+    files::Lock lock(path, files::Lock::kChangeWait, ctx);
     std::vector<std::string> stored = historyEntries(files::readIfExists(path).value_or(""));
     if (!stored.empty() && stored.back() == added) return;
     stored.push_back(added);

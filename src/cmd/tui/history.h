@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/context.h"
+
 // The palette history, kept from one run of the view to the next.
 namespace vorn::cmd {
 
@@ -16,8 +18,10 @@ std::vector<std::string> loadHistory();
 // the file holds now (not twice in a row, the newest kHistoryKept kept),
 // under the file's lock, so that two views at once keep each other's lines.
 // Writes them one a line, atomically with mode 0600 in a folder of mode 0700,
-// leaving out every line that passes a token. A failure is dropped: the view
-// goes on without it.
-void saveHistory(const std::vector<std::string>& entries);
+// leaving out every line that passes a token. The view calls it on a task of
+// its own, so the wait for the lock (its usual bound, or until ctx ends)
+// holds up nothing on screen. A failure is dropped: the view goes on
+// without it.
+void saveHistory(const Context& ctx, const std::vector<std::string>& entries);
 
 }  // namespace vorn::cmd

@@ -115,11 +115,14 @@ std::string overlayList(const KeyTable& table, std::initializer_list<std::string
 
 }  // namespace
 
+// Under a data view's actions the second line is the one of the lists,
+// whose rows the everyday keys select, on the app screen as well.
 std::string help(const Model& m) {
   const KeyTable& table = keyTable(m.screen);
-  std::vector<std::string> everyday = hints(table.tabRow, m);
-  for (std::string& item : hints(table.everyday, m)) everyday.push_back(std::move(item));
-  std::string viewKeys = viewHelp(m);
+  const std::string viewKeys = viewHelp(m);
+  const KeyTable& everydayTable = viewKeys.empty() ? table : keyTable(Screen::projects);
+  std::vector<std::string> everyday = hints(everydayTable.tabRow, m);
+  for (std::string& item : hints(everydayTable.everyday, m)) everyday.push_back(std::move(item));
   std::string own = viewKeys.empty() ? text::join(hints(table.own, m), kItemSeparator) : screenText(viewKeys);
   return own + "\n" + text::join(everyday, kItemSeparator);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "tui/draw/key_help.h"
 #include "tui/draw/status_line.h"
@@ -23,13 +24,42 @@ constexpr int kRowsAroundList = 5;
 // the hint below it.
 constexpr int kRowsAroundPalette = 6;
 
-bool onList(const Model& m) { return currentView(m) == nullptr && m.screen != Screen::app; }
+// The cursor, the rows and the window of the list the current tab draws.
+struct ListWindow {
+  int cursor = 0;
+  int count = 0;
+  int rows = 0;
+};
+
+std::optional<ListWindow> currentList(const Model& m) {
+  if (currentView(m) != nullptr) {
+    if (m.vw.err || m.vw.header.empty()) return std::nullopt;
+    return ListWindow{m.vw.cursor, static_cast<int>(visibleRows(m).size()), tableRoom(m)};
+  }
+  if (m.screen == Screen::app) return std::nullopt;
+  return ListWindow{m.cursor, listLen(m), listRoom(m)};
+}
+
+// Takes up to `excess` rows from the blocks that yield so, down to `keep`
+// rows each, from the side each block gives them up on.
+void giveUp(const std::vector<Block>& blocks, std::vector<Shown>& shown, Yield yield, size_t keep,
+            size_t& excess) {
+  for (size_t i = 0; i < blocks.size() && excess > 0; ++i) {
+    if (blocks[i].yield != yield || shown[i].count <= keep) continue;
+    const size_t given = std::min(excess, shown[i].count - keep);
+    if (blocks[i].kept == BodyKept::last) shown[i].from += given;
+    shown[i].count -= given;
+    excess -= given;
+  }
+}
 
 }  // namespace
 
 int room(const Model& m) {
   return std::max(kLeastRoom, m.height - kAppScreenRows - static_cast<int>(keyHelp(m).size()));
 }
+
+int overlayRoom(const Model& m) { return std::max(kLeastRoom, m.height - kAppScreenRows - kKeyHelpRows); }
 
 int bodyRows(const Model& m) {
   if (m.height <= 0) return INT_MAX;
@@ -53,13 +83,10 @@ int windowRows(const Model& m, int besideRows) {
 int tableRoom(const Model& m) { return windowRows(m, 1); }
 
 int paletteRoom(const Model& m) {
-  // The budget of room() with the two lines of key help it is made for:
-  // the palette draws its own hint in their place.
-  const int budget = std::max(kLeastRoom, m.height - kAppScreenRows - kKeyHelpRows);
-  if (m.height <= 0) return budget;
+  if (m.height <= 0) return overlayRoom(m);
   int rows = m.height - kRowsAroundPalette;
   if (!statusLine(m).empty()) --rows;
-  return std::max(1, std::min(budget, rows));
+  return std::max(1, std::min(overlayRoom(m), rows));
 }
 
 int windowStart(int cursor, int count, int rows) {
@@ -68,28 +95,53 @@ int windowStart(int cursor, int count, int rows) {
   return cursor < rows ? 0 : cursor - rows + 1;
 }
 
-int listOffset(const Model& m) {
-  if (!onList(m)) return 0;
-  return windowStart(m.cursor, listLen(m), listRoom(m));
+int windowTop(const Model& m) {
+  const std::optional<ListWindow> list = currentList(m);
+  if (!list || list->count <= 0) return 0;
+  const int cursor = std::clamp(list->cursor, 0, list->count - 1);
+  int top = m.listTop;
+  if (cursor < top) {
+    top = cursor;
+  } else if (cursor >= top + list->rows) {
+    top = cursor - list->rows + 1;
+  }
+  return std::clamp(top, 0, std::max(0, list->count - list->rows));
 }
 
-Lines stack(Lines top, Lines body, Lines bottom, int height, BodyKept kept) {
-  if (height > 0) {
-    int bodyRows = std::max(1, height - static_cast<int>(top.size() + bottom.size()));
-    if (static_cast<int>(body.size()) > bodyRows) {
-      const size_t given = body.size() - static_cast<size_t>(bodyRows);
-      if (kept == BodyKept::last) {
-        body.erase(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(given));
-      } else {
-        body.resize(static_cast<size_t>(bodyRows));
-      }
-    }
+Block gap() { return Block{.lines = {""}, .yield = Yield::blank}; }
+
+std::vector<Shown> fitBlocks(const std::vector<Block>& blocks, int height) {
+  std::vector<Shown> shown;
+  size_t total = 0;
+  for (const Block& block : blocks) {
+    shown.push_back(Shown{0, block.lines.size()});
+    total += block.lines.size();
   }
-  Lines frame = std::move(top);
-  frame.insert(frame.end(), std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
-  frame.insert(frame.end(), std::make_move_iterator(bottom.begin()), std::make_move_iterator(bottom.end()));
-  if (height > 0 && static_cast<int>(frame.size()) > height) frame.resize(static_cast<size_t>(height));
+  if (height <= 0 || total <= static_cast<size_t>(height)) return shown;
+  size_t excess = total - static_cast<size_t>(height);
+  giveUp(blocks, shown, Yield::body, 1, excess);
+  for (Yield yield : {Yield::blank, Yield::heading, Yield::moreHelp, Yield::body}) giveUp(blocks, shown, yield, 0, excess);
+  for (size_t i = blocks.size(); i-- > 0 && excess > 0;) {
+    const size_t given = std::min(excess, shown[i].count);
+    shown[i].count -= given;
+    excess -= given;
+  }
+  return shown;
+}
+
+Lines joinShown(std::vector<Block> blocks, const std::vector<Shown>& shown) {
+  Lines frame;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    auto first = blocks[i].lines.begin() + static_cast<std::ptrdiff_t>(shown[i].from);
+    frame.insert(frame.end(), std::make_move_iterator(first),
+                 std::make_move_iterator(first + static_cast<std::ptrdiff_t>(shown[i].count)));
+  }
   return frame;
+}
+
+Lines joinAll(std::vector<Block> blocks) {
+  std::vector<Shown> all = fitBlocks(blocks, 0);
+  return joinShown(std::move(blocks), all);
 }
 
 }  // namespace vorn::tui

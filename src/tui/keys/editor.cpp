@@ -9,6 +9,7 @@
 #include "tui/keys/palette.h"
 #include "tui/keys/token_lines.h"
 #include "tui/state/chars.h"
+#include "tui/state/history_saves.h"
 
 namespace vorn::tui {
 
@@ -246,17 +247,17 @@ ModeTable editorKeys() {
           .typed = typeIntoLine};
 }
 
-void remember(Model& m, const std::string& line) {
+Cmd remember(Model& m, const std::string& line) {
   std::string entry = trimmed(line);
-  if (entry.empty() || holdsToken(entry)) return;
-  if (!m.history.empty() && m.history.back() == entry) return;
+  if (entry.empty() || holdsToken(entry)) return {};
+  if (!m.history.empty() && m.history.back() == entry) return {};
   std::vector<std::string> kept;
   size_t skip = m.history.size() + 1 > kHistoryKept ? m.history.size() + 1 - kHistoryKept : 0;
   kept.reserve(m.history.size() + 1 - skip);
   kept.insert(kept.end(), m.history.begin() + static_cast<std::ptrdiff_t>(skip), m.history.end());
   kept.push_back(std::move(entry));
   m.history = std::move(kept);
-  if (m.opt.saveHistory) m.opt.saveHistory(m.history);
+  return queueHistorySave(m);
 }
 
 }  // namespace vorn::tui

@@ -38,8 +38,8 @@ ModeTable editorKeys();
 inline constexpr size_t kHistoryKept = 200;
 
 // Adds a line that was run to the history (trimmed, not twice in a row, the
-// newest kHistoryKept kept, never one that carries a token) and saves the
-// history.
-void remember(Model& m, const std::string& line);
+// newest kHistoryKept kept, never one that carries a token); the command
+// saves the history.
+Cmd remember(Model& m, const std::string& line);
 
 }  // namespace vorn::tui

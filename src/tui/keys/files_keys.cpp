@@ -8,9 +8,11 @@ namespace vorn::tui {
 
 namespace {
 
+// The listing of the folder left behind goes with it: until the new one
+// comes no action can take one of its rows for an entry of the new folder.
 Cmd changeFolder(Model& m, std::string dir) {
   m.files = FilesState{.app = m.app.appName, .dir = std::move(dir)};
-  m.vw.cursor = 0;
+  m.vw = ViewState{};
   m.loading = true;
   m.notice = "Folder " + m.app.appName + ":" + m.files.dir;
   return loadView(m);

@@ -1,43 +1,25 @@
 #include "tui/keys/filter.h"
 
-#include "tui/state/chars.h"
+#include "tui/keys/prompt.h"
 
 namespace vorn::tui {
 
 namespace {
 
-Cmd fromTheTop(Model& m) {
-  m.cursor = 0;
-  m.scroll = 0;
-  return {};
-}
-
-Cmd dropFilter(Model& m, const Key&) {
-  m.filtering = false;
-  m.filter.clear();
-  return fromTheTop(m);
-}
-
-Cmd keepFilter(Model& m, const Key&) {
-  m.filtering = false;
-  return fromTheTop(m);
-}
-
-Cmd eraseFilterCharacter(Model& m, const Key&) {
-  dropLastCharacter(m.filter);
-  return fromTheTop(m);
-}
-
-Cmd typeIntoFilter(Model& m, const Key& k) {
-  m.filter += k.text;
-  return fromTheTop(m);
-}
+// Every key shows the filtered lists from their top; enter leaves the
+// filter filtering.
+struct FilterPrompt {
+  static std::string& field(Model& m) { return m.filter; }
+  static void close(Model& m) { m.filtering = false; }
+  static void changed(Model& m) {
+    m.cursor = 0;
+    m.scroll = 0;
+  }
+  static Cmd submit(Model&) { return {}; }
+};
 
 }  // namespace
 
-ModeTable filterKeys() {
-  return {.keys = {{{"esc", "ctrl+c"}, dropFilter}, {{"enter"}, keepFilter}, {{"backspace"}, eraseFilterCharacter}},
-          .typed = typeIntoFilter};
-}
+ModeTable filterKeys() { return promptKeys<FilterPrompt>(); }
 
 }  // namespace vorn::tui

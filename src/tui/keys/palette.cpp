@@ -84,12 +84,12 @@ Cmd runEditedLine(Model& m, const Key&) {
     setError(m, "nothing to run");
     return {};
   }
-  remember(m, line);
+  Cmd save = remember(m, line);
   m.pal = Palette{};
   m.notice.clear();
   m.err.reset();
   record(m, args);
-  return runArgs(m, args);
+  return batch({std::move(save), runArgs(m, args)});
 }
 
 std::vector<Command> paletteCommands(const Model& m) {

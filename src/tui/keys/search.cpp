@@ -1,7 +1,7 @@
 #include "tui/keys/search.h"
 
 #include "base/text.h"
-#include "tui/state/chars.h"
+#include "tui/keys/prompt.h"
 #include "tui/state/follow.h"
 #include "tui/state/load_book.h"
 
@@ -11,38 +11,24 @@ namespace {
 
 constexpr int64_t kSearchLines = 500;
 
-Cmd closeSearch(Model& m, const Key&) {
-  m.log.searching = false;
-  m.log.searchInput.clear();
-  return {};
-}
-
-Cmd startSearch(Model& m, const Key&) {
-  m.log.searching = false;
-  std::string query = text::trimSpace(m.log.searchInput);
-  if (query.empty()) return {};
-  stopFollow(m);
-  m.loading = true;
-  return searchLogs(m, query);
-}
-
-Cmd eraseSearchCharacter(Model& m, const Key&) {
-  dropLastCharacter(m.log.searchInput);
-  return {};
-}
-
-Cmd typeIntoSearch(Model& m, const Key& k) {
-  m.log.searchInput += k.text;
-  return {};
-}
+// Enter searches for the trimmed input; a search already shown stays
+// until then.
+struct SearchPrompt {
+  static std::string& field(Model& m) { return m.log.searchInput; }
+  static void close(Model& m) { m.log.searching = false; }
+  static void changed(Model&) {}
+  static Cmd submit(Model& m) {
+    std::string query = text::trimSpace(m.log.searchInput);
+    if (query.empty()) return {};
+    stopFollow(m);
+    m.loading = true;
+    return searchLogs(m, query);
+  }
+};
 
 }  // namespace
 
-ModeTable searchKeys() {
-  return {.keys = {{{"esc", "ctrl+c"}, closeSearch}, {{"enter"}, startSearch}, {{"backspace"}, eraseSearchCharacter}},
-          .typed = typeIntoSearch};
-}
-
+ModeTable searchKeys() { return promptKeys<SearchPrompt>(); }
 
 Cmd searchLogs(Model& m, const std::string& query) {
   return Task{[api = m.api, project = m.project.id, app = m.app.appName, query,

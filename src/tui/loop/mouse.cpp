@@ -1,9 +1,8 @@
 #include "tui/loop/mouse.h"
 
-#include <algorithm>
-
 #include "tui/draw/layout.h"
 #include "tui/draw/tab_row.h"
+#include "tui/loop/render.h"
 #include "tui/state/navigation.h"
 #include "tui/state/visible.h"
 
@@ -11,31 +10,32 @@ namespace vorn::tui {
 
 namespace {
 
-// Rows of the frame as render lays them out.
-constexpr int kTabRow = 2;
-constexpr int kBodyRow = 4;
-
 // Whether the mouse is left to the dialogs that hold the keys.
 bool blocked(const Model& m) {
   return m.pal.open || m.orgs.open || m.showHelp || m.confirm != Question::none;
 }
 
-Cmd clickList(Model& m, int y) {
+// The row of the current list drawn on the given line of the body, whose
+// header lines come first; -1 for none.
+int rowAt(const Model& m, int line, int headerLines, int count) {
+  const int index = windowTop(m) + line - headerLines;
+  return line >= headerLines && index < count ? index : -1;
+}
+
+// The All apps table has a header line over its rows.
+Cmd clickList(Model& m, int line) {
   if (m.screen == Screen::app) return {};
-  int first = m.screen == Screen::projects && m.tab == 1 ? kBodyRow + 1 : kBodyRow;
-  // The list scrolls with its cursor; the drawn rows begin at its window.
-  int index = y - first + listOffset(m);
-  if (y < first || index >= listLen(m)) return {};
+  const int index = rowAt(m, line, m.screen == Screen::projects && m.tab == 1 ? 1 : 0, listLen(m));
+  if (index < 0) return {};
   if (index == m.cursor) return open(m);
   m.cursor = index;
   return {};
 }
 
-void clickDataRow(Model& m, int y) {
-  int count = static_cast<int>(visibleRows(m).size());
-  int start = std::max(0, std::min(viewStart(m, m.vw.cursor), count - 1));
-  int index = y - (kBodyRow + 1) + start;
-  if (y >= kBodyRow + 1 && index < count) m.vw.cursor = index;
+// A data view's rows are under its header line.
+void clickDataRow(Model& m, int line) {
+  const int index = rowAt(m, line, 1, static_cast<int>(visibleRows(m).size()));
+  if (index >= 0) m.vw.cursor = index;
 }
 
 }  // namespace
@@ -53,17 +53,18 @@ Cmd mouse(Model& m, const Mouse& ev) {
 }
 
 Cmd click(Model& m, int x, int y) {
-  if (y == kTabRow) {
+  const Placement at = placement(m);
+  if (y == at.tabRow) {
     int tab = tabAt(m, x);
     return tab < 0 ? Cmd{} : setTab(m, tab);
   }
+  const int line = at.bodyLine(y);
+  if (line < 0) return {};
   if (currentView(m) != nullptr) {
-    clickDataRow(m, y);
+    clickDataRow(m, line);
     return {};
   }
-  return clickList(m, y);
+  return clickList(m, line);
 }
-
-int viewStart(const Model& m, int cursor) { return cursor < tableRoom(m) ? 0 : cursor - tableRoom(m) + 1; }
 
 }  // namespace vorn::tui

@@ -8,7 +8,5 @@ namespace vorn::tui {
 Cmd mouse(Model& m, const Mouse& ev);
 // A left click at column x, row y of the frame.
 Cmd click(Model& m, int x, int y);
-// The first row a data view draws with its row cursor at `cursor`.
-int viewStart(const Model& m, int cursor);
 
 }  // namespace vorn::tui

@@ -21,6 +21,11 @@ namespace vorn::tui {
 
 namespace {
 
+// The blocks of the main screen that the mouse looks for, by their place in
+// mainScreen.
+constexpr size_t kTabRowBlock = 2;
+constexpr size_t kBodyBlock = 4;
+
 Lines body(const Model& m) {
   if (currentView(m) != nullptr) return renderView(m);
   switch (m.screen) {
@@ -34,46 +39,87 @@ Lines body(const Model& m) {
   return m.tab == 1 ? viewAll(m) : viewProjects(m);
 }
 
-// A blank row, the status line when there is one, and the hint or key help.
-Lines footer(const Model& m, Lines hint) {
-  Lines lines{""};
-  if (std::string status = statusLine(m); !status.empty()) lines.push_back(std::move(status));
-  lines.insert(lines.end(), hint.begin(), hint.end());
-  return lines;
+Block heading(std::string line) { return Block{.lines = {std::move(line)}, .yield = Yield::heading}; }
+
+// The status line, when there is one, and the hint or key help under it,
+// whose first line stays with the status line.
+std::vector<Block> footer(const Model& m, Lines help) {
+  std::vector<Block> blocks{gap()};
+  if (std::string status = statusLine(m); !status.empty()) blocks.push_back(Block{.lines = {std::move(status)}});
+  Block first;
+  Block more{.yield = Yield::moreHelp};
+  for (std::string& line : help) (first.lines.empty() ? first : more).lines.push_back(std::move(line));
+  blocks.push_back(std::move(first));
+  blocks.push_back(std::move(more));
+  return blocks;
 }
 
 // The hint line under a mode's block, made from its key table.
 Lines modeHint(const Model& m, Mode mode) { return {styled(Style::dim, modeTable(m, mode)->hintLine(m))}; }
 
+std::vector<Block> withFooter(std::vector<Block> blocks, std::vector<Block> bottom) {
+  blocks.insert(blocks.end(), std::make_move_iterator(bottom.begin()), std::make_move_iterator(bottom.end()));
+  return blocks;
+}
+
+// The app screen's summary goes before the newest log lines under it, and a
+// list's first rows before the selected one.
+std::vector<Block> mainScreen(const Model& m) {
+  const BodyKept kept = currentView(m) != nullptr ? renderViewKept(m) : BodyKept::last;
+  return withFooter({heading(header(m)), gap(), heading(tabRow(m)), gap(),
+                     Block{.lines = body(m), .yield = Yield::body, .kept = kept}},
+                    footer(m, keyHelp(m)));
+}
+
 // The overlays keep the header and take the place of the tab row, the body
 // and the key help, in this order of precedence; the question and the
 // prompts show in the status line of whatever is drawn.
-Lines render(const Model& m) {
-  Lines top{header(m), ""};
+std::vector<Block> frameBlocks(const Model& m) {
   const Mode mode = activeMode(m, {Mode::question, Mode::logSearch, Mode::filter});
+  std::vector<Block> top{heading(header(m)), gap()};
+  const Block closes{.lines = {styled(Style::dim, "any key closes")}};
   switch (mode) {
     case Mode::overlay:
       if (m.showActivity) {
-        return stack(top, viewActivity(m), {"", styled(Style::dim, "any key closes")}, m.height, BodyKept::first);
+        return withFooter(std::move(top), {Block{.lines = viewActivity(m), .yield = Yield::body}, gap(), closes});
       }
-      return stack(top, helpOverlay(), {styled(Style::dim, "any key closes")}, m.height, BodyKept::first);
+      return withFooter(std::move(top), {Block{.lines = helpOverlay(), .yield = Yield::body}, closes});
     case Mode::orgPicker:
-      return stack(top, viewOrgs(m), footer(m, modeHint(m, mode)), m.height, BodyKept::first);
+      top.push_back(Block{.lines = viewOrgs(m), .yield = Yield::body});
+      return withFooter(std::move(top), footer(m, modeHint(m, mode)));
     case Mode::palette:
-      return stack(top, viewPalette(m), footer(m, modeHint(m, mode)), m.height, BodyKept::first);
+      return withFooter(withFooter(std::move(top), viewPalette(m)), footer(m, modeHint(m, mode)));
     default:
       break;
   }
-  top.push_back(tabRow(m));
-  top.emplace_back();
-  // The app screen's summary goes before the newest log lines under it,
-  // and a list's first rows before the selected one.
-  const BodyKept kept = currentView(m) != nullptr ? renderViewKept(m) : BodyKept::last;
-  return stack(top, body(m), footer(m, keyHelp(m)), m.height, kept);
+  return mainScreen(m);
 }
 
 }  // namespace
 
-Frame view(const Model& m) { return fit(render(m), m.width); }
+Frame view(const Model& m) {
+  std::vector<Block> blocks = frameBlocks(m);
+  std::vector<Shown> shown = fitBlocks(blocks, m.height);
+  return fit(joinShown(std::move(blocks), shown), m.width);
+}
+
+int Placement::bodyLine(int y) const {
+  if (y < bodyTop || y >= bodyTop + bodyCount) return -1;
+  return bodyFrom + y - bodyTop;
+}
+
+Placement placement(const Model& m) {
+  const std::vector<Block> blocks = mainScreen(m);
+  const std::vector<Shown> shown = fitBlocks(blocks, m.height);
+  Placement at;
+  int row = 0;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const int count = static_cast<int>(shown[i].count);
+    if (i == kTabRowBlock && count > 0) at.tabRow = row;
+    if (i == kBodyBlock) at = Placement{at.tabRow, row, static_cast<int>(shown[i].from), count};
+    row += count;
+  }
+  return at;
+}
 
 }  // namespace vorn::tui

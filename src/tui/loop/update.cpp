@@ -4,12 +4,14 @@
 
 #include <iterator>
 
+#include "tui/draw/layout.h"
 #include "tui/keys/app_console.h"
 #include "tui/keys/dispatch.h"
 #include "tui/loop/mouse.h"
 #include "tui/state/data_views.h"
 #include "tui/state/files.h"
 #include "tui/state/follow.h"
+#include "tui/state/history_saves.h"
 #include "tui/state/load_book.h"
 #include "tui/state/loads.h"
 #include "tui/state/mode.h"
@@ -207,12 +209,16 @@ struct Handler {
     m.err = msg.err;
     return {};
   }
+
+  Cmd operator()(const HistorySavedMsg&) { return nextHistorySave(m); }
 };
 
 }  // namespace
 
 Step update(Model m, Msg msg) {
   Cmd cmd = std::visit(Handler{m}, msg);
+  // The list's window stays where it was drawn until the cursor leaves it.
+  m.listTop = windowTop(m);
   return Step{std::move(m), std::move(cmd)};
 }
 

@@ -1,5 +1,6 @@
 #include "tui/state/load_book.h"
 
+#include "tui/state/files.h"
 #include "tui/state/visible.h"
 
 namespace vorn::tui {
@@ -34,7 +35,9 @@ bool stillShown(const Model& m, const Origin& o) {
     case Load::all:
       return m.screen == Screen::projects && o.view == currentTabName(m);
     case Load::view:
-      return m.screen == o.screen && onOpenProject(m, o) && o.app == m.app.appName && o.view == currentTabName(m);
+      // A listing of the folder that the Files tab has left is no longer shown.
+      return m.screen == o.screen && onOpenProject(m, o) && o.app == m.app.appName && o.view == currentTabName(m) &&
+             o.folder == filesDir(m);
     case Load::app:
     case Load::search:
     case Load::restart:
@@ -53,6 +56,7 @@ Origin startLoad(Model& m, Load kind) {
                 .project = m.project.id,
                 .app = m.app.appName,
                 .view = currentTabName(m),
+                .folder = filesDir(m),
                 .seq = ++m.loads.lastSeq};
   ++m.loads.inFlight[kind];
   return origin;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +46,7 @@ struct Origin {
   std::string project;  // project id
   std::string app;      // app name
   std::string view;     // name of the tab that was current
+  std::string folder;   // the Files tab's folder of the open app
   uint64_t seq = 0;
 };
 
@@ -126,10 +128,12 @@ struct ErrMsg {
   Origin origin;
   ErrorPtr err;
 };
+// A save of the palette history has ended, saved or not.
+struct HistorySavedMsg {};
 
 using Msg = std::variant<WindowSize, Key, Mouse, TickMsg, HeaderMsg, ProjectsMsg, AppsMsg, AppMsg, AllMsg, OrgsMsg,
                          SwitchedMsg, RestartedMsg, ExecOnMsg, ViewMsg, SearchMsg, LogLineMsg, FollowEndMsg,
-                         CommandDoneMsg, ConsoleDoneMsg, ErrMsg>;
+                         CommandDoneMsg, ConsoleDoneMsg, ErrMsg, HistorySavedMsg>;
 
 // Commands are values: the loop runs them and feeds their one message back.
 struct Cmd;
@@ -195,6 +199,7 @@ struct Model {
   std::vector<client::Project> projects;
   std::vector<client::Deployment> apps;  // one per app name
   int cursor = 0;                        // among the rows of the current list that pass the filter
+  int listTop = 0;                       // the first row the current list drew (windowTop)
   client::Project project;
   client::Deployment app;
   std::optional<client::DeploymentStatus> status;
@@ -217,6 +222,8 @@ struct Model {
   bool showActivity = false;
   int64_t ticks = 0;
   std::vector<std::string> history;
+  // The histories still to save, oldest first; the first one is being saved.
+  std::deque<std::vector<std::string>> historyToSave;
   bool loading = true;
   Question confirm = Question::none;
   bool showHelp = false;

@@ -62,7 +62,9 @@ struct Options {
   std::function<Captured(const Context& ctx, const std::vector<std::string>& args)> capture;
   std::map<std::string, TableFunc> tables;
   std::vector<std::string> history;
-  std::function<void(const std::vector<std::string>& entries)> saveHistory;
+  // Called on a background task, one save at a time; a wait for another
+  // process ends with the context. Never throws: a failed save is dropped.
+  std::function<void(const Context& ctx, const std::vector<std::string>& entries)> saveHistory;
   std::function<void(const std::string& text)> copy;
   std::chrono::milliseconds refresh{0};  // zero or less: the default of 5 seconds
 };

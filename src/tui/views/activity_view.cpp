@@ -25,7 +25,7 @@ std::vector<std::string> viewActivity(const Model& m) {
     lines.push_back(styled(Style::dim, "Nothing run yet."));
     return lines;
   }
-  const size_t shown = static_cast<size_t>(room(m) + 6);
+  const size_t shown = static_cast<size_t>(overlayRoom(m) + 6);
   for (auto it = m.activity.rbegin(); it != m.activity.rend() && lines.size() - 2 < shown; ++it) {
     lines.push_back(styled(Style::dim, clockTime(it->at)) + "  vornctl " + screenText(it->cmd) + "  " +
                     stateText(*it));

@@ -30,7 +30,7 @@ Lines tableRows(const Model& m) {
   // The row drawn as selected is the one the actions take.
   const int cursor = std::clamp(m.vw.cursor, 0, count - 1);
   const int rows = tableRoom(m);
-  const int start = windowStart(cursor, count, rows);
+  const int start = windowTop(m);
   for (int i = start; i < count && i < start + rows; ++i) {
     const std::string text = screenText(shown[static_cast<size_t>(i)].text);
     lines.push_back(i == cursor ? styled(Style::selected, "› " + text) : "  " + text);

@@ -17,13 +17,12 @@ namespace {
 
 std::string kindText(const client::Deployment& app) { return app.kind.empty() ? "app" : screenText(app.kind); }
 
-// The rows of a list in the window around the cursor, the selected one
-// marked and highlighted.
+// The rows of a list in its window, the selected one marked and highlighted.
 Lines windowed(const Model& m, const std::vector<std::string>& texts) {
   Lines lines;
   int count = static_cast<int>(texts.size());
   int rows = listRoom(m);
-  int start = windowStart(m.cursor, count, rows);
+  int start = windowTop(m);
   int end = start + std::min(rows, count - start);
   for (int i = start; i < end; ++i) {
     lines.push_back(i == m.cursor ? styled(Style::selected, "› " + texts[i]) : "  " + texts[i]);

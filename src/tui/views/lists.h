@@ -3,7 +3,7 @@
 #include "tui/draw/lines.h"
 #include "tui/state/model.h"
 
-// The project, All apps and app lists, windowed to their cursor.
+// The project, All apps and app lists, in a window that holds their cursor.
 namespace vorn::tui {
 
 Lines viewProjects(const Model& m);

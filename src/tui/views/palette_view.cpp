@@ -17,17 +17,14 @@ namespace {
 
 constexpr int kPathWidth = 28;
 
-Lines listMode(const Model& m) {
-  Lines lines{styled(Style::title, "Commands") + "  " + styled(Style::warn, ":" + screenText(m.pal.filter) + "█"), ""};
+Lines paletteEntries(const Model& m) {
   std::vector<Command> shown = paletteCommands(m);
-  if (shown.empty()) {
-    lines.push_back(styled(Style::dim, "No command matches."));
-    return lines;
-  }
+  if (shown.empty()) return {styled(Style::dim, "No command matches.")};
+  Lines lines;
   const int count = static_cast<int>(shown.size());
   const int rows = paletteRoom(m);
   const int cursor = static_cast<int>(std::clamp<int64_t>(m.pal.cursor, 0, count - 1));
-  const int start = cursor < rows ? 0 : cursor - rows + 1;
+  const int start = windowStart(cursor, count, rows);
   const int end = std::min(count, start + rows);
   for (int i = start; i < end; ++i) {
     const Command& c = shown[static_cast<size_t>(i)];
@@ -40,25 +37,38 @@ Lines listMode(const Model& m) {
   return lines;
 }
 
-Lines editMode(const Model& m) {
-  Lines lines{styled(Style::title, "Run") +
-                  styled(Style::dim, "  type to replace the highlighted part · tab next part · ↑/↓ history"),
-              "", styled(Style::warn, "vornctl ") + renderLine(m.pal)};
+// The prompt with what is typed, and the window of entries sized to what
+// the screen leaves, down to the highlighted one.
+std::vector<Block> listMode(const Model& m) {
+  return {Block{.lines = {styled(Style::title, "Commands") + "  " +
+                          styled(Style::warn, ":" + screenText(m.pal.filter) + "█")}},
+          gap(), Block{.lines = paletteEntries(m), .yield = Yield::body, .kept = BodyKept::last}};
+}
+
+// The line being edited stays; the usage hint under it goes first.
+std::vector<Block> editMode(const Model& m) {
+  std::vector<Block> blocks{
+      Block{.lines = {styled(Style::title, "Run") +
+                      styled(Style::dim, "  type to replace the highlighted part · tab next part · ↑/↓ history")},
+            .yield = Yield::heading},
+      gap(), Block{.lines = {styled(Style::warn, "vornctl ") + renderLine(m.pal)}}};
   std::string usage = hint(m);
-  if (usage.empty()) return lines;
-  lines.emplace_back();
+  if (usage.empty()) return blocks;
+  Block shown{.yield = Yield::body};
   size_t from = 0;
   while (from <= usage.size()) {
     size_t end = std::min(usage.find('\n', from), usage.size());
-    lines.push_back(styled(Style::dim, usage.substr(from, end - from)));
+    shown.lines.push_back(styled(Style::dim, usage.substr(from, end - from)));
     from = end + 1;
   }
-  return lines;
+  blocks.push_back(gap());
+  blocks.push_back(std::move(shown));
+  return blocks;
 }
 
 }  // namespace
 
-std::vector<std::string> viewPalette(const Model& m) { return m.pal.editing ? editMode(m) : listMode(m); }
+std::vector<Block> viewPalette(const Model& m) { return m.pal.editing ? editMode(m) : listMode(m); }
 
 std::string renderLine(const Palette& p) {
   std::vector<std::string> chars = characters(p.line);

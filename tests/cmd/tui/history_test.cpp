@@ -50,7 +50,7 @@ TEST_F(History, SaveWritesPrivatelyAndNeverATokenLine) {
   for (const char* line :
        {"deployments list", "logs web --token secret1", "x --token=secret2", "x 'open --token=s3", "volumes ls web"}) {
     entries.push_back(line);
-    saveHistory(entries);
+    saveHistory(Context(), entries);
   }
   EXPECT_EQ(dir_.read("home/.config/vornctl/tui-history"), "deployments list\nvolumes ls web\n");
   EXPECT_EQ(testing::fileMode(file()), 0600);
@@ -59,7 +59,7 @@ TEST_F(History, SaveWritesPrivatelyAndNeverATokenLine) {
   // A pasted line feed stays inside its entry, also from one run to the next.
   const std::string pasted = "secrets set CERT 'line 1\n\tline 2\n'";
   entries.push_back(pasted);
-  saveHistory(entries);
+  saveHistory(Context(), entries);
   EXPECT_EQ(loadHistory(), (std::vector<std::string>{"deployments list", "volumes ls web", pasted}));
   EXPECT_EQ(testing::fileMode(file()), 0600);
   std::vector<std::string> names;
@@ -90,18 +90,18 @@ TEST_F(History, SaveAddsTheLineRunToWhatTheFileHoldsNow) {
   };
   for (const auto& c : cases) {
     dir_.write("home/.config/vornctl/tui-history", c.stored);
-    saveHistory(c.entries);
+    saveHistory(Context(), c.entries);
     EXPECT_EQ(loadHistory(), c.after) << c.name;
   }
 }
 
 TEST_F(History, FailuresAreQuiet) {
   dir_.write("home/.config", "a file where the folder should be");
-  EXPECT_NO_THROW(saveHistory({"a"}));
+  EXPECT_NO_THROW(saveHistory(Context(), {"a"}));
   EXPECT_EQ(loadHistory(), std::vector<std::string>{});
 
   workspace::configDir = []() -> std::string { throw Error("resolve home directory: $HOME is not set"); };
-  EXPECT_NO_THROW(saveHistory({"a"}));
+  EXPECT_NO_THROW(saveHistory(Context(), {"a"}));
   EXPECT_EQ(loadHistory(), std::vector<std::string>{});
   EXPECT_THROW(historyFile(), Error);
 }

@@ -99,7 +99,7 @@ TEST_F(ViewStart, TuiCommandHandsTheViewItsServices) {
   EXPECT_EQ(stored.org, "z2");
   EXPECT_EQ(stored.orgName, "Beta");
 
-  opt_.saveHistory({"deployments list", "logs web", "a"});
+  opt_.saveHistory(Context(), {"deployments list", "logs web", "a"});
   EXPECT_EQ(dir_.read("config/tui-history"), "deployments list\nlogs web\na\n");
 }
 

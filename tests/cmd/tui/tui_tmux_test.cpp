@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cmd/tui/tui_tmux_fixture.h"
+#include "support/eventually.h"
 
 namespace vorn::testing {
 namespace {
@@ -141,7 +143,11 @@ TEST_F(TuiInTmux, RunsAPaletteCommandForTheOpenApp) {
   EXPECT_NE(child.find("App:       web"), std::string::npos) << child;
   term->keys({"Enter"});
   term->waitForScreen("15:30:00 hello from web");
-  EXPECT_EQ(home_.read(".config/vornctl/tui-history"), "deployments get web --project shop\n");
+  // Saved beside the run, off the view's task.
+  const std::string history = ".config/vornctl/tui-history";
+  EXPECT_TRUE(eventually([&] {
+    return std::filesystem::exists(home_.file(history)) && home_.read(history) == "deployments get web --project shop\n";
+  }));
   term->keys({"H"});
   std::string activity = term->waitForScreen("what this session ran, newest first");
   EXPECT_NE(activity.find("vornctl deployments get web --project shop  ok"), std::string::npos) << activity;

@@ -3,7 +3,9 @@
 // and fails everything else, then says whether the terminal came back as it
 // was. Listing the project's apps prints "apps-listed" first, so the test
 // can tell that the project was opened. The view's command launcher runs
-// /bin/sh with the view's arguments after "-c".
+// /bin/sh with the view's arguments after "-c". Given a history file, the
+// view saves its history under that file's lock, waiting for it as long as
+// the view runs, and prints "history-saved: " and the line saved.
 
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <iostream>
 
 #include "base/error.h"
+#include "base/files.h"
 #include "tui/loop/run.h"
 
 using namespace vorn;
@@ -24,6 +27,12 @@ bool sameMode(const termios& a, const termios& b) {
 }
 
 [[noreturn]] void offline() { throw Error("offline"); }
+
+void say(const std::string& text) {
+  const std::string line = text + "\r\n";
+  ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+  (void)written;
+}
 
 class OneProject : public tui::API {
  public:
@@ -45,9 +54,7 @@ class OneProject : public tui::API {
     offline();
   }
   std::vector<client::Deployment> listDeployments(const Context&, std::string_view) override {
-    const char marker[] = "apps-listed\r\n";
-    ssize_t written = ::write(STDERR_FILENO, marker, sizeof marker - 1);
-    (void)written;
+    say("apps-listed");
     offline();
   }
   std::vector<client::MyOrg> listMyOrgs(const Context&) override { offline(); }
@@ -67,8 +74,8 @@ class OneProject : public tui::API {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: tui_probe SCRIPT\n";
+  if (argc != 2 && argc != 3) {
+    std::cerr << "usage: tui_probe SCRIPT [HISTORY]\n";
     return 2;
   }
   const std::string script = argv[1];
@@ -80,6 +87,16 @@ int main(int argc, char** argv) {
     shellArgs.insert(shellArgs.end(), args.begin(), args.end());
     return tui::ChildProcess{.program = "/bin/sh", .args = shellArgs};
   };
+  if (argc == 3) {
+    opt.saveHistory = [history = std::string(argv[2])](const Context& ctx, const std::vector<std::string>& entries) {
+      try {
+        files::Lock lock(history, std::chrono::hours(1), ctx);
+        say("history-saved: " + entries.back());
+      } catch (const std::exception&) {
+        // The view ended first.
+      }
+    };
+  }
   int status = 0;
   try {
     tui::run(std::make_shared<OneProject>(), std::move(opt));

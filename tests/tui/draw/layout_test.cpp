@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "tui/loop/render.h"
+#include "tui/loop/update.h"
 #include "tui/models.h"
 #include "tui/terminal/cells.h"
 
@@ -54,43 +55,77 @@ TEST(LayoutTest, ListsGetWhatTheKeyHelpAsDrawnLeaves) {
   EXPECT_EQ(tui::room(app), 5);
 }
 
-// A click on the n-th drawn list row means row listOffset + n.
-TEST(LayoutTest, TheListOffsetNamesTheRowsDrawn) {
-  for (int cursor : {0, 12, 13, 19}) {
-    SCOPED_TRACE(cursor);
-    tui::Model m = manyProjects(200, 20, cursor);
-    int offset = tui::listOffset(m);
+// The window of a list moves only when the cursor would leave it, so that
+// a row stays where it was drawn while the cursor moves inside the window.
+TEST(LayoutTest, TheWindowMovesOnlyWhenTheCursorLeavesIt) {
+  struct Step {
+    const char* name;
+    const char* key;
+    int times;
+    int cursor;
+    int top;
+  };
+  // 20 projects in a window of 13 rows.
+  const Step steps[] = {
+      {"down inside the first page", "j", 12, 12, 0},
+      {"down past its bottom", "j", 7, 19, 7},
+      {"back up inside the window", "k", 5, 14, 7},
+      {"up past its top", "k", 10, 4, 4},
+      {"down inside again", "j", 12, 16, 4},
+  };
+  tui::Model m = manyProjects(200, 20, 0);
+  ASSERT_EQ(tui::listRoom(m), 13);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (int i = 0; i < step.times; ++i) m = tui::update(std::move(m), tui::Key{.text = step.key, .stroke = step.key}).model;
+    EXPECT_EQ(m.cursor, step.cursor);
+    EXPECT_EQ(tui::windowTop(m), step.top);
     tui::Frame frame = tui::view(m);
-    for (int n = 0; n < tui::listRoom(m); ++n) {
+    for (int n = 0; n < 13; ++n) {
       std::string row = tui::plainText(frame[static_cast<size_t>(4 + n)]);
-      EXPECT_EQ(row.substr(row.find('p')), "p" + std::to_string(offset + n));
+      EXPECT_EQ(row.substr(row.find('p')), "p" + std::to_string(step.top + n));
     }
-    EXPECT_EQ(tui::plainText(frame[static_cast<size_t>(4 + cursor - offset)]), "› p" + std::to_string(cursor));
+    EXPECT_EQ(tui::plainText(frame[static_cast<size_t>(4 + step.cursor - step.top)]), "› p" + std::to_string(step.cursor));
   }
-  EXPECT_EQ(tui::listOffset(manyProjects(200, 20, 19)), 7);
+
+  // A window left part empty (a shorter list, a taller screen) comes back up.
+  m.projects.resize(15);
+  EXPECT_EQ(tui::windowTop(m), 2);
+  m.height = 40;
+  EXPECT_EQ(tui::windowTop(m), 0);
 }
 
-TEST(LayoutTest, StackingGivesUpBodyRowsFirstThenTheBottomsLast) {
+// Blocks as the frame stacks them: header, blank, body, blank, status line,
+// key help.
+TEST(LayoutTest, TooTallFramesGiveUpTheBodyThenBlanksHeadingsAndHelpButNeverTheStatusLine) {
+  using tui::Block;
   using tui::BodyKept;
+  using tui::Yield;
   struct Case {
     const char* name;
     int height;
     BodyKept kept;
     tui::Lines want;
   };
-  const tui::Lines top{"h", ""}, body{"1", "2", "3", "4", "5"}, bottom{"", "status", "help"};
   const Case cases[] = {
-      {"room for all", 10, BodyKept::first, {"h", "", "1", "2", "3", "4", "5", "", "status", "help"}},
-      {"room for all, kept from the end", 10, BodyKept::last, {"h", "", "1", "2", "3", "4", "5", "", "status", "help"}},
-      {"the body shrinks", 8, BodyKept::first, {"h", "", "1", "2", "3", "", "status", "help"}},
-      {"the body shrinks from its start", 8, BodyKept::last, {"h", "", "3", "4", "5", "", "status", "help"}},
-      {"the body keeps one row, the help goes", 5, BodyKept::first, {"h", "", "1", "", "status"}},
-      {"the body keeps its last row, the help goes", 5, BodyKept::last, {"h", "", "5", "", "status"}},
-      {"no height yet", 0, BodyKept::last, {"h", "", "1", "2", "3", "4", "5", "", "status", "help"}},
+      {"room for all", 11, BodyKept::first, {"h", "", "1", "2", "3", "", "status", "help", "more 1", "more 2"}},
+      {"no height yet", 0, BodyKept::last, {"h", "", "1", "2", "3", "", "status", "help", "more 1", "more 2"}},
+      {"the body shrinks from its end", 8, BodyKept::first, {"h", "", "1", "", "status", "help", "more 1", "more 2"}},
+      {"the body shrinks from its start", 8, BodyKept::last, {"h", "", "3", "", "status", "help", "more 1", "more 2"}},
+      {"then the blank rows go", 6, BodyKept::last, {"h", "3", "status", "help", "more 1", "more 2"}},
+      {"then the header", 5, BodyKept::last, {"3", "status", "help", "more 1", "more 2"}},
+      {"then the key help after its first line", 3, BodyKept::last, {"3", "status", "help"}},
+      {"then the body's last row", 2, BodyKept::last, {"status", "help"}},
+      {"lower still, the end goes", 1, BodyKept::last, {"status"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(tui::stack(top, body, bottom, c.height, c.kept), c.want);
+    const std::vector<Block> blocks{
+        {{"h"}, Yield::heading}, tui::gap(),       {{"1", "2", "3"}, Yield::body, c.kept},
+        tui::gap(),              {{"status"}},     {{"help"}},
+        {{"more 1", "more 2"}, Yield::moreHelp},
+    };
+    EXPECT_EQ(tui::joinShown(blocks, tui::fitBlocks(blocks, c.height)), c.want);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "base/display.h"
 #include "tui/keys/dispatch.h"
 #include "tui/draw/style.h"
+#include "tui/state/history_saves.h"
 #include "tui/views/palette_view.h"
 
 namespace vorn::tui {
@@ -193,11 +194,17 @@ TEST(Editor, RememberKeepsRunLines) {
     m.history = c.history;
     int saves = 0;
     std::vector<std::string> saved;
-    m.opt.saveHistory = [&](const std::vector<std::string>& entries) {
+    m.opt.saveHistory = [&](const Context&, const std::vector<std::string>& entries) {
       ++saves;
       saved = entries;
     };
-    for (const std::string& line : c.lines) remember(m, line);
+    for (const std::string& line : c.lines) {
+      Cmd save = remember(m, line);
+      if (const Task* task = save.as<Task>()) {
+        task->run(Context());
+        nextHistorySave(m);
+      }
+    }
     EXPECT_EQ(m.history, c.expected) << c.label;
     EXPECT_EQ(saves, c.saves) << c.label;
     if (saves > 0) {

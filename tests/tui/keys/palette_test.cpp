@@ -237,14 +237,19 @@ TEST(Palette, EnterRunsTheLine) {
     ranWith = args;
     return ChildProcess{.program = "/bin/sh", .args = args};
   };
-  m.opt.saveHistory = [&](const std::vector<std::string>& entries) { saved.push_back(entries); };
+  m.opt.saveHistory = [&](const Context&, const std::vector<std::string>& entries) { saved.push_back(entries); };
   m.notice = "old notice";
   m.err = std::make_shared<Error>("old error");
   m.pal = editLine(" deployments restart 'my app' ");
 
   Cmd cmd = key(m, press("enter"));
 
-  const auto* handOver = cmd.as<RunWithTerminal>();
+  // The history is saved on a task of its own, beside the hand-over.
+  std::vector<const Cmd*> started = testing::leaves(cmd);
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_TRUE(saved.empty());
+  EXPECT_TRUE(std::holds_alternative<HistorySavedMsg>(testing::runTask(*started[0])));
+  const auto* handOver = started[1]->as<RunWithTerminal>();
   ASSERT_NE(handOver, nullptr);
   EXPECT_EQ(handOver->process.args, (std::vector<std::string>{"deployments", "restart", "my app"}));
   EXPECT_EQ(ranWith, handOver->process.args);
@@ -277,7 +282,7 @@ TEST(Palette, LinesThatCannotRunStayForMending) {
   for (const auto& c : cases) {
     Model m = withCommands();
     int saves = 0;
-    m.opt.saveHistory = [&](const std::vector<std::string>&) { ++saves; };
+    m.opt.saveHistory = [&](const Context&, const std::vector<std::string>&) { ++saves; };
     if (c.withRunner) m.opt.run = [](const std::vector<std::string>& args) { return ChildProcess{.args = args}; };
     m.pal = editLine(c.line);
     EXPECT_TRUE(key(m, press("enter")).empty()) << c.line;

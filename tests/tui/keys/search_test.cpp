@@ -123,6 +123,13 @@ TEST(ActivityOverlay, ListsTheNewestThatFitWithHowTheyEnded) {
   record(m, {"deploy", "\x1b[2J"});
   m = apply(std::move(m), {CommandDoneMsg{std::make_shared<Error>("exit status 1")}});
   record(m, {"logs", "web"});
+  // 14 at a height of 24 however much key help the screen under it would
+  // draw at its width: the overlay draws none.
+  for (int width : {80, 30}) {
+    m.width = width;
+    EXPECT_EQ(viewActivity(m).size(), 2u + 14u) << width;
+  }
+  m.width = 0;
   std::vector<std::string> lines = viewActivity(m);
   ASSERT_EQ(lines.size(), 2u + 14u);
   auto ends = [](const std::string& line, const std::string& tail) {

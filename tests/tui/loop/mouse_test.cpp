@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "tui/keys/copy.h"
+#include "tui/loop/render.h"
 #include "tui/model_fixture.h"
+#include "tui/state/visible.h"
+#include "tui/terminal/cells.h"
+#include "tui/terminal/input_decoder.h"
 
 namespace vorn::tui {
 namespace {
@@ -129,6 +133,88 @@ TEST(Mouse, ClicksSelectThenOpenAndTheWheelMoves) {
     }
     c.check(m, last);
   }
+}
+
+// The first word of a list row drawn on row y, without its marker.
+std::string nameDrawnOn(const Model& m, int y) {
+  std::string row = plainText(view(m).at(static_cast<size_t>(y)));
+  row = row.substr(row.starts_with("› ") ? std::string("› ").size() : 2);
+  return row.substr(0, row.find(' '));
+}
+
+// A left click as the terminal reports it (SGR, counted from 1), through
+// the decoder and the update.
+Model clickedAt(Model m, int x, int y) {
+  InputDecoder decoder;
+  const std::string at = std::to_string(x + 1) + ";" + std::to_string(y + 1);
+  for (InputEvent& event : decoder.feed("\x1b[<0;" + at + "M\x1b[<0;" + at + "m")) {
+    m = update(std::move(m), std::get<Mouse>(event)).model;
+  }
+  return m;
+}
+
+// In a list scrolled past its first page, the first click on a row selects
+// the row drawn there and the second opens it: the window does not move
+// under the pointer.
+TEST(Mouse, TwoClicksOnARowOfAScrolledListOpenIt) {
+  struct Case {
+    std::string name;
+    std::function<void(Model&)> setUp;
+    std::function<std::string(const Model&)> opened;
+  };
+  const std::vector<Case> cases{
+      {"projects",
+       [](Model& m) {
+         for (int i = 0; i < 30; ++i) m.projects.push_back({.id = "p" + std::to_string(i), .name = "p" + std::to_string(i)});
+       },
+       [](const Model& m) { return m.screen == Screen::apps ? m.project.name : ""; }},
+      {"apps",
+       [](Model& m) {
+         m.screen = Screen::apps;
+         m.project = {.id = "p1", .name = "shop"};
+         for (int i = 0; i < 30; ++i) m.apps.push_back({.appName = "a" + std::to_string(i)});
+       },
+       [](const Model& m) { return m.screen == Screen::app ? m.app.appName : ""; }},
+      {"All apps",
+       [](Model& m) {
+         m.tab = 1;
+         for (int i = 0; i < 30; ++i) {
+           const std::string n = std::to_string(i);
+           m.all.push_back({.project = {.id = "p" + n, .name = "p" + n}, .app = {.appName = "a" + n}});
+         }
+       },
+       [](const Model& m) { return m.screen == Screen::app ? m.project.name : ""; }},
+  };
+  for (const Case& c : cases) {
+    for (int y : {5, 7, 8}) {  // above the cursor, which is drawn on row 9
+      SCOPED_TRACE(c.name + " row " + std::to_string(y));
+      Model m = startModel(std::make_shared<FakeAPI>());
+      m.width = 100;
+      m.height = 14;
+      m.loading = false;
+      c.setUp(m);
+      m = testing::apply(std::move(m), testing::presses(std::vector<std::string>(20, "j")));
+      const std::string drawn = nameDrawnOn(m, y);
+      m = clickedAt(std::move(m), 5, y);
+      EXPECT_EQ(c.opened(m), "");
+      EXPECT_EQ(plainText(view(m).at(static_cast<size_t>(y))).substr(0, std::string("› ").size() + drawn.size()),
+                "› " + drawn);
+      m = clickedAt(std::move(m), 5, y);
+      EXPECT_EQ(c.opened(m), drawn);
+    }
+  }
+
+  // A data view's rows are selected alike; a second click does no more.
+  Model m = projectsWithAllRows();
+  m.height = 14;
+  onDataTab(m);
+  for (int i = 3; i < 30; ++i) m.vw.rows.push_back(ViewRow{.text = "r" + std::to_string(i), .key = "r" + std::to_string(i)});
+  m = testing::apply(std::move(m), testing::presses(std::vector<std::string>(20, "j")));
+  const std::string drawn = nameDrawnOn(m, 7);
+  for (int clicks = 0; clicks < 2; ++clicks) m = clickedAt(std::move(m), 5, 7);
+  EXPECT_EQ(rowKey(m), drawn);
+  EXPECT_EQ(nameDrawnOn(m, 7), drawn);
+  EXPECT_EQ(m.screen, Screen::projects);
 }
 
 TEST(Mouse, TheWheelScrollsTheLogsAndClicksInTheAppBodyDoNothing) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <regex>
 
+#include "tui/keys/editor.h"
 #include "tui/models.h"
 #include "tui/terminal_screen.h"
 
@@ -93,6 +94,20 @@ TEST_F(RenderTest, FramesShowOnATerminalOfTheirSizeAsDrawn) {
         "s start · x stop · u scale · D delete · o open · a auto (on)",
         "←/→ view · ↑/↓ scroll · : commands · / filter · r reload · y copy · H activity",
         "O org · ? help · esc back · q quit"}},
+      {"app, a data tab: its actions, then the lists' line",
+       [] {
+         tui::Model m = appScreen();
+         m.width = 100;
+         m.height = 14;
+         m.tab = 8;
+         m.vw = tui::ViewState{.name = "Staged", .text = {"Staged version: none"}};
+         return m;
+       },
+       {"vornctl  acme  › shop › web", "",
+        " 1 Logs  2 Events  3 Metrics  4 Revisions  5 Env  6 Alerts  7 Runs  8 Files  9 Staged", "",
+        "Staged version: none", "", "p promote · w discard",
+        "tab view · ↑/↓ select · : commands · / filter · r reload · y copy · H activity · O org · ? help",
+        "q quit"}},
       {"all apps: the table under its header",
        [] {
          tui::Model m = sizedModel(80, 12);
@@ -138,15 +153,16 @@ TEST_F(RenderTest, FramesShowOnATerminalOfTheirSizeAsDrawn) {
         "Every change asks first (y/n). The keys of a view are shown at the bottom.",
         "",
         "any key closes"}},
-      {"a small terminal: the list windowed to the cursor, the rest clipped",
+      {"a small terminal: the list windowed to the cursor, a blank row given up for the key help",
        [] {
          tui::Model m = sizedModel(30, 11);
          for (int i = 0; i < 20; ++i) m.projects.push_back(project("p" + std::to_string(i)));
          m.cursor = 15;
          return m;
        },
-       {"vornctl  › projects", "", " 1 Projects  2 All apps  3 Le…", "", "› p15", "", "enter open · n new project",
-        "D delete", "tab view · ↑/↓ select", ": commands · / filter", "r reload · y copy · H activity"}},
+       {"vornctl  › projects", " 1 Projects  2 All apps  3 Le…", "", "› p15", "", "enter open · n new project",
+        "D delete", "tab view · ↑/↓ select", ": commands · / filter", "r reload · y copy · H activity",
+        "O org · ? help · q quit"}},
       {"a low terminal: the log window keeps the newest lines",
        [] {
          tui::Model m = appScreen();
@@ -186,7 +202,8 @@ TEST_F(RenderTest, FramesShowOnATerminalOfTheirSizeAsDrawn) {
 }
 
 // Too low for the summary and the log window, the app screen gives up the
-// summary's rows and then the key help's, never the newest log line.
+// summary's rows, then the blank, header and tab rows and the key help's
+// later lines, never the newest log line.
 TEST_F(RenderTest, TheNewestLogLineShowsAtAnyHeightFromFive) {
   struct Size {
     int width, height;
@@ -206,12 +223,68 @@ TEST_F(RenderTest, TheNewestLogLineShowsAtAnyHeightFromFive) {
     const tui::Frame frame = tui::view(m);
     EXPECT_LE(frame.size(), static_cast<size_t>(m.height));
     Rows rows = shownRows(frame, m.width, m.height);
-    EXPECT_EQ(rows[0], "vornctl  acme  › shop › web");
     const auto newest = std::find(rows.begin(), rows.end(), "08:00:03 a1b2c3d4 GET /newest 200");
     ASSERT_NE(newest, rows.end()) << ::testing::PrintToString(rows);
     // The log window ends with the newest line.
     if (newest + 1 != rows.end()) {
-      EXPECT_EQ(*(newest + 1), "");
+      EXPECT_FALSE((newest + 1)->starts_with("08:00:0")) << *(newest + 1);
+    }
+  }
+}
+
+// Whatever a low terminal cuts, what the next key answers or types into
+// stays on screen, and so does the first line of the key help under it.
+TEST_F(RenderTest, TheStatusLineAndTheFirstKeyHelpLineSurviveEveryHeight) {
+  struct Mode {
+    const char* name;
+    std::function<void(tui::Model&)> set;
+    std::vector<std::string> shown;  // beginnings of rows that must be on screen
+  };
+  const std::vector<Mode> modes{
+      {"question", [](tui::Model& m) { m.confirm = tui::Question::restart; }, {"Restart web? (y/n)", "c console"}},
+      {"question under an error",
+       [](tui::Model& m) {
+         m.confirm = tui::Question::restart;
+         m.err = std::make_shared<Error>("boom");
+       },
+       {"Restart web? (y/n)", "c console"}},
+      {"filter",
+       [](tui::Model& m) {
+         m.filtering = true;
+         m.filter = "get";
+       },
+       {"/get█", "c console"}},
+      {"editor", [](tui::Model& m) { m.pal = tui::editLine("deployments get web "); }, {"vornctl deployme", "←/→ move"}},
+      {"palette",
+       [](tui::Model& m) {
+         m.pal = tui::Palette{.open = true, .filter = "dep", .cursor = 2};
+         m.notice = "Copied web";
+       },
+       {"Commands  :dep█", "› deployments 2", "Copied web", "type to search"}},
+  };
+  for (const Mode& mode : modes) {
+    for (int width : {20, 40, 120}) {
+      for (int height = 5; height <= 24; ++height) {
+        SCOPED_TRACE(::testing::Message() << mode.name << " at " << width << "x" << height);
+        tui::Model m = appScreen();
+        for (int i = 0; i < 12; ++i) {
+          std::string path = "deployments " + std::to_string(i);
+          m.opt.commands.push_back(tui::Command{.path = path, .use = path, .shortText = "does " + std::to_string(i)});
+        }
+        m.width = width;
+        m.height = height;
+        mode.set(m);
+        const tui::Frame frame = tui::view(m);
+        EXPECT_LE(frame.size(), static_cast<size_t>(height));
+        const Rows rows = shownRows(frame, width, height);
+        for (const std::string& start : mode.shown) {
+          // Wider texts are cut at narrow widths; their start shows.
+          const std::string wanted = start.substr(0, std::min(start.size(), static_cast<size_t>(width - 1)));
+          EXPECT_NE(std::find_if(rows.begin(), rows.end(), [&](const std::string& row) { return row.starts_with(wanted); }),
+                    rows.end())
+              << wanted << " in " << ::testing::PrintToString(rows);
+        }
+      }
     }
   }
 }

@@ -4,8 +4,10 @@
 
 #include <csignal>
 
+#include "base/files.h"
 #include "support/eventually.h"
 #include "support/pty_process.h"
+#include "support/temp_dir.h"
 #include "tui/terminal/session_guard.h"
 
 namespace vorn::tui {
@@ -64,6 +66,36 @@ TEST(Run, ChildGetsTheConsoleAsItWasAndTheViewTakesItBack) {
   EXPECT_LT(out.find(kLeave), child);
   EXPECT_NE(out.find(kEnter, child), std::string::npos);
   EXPECT_NE(out.find("console restored"), std::string::npos) << out;
+}
+
+// Another process holds the history's lock: the line still runs, and the
+// view comes back, draws and takes keys; its save waits off the view's task
+// until the lock is let go, or is given up when the view ends first.
+TEST(Run, TheViewDrawsAndTakesKeysWhileAnotherProcessHoldsTheHistoryLock) {
+  for (bool quitFirst : {false, true}) {
+    SCOPED_TRACE(quitFirst ? "quit while the lock is held" : "lock let go");
+    vorn::testing::TempDir dir;
+    const std::string history = dir.file("tui-history");
+    std::optional<files::Lock> held;
+    held.emplace(history, 1s);
+    PtyProcess probe(TUI_PROBE_BINARY, {kScript, history}, 80, 24);
+    ASSERT_TRUE(probe.waitFor(kEnter));
+    probe.type("!");
+    ASSERT_TRUE(probe.waitFor("type to replace the highlighted part")) << probe.output();
+    probe.type("echo hi\r");
+    ASSERT_TRUE(probe.waitFor("args: echo hi")) << probe.output();
+    probe.type("H");
+    ASSERT_TRUE(probe.waitFor("what this session ran")) << probe.output();
+    EXPECT_EQ(probe.output().find("history-saved"), std::string::npos);
+    if (!quitFirst) {
+      held.reset();
+      ASSERT_TRUE(probe.waitFor("history-saved: echo hi")) << probe.output();
+    }
+    probe.type("qq");  // the first closes the overlay
+    ASSERT_EQ(probe.wait(), 0) << probe.output();
+    EXPECT_EQ(probe.output().find("history-saved") != std::string::npos, !quitFirst);
+    EXPECT_NE(probe.output().find("console restored"), std::string::npos);
+  }
 }
 
 }  // namespace

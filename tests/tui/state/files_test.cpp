@@ -7,6 +7,7 @@
 #include "tui/keys/view_actions.h"
 #include "tui/model_fixture.h"
 #include "tui/state/data_views.h"
+#include "tui/state/loads.h"
 #include "tui/state/visible.h"
 
 namespace vorn::tui {
@@ -95,13 +96,14 @@ TEST(FilesKey, EnterAndBackspaceWalkTheFolders) {
        {{"backspace", "/data", "Folder web:/data"}, {"backspace", "/", "Folder web:/"}, {"backspace", "/", ""},
         {"enter", "/data", "Folder web:/data"}}},
   };
+  const std::vector<std::string> rows{"dir   -     2026-01-02 00:10  data", "file  1     2026-01-02 00:10  a.txt"};
   for (const Case& c : cases) {
-    Model m = listed({"dir   -     2026-01-02 00:10  data", "file  1     2026-01-02 00:10  a.txt"},
-                     {"web", c.start});
+    Model m = listed(rows, {"web", c.start});
+    // Every folder lists the same two entries.
     std::vector<std::vector<std::string>> listings;
-    m.opt.capture = [&listings](const Context&, const std::vector<std::string>& args) {
+    m.opt.capture = [&](const Context&, const std::vector<std::string>& args) {
       listings.push_back(args);
-      return Captured{};
+      return Captured{.out = kHeader + "\n" + rows[0] + "\n" + rows[1] + "\n"};
     };
     size_t loads = 0;
     for (const Step& step : c.steps) {
@@ -116,12 +118,55 @@ TEST(FilesKey, EnterAndBackspaceWalkTheFolders) {
         continue;
       }
       ++loads;
-      cmd->as<Task>()->run(Context());
+      EXPECT_TRUE(m.loading);
+      m = testing::apply(std::move(m), {testing::runTask(*cmd)});
       ASSERT_EQ(listings.size(), loads);
       EXPECT_EQ(listings.back(), (std::vector<std::string>{"volumes", "ls", "web:" + step.dir, "--project", "shop"}));
-      EXPECT_TRUE(m.loading);
     }
   }
+}
+
+// The listing of a folder entered is held open; meanwhile the rows of the
+// folder left behind are gone, and so is its listing when it comes late.
+TEST(FilesKey, WhileAListingLoadsNoActionTakesARowOfTheFolderLeft) {
+  Model m = listed({"dir   -     2026-01-02 00:10  b", "file  1     2026-01-02 00:10  b.txt"});
+  m.opt.capture = [](const Context&, const std::vector<std::string>& args) {
+    std::string name = args.at(2) == "web:b" ? "inner.txt" : "b.txt";
+    return Captured{.out = kHeader + "\nfile  1     2026-01-02 00:10  " + name + "\n"};
+  };
+  const Cmd late = loadView(m);  // a reload of the top folder, still out
+  std::optional<Cmd> entered = filesKey(m, press("enter"));
+  ASSERT_TRUE(entered);
+  ASSERT_EQ(m.files.dir, "b");
+
+  struct Case {
+    std::string key;
+    std::string err;
+    std::string editorLine;
+  };
+  const Case whileLoading[] = {
+      {"d", "select a row first", ""},
+      {"g", "select a row first", ""},
+      {"u", "", "volumes cp LOCAL_FILE web:b/ --project shop "},
+  };
+  for (const Case& c : whileLoading) {
+    SCOPED_TRACE(c.key);
+    m.err.reset();
+    m.pal = {};
+    viewKey(m, press(c.key));
+    EXPECT_EQ(m.err ? m.err->message() : "", c.err);
+    EXPECT_EQ(m.confirm, Question::none);
+    EXPECT_EQ(m.pal.line, c.editorLine);
+  }
+
+  m = testing::apply(std::move(m), {testing::runTask(late)});
+  EXPECT_TRUE(m.vw.rows.empty()) << "the top folder's listing came after the folder changed";
+  EXPECT_TRUE(m.loading);
+  m = testing::apply(std::move(m), {testing::runTask(*entered)});
+  EXPECT_FALSE(m.loading);
+  m.pal = {};
+  viewKey(m, press("d"));
+  EXPECT_EQ(m.pending, (std::vector<std::string>{"volumes", "rm", "web:b/inner.txt", "-r", "--project", "shop"}));
 }
 
 TEST(FilesKey, EnterOnAFileOrNothingDoesNothing) {

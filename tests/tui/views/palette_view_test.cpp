@@ -41,7 +41,7 @@ TEST(PaletteView, ListWindowKeepsTheHighlightInView) {
   for (const Case& c : cases) {
     Model m = manyCommands();
     m.pal.cursor = c.cursor;
-    std::vector<std::string> lines = plainLines(viewPalette(m));
+    std::vector<std::string> lines = plainLines(joinAll(viewPalette(m)));
     const int rows = 8;  // room() at a height of 24
     ASSERT_EQ(static_cast<int>(lines.size()), 2 + rows) << c.cursor;
     EXPECT_EQ(lines[0], "Commands  :█");
@@ -55,11 +55,11 @@ TEST(PaletteView, ListWindowKeepsTheHighlightInView) {
 TEST(PaletteView, NoMatchAndEditMode) {
   Model m = manyCommands();
   m.pal.filter = "zzz\x1b";
-  EXPECT_EQ(plainLines(viewPalette(m)), (std::vector<std::string>{"Commands  :zzz\\x1b█", "", "No command matches."}))
+  EXPECT_EQ(plainLines(joinAll(viewPalette(m))), (std::vector<std::string>{"Commands  :zzz\\x1b█", "", "No command matches."}))
       << "typed text is drawn harmless";
 
   m.pal = editLine("cmd-07 web");
-  EXPECT_EQ(plainLines(viewPalette(m)),
+  EXPECT_EQ(plainLines(joinAll(viewPalette(m))),
             (std::vector<std::string>{
                 "Run  type to replace the highlighted part · tab next part · ↑/↓ history", "",
                 "vornctl cmd-07 web ", "", "usage: cmd-07 <app>", "Does it"}));
