@@ -31,7 +31,10 @@ Token load() {
   std::string path = workspace::tokenFile(activeWorkspace());
   std::optional<std::string> content;
   try {
-    content = files::readIfExists(path);
+    content = files::readIfExists(path, workspace::kMaxJsonFileBytes);
+  } catch (const files::UnfitFileError&) {
+    // Not left for a sign-in to hide: the user must move it aside.
+    throw;
   } catch (const Error&) {
     // Unreadable counts as absent: either way the user has to sign in.
   }
@@ -45,6 +48,7 @@ void save(const Token& token) {
   std::string path = workspace::tokenFile(activeWorkspace());
   withStep("create token directory", [&] { files::makeDirs(tokenDir(path), 0700); });
   std::string content = json::toJson(token).dump(2) + "\n";
+  files::checkFits(path, content, workspace::kMaxJsonFileBytes);
   files::writeAtomic(path, content, 0600, files::Symlinks::follow);
 }
 

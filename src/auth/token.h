@@ -35,13 +35,16 @@ Token bearerToken(std::string accessToken);
 
 // The stored sign-in of activeWorkspace(). Throws "not authenticated — run
 // 'vornctl login' first" when there is none, "parse token file: …" for a
-// damaged file and "token file is empty — run 'vornctl login' again" for one
-// without access token. An expired token is returned as it is.
+// damaged file, "token file is empty — run 'vornctl login' again" for one
+// without access token and files::UnfitFileError for one past
+// workspace::kMaxJsonFileBytes or no regular file. An expired token is
+// returned as it is.
 Token load();
 
 // Writes the token as the stored sign-in of activeWorkspace(), atomically,
 // with mode 0600 in a folder made with mode 0700. Throws "create token
-// directory: …" or the writing error.
+// directory: …", the writing error or a refusal of a token past
+// workspace::kMaxJsonFileBytes.
 void save(const Token& token);
 
 // The lock of activeWorkspace()'s stored sign-in, taken after making its

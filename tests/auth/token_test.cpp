@@ -1,8 +1,13 @@
 #include "auth/token.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -109,6 +114,49 @@ TEST_F(TokenFileTest, RefusesMissingDamagedAndEmptyFiles) {
     std::remove(path.c_str());
     if (c.content) home_.write("config/vornctl/token.json", *c.content);
     EXPECT_THAT(loadError(), HasSubstr(c.error));
+  }
+}
+
+TEST_F(TokenFileTest, RefusesAFileThatCannotBeASignInByName) {
+  struct Case {
+    std::string workspace;
+    std::string file;
+    std::function<void(const std::string& path)> make;
+    std::string problem;
+  } cases[] = {
+      {"", "token.json", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+       "a device, not a regular file"},
+      {"acme", "tokens/acme.json",
+       [](const std::string& path) {
+         std::ofstream(path).close();
+         std::filesystem::resize_file(path, 1'500'000'000);
+       },
+       "larger than 4.0 MiB, more than vornctl ever writes there"},
+      {"acme", "tokens/acme.json", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       "a named pipe, not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    testing::TempDir home;
+    workspace::configDir = [&] { return home.file("vornctl"); };
+    setActiveWorkspace(c.workspace);
+    std::string path = home.file("vornctl/" + c.file);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    c.make(path);
+    EXPECT_EQ(loadError(), path + " is " + c.problem + " — move it aside and try again");
+  }
+}
+
+TEST_F(TokenFileTest, SavesNothingThroughALinkToSomethingElse) {
+  std::filesystem::create_directories(home_.file("config/vornctl"));
+  ASSERT_EQ(::mkfifo(home_.file("pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink(home_.file("pipe"), home_.file("config/vornctl/token.json"));
+  try {
+    save(bearerToken("t"));
+    FAIL() << "save succeeded";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), home_.file("config/vornctl/token.json") +
+                               " is a named pipe, not a regular file — move it aside and try again");
   }
 }
 

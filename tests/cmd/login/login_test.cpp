@@ -52,8 +52,9 @@ class Login : public ::testing::Test {
 
   // The opener is started without waiting for it: it shows up later.
   bool waitForOpened() const {
-    return testing::eventually(
-        [this] { return std::string_view(files::readIfExists(home_.file("opened")).value_or("")).ends_with("\n"); });
+    return testing::eventually([this] {
+      return std::string_view(files::readIfExists(home_.file("opened"), 1 << 20).value_or("")).ends_with("\n");
+    });
   }
 
   decltype(startProcess) savedStartProcess_ = startProcess;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
 #include "cmd/shared/build_settings.h"
 #include "support/cli_runner.h"
 #include "support/connect_proxy.h"
@@ -186,6 +191,38 @@ TEST_F(SignIn, CommandsStartedAtOnceRenewAnExpiredSignInOnce) {
   EXPECT_EQ(listed.size(), static_cast<size_t>(kCommands));
   for (const auto& request : listed) EXPECT_EQ(request.header("Authorization"), "Bearer new");
   EXPECT_NE(cli_.home().read(".config/vornctl/token.json").find("\"refresh_token\": \"r2\""), std::string::npos);
+}
+
+TEST_F(SignIn, ConfigurationFilesGoneWrongAreRefusedByName) {
+  auto linkToDevice = [](const std::string& path) {
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink("/dev/zero", path);
+  };
+  struct Case {
+    std::string file;
+    std::vector<std::string> args;  // a command that reads it
+    std::function<void(const std::string& path)> spoil;
+    std::string problem;
+  } cases[] = {
+      {"workspaces.json", {"version"}, linkToDevice, "a device, not a regular file"},
+      {"workspaces.json", {"validate", "missing.toml"},
+       [](const std::string& path) { std::filesystem::resize_file(path, 1'500'000'000); },
+       "larger than 4.0 MiB, more than vornctl ever writes there"},
+      {"token.json", {"projects", "list"}, [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       "a named pipe, not a regular file"},
+      {"tokens/acme.json", {"projects", "list", "--workspace", "acme"}, linkToDevice, "a device, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    CliRunner cli;
+    cli.home().write(".config/vornctl/workspaces.json", R"({"workspaces": {"acme": {}}})");
+    const std::string path = cli.configDir() + "/" + c.file;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    c.spoil(path);
+    auto result = cli.run(c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Error: " + path + " is " + c.problem + " — move it aside and try again\n");
+  }
 }
 
 TEST_F(SignIn, SignupNeedsAConsoleForThePassword) {
