@@ -71,7 +71,7 @@ TEST_F(TokenFileTest, SavesTheSignInOfTheActiveWorkspace) {
     setActiveWorkspace(c.workspace);
     Token token{"access-" + c.workspace, "refresh", time_point_cast<system_clock::duration>(system_clock::now()),
                 "bearer"};
-    save(token);
+    save(Context(), token);
     std::string path = home_.file("config/vornctl/" + c.file);
     EXPECT_EQ(testing::fileMode(path), 0600);
     EXPECT_EQ(testing::fileMode(path.substr(0, path.rfind('/'))), 0700);
@@ -83,7 +83,7 @@ TEST_F(TokenFileTest, WritesTheFourKeysInOrderWithTheLocalOffset) {
   ::setenv("TZ", "XST-3", 1);
   ::tzset();
   Token token{"a\"b", "", sys_days(2025y / 3 / 4) + hours(5) + milliseconds(250), "Bearer"};
-  save(token);
+  save(Context(), token);
   ::unsetenv("TZ");
   ::tzset();
   EXPECT_EQ(home_.read("config/vornctl/token.json"),
@@ -152,7 +152,7 @@ TEST_F(TokenFileTest, SavesNothingThroughALinkToSomethingElse) {
   ASSERT_EQ(::mkfifo(home_.file("pipe").c_str(), 0600), 0);
   std::filesystem::create_symlink(home_.file("pipe"), home_.file("config/vornctl/token.json"));
   try {
-    save(bearerToken("t"));
+    save(Context(), bearerToken("t"));
     FAIL() << "save succeeded";
   } catch (const Error& e) {
     EXPECT_EQ(e.message(), home_.file("config/vornctl/token.json") +
@@ -175,7 +175,7 @@ TEST_F(TokenFileTest, SavesThroughALinkAndKeepsIt) {
   std::filesystem::create_directories(home_.file("dotfiles"));
   std::filesystem::create_symlink("../../dotfiles/token.json", link);
   Token token = bearerToken("through-link");
-  save(token);
+  save(Context(), token);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_THAT(home_.read("dotfiles/token.json"), HasSubstr("\"access_token\": \"through-link\""));
   EXPECT_EQ(load().accessToken, "through-link");
@@ -184,7 +184,7 @@ TEST_F(TokenFileTest, SavesThroughALinkAndKeepsIt) {
 TEST_F(TokenFileTest, ReportsAFolderThatCannotBeMade) {
   home_.write("config", "a file where the folder should be");
   try {
-    save(bearerToken("t"));
+    save(Context(), bearerToken("t"));
     FAIL() << "save succeeded";
   } catch (const Error& e) {
     EXPECT_THAT(e.message(), MatchesRegex("create token directory: mkdir .*: not a directory"));
