@@ -87,6 +87,15 @@ PendingSave HeldSignIn::beginSave() const {
 
 void HeldSignIn::save(const Token& token) const { beginSave().commit(token); }
 
+void HeldSignIn::remove() const { files::removeWritten(path_); }
+
 void save(const Context& ctx, const Token& token) { HeldSignIn(ctx, activeWorkspace()).save(token); }
+
+void removeStored(const Context& ctx, std::string_view workspace) {
+  // Without a file no renewal writes one (HeldSignIn::current), so there is
+  // nothing to hold off.
+  if (!files::hasEntry(workspace::tokenFile(workspace))) return;
+  HeldSignIn(ctx, workspace).remove();
+}
 
 }  // namespace vorn::auth

@@ -62,7 +62,8 @@ class PendingSave {
 // while the object lives. A renewal holds it across reading the file,
 // refreshing and saving, so that of several processes only one spends the
 // refresh token and the others read what it saved; login holds it to save,
-// so that no renewal writes over what it saved.
+// and the workspace commands to remove one, so that no renewal writes over
+// either.
 class HeldSignIn {
  public:
   // Makes the folder and waits for the lock as long as a renewal may take,
@@ -86,6 +87,10 @@ class HeldSignIn {
   // beginSave and commit at once.
   void save(const Token& token) const;
 
+  // Removes the stored sign-in and what a killed writer left of it; a
+  // missing one is no error. Throws "remove <file>: …".
+  void remove() const;
+
  private:
   std::string path_;
   files::Lock lock_;
@@ -95,5 +100,9 @@ class HeldSignIn {
 // lock, atomically, with mode 0600 in a folder made with mode 0700. Throws
 // the errors of HeldSignIn and of the write.
 void save(const Context& ctx, const Token& token);
+
+// Removes the stored sign-in of a workspace under its lock (HeldSignIn),
+// when there is one.
+void removeStored(const Context& ctx, std::string_view workspace);
 
 }  // namespace vorn::auth

@@ -160,6 +160,21 @@ TEST_F(TokenFileTest, SavesNothingThroughALinkToSomethingElse) {
   }
 }
 
+TEST_F(TokenFileTest, RemovesAStoredSignInWithWhatAKilledWriterLeft) {
+  std::string tokens = home_.file("config/vornctl/tokens");
+  removeStored(Context(), "acme");
+  EXPECT_FALSE(std::filesystem::exists(tokens)) << "nothing made when there is nothing to remove";
+
+  home_.write("config/vornctl/tokens/acme.json", "{}");
+  home_.write("config/vornctl/tokens/acme.json.tmp", "{\"access_token\": \"half");
+  home_.write("config/vornctl/tokens/other.json", "{}");
+  removeStored(Context(), "acme");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(tokens)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"acme.json.lock", "other.json"}));
+}
+
 TEST_F(TokenFileTest, ReadsTheFirstValueAndKeepsAnExpiredToken) {
   home_.write("config/vornctl/token.json",
               R"({"access_token":"a","refresh_token":"r","expiry":"2020-01-02T03:04:05Z","token_type":"Bearer"} trailing)");
