@@ -16,6 +16,32 @@ constexpr std::chrono::seconds kRenewalWait{60};
 
 std::string tokenDir(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
+Error notSignedIn() { return Error("not authenticated — run 'vornctl login' first"); }
+
+// The file's text; nothing when it does not exist or cannot be opened:
+// either way the user has to sign in. A file that is refused is not left
+// for a sign-in to hide: the user must move it aside.
+std::optional<std::string> storedText(const std::string& path) {
+  try {
+    return files::readIfExists(path, workspace::kMaxJsonFileBytes);
+  } catch (const files::UnfitFileError&) {
+    throw;
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+Token decodeStored(const std::string& content) {
+  Token token = withStep("parse token file", [&] { return json::decode<Token>(content); });
+  if (token.accessToken.empty()) throw Error("token file is empty — run 'vornctl login' again");
+  return token;
+}
+
+files::Lock lockInMadeFolder(const std::string& path, const Context& ctx) {
+  withStep("create token directory", [&] { files::makeDirs(tokenDir(path), 0700); });
+  return files::Lock(path, kRenewalWait, ctx, "renewing this sign-in");
+}
+
 }  // namespace
 
 bool Token::isExpired() const {
@@ -28,30 +54,48 @@ Token bearerToken(std::string accessToken) {
 }
 
 Token load() {
-  std::string path = workspace::tokenFile(activeWorkspace());
-  std::optional<std::string> content;
-  try {
-    content = files::readIfExists(path);
-  } catch (const Error&) {
-    // Unreadable counts as absent: either way the user has to sign in.
-  }
-  if (!content) throw Error("not authenticated — run 'vornctl login' first");
-  Token token = withStep("parse token file", [&] { return json::decode<Token>(*content); });
-  if (token.accessToken.empty()) throw Error("token file is empty — run 'vornctl login' again");
-  return token;
+  std::optional<std::string> content = storedText(workspace::tokenFile(activeWorkspace()));
+  if (!content) throw notSignedIn();
+  return decodeStored(*content);
 }
 
-void save(const Token& token) {
-  std::string path = workspace::tokenFile(activeWorkspace());
-  withStep("create token directory", [&] { files::makeDirs(tokenDir(path), 0700); });
+PendingSave::PendingSave(std::string path, files::PendingWrite write)
+    : path_(std::move(path)), write_(std::move(write)) {}
+
+void PendingSave::commit(const Token& token) {
   std::string content = json::toJson(token).dump(2) + "\n";
-  files::writeAtomic(path, content, 0600, files::Symlinks::follow);
+  files::checkFits(path_, content, workspace::kMaxJsonFileBytes);
+  write_.commit(content);
 }
 
-files::Lock lockStored(const Context& ctx) {
-  std::string path = workspace::tokenFile(activeWorkspace());
-  withStep("create token directory", [&] { files::makeDirs(tokenDir(path), 0700); });
-  return files::Lock(path, kRenewalWait, ctx);
+HeldSignIn::HeldSignIn(const Context& ctx, std::string_view workspace)
+    : path_(workspace::tokenFile(workspace)), lock_(lockInMadeFolder(path_, ctx)) {}
+
+std::optional<Token> HeldSignIn::current() const {
+  std::optional<std::string> content = storedText(path_);
+  if (!content) throw notSignedIn();
+  try {
+    return decodeStored(*content);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+PendingSave HeldSignIn::beginSave() const {
+  return PendingSave(path_, files::PendingWrite(path_, 0600, files::Symlinks::follow));
+}
+
+void HeldSignIn::save(const Token& token) const { beginSave().commit(token); }
+
+void HeldSignIn::remove() const { files::removeWritten(path_); }
+
+void save(const Context& ctx, const Token& token) { HeldSignIn(ctx, activeWorkspace()).save(token); }
+
+void removeStored(const Context& ctx, std::string_view workspace) {
+  // Without a file no renewal writes one (HeldSignIn::current), so there is
+  // nothing to hold off.
+  if (!files::hasEntry(workspace::tokenFile(workspace))) return;
+  HeldSignIn(ctx, workspace).remove();
 }
 
 }  // namespace vorn::auth

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "base/context.h"
@@ -39,20 +41,72 @@ Token bearerToken(std::string accessToken);
 
 // The stored sign-in of activeWorkspace(). Throws "not authenticated — run
 // 'vornctl login' first" when there is none, "parse token file: …" for a
-// damaged file and "token file is empty — run 'vornctl login' again" for one
-// without access token. An expired token is returned as it is.
+// damaged file, "token file is empty — run 'vornctl login' again" for one
+// without access token and files::UnfitFileError for one past
+// workspace::kMaxJsonFileBytes or no regular file. An expired token is
+// returned as it is.
 Token load();
 
-// Writes the token as the stored sign-in of activeWorkspace(), atomically,
-// with mode 0600 in a folder made with mode 0700. Throws "create token
-// directory: …" or the writing error.
-void save(const Token& token);
+// A save of the stored sign-in begun under its lock (HeldSignIn::beginSave).
+class PendingSave {
+ public:
+  // Writes the token as the stored sign-in. Throws "write <file>: …" or a
+  // refusal of a token past workspace::kMaxJsonFileBytes.
+  void commit(const Token& token);
 
-// The lock of activeWorkspace()'s stored sign-in, taken after making its
-// folder: a renewal holds it across reading the file, refreshing and saving,
-// so that of several processes only one spends the refresh token and the
-// others read what it saved. Waits as long as a renewal may take, or until
-// ctx ends. Throws "create token directory: …" or the lock's error.
-files::Lock lockStored(const Context& ctx);
+ private:
+  friend class HeldSignIn;
+  PendingSave(std::string path, files::PendingWrite write);
+
+  std::string path_;
+  files::PendingWrite write_;
+};
+
+// The stored sign-in of a workspace, held against other vornctl processes
+// while the object lives. A renewal holds it across reading the file,
+// refreshing and saving, so that of several processes only one spends the
+// refresh token and the others read what it saved; login holds it to save,
+// and the workspace commands to remove one, so that no renewal writes over
+// either.
+class HeldSignIn {
+ public:
+  // Makes the folder and waits for the lock as long as a renewal may take,
+  // or until ctx ends. Throws "create token directory: …" or "lock <file>:
+  // another vornctl process has been renewing this sign-in for over 1m0s;
+  // try again once it has finished" (or another of the lock's errors).
+  HeldSignIn(const Context& ctx, std::string_view workspace);
+
+  // What the file holds now, for a renewal: nothing when it is damaged or
+  // empty, so that the renewal starts from the sign-in in use and mends the
+  // file. Throws "not authenticated — run 'vornctl login' first" when there
+  // is no file: a sign-in removed while this process used it (with its
+  // workspace, or by hand) must not come back. Throws UnfitFileError as load.
+  std::optional<Token> current() const;
+
+  // Creates the temporary file for the new sign-in, so that a folder that
+  // takes no file fails before a refresh token is spent on a sign-in that
+  // could not be kept. Throws "write <file>: …" or UnfitFileError.
+  PendingSave beginSave() const;
+
+  // beginSave and commit at once.
+  void save(const Token& token) const;
+
+  // Removes the stored sign-in and what a killed writer left of it; a
+  // missing one is no error. Throws "remove <file>: …".
+  void remove() const;
+
+ private:
+  std::string path_;
+  files::Lock lock_;
+};
+
+// Writes the token as the stored sign-in of activeWorkspace(), under its
+// lock, atomically, with mode 0600 in a folder made with mode 0700. Throws
+// the errors of HeldSignIn and of the write.
+void save(const Context& ctx, const Token& token);
+
+// Removes the stored sign-in of a workspace under its lock (HeldSignIn),
+// when there is one.
+void removeStored(const Context& ctx, std::string_view workspace);
 
 }  // namespace vorn::auth

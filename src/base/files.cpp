@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <cstring>
 #include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include "base/display.h"
 #include "base/duration.h"
 #include "base/error.h"
+#include "base/metric_format.h"
 #include "base/write_all.h"
 
 namespace vorn::files {
@@ -48,41 +51,126 @@ namespace {
 constexpr int kMaxLinkHops = 40;
 
 // The file that the chain of symbolic links starting at path ends at; path
-// itself when it is no link (or does not exist).
+// itself when it is no link (or does not exist). Throws the system's error
+// for a chain that ends nowhere.
 std::string linkTarget(const std::string& path) {
   std::filesystem::path current(path);
   for (int hops = 0;; ++hops) {
     std::error_code error;
     if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) return current.string();
-    if (hops == kMaxLinkHops) throw Error(fmt::format("write {}: {}", path, systemError(ELOOP)));
+    if (hops == kMaxLinkHops) throw Error(systemError(ELOOP));
     std::filesystem::path target = std::filesystem::read_symlink(current, error);
-    if (error) throw Error(fmt::format("write {}: readlink {}: {}", path, current.string(), systemError(error.value())));
+    if (error) throw Error(fmt::format("readlink {}: {}", current.string(), systemError(error.value())));
     // A relative target is relative to the folder holding the link.
     current = target.is_absolute() ? target : current.parent_path() / target;
   }
 }
 
+// What a file is when it is no regular file, for UnfitFileError.
+std::string_view kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  return "a device";
+}
+
+UnfitFileError notRegular(const std::string& path, mode_t mode) {
+  return UnfitFileError(path, fmt::format("{}, not a regular file", kindOf(mode)));
+}
+
+UnfitFileError tooLarge(const std::string& path, size_t limit) {
+  return UnfitFileError(path, fmt::format("larger than {}, more than vornctl ever writes there",
+                                          metrics::humanBytes(static_cast<double>(limit))));
+}
+
+std::string temporaryFor(const std::string& target) { return target + ".tmp"; }
+
+std::string fileWritten(const std::string& path, Symlinks symlinks) {
+  if (symlinks == Symlinks::replace) return path;
+  return withStep(fmt::format("write {}", path), [&] { return linkTarget(path); });
+}
+
+// Makes a rename in the folder last: without it a power loss can bring
+// back the file the rename replaced.
+void syncFolderOf(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw Error(fmt::format("open folder: {}", systemError(errno)));
+  // Some file systems cannot sync a folder (EINVAL); they have nothing to sync.
+  int failed = ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+  ::close(fd);
+  if (failed != 0) throw Error(fmt::format("sync folder: {}", systemError(failed)));
+}
+
 }  // namespace
 
-void writeAtomic(const std::string& given, std::string_view data, mode_t mode, Symlinks symlinks) {
-  const std::string path = symlinks == Symlinks::follow ? linkTarget(given) : given;
-  std::string temp = path + ".tmp-XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) throw Error(fmt::format("write {}: {}", path, systemError(errno)));
+UnfitFileError::UnfitFileError(const std::string& path, std::string_view problem)
+    : TypedError(fmt::format("{} is {} — move it aside and try again", text::visible(path), problem)) {}
+
+PendingWrite::PendingWrite(const std::string& path, mode_t mode, Symlinks symlinks)
+    : target_(fileWritten(path, symlinks)), temp_(temporaryFor(target_)) {
+  struct stat st {};
+  if (symlinks == Symlinks::follow && ::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    throw notRegular(path, st.st_mode);
+  }
+  // What a killed writer left goes first: O_EXCL then refuses anything that
+  // appears in its place, a link included.
+  if (::unlink(temp_.c_str()) != 0 && errno != ENOENT) {
+    throw Error(fmt::format("write {}: remove {}: {}", target_, temp_, systemError(errno)));
+  }
+  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd_ < 0) throw Error(fmt::format("write {}: {}", target_, systemError(errno)));
+  // The mode asked for, whatever the umask.
+  if (::fchmod(fd_, mode) != 0) {
+    int saved = errno;
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+    throw Error(fmt::format("write {}: {}", target_, systemError(saved)));
+  }
+}
+
+PendingWrite::~PendingWrite() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(temp_.c_str());
+}
+
+PendingWrite::PendingWrite(PendingWrite&& other) noexcept
+    : target_(std::move(other.target_)), temp_(std::move(other.temp_)), fd_(std::exchange(other.fd_, -1)) {}
+
+void PendingWrite::commit(std::string_view data) {
+  int fd = std::exchange(fd_, -1);
   try {
-    if (::fchmod(fd, mode) != 0) throw Error(systemError(errno));
     writeAll(fd, data, WriteErrors::raise);
     if (::fsync(fd) != 0) throw Error(systemError(errno));
-    if (::close(fd) != 0) {
-      fd = -1;
-      throw Error(systemError(errno));
-    }
-    fd = -1;
-    if (::rename(temp.c_str(), path.c_str()) != 0) throw Error(systemError(errno));
+    if (::close(std::exchange(fd, -1)) != 0) throw Error(systemError(errno));
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) throw Error(systemError(errno));
   } catch (const Error& e) {
     if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    throw Error(fmt::format("write {}: {}", path, e.message()));
+    ::unlink(temp_.c_str());
+    throw Error(fmt::format("write {}: {}", target_, e.message()));
+  }
+  withStep(fmt::format("write {}", target_), [&] { syncFolderOf(target_); });
+}
+
+void writeAtomic(const std::string& path, std::string_view data, mode_t mode, Symlinks symlinks) {
+  PendingWrite(path, mode, symlinks).commit(data);
+}
+
+void removeWritten(const std::string& path) {
+  std::vector<std::string> names;
+  try {
+    names.push_back(temporaryFor(linkTarget(path)));
+  } catch (const Error&) {
+    // A chain of links that ends nowhere was never written through.
+  }
+  names.push_back(path);
+  for (const std::string& name : names) {
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT) {
+      throw Error(fmt::format("remove {}: {}", text::visible(name), systemError(errno)));
+    }
   }
 }
 
@@ -98,37 +186,68 @@ void writeFile(const std::string& path, std::string_view data, mode_t mode) {
   if (::close(fd) != 0) throw Error(fmt::format("write {}: {}", path, systemError(errno)));
 }
 
-std::optional<std::string> readIfExists(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<std::string> readIfExists(const std::string& path, size_t limit) {
+  // Looked at before it is opened: opening a device can act on it, and
+  // opening a named pipe waits for a writer.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw Error(fmt::format("open {}: {}", path, systemError(errno)));
+  }
+  if (!S_ISREG(st.st_mode)) throw notRegular(path, st.st_mode);
+  if (static_cast<uintmax_t>(st.st_size) > limit) throw tooLarge(path, limit);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
     throw Error(fmt::format("open {}: {}", path, systemError(errno)));
   }
   std::string content;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int saved = errno;
-      ::close(fd);
-      throw Error(fmt::format("read {}: {}", path, systemError(saved)));
+  try {
+    // Again on what was opened, in case the file was replaced meanwhile.
+    if (::fstat(fd, &st) != 0) throw Error(fmt::format("read {}: {}", path, systemError(errno)));
+    if (!S_ISREG(st.st_mode)) throw notRegular(path, st.st_mode);
+    char buffer[65536];
+    for (;;) {
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw Error(fmt::format("read {}: {}", path, systemError(errno)));
+      }
+      if (n == 0) break;
+      content.append(buffer, static_cast<size_t>(n));
+      // A file that grows while it is read is held to the bound too.
+      if (content.size() > limit) throw tooLarge(path, limit);
     }
-    if (n == 0) break;
-    content.append(buffer, static_cast<size_t>(n));
+  } catch (...) {
+    ::close(fd);
+    throw;
   }
   ::close(fd);
   return content;
 }
 
-Lock::Lock(const std::string& path, std::chrono::seconds bound, const Context& ctx) {
+void checkFits(const std::string& path, std::string_view data, size_t limit) {
+  if (data.size() <= limit) return;
+  throw Error(fmt::format("write {}: the new content is larger than {}, more than vornctl reads back from this file",
+                          text::visible(path), metrics::humanBytes(static_cast<double>(limit))));
+}
+
+Lock::Lock(const std::string& path, std::chrono::seconds bound, const Context& ctx, std::string_view holding) {
   const std::string lockPath = path + ".lock";
   auto fail = [&](const std::string& cause) {
     if (fd_ >= 0) ::close(fd_);
     return Error(fmt::format("lock {}: {}", text::visible(path), cause));
   };
-  fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // A link is not followed: a dangling one would create its target anywhere.
+  fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd_ < 0 && errno == ELOOP) throw notRegular(lockPath, S_IFLNK);
   if (fd_ < 0) throw fail(fmt::format("open {}: {}", text::visible(lockPath), systemError(errno)));
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) throw fail(fmt::format("stat {}: {}", text::visible(lockPath), systemError(errno)));
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    throw notRegular(lockPath, st.st_mode);
+  }
   // flock cannot wait with a bound; trying again after growing pauses can,
   // and a holder that dies releases the lock with its descriptor.
   const auto deadline = Context::Clock::now() + bound;
@@ -139,8 +258,10 @@ Lock::Lock(const std::string& path, std::chrono::seconds bound, const Context& c
     if (errno != EWOULDBLOCK) throw fail(systemError(errno));
     auto left = deadline - Context::Clock::now();
     if (left <= Context::Clock::duration::zero()) {
-      throw fail(fmt::format("another vornctl process has held {} for over {}; try again once it has finished",
-                             text::visible(lockPath), formatDuration(bound)));
+      std::string what = holding.empty() ? fmt::format("held {}", text::visible(lockPath))
+                                         : fmt::format("been {}", holding);
+      throw fail(fmt::format("another vornctl process has {} for over {}; try again once it has finished", what,
+                             formatDuration(bound)));
     }
     if (!ctx.sleepFor(std::min<Context::Clock::duration>(pause, left))) throw fail(contextError(ctx).message());
     pause = std::min(pause * 2, std::chrono::milliseconds{50});

@@ -1,18 +1,30 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 
 #include "base/context.h"
+#include "base/error.h"
 
 namespace vorn::files {
 
 // Creates the folder and its missing parents with the given mode. Throws the
 // system's error text on failure.
 void makeDirs(const std::string& path, mode_t mode);
+
+// A file that vornctl keeps refused for what it is: no regular file (a
+// device, a named pipe, a folder; for a lock file also a symbolic link), or
+// larger than a file of its kind may be. The message names the file and
+// says to move it aside, which is all a person can do about it.
+class UnfitFileError : public TypedError<UnfitFileError> {
+ public:
+  // "<path> is <problem> — move it aside and try again"
+  UnfitFileError(const std::string& path, std::string_view problem);
+};
 
 // What writeAtomic does when path is a symbolic link.
 enum class Symlinks {
@@ -21,22 +33,62 @@ enum class Symlinks {
   replace,
   // The file at the end of the chain of links is written (made when the last
   // link dangles) and the links stay: for configuration files that a
-  // dotfile manager links to where it keeps them.
+  // dotfile manager links to where it keeps them. What the chain ends at
+  // must be a regular file (UnfitFileError otherwise).
   follow,
 };
 
-// Writes data to path through a temporary file in the folder of the file
-// written, created with the final mode, then renamed over it: a crash or a
-// full disk leaves either the old content or the new one, never a torn file.
-// The folder must exist. Throws "write <file>: <cause>".
+// The replacement of a file, begun: a temporary file "<file>.tmp" beside the
+// file written, created with the final mode and close-on-exec, so that a
+// folder that takes no new file fails before the caller does anything it
+// cannot undo. commit() fills it, syncs it, renames it over the file and
+// syncs the folder: a crash, a kill or a full disk leaves the old content
+// or the new one, never a torn file. The temporary name is the same on
+// every write, so what a killed writer left is replaced by the next one;
+// hence writers of one file must take turns: a configuration file is
+// written under its Lock, and a file a command creates has no other writer.
+class PendingWrite {
+ public:
+  // The folder must exist. Throws "write <file>: …" or UnfitFileError.
+  PendingWrite(const std::string& path, mode_t mode, Symlinks symlinks);
+  // Removes the temporary file unless committed.
+  ~PendingWrite();
+  PendingWrite(PendingWrite&& other) noexcept;
+  PendingWrite& operator=(PendingWrite&&) = delete;
+  PendingWrite(const PendingWrite&) = delete;
+  PendingWrite& operator=(const PendingWrite&) = delete;
+
+  // Throws "write <file>: …"; the temporary file is removed then.
+  void commit(std::string_view data);
+
+ private:
+  std::string target_;
+  std::string temp_;
+  int fd_ = -1;
+};
+
+// A PendingWrite committed at once.
 void writeAtomic(const std::string& path, std::string_view data, mode_t mode, Symlinks symlinks);
+
+// Removes the file at path (a symbolic link itself, not what it points to)
+// and the temporary file that a writer killed before its rename left of it.
+// A missing one is no error. Throws "remove <path>: …".
+void removeWritten(const std::string& path);
 
 // Writes data to path, creating the file with the mode or truncating it; an
 // existing file keeps its own mode. Throws "open <path>: …" or "write <path>: …".
 void writeFile(const std::string& path, std::string_view data, mode_t mode);
 
-// The whole file, or nothing when it does not exist. Throws on other errors.
-std::optional<std::string> readIfExists(const std::string& path);
+// The whole file, or nothing when it does not exist. Links are followed, and
+// what they end at must be a regular file of at most `limit` bytes, else
+// UnfitFileError: a link to a device or a huge file is refused before it is
+// read. Throws "open <path>: …" or "read <path>: …" on other errors.
+std::optional<std::string> readIfExists(const std::string& path, size_t limit);
+
+// Refuses data larger than `limit`, what readIfExists accepts back, with
+// "write <path>: the new content is larger than <limit>, more than vornctl
+// reads back from this file".
+void checkFits(const std::string& path, std::string_view data, size_t limit);
 
 // Whether the path names something that can be read (links followed).
 bool exists(const std::string& path);
@@ -64,9 +116,14 @@ class Lock {
 
   // Waits for the lock until the bound has passed or ctx ends; the folder
   // must exist. Throws "lock <path>: another vornctl process has held
-  // <path>.lock for over <bound>; try again once it has finished", or
-  // "lock <path>: " and the context's or the system's error.
-  Lock(const std::string& path, std::chrono::seconds bound, const Context& ctx = Context());
+  // <path>.lock for over <bound>; try again once it has finished" or, when
+  // what holders do is given, "lock <path>: another vornctl process has been
+  // <holding> for over <bound>; try again once it has finished";
+  // UnfitFileError for a lock file that is a symbolic link (whose target
+  // would be created anywhere) or no regular file; else "lock <path>: " and
+  // the context's or the system's error.
+  Lock(const std::string& path, std::chrono::seconds bound, const Context& ctx = Context(),
+       std::string_view holding = {});
   ~Lock();
   Lock(Lock&& other) noexcept;
   Lock& operator=(Lock&&) = delete;

@@ -1,7 +1,10 @@
 #include "client/client.h"
 
+#include <iostream>
+
 #include <fmt/format.h>
 
+#include "auth/active_workspace.h"
 #include "base/display.h"
 #include "base/error.h"
 #include "client/request_path.h"
@@ -38,14 +41,13 @@ struct ErrorBody {
   throw HttpStatusError(status, fmt::format("server returned HTTP {}", status));
 }
 
-// The stored sign-in as the file holds it now, or the given one when there
-// is none to read.
-auth::Token storedOr(const auth::Token& inUse) {
-  try {
-    return auth::load();
-  } catch (const Error&) {
-    return inUse;
-  }
+// A renewed sign-in that could not be saved still serves this command; the
+// stored one's refresh token is spent, so the next command cannot renew it.
+void warnUnsaved(std::exception_ptr failure) {
+  std::cerr << fmt::format("Warning: could not save the renewed sign-in ({}); this command goes on with it, but "
+                           "renew the sign-in with 'vornctl login' before the next one\n",
+                           errorText(failure))
+            << std::flush;
 }
 
 [[noreturn]] void throwOpenReplyError(int status, const std::string& reply) {
@@ -97,12 +99,15 @@ std::string Client::accessToken(const Context& ctx) {
   // So do other processes on the same stored sign-in, whose refresh token the
   // platform may take only once: the one that waited for the file's lock
   // finds the renewed token in the file.
-  files::Lock stored = withStep("save refreshed token", [&] { return auth::lockStored(ctx); });
-  auth::Token current = storedOr(token_);
+  auth::HeldSignIn stored =
+      withStep("renew sign-in", [&] { return auth::HeldSignIn(ctx, auth::activeWorkspace()); });
+  auth::Token current = stored.current().value_or(token_);
   if (!current.isExpired()) {
     token_ = std::move(current);
     return token_.accessToken;
   }
+  // The refresh spends the stored refresh token: the new one's file is made first.
+  auth::PendingSave save = withStep("save refreshed token", [&] { return stored.beginSave(); });
   auth::Token renewed;
   try {
     renewed = auth::refresh(ctx, signIn_, current);
@@ -113,7 +118,11 @@ std::string Client::accessToken(const Context& ctx) {
     throw wrapCurrentAs(fmt::format("token refresh failed ({}) — run 'vornctl login' again",
                                     errorText(std::current_exception())));
   }
-  withStep("save refreshed token", [&] { auth::save(renewed); });
+  try {
+    save.commit(renewed);
+  } catch (...) {
+    warnUnsaved(std::current_exception());
+  }
   token_ = std::move(renewed);
   return token_.accessToken;
 }

@@ -123,7 +123,9 @@ File File::load() {
   std::string path = filePath();
   std::optional<std::string> content;
   try {
-    content = files::readIfExists(path);
+    content = files::readIfExists(path, kMaxJsonFileBytes);
+  } catch (const files::UnfitFileError&) {
+    throw;  // it names the file already
   } catch (...) {
     throw wrapCurrent(fmt::format("read {}", path));
   }
@@ -143,6 +145,7 @@ void File::save() const {
   std::string dir = configDir();
   withStep("create config directory", [&] { files::makeDirs(dir, 0700); });
   std::string content = encode(*this);
+  files::checkFits(filePath(), content, kMaxJsonFileBytes);
   files::writeAtomic(filePath(), content, 0600, files::Symlinks::follow);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -29,9 +30,13 @@ struct File {
   std::map<std::string, Workspace> workspaces;
 
   // Reads the file; a missing file is one with an empty "default" workspace,
-  // and "default" is always present afterwards.
+  // and "default" is always present afterwards. Throws "read <path>: …",
+  // "parse <path>: …" or, for a file past kMaxJsonFileBytes or no regular
+  // file, files::UnfitFileError.
   static File load();
-  // Writes the whole file atomically (mode 0600, folder 0700).
+  // Writes the whole file atomically (mode 0600, folder 0700); one that
+  // would grow past kMaxJsonFileBytes is refused. Only under the file's
+  // lock, as change() takes it.
   void save() const;
   // Loads the file, applies the change and saves the result under the file's
   // lock, so that commands run at once never lose each other's change. A
@@ -43,6 +48,12 @@ struct File {
   // The workspace of the given name, else the current one, else "default".
   Resolved active(std::string_view name) const;
 };
+
+// The most a JSON file of the configuration folder (the workspaces file, a
+// stored sign-in) may hold: far more than vornctl ever writes there, and
+// little enough that a file gone wrong (a huge one, a link to a device) is
+// refused at once instead of read until memory runs out.
+inline constexpr size_t kMaxJsonFileBytes = 4 * 1024 * 1024;
 
 // The per-user configuration folder (~/.config/vornctl); replaceable for tests.
 // Throws "resolve home directory: …" when the home folder is unknown.

@@ -1,8 +1,13 @@
 #include "auth/token.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -66,7 +71,7 @@ TEST_F(TokenFileTest, SavesTheSignInOfTheActiveWorkspace) {
     setActiveWorkspace(c.workspace);
     Token token{"access-" + c.workspace, "refresh", time_point_cast<system_clock::duration>(system_clock::now()),
                 "bearer", "openid"};
-    save(token);
+    save(Context(), token);
     std::string path = home_.file("config/vornctl/" + c.file);
     EXPECT_EQ(testing::fileMode(path), 0600);
     EXPECT_EQ(testing::fileMode(path.substr(0, path.rfind('/'))), 0700);
@@ -90,7 +95,7 @@ TEST_F(TokenFileTest, WritesTheKeysInOrderWithTheLocalOffset) {
   ::setenv("TZ", "XST-3", 1);
   ::tzset();
   for (const Case& c : cases) {
-    save(Token{"a\"b", "", sys_days(2025y / 3 / 4) + hours(5) + milliseconds(250), "Bearer", c.scope});
+    save(Context(), Token{"a\"b", "", sys_days(2025y / 3 / 4) + hours(5) + milliseconds(250), "Bearer", c.scope});
     EXPECT_EQ(home_.read("config/vornctl/token.json"), c.file);
   }
   ::unsetenv("TZ");
@@ -119,6 +124,64 @@ TEST_F(TokenFileTest, RefusesMissingDamagedAndEmptyFiles) {
   }
 }
 
+TEST_F(TokenFileTest, RefusesAFileThatCannotBeASignInByName) {
+  struct Case {
+    std::string workspace;
+    std::string file;
+    std::function<void(const std::string& path)> make;
+    std::string problem;
+  } cases[] = {
+      {"", "token.json", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+       "a device, not a regular file"},
+      {"acme", "tokens/acme.json",
+       [](const std::string& path) {
+         std::ofstream(path).close();
+         std::filesystem::resize_file(path, 1'500'000'000);
+       },
+       "larger than 4.0 MiB, more than vornctl ever writes there"},
+      {"acme", "tokens/acme.json", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       "a named pipe, not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    testing::TempDir home;
+    workspace::configDir = [&] { return home.file("vornctl"); };
+    setActiveWorkspace(c.workspace);
+    std::string path = home.file("vornctl/" + c.file);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    c.make(path);
+    EXPECT_EQ(loadError(), path + " is " + c.problem + " — move it aside and try again");
+  }
+}
+
+TEST_F(TokenFileTest, SavesNothingThroughALinkToSomethingElse) {
+  std::filesystem::create_directories(home_.file("config/vornctl"));
+  ASSERT_EQ(::mkfifo(home_.file("pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink(home_.file("pipe"), home_.file("config/vornctl/token.json"));
+  try {
+    save(Context(), bearerToken("t"));
+    FAIL() << "save succeeded";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), home_.file("config/vornctl/token.json") +
+                               " is a named pipe, not a regular file — move it aside and try again");
+  }
+}
+
+TEST_F(TokenFileTest, RemovesAStoredSignInWithWhatAKilledWriterLeft) {
+  std::string tokens = home_.file("config/vornctl/tokens");
+  removeStored(Context(), "acme");
+  EXPECT_FALSE(std::filesystem::exists(tokens)) << "nothing made when there is nothing to remove";
+
+  home_.write("config/vornctl/tokens/acme.json", "{}");
+  home_.write("config/vornctl/tokens/acme.json.tmp", "{\"access_token\": \"half");
+  home_.write("config/vornctl/tokens/other.json", "{}");
+  removeStored(Context(), "acme");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(tokens)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"acme.json.lock", "other.json"}));
+}
+
 TEST_F(TokenFileTest, ReadsTheFirstValueAndKeepsAnExpiredToken) {
   home_.write("config/vornctl/token.json",
               R"({"access_token":"a","refresh_token":"r","expiry":"2020-01-02T03:04:05Z","token_type":"Bearer"} trailing)");
@@ -134,7 +197,7 @@ TEST_F(TokenFileTest, SavesThroughALinkAndKeepsIt) {
   std::filesystem::create_directories(home_.file("dotfiles"));
   std::filesystem::create_symlink("../../dotfiles/token.json", link);
   Token token = bearerToken("through-link");
-  save(token);
+  save(Context(), token);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_THAT(home_.read("dotfiles/token.json"), HasSubstr("\"access_token\": \"through-link\""));
   EXPECT_EQ(load().accessToken, "through-link");
@@ -143,7 +206,7 @@ TEST_F(TokenFileTest, SavesThroughALinkAndKeepsIt) {
 TEST_F(TokenFileTest, ReportsAFolderThatCannotBeMade) {
   home_.write("config", "a file where the folder should be");
   try {
-    save(bearerToken("t"));
+    save(Context(), bearerToken("t"));
     FAIL() << "save succeeded";
   } catch (const Error& e) {
     EXPECT_THAT(e.message(), MatchesRegex("create token directory: mkdir .*: not a directory"));

@@ -1,12 +1,17 @@
 #include "base/files.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/error.h"
+#include "base/process.h"
 #include "support/error_of.h"
 #include "support/temp_dir.h"
 
@@ -34,8 +39,51 @@ TEST(Files, AtomicWriteReplacesContentAndTightensMode) {
   writeAtomic(path, "new", 0600, Symlinks::replace);
   EXPECT_EQ(dir.read("state.json"), "new");
   EXPECT_EQ(fileMode(path), 0600);
-  EXPECT_EQ(readIfExists(dir.file("missing")), std::nullopt);
-  EXPECT_EQ(readIfExists(path), "new");
+}
+
+TEST(Files, ReadsOnlyRegularFilesWithinTheBound) {
+  constexpr size_t kLimit = 1024;
+  struct Case {
+    std::string name;
+    std::function<void(const TempDir&, const std::string& path)> make;
+    std::optional<std::string> content;
+    std::string error;  // after the path
+  } cases[] = {
+      {"missing", [](const TempDir&, const std::string&) {}, std::nullopt, ""},
+      {"regular", [](const TempDir& dir, const std::string&) { dir.write("file", "text"); }, "text", ""},
+      {"exactly the bound", [](const TempDir& dir, const std::string&) { dir.write("file", std::string(kLimit, 'x')); },
+       std::string(kLimit, 'x'), ""},
+      {"link to a regular file, as dotfile managers make",
+       [](const TempDir& dir, const std::string& path) {
+         dir.write("dotfiles/file", "linked");
+         fs::create_symlink("dotfiles/file", path);
+       },
+       "linked", ""},
+      {"sparse file far past the bound",
+       [](const TempDir&, const std::string& path) {
+         std::ofstream(path).close();
+         fs::resize_file(path, 1'500'000'000);
+       },
+       std::nullopt, " is larger than 1.0 KiB, more than vornctl ever writes there — move it aside and try again"},
+      {"link to a device", [](const TempDir&, const std::string& path) { fs::create_symlink("/dev/zero", path); },
+       std::nullopt, " is a device, not a regular file — move it aside and try again"},
+      {"named pipe", [](const TempDir&, const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       std::nullopt, " is a named pipe, not a regular file — move it aside and try again"},
+      {"folder", [](const TempDir&, const std::string& path) { fs::create_directory(path); }, std::nullopt,
+       " is a folder, not a regular file — move it aside and try again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("file");
+    c.make(dir, path);
+    try {
+      EXPECT_EQ(readIfExists(path, kLimit), c.content);
+      EXPECT_EQ(c.error, "") << "no error";
+    } catch (const UnfitFileError& e) {
+      EXPECT_EQ(e.message(), path + c.error);
+    }
+  }
 }
 
 TEST(Files, AtomicWriteIntoMissingFolderFailsAndLeavesNothing) {
@@ -108,6 +156,69 @@ TEST(Files, AtomicWriteCanReplaceALinkInstead) {
   EXPECT_EQ(dir.read("elsewhere/file"), "theirs");
 }
 
+TEST(Files, AWriteReplacesWhatAKilledWriterLeftAndLeavesOnlyTheFile) {
+  struct Case {
+    std::string name;
+    std::function<void(const TempDir&)> leftover;  // as a writer killed before its rename leaves it
+  } cases[] = {
+      {"half-written copy", [](const TempDir& dir) { dir.write("state.json.tmp", "{\"half", 0644); }},
+      {"link in its place", [](const TempDir& dir) { fs::create_symlink("victim", dir.file("state.json.tmp")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("state.json", "old");
+    c.leftover(dir);
+    writeAtomic(dir.file("state.json"), "new", 0600, Symlinks::follow);
+    EXPECT_EQ(dir.read("state.json"), "new");
+    EXPECT_EQ(fileMode(dir.file("state.json")), 0600);
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"state.json"});
+  }
+}
+
+TEST(Files, PendingWriteHoldsItsTemporaryFileFromChildrenAndDropsItUnlessCommitted) {
+  TempDir dir;
+  const std::string path = dir.write("state.json", "old");
+  {
+    PendingWrite pending(path, 0600, Symlinks::follow);
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"state.json", "state.json.tmp"})) << "made before the data";
+    process::Spec spec{.program = "/bin/ls", .args = {"-l", "/proc/self/fd"}};
+    spec.stdoutMode = process::Output::capture;
+    process::Result listed = process::run(Context(), spec);
+    EXPECT_EQ(listed.out.find("state.json.tmp"), std::string::npos) << "not inherited:\n" << listed.out;
+  }
+  EXPECT_EQ(dir.read("state.json"), "old");
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"state.json"});
+
+  PendingWrite committed(path, 0600, Symlinks::follow);
+  committed.commit("new");
+  EXPECT_EQ(dir.read("state.json"), "new");
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"state.json"});
+}
+
+TEST(Files, WritesNoFileThroughALinkToSomethingElse) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  fs::create_symlink("pipe", dir.file("state.json"));
+  EXPECT_EQ(errorOf([&] { PendingWrite(dir.file("state.json"), 0600, Symlinks::follow); }),
+            dir.file("state.json") + " is a named pipe, not a regular file — move it aside and try again");
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"pipe", "state.json"}));
+  EXPECT_EQ(errorOf([&] { checkFits(dir.file("state.json"), "12345", 4); }),
+            "write " + dir.file("state.json") +
+                ": the new content is larger than 4 B, more than vornctl reads back from this file");
+}
+
+TEST(Files, RemovesAWrittenFileWithWhatAKilledWriterLeft) {
+  TempDir dir;
+  dir.write("dotfiles/token.json", "signed in");
+  dir.write("dotfiles/token.json.tmp", "newer, half written");
+  fs::create_symlink("dotfiles/token.json", dir.file("token.json"));
+  removeWritten(dir.file("token.json"));
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"dotfiles", "dotfiles/token.json"}))
+      << "the link goes, not its target";
+  EXPECT_NO_THROW(removeWritten(dir.file("token.json"))) << "nothing left to remove";
+}
+
 TEST(Files, MakeDirsCreatesParentsWithTheMode) {
   TempDir dir;
   makeDirs(dir.file("a/b/c"), 0700);
@@ -131,22 +242,54 @@ TEST(Files, LockIsHeldByOneAtATimeAndItsWaitIsBounded) {
       std::string path;
       std::chrono::seconds bound;
       Context ctx;
+      std::string holding;
       std::string error;
     } cases[] = {
-        {"held by another", path, 0s, Context(),
+        {"held by another", path, 0s, Context(), "",
          "lock " + path + ": another vornctl process has held " + path +
              ".lock for over 0s; try again once it has finished"},
-        {"waiter cancelled", path, 60s, cancelled, "lock " + path + ": context canceled"},
-        {"no folder", dir.file("gone/file"), 60s, Context(),
+        {"held by another that says what it does", path, 0s, Context(), "renewing this sign-in",
+         "lock " + path + ": another vornctl process has been renewing this sign-in for over 0s; try again once it "
+                          "has finished"},
+        {"waiter cancelled", path, 60s, cancelled, "", "lock " + path + ": context canceled"},
+        {"no folder", dir.file("gone/file"), 60s, Context(), "",
          "lock " + dir.file("gone/file") + ": open " + dir.file("gone/file") + ".lock: no such file or directory"},
     };
     for (const auto& c : cases) {
-      EXPECT_EQ(errorOf([&] { Lock waiter(c.path, c.bound, c.ctx); }), c.error) << c.name;
+      EXPECT_EQ(errorOf([&] { Lock waiter(c.path, c.bound, c.ctx, c.holding); }), c.error) << c.name;
     }
   }
   EXPECT_EQ(errorOf([&] { Lock again(path, 0s); }), "") << "released when its holder ends";
   EXPECT_EQ(fileMode(path + ".lock"), 0600);
   EXPECT_FALSE(exists(path)) << "the file itself is left to the holder";
+}
+
+TEST(Files, LockFileThatIsNoRegularFileIsRefused) {
+  struct Case {
+    std::string name;
+    std::function<void(const TempDir&, const std::string& lockPath)> make;
+    std::string error;  // after the lock file's path
+  } cases[] = {
+      {"dangling link, whose target would be made elsewhere",
+       [](const TempDir& dir, const std::string& lockPath) { fs::create_symlink(dir.file("elsewhere"), lockPath); },
+       " is a symbolic link, not a regular file — move it aside and try again"},
+      {"link to a lock file", [](const TempDir& dir, const std::string& lockPath) {
+         dir.write("elsewhere", "");
+         fs::create_symlink(dir.file("elsewhere"), lockPath);
+       },
+       " is a symbolic link, not a regular file — move it aside and try again"},
+      {"named pipe",
+       [](const TempDir&, const std::string& lockPath) { ASSERT_EQ(::mkfifo(lockPath.c_str(), 0600), 0); },
+       " is a named pipe, not a regular file — move it aside and try again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("token.json");
+    c.make(dir, path + ".lock");
+    EXPECT_EQ(errorOf([&] { Lock lock(path, std::chrono::seconds(0)); }), path + ".lock" + c.error);
+    EXPECT_EQ(fs::exists(dir.file("elsewhere")), c.name.starts_with("link to")) << "nothing made through the link";
+  }
 }
 
 }  // namespace

@@ -442,7 +442,7 @@ TEST(CatalogueTest, EveryOperationSendsWhatTheApiExpects) {
 // The operations that Client declares: its public methods that take a
 // context first.
 std::set<std::string> declaredOperations() {
-  std::string header = files::readIfExists(CLIENT_HEADER).value_or("");
+  std::string header = files::readIfExists(CLIENT_HEADER, 1 << 20).value_or("");
   std::size_t start = header.find("class Client {");
   if (start == std::string::npos) return {};
   std::string declarations = header.substr(start, header.find(" private:", start) - start);

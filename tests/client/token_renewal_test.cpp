@@ -1,5 +1,8 @@
 // Renewal of an expired stored sign-in on the way to a request.
 
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -35,11 +38,13 @@ class TokenRenewalTest : public ::testing::Test {
   }
   void TearDown() override { auth::setActiveWorkspace(""); }
 
+  // A client on the stored sign-in, as the pre-run makes it.
   Client clientWith(auth::Token token) {
+    auth::save(Context(), token);
     return Client(fake_.url(), auth::SignInServer{fake_.url(), "client-1"}, std::move(token));
   }
+  std::string tokenPath() const { return home_.file("config/vornctl/tokens/acme.json"); }
   static auth::Token expired() { return {"old", "r1", system_clock::now() - seconds(5), "Bearer"}; }
-
 
   testing::TempDir home_;
   FakePlatform fake_;
@@ -98,28 +103,36 @@ TEST_F(TokenRenewalTest, ReadsTheStoredSignInAgainBeforeRenewing) {
   // What another process saved while this one waited for the file's lock.
   struct Case {
     std::string name;
-    auth::Token stored;
+    std::optional<auth::Token> stored;  // none: removed, with its workspace
     int refreshes;
     std::string sent;  // the refresh token spent, when one is
-    std::string used;
+    std::string used;  // empty: the request fails with the error
+    std::string error;
   } cases[] = {
-      {"renewed by another", {"theirs", "r2", system_clock::now() + hours(1), "Bearer"}, 0, "", "theirs"},
-      {"expired, with a newer refresh token", {"stale", "r9", system_clock::now() - seconds(5), "Bearer"}, 1, "r9",
-       "new"},
+      {"renewed by another", auth::Token{"theirs", "r2", system_clock::now() + hours(1), "Bearer"}, 0, "", "theirs",
+       ""},
+      {"expired, with a newer refresh token", auth::Token{"stale", "r9", system_clock::now() - seconds(5), "Bearer"},
+       1, "r9", "new", ""},
+      {"removed", std::nullopt, 0, "", "", "not authenticated — run 'vornctl login' first"},
   };
   for (const auto& c : cases) {
     FakePlatform fake;
     if (c.refreshes > 0) fake.on("POST", kTokenPath).reply(200, kRenewed);
-    fake.on("GET", "/api/v1/projects").reply(200, "[]");
+    if (!c.used.empty()) fake.on("GET", "/api/v1/projects").reply(200, "[]");
     Client client(fake.url(), auth::SignInServer{fake.url(), "client-1"}, expired());
-    auth::save(c.stored);
+    std::filesystem::remove(tokenPath());
+    if (c.stored) auth::save(Context(), *c.stored);
 
-    client.listProjects(Context());
+    EXPECT_EQ(errorOf([&] { client.listProjects(Context()); }), c.error) << c.name;
 
     auto refreshes = fake.requests("POST", kTokenPath);
     ASSERT_EQ(refreshes.size(), static_cast<size_t>(c.refreshes)) << c.name;
     if (c.refreshes > 0) {
       EXPECT_THAT(refreshes[0].body, EndsWith("refresh_token=" + c.sent)) << c.name;
+    }
+    if (c.used.empty()) {
+      EXPECT_FALSE(files::hasEntry(tokenPath())) << c.name << ": a removed sign-in stays removed";
+      continue;
     }
     EXPECT_EQ(fake.lastRequest("GET", "/api/v1/projects").header("Authorization"), "Bearer " + c.used) << c.name;
     EXPECT_EQ(auth::load().accessToken, c.used) << c.name;
@@ -127,20 +140,64 @@ TEST_F(TokenRenewalTest, ReadsTheStoredSignInAgainBeforeRenewing) {
 }
 
 TEST_F(TokenRenewalTest, SendsNothingWhenTheRenewedSignInCannotBeSaved) {
-  home_.write("config", "a file where the folder should be");
   // Not even the refresh: a refresh token the platform takes only once must
   // not be spent on a renewal that cannot be kept.
+  struct Case {
+    std::string name;
+    std::function<void(const testing::TempDir& home)> spoil;
+    std::string error;
+  } cases[] = {
+      {"no folder can be made",
+       [](const testing::TempDir& home) { home.write("config", "a file where the folder should be"); },
+       "renew sign-in: create token directory: mkdir "},
+      {"no file can be made beside it",
+       [](const testing::TempDir& home) {
+         auth::save(Context(), expired());
+         std::filesystem::create_directories(home.file("config/vornctl/tokens/acme.json.tmp/inside"));
+       },
+       "save refreshed token: write "},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir home;
+    workspace::configDir = [&] { return home.file("config/vornctl"); };
+    FakePlatform fake;
+    c.spoil(home);
+    Client client(fake.url(), auth::SignInServer{fake.url(), "client-1"}, expired());
+
+    EXPECT_THAT(errorOf([&] { client.listProjects(Context()); }), StartsWith(c.error)) << c.name;
+    EXPECT_EQ(client.token().accessToken, "old") << c.name;
+    EXPECT_TRUE(fake.requests().empty()) << c.name;
+  }
+}
+
+TEST_F(TokenRenewalTest, GoesOnWithTheRenewedSignInWhenItsSaveFailsAfterTheRefresh) {
+  fake_.on("POST", kTokenPath).respond([this](const testing::RecordedRequest&) {
+    // Taken away while the refresh is under way: the rename cannot land.
+    std::filesystem::remove(tokenPath());
+    std::filesystem::create_directory(tokenPath());
+    return testing::Reply{200, kRenewed};
+  });
+  fake_.on("GET", "/api/v1/projects").reply(200, "[]");
   Client client = clientWith(expired());
 
-  EXPECT_THAT(errorOf([&] { client.listProjects(Context()); }),
-              StartsWith("save refreshed token: create token directory: mkdir "));
-  EXPECT_EQ(client.token().accessToken, "old");
-  EXPECT_TRUE(fake_.requests("GET", "/api/v1/projects").empty());
+  ::testing::internal::CaptureStderr();
+  client.listProjects(Context());
+  client.listProjects(Context());
+  std::string warnings = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(fake_.requests("POST", kTokenPath).size(), 1u);
+  for (const auto& request : fake_.requests("GET", "/api/v1/projects")) {
+    EXPECT_EQ(request.header("Authorization"), "Bearer new");
+  }
+  EXPECT_EQ(warnings, "Warning: could not save the renewed sign-in (write " + tokenPath() +
+                          ": is a directory); this command goes on with it, but renew the sign-in with 'vornctl "
+                          "login' before the next one\n");
+  EXPECT_FALSE(files::exists(tokenPath() + ".tmp"));
 }
 
 TEST_F(TokenRenewalTest, RenewsWithTheScopeTheStoredSignInWasGranted) {
   // As a process before this one stored it.
-  auth::save({"old", "r1", system_clock::now() - seconds(5), "Bearer", "openid profile"});
+  auth::save(Context(), {"old", "r1", system_clock::now() - seconds(5), "Bearer", "openid profile"});
   fake_.on("POST", kTokenPath)
       .reply(200, R"({"access_token":"new","refresh_token":"r2","expires_in":3600,"scope":"openid"})");
   fake_.on("GET", "/api/v1/projects").reply(200, "[]");
@@ -175,7 +232,7 @@ TEST_F(TokenRenewalTest, KeepsTheStoredSignInAndAdvisesByWhyRenewalFailed) {
       fake.on("POST", kTokenPath).reply(c.status, c.body);
       signIn = fake.url();
     }
-    auth::save(expired());
+    auth::save(Context(), expired());
     Client client(fake.url(), auth::SignInServer{signIn, "client-1"}, expired());
 
     std::string error = errorOf([&] { client.listProjects(Context()); });
@@ -194,10 +251,12 @@ TEST_F(TokenRenewalTest, KeepsTheStoredSignInAndAdvisesByWhyRenewalFailed) {
 
 TEST_F(TokenRenewalTest, LeavesAValidTokenAlone) {
   fake_.on("GET", "/api/v1/projects").reply(200, "[]");
-  Client client = clientWith({"valid", "r1", system_clock::now() + seconds(60), "Bearer"});
+  // Given by flag, say: nothing is stored, and nothing is read or written.
+  Client client(fake_.url(), auth::SignInServer{fake_.url(), "client-1"},
+                {"valid", "r1", system_clock::now() + seconds(60), "Bearer"});
   client.listProjects(Context());
   EXPECT_EQ(fake_.lastRequest("GET", "/api/v1/projects").header("Authorization"), "Bearer valid");
-  EXPECT_FALSE(files::exists(home_.file("config/vornctl/tokens/acme.json")));
+  EXPECT_FALSE(files::exists(home_.file("config/vornctl/tokens")));
 }
 
 }  // namespace

@@ -147,11 +147,11 @@ TEST(Run, AnInputThatCannotBeReadCutsTheConnectionOffWithoutEndOfFile) {
   // in a line break.
   std::string answer;
   EXPECT_TRUE(testing::eventually([&] {
-    answer = files::readIfExists(marker).value_or("");
+    answer = files::readIfExists(marker, 1 << 20).value_or("");
     return answer.ends_with("\n");
   }));
   EXPECT_EQ(answer, "cut\n");
-  EXPECT_EQ(files::readIfExists(marker + ".input").value_or("none"), "");
+  EXPECT_EQ(files::readIfExists(marker + ".input", 1 << 20).value_or("none"), "");
 }
 
 TEST(Run, AnEndedContextEndsTheCommandWithTheContextsError) {
@@ -162,7 +162,7 @@ TEST(Run, AnEndedContextEndsTheCommandWithTheContextsError) {
   Context ctx = Context().withCancel();
   // Ends the context once the command runs.
   std::thread canceller([&] {
-    testing::eventually([&] { return files::readIfExists(started).has_value(); });
+    testing::eventually([&] { return files::readIfExists(started, 1 << 20).has_value(); });
     ctx.cancel();
   });
   std::ostringstream out, err;

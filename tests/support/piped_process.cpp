@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -90,6 +91,14 @@ std::string PipedProcess::out() const {
 std::string PipedProcess::err() const {
   std::lock_guard lock(mutex_);
   return err_;
+}
+
+bool PipedProcess::hasOpen(const std::string& path) const {
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
+    if (std::filesystem::read_symlink(fd.path(), error) == path) return true;
+  }
+  return false;
 }
 
 long PipedProcess::peakMemoryKiB() const {

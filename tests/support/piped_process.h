@@ -30,6 +30,9 @@ class PipedProcess {
   bool waitForError(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
   std::string out() const;
   std::string err() const;
+  // Whether the program holds the file open: the sign that it has reached
+  // the step that opens it, such as the wait for a lock.
+  bool hasOpen(const std::string& path) const;
   // The most memory the program has held so far, in KiB (VmHWM).
   long peakMemoryKiB() const;
   // The exit status once the program ended (within 60 seconds) and its

@@ -89,10 +89,11 @@ TEST_F(WorkspaceFile, SavesEmptyEntriesAndEscapedTextInTheJsonLayout) {
   }
 }
 
-TEST_F(WorkspaceFile, HundredThousandWorkspacesSurviveASaveAndLoad) {
+TEST_F(WorkspaceFile, TwentyThousandWorkspacesSurviveASaveAndLoad) {
+  // About 3 MiB, near what the file may hold.
   File file;
-  file.current = "ws-99999";
-  for (int i = 0; i < 100'000; ++i) {
+  file.current = "ws-19999";
+  for (int i = 0; i < 20'000; ++i) {
     std::string n = std::to_string(i);
     // Every combination of present and absent fields occurs.
     file.workspaces["ws-" + n] = {i % 2 ? "https://api" + n + ".test" : "", i % 3 ? "project-" + n : "",
@@ -103,6 +104,23 @@ TEST_F(WorkspaceFile, HundredThousandWorkspacesSurviveASaveAndLoad) {
   File again = File::load();
   EXPECT_EQ(again.current, file.current);
   EXPECT_TRUE(again.workspaces == file.workspaces) << again.workspaces.size() << " workspaces read back";
+}
+
+TEST_F(WorkspaceFile, SavesNoFileItWouldNotReadBack) {
+  File small;
+  small.workspaces["acme"].project = "shop";
+  small.save();
+  const std::string before = dir_.read("config/vornctl/workspaces.json");
+  File huge = small;
+  huge.workspaces["acme"].server = std::string(kMaxJsonFileBytes, 'x');
+  try {
+    huge.save();
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "write " + path() + ": the new content is larger than 4.0 MiB, more than vornctl reads back "
+                                               "from this file");
+  }
+  EXPECT_EQ(dir_.read("config/vornctl/workspaces.json"), before);
 }
 
 TEST_F(WorkspaceFile, SavesThroughALinkIntoTheLinkedFile) {

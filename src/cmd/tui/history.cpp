@@ -1,5 +1,7 @@
 #include "cmd/tui/history.h"
 
+#include <ostream>
+
 #include "base/error.h"
 #include "base/files.h"
 #include "base/text.h"
@@ -16,6 +18,16 @@ namespace {
 // goes on the entry before it.
 constexpr std::string_view kInnerLineFeed = "\n\t";
 
+// The most of the file one entry takes; a longer one (a pasted file, say)
+// is kept by the view but not written, so that the file never grows past
+// what loading reads back.
+constexpr size_t kLongestLine = 16 * 1024;
+constexpr size_t kMaxFileBytes = tui::kHistoryKept * kLongestLine;
+
+std::optional<std::string> readHistoryFile(const std::string& path) {
+  return files::readIfExists(path, kMaxFileBytes);
+}
+
 std::vector<std::string> historyEntries(const std::string& content) {
   std::vector<std::string> entries;
   for (std::string& line : text::split(content, "\n")) {
@@ -31,7 +43,9 @@ std::vector<std::string> historyEntries(const std::string& content) {
 std::string historyText(const std::vector<std::string>& entries) {
   std::string content;
   for (const std::string& entry : entries) {
-    if (!tui::holdsToken(entry)) content += text::join(text::split(entry, "\n"), kInnerLineFeed) + "\n";
+    if (tui::holdsToken(entry)) continue;
+    std::string line = text::join(text::split(entry, "\n"), kInnerLineFeed) + "\n";
+    if (line.size() <= kLongestLine) content += line;
   }
   return content;
 }
@@ -40,10 +54,13 @@ std::string historyText(const std::vector<std::string>& entries) {
 
 std::string historyFile() { return workspace::configDir() + "/tui-history"; }
 
-std::vector<std::string> loadHistory() {
+std::vector<std::string> loadHistory(std::ostream& warnings) {
   std::optional<std::string> content;
   try {
-    content = files::readIfExists(historyFile());
+    content = readHistoryFile(historyFile());
+  } catch (const files::UnfitFileError& e) {
+    warnings << "Warning: " << e.message() << "\n";
+    return {};
   } catch (const std::exception&) {
     return {};
   }
@@ -60,7 +77,7 @@ void saveHistory(const Context& ctx, const std::vector<std::string>& entries) {
     // Another view may have added lines since this one read the file: the
     // line just run goes onto the file as it is now, not the list over it.
     files::Lock lock(path, files::Lock::kChangeWait, ctx);
-    std::vector<std::string> stored = historyEntries(files::readIfExists(path).value_or(""));
+    std::vector<std::string> stored = historyEntries(readHistoryFile(path).value_or(""));
     if (!stored.empty() && stored.back() == added) return;
     stored.push_back(added);
     if (stored.size() > tui::kHistoryKept) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,10 @@ namespace vorn::cmd {
 // "tui-history" in the configuration folder. Throws when the home folder is unknown.
 std::string historyFile();
 
-// The stored lines, oldest first; empty when the file cannot be read.
-std::vector<std::string> loadHistory();
+// The stored lines, oldest first; empty when the file cannot be read. A file
+// refused for what it is (no regular file, or larger than 200 long entries
+// take) is reported on warnings, "Warning: " and what to do about it.
+std::vector<std::string> loadHistory(std::ostream& warnings);
 
 // Adds the newest of the view's entries, the line just run, to the lines
 // the file holds now (not twice in a row, the newest kHistoryKept kept),

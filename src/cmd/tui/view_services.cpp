@@ -29,7 +29,7 @@ tui::Options tuiOptions(const cli::Command& root, const session::DepsPtr& deps) 
       .capture = [launcher](const Context& ctx,
                             const std::vector<std::string>& args) { return capture(ctx, launcher, args); },
       .tables = tuiTables(deps->client),
-      .history = loadHistory(),
+      .history = loadHistory(root.err()),
       .saveHistory = saveHistory,
       .copy = copyText,
   };

@@ -1,8 +1,6 @@
-#include <cerrno>
-#include <unistd.h>
-
 #include <fmt/format.h>
 
+#include "auth/token.h"
 #include "base/display.h"
 #include "base/error.h"
 #include "base/files.h"
@@ -76,6 +74,9 @@ std::unique_ptr<cli::Command> createCmd() {
           if (file.workspaces.count(name) > 0) {
             throw Error(fmt::format("workspace {} exists already", text::quoted(name)));
           }
+          // A new workspace starts signed out: a sign-in file left under its
+          // name (by a deletion cut short) goes, rather than coming back.
+          auth::removeStored(cmd.context(), name);
           file.workspaces[name] = workspace::Workspace{opts->server, opts->project, "", ""};
           if (opts->use) file.current = name;
         });
@@ -143,13 +144,6 @@ std::unique_ptr<cli::Command> setCmd() {
   return cmd;
 }
 
-void removeLogin(const std::string& name) {
-  std::string login = workspace::tokenFile(name);
-  if (::unlink(login.c_str()) != 0 && errno != ENOENT) {
-    throw Error(fmt::format("remove {}: {}", text::visible(login), files::systemError(errno)));
-  }
-}
-
 std::unique_ptr<cli::Command> deleteCmd() {
   return cli::Command::make({
       .use = "delete NAME",
@@ -161,10 +155,12 @@ std::unique_ptr<cli::Command> deleteCmd() {
         File::change([&](File& file) {
           if (file.workspaces.erase(name) == 0) throw missing(name, false);
           if (file.current == name) file.current.clear();
+          // While the workspaces file is locked and before it is saved: a
+          // kill in between leaves the workspace without its sign-in, never
+          // a sign-in without its workspace. A hand-edited file may hold a
+          // name the check refuses; no login can have been stored for it.
+          if (workspace::isValidName(name)) auth::removeStored(cmd.context(), name);
         });
-        // A hand-edited file may hold a name the check refuses; no login
-        // can have been stored for it.
-        if (workspace::isValidName(name)) removeLogin(name);
         cmd.out() << fmt::format("Deleted workspace {}.\n", text::quoted(name));
       },
   });

@@ -13,7 +13,10 @@
 #include "base/error.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "cmd/shared/build_settings.h"
 #include "cmd/shared/services.h"
+#include "support/built_in_sign_in.h"
+#include "support/cli_runner.h"
 #include "support/eventually.h"
 #include "support/fake_platform.h"
 #include "support/pty_process.h"
@@ -53,8 +56,9 @@ class Login : public ::testing::Test {
 
   // The opener is started without waiting for it: it shows up later.
   bool waitForOpened() const {
-    return testing::eventually(
-        [this] { return std::string_view(files::readIfExists(home_.file("opened")).value_or("")).ends_with("\n"); });
+    return testing::eventually([this] {
+      return std::string_view(files::readIfExists(home_.file("opened"), 1 << 20).value_or("")).ends_with("\n");
+    });
   }
 
   decltype(startProcess) savedStartProcess_ = startProcess;
@@ -151,6 +155,32 @@ TEST_F(Login, MissingOpenerAndMissingSettings) {
     EXPECT_EQ(e.message(), "binary is not configured — build with -DVORN_AUTH_DOMAIN and -DVORN_CLIENT_ID to set "
                            "AuthDomain and ClientID");
   }
+}
+
+// A renewal by another vornctl process, under way when login stores a new
+// sign-in: the renewal must not write the sign-in it renewed over it.
+TEST(LoginBesideARenewal, SavesAfterTheRenewalAndKeepsItsOwnSignIn) {
+  FakePlatform fake;
+  testing::CliRunner cli;
+  testing::BuiltInSignIn signIn(fake, cli, build::AuthDomain);
+  cli.env("VORN_API_URL", fake.url());
+  cli.home().write(".config/vornctl/token.json", testing::kExpiredSignIn);
+  testing::Stream& refresh = fake.on("POST", "/oauth/v2/token").stream(200, "application/json");
+  fake.on("GET", "/api/v1/projects").reply(200, "[]");
+
+  auto renewal = cli.start({"projects", "list"});
+  ASSERT_TRUE(refresh.waitUntilOpened()) << renewal->err();
+  auto login = cli.start({"login", "--token", "pat-1"});
+  ASSERT_TRUE(testing::eventually([&] { return login->hasOpen(cli.configDir() + "/token.json.lock"); }))
+      << "login waits for the sign-in's lock; it printed: " << login->out();
+  refresh.write(testing::kRenewedSignIn);
+  refresh.finish();
+
+  EXPECT_EQ(renewal->wait(), 0) << renewal->err();
+  EXPECT_EQ(login->wait(), 0) << login->err();
+  EXPECT_EQ(login->out(), "Successfully logged in via token.\n");
+  std::string stored = cli.home().read(".config/vornctl/token.json");
+  EXPECT_NE(stored.find("\"access_token\": \"pat-1\""), std::string::npos) << stored;
 }
 
 TEST(Signup, ReadsLinesAndThePasswordFromTheConsoleWithoutLosingBytes) {

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
 #include "cmd/shared/build_settings.h"
+#include "support/built_in_sign_in.h"
 #include "support/cli_runner.h"
-#include "support/connect_proxy.h"
 #include "support/fake_platform.h"
-#include "support/test_tls.h"
 
 namespace vorn::cmd {
 namespace {
@@ -166,16 +172,11 @@ TEST_F(SignIn, TokenThatCannotBeStoredIsNamedWithoutLibraryTags) {
 
 TEST_F(SignIn, CommandsStartedAtOnceRenewAnExpiredSignInOnce) {
   constexpr int kCommands = 10;
-  // The sign-in server answers through a proxy that ends TLS for the
-  // program's built-in sign-in host.
-  testing::TestTls tls{std::string(build::AuthDomain)};
-  testing::ConnectProxy proxy(fake_.port(), tls.server());
-  cli_.env("HTTPS_PROXY", proxy.url()).env("SSL_CERT_FILE", tls.caFile());
-  cli_.home().write(".config/vornctl/token.json",
-                    R"({"access_token": "old", "refresh_token": "r1", "expiry": "2001-01-01T00:00:00Z", "token_type": "Bearer"})");
+  testing::BuiltInSignIn signIn(fake_, cli_, build::AuthDomain);
+  cli_.home().write(".config/vornctl/token.json", testing::kExpiredSignIn);
   // Refresh tokens are single-use: each renewal after the first is refused.
   fake_.on("POST", "/oauth/v2/token")
-      .reply(200, R"({"access_token": "new", "refresh_token": "r2", "expires_in": 3600, "token_type": "Bearer"})")
+      .reply(200, testing::kRenewedSignIn)
       .reply(400, R"({"error": "invalid_grant", "error_description": "refresh token already used"})");
   fake_.on("GET", "/api/v1/projects").reply(200, "[]");
 
@@ -186,6 +187,80 @@ TEST_F(SignIn, CommandsStartedAtOnceRenewAnExpiredSignInOnce) {
   EXPECT_EQ(listed.size(), static_cast<size_t>(kCommands));
   for (const auto& request : listed) EXPECT_EQ(request.header("Authorization"), "Bearer new");
   EXPECT_NE(cli_.home().read(".config/vornctl/token.json").find("\"refresh_token\": \"r2\""), std::string::npos);
+}
+
+TEST_F(SignIn, ARenewalKilledMidwayLeavesNothingTheNextSaveDoesNotClearUp) {
+  testing::BuiltInSignIn signIn(fake_, cli_, build::AuthDomain);
+  cli_.home().write(".config/vornctl/token.json", testing::kExpiredSignIn);
+  testing::Stream& refresh = fake_.on("POST", "/oauth/v2/token").stream(200, "application/json");
+
+  auto renewal = cli_.start({"projects", "list"});
+  ASSERT_TRUE(refresh.waitUntilOpened()) << renewal->err();
+  EXPECT_EQ(testing::fileMode(cli_.configDir() + "/token.json.tmp"), 0600)
+      << "the new sign-in's file is made before its refresh is sent";
+  renewal.reset();  // killed
+  refresh.cut();
+
+  auto login = cli_.run({"login", "--token", "pat-1"});
+  EXPECT_EQ(login.status, 0) << login.err;
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(cli_.configDir())) {
+    left.push_back(entry.path().filename());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"token.json", "token.json.lock"}));
+}
+
+TEST_F(SignIn, ARenewalThatCannotBeSavedAfterItsRefreshGoesOnAndSaysSo) {
+  testing::BuiltInSignIn signIn(fake_, cli_, build::AuthDomain);
+  const std::string stored = cli_.configDir() + "/token.json";
+  cli_.home().write(".config/vornctl/token.json", testing::kExpiredSignIn);
+  fake_.on("POST", "/oauth/v2/token").respond([stored](const testing::RecordedRequest&) {
+    // Taken away while the refresh is under way: the rename cannot land.
+    std::filesystem::remove(stored);
+    std::filesystem::create_directory(stored);
+    return testing::Reply{200, testing::kRenewedSignIn};
+  });
+  fake_.on("GET", "/api/v1/projects").reply(200, "[]");
+
+  auto result = cli_.run({"projects", "list"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "Warning: could not save the renewed sign-in (write " + stored +
+                            ": is a directory); this command goes on with it, but renew the sign-in with 'vornctl "
+                            "login' before the next one\n");
+  EXPECT_EQ(fake_.lastRequest("GET", "/api/v1/projects").header("Authorization"), "Bearer new");
+}
+
+TEST_F(SignIn, ConfigurationFilesGoneWrongAreRefusedByName) {
+  auto linkToDevice = [](const std::string& path) {
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink("/dev/zero", path);
+  };
+  struct Case {
+    std::string file;
+    std::vector<std::string> args;  // a command that reads it
+    std::function<void(const std::string& path)> spoil;
+    std::string problem;
+  } cases[] = {
+      {"workspaces.json", {"version"}, linkToDevice, "a device, not a regular file"},
+      {"workspaces.json", {"validate", "missing.toml"},
+       [](const std::string& path) { std::filesystem::resize_file(path, 1'500'000'000); },
+       "larger than 4.0 MiB, more than vornctl ever writes there"},
+      {"token.json", {"projects", "list"}, [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       "a named pipe, not a regular file"},
+      {"tokens/acme.json", {"projects", "list", "--workspace", "acme"}, linkToDevice, "a device, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    CliRunner cli;
+    cli.home().write(".config/vornctl/workspaces.json", R"({"workspaces": {"acme": {}}})");
+    const std::string path = cli.configDir() + "/" + c.file;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    c.spoil(path);
+    auto result = cli.run(c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Error: " + path + " is " + c.problem + " — move it aside and try again\n");
+  }
 }
 
 TEST_F(SignIn, SignupNeedsAConsoleForThePassword) {

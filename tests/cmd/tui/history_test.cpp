@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
 #include "base/error.h"
 #include "support/temp_dir.h"
@@ -26,10 +29,11 @@ class History : public ::testing::Test {
 
   TempDir dir_;
   std::function<std::string()> saved_;
+  std::ostringstream warnings_;
 };
 
 TEST_F(History, LoadSplitsAtLineFeedsOnly) {
-  EXPECT_EQ(loadHistory(), std::vector<std::string>{}) << "no file yet";
+  EXPECT_EQ(loadHistory(warnings_), std::vector<std::string>{}) << "no file yet";
   struct Case {
     std::string content;
     std::vector<std::string> entries;
@@ -40,7 +44,7 @@ TEST_F(History, LoadSplitsAtLineFeedsOnly) {
   };
   for (const auto& c : cases) {
     dir_.write("home/.config/vornctl/tui-history", c.content);
-    EXPECT_EQ(loadHistory(), c.entries) << c.content;
+    EXPECT_EQ(loadHistory(warnings_), c.entries) << c.content;
   }
 }
 
@@ -60,7 +64,7 @@ TEST_F(History, SaveWritesPrivatelyAndNeverATokenLine) {
   const std::string pasted = "secrets set CERT 'line 1\n\tline 2\n'";
   entries.push_back(pasted);
   saveHistory(Context(), entries);
-  EXPECT_EQ(loadHistory(), (std::vector<std::string>{"deployments list", "volumes ls web", pasted}));
+  EXPECT_EQ(loadHistory(warnings_), (std::vector<std::string>{"deployments list", "volumes ls web", pasted}));
   EXPECT_EQ(testing::fileMode(file()), 0600);
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir_.file("home/.config/vornctl"))) {
@@ -91,18 +95,59 @@ TEST_F(History, SaveAddsTheLineRunToWhatTheFileHoldsNow) {
   for (const auto& c : cases) {
     dir_.write("home/.config/vornctl/tui-history", c.stored);
     saveHistory(Context(), c.entries);
-    EXPECT_EQ(loadHistory(), c.after) << c.name;
+    EXPECT_EQ(loadHistory(warnings_), c.after) << c.name;
   }
+}
+
+TEST_F(History, AFileGoneWrongIsNamedAndLeftAlone) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string& path)> make;
+    std::string problem;
+  } cases[] = {
+      {"link to a device", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+       "a device, not a regular file"},
+      {"sparse file past 200 long entries",
+       [](const std::string& path) {
+         std::ofstream(path).close();
+         std::filesystem::resize_file(path, 1'500'000'000);
+       },
+       "larger than 3.1 MiB, more than vornctl ever writes there"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_.file("home"));
+    std::filesystem::create_directories(dir_.file("home/.config/vornctl"));
+    c.make(file());
+    std::string warning = "Warning: " + file() + " is " + c.problem + " — move it aside and try again\n";
+    warnings_.str("");
+    EXPECT_EQ(loadHistory(warnings_), std::vector<std::string>{});
+    EXPECT_EQ(warnings_.str(), warning);
+    // Left for the user to look at: the next view says the same.
+    saveHistory(Context(), {"deployments list"});
+    warnings_.str("");
+    EXPECT_EQ(loadHistory(warnings_), std::vector<std::string>{});
+    EXPECT_EQ(warnings_.str(), warning);
+  }
+}
+
+TEST_F(History, AnEntryTooLongForTheFileIsNotWritten) {
+  std::string pasted = "secrets set BLOB " + std::string(20 * 1024, 'x');
+  saveHistory(Context(), {"deployments list"});
+  saveHistory(Context(), {"deployments list", pasted});
+  saveHistory(Context(), {"deployments list", pasted, "volumes ls web"});
+  EXPECT_EQ(loadHistory(warnings_), (std::vector<std::string>{"deployments list", "volumes ls web"}));
+  EXPECT_EQ(warnings_.str(), "");
 }
 
 TEST_F(History, FailuresAreQuiet) {
   dir_.write("home/.config", "a file where the folder should be");
   EXPECT_NO_THROW(saveHistory(Context(), {"a"}));
-  EXPECT_EQ(loadHistory(), std::vector<std::string>{});
+  EXPECT_EQ(loadHistory(warnings_), std::vector<std::string>{});
 
   workspace::configDir = []() -> std::string { throw Error("resolve home directory: $HOME is not set"); };
   EXPECT_NO_THROW(saveHistory(Context(), {"a"}));
-  EXPECT_EQ(loadHistory(), std::vector<std::string>{});
+  EXPECT_EQ(loadHistory(warnings_), std::vector<std::string>{});
   EXPECT_THROW(historyFile(), Error);
 }
 

@@ -113,7 +113,7 @@ TEST_F(VolumeFilesCmd, CpCopiesBothWaysAndReplacesAnExistingFile) {
 
 TEST_F(VolumeFilesCmd, CpUploadsWhatWasReadWhateverSizeTheSourceHas) {
   serveSessions();
-  std::string version = files::readIfExists("/proc/version").value_or("");
+  std::string version = files::readIfExists("/proc/version", 1 << 20).value_or("");
   ASSERT_FALSE(version.empty());
   struct Case {
     std::string source;
@@ -127,7 +127,7 @@ TEST_F(VolumeFilesCmd, CpUploadsWhatWasReadWhateverSizeTheSourceHas) {
   for (const Case& c : cases) {
     auto up = run({"volumes", "cp", c.source, remote("/copy")}, c.input);
     EXPECT_EQ(up.status, 0) << c.source << ": " << up.err;
-    EXPECT_EQ(files::readIfExists(data_ + "/copy").value_or("no file"), c.content) << c.source;
+    EXPECT_EQ(files::readIfExists(data_ + "/copy", 1 << 20).value_or("no file"), c.content) << c.source;
   }
 }
 
@@ -174,7 +174,7 @@ TEST_F(VolumeFilesCmd, LinksWhoseTargetsEndInALineFeedStayOnTheVolume) {
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.out, "");
   }
-  EXPECT_EQ(files::readIfExists(volume_.file("outside/secret")).value_or("deleted"), "secret");
+  EXPECT_EQ(files::readIfExists(volume_.file("outside/secret"), 1 << 20).value_or("deleted"), "secret");
   EXPECT_FALSE(fs::exists(volume_.file("outside/mine.txt")));
 }
 

@@ -3,7 +3,11 @@
 #include <map>
 #include <sstream>
 
+#include "cmd/shared/build_settings.h"
+#include "support/built_in_sign_in.h"
 #include "support/cli_runner.h"
+#include "support/eventually.h"
+#include "support/fake_platform.h"
 
 namespace vorn::cmd {
 namespace {
@@ -91,6 +95,48 @@ TEST_F(WorkspaceCommands, DeleteReportsALoginItCannotRemove) {
   auto result = run({"workspace", "delete", "acme"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err.rfind("Error: remove " + file("tokens/acme.json") + ": ", 0), 0u) << result.err;
+  EXPECT_NE(cli_.home().read(".config/vornctl/workspaces.json").find("acme"), std::string::npos)
+      << "the workspace stays with what is left of its login";
+}
+
+TEST_F(WorkspaceCommands, CreateNeverTakesOverASignInLeftUnderItsName) {
+  // As a deletion cut short leaves it: the sign-in and a renewal's copy.
+  cli_.home().write(".config/vornctl/tokens/acme.json", testing::kExpiredSignIn);
+  cli_.home().write(".config/vornctl/tokens/acme.json.tmp", "{\"access_token\": \"half");
+  expectOk({"workspace", "create", "acme"}, "Created workspace \"acme\".\n");
+  expectOk({"workspace", "list"},
+           "   NAME     PROJECT  SERVER  LOGIN\n"
+           "   acme     -        -       no\n"
+           "*  default  -        -       no\n");
+  EXPECT_EQ(fileMode(file("tokens/acme.json.tmp")), -1);
+}
+
+TEST_F(WorkspaceCommands, DeleteDuringARenewalLeavesNoSignInBehind) {
+  testing::FakePlatform fake;
+  testing::BuiltInSignIn signIn(fake, cli_, build::AuthDomain);
+  cli_.env("VORN_API_URL", fake.url());
+  expectOk({"workspace", "create", "acme"}, "Created workspace \"acme\".\n");
+  cli_.home().write(".config/vornctl/tokens/acme.json", testing::kExpiredSignIn);
+  testing::Stream& refresh = fake.on("POST", "/oauth/v2/token").stream(200, "application/json");
+  fake.on("GET", "/api/v1/projects").reply(200, "[]");
+
+  auto renewal = cli_.start({"projects", "list", "--workspace", "acme"});
+  ASSERT_TRUE(refresh.waitUntilOpened()) << renewal->err();
+  auto deletion = cli_.start({"workspace", "delete", "acme"});
+  ASSERT_TRUE(testing::eventually([&] { return deletion->hasOpen(file("tokens/acme.json.lock")); }))
+      << "delete waits for the sign-in's lock; it printed: " << deletion->out();
+  refresh.write(testing::kRenewedSignIn);
+  refresh.finish();
+
+  EXPECT_EQ(renewal->wait(), 0) << renewal->err();
+  EXPECT_EQ(deletion->wait(), 0) << deletion->err();
+  EXPECT_EQ(deletion->out(), "Deleted workspace \"acme\".\n");
+  EXPECT_EQ(fileMode(file("tokens/acme.json")), -1) << "the renewed sign-in went with its workspace";
+  expectOk({"workspace", "create", "acme"}, "Created workspace \"acme\".\n");
+  expectOk({"workspace", "list"},
+           "   NAME     PROJECT  SERVER  LOGIN\n"
+           "   acme     -        -       no\n"
+           "*  default  -        -       no\n");
 }
 
 TEST_F(WorkspaceCommands, DefaultCannotBeDeletedEvenWithABrokenFile) {
