@@ -92,6 +92,10 @@ std::string PipedProcess::err() const {
   return err_;
 }
 
+void PipedProcess::signal(int number) const {
+  if (pid_ > 0) ::kill(pid_, number);
+}
+
 long PipedProcess::peakMemoryKiB() const {
   std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
   for (std::string line; std::getline(status, line);) {

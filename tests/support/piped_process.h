@@ -30,6 +30,9 @@ class PipedProcess {
   bool waitForError(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
   std::string out() const;
   std::string err() const;
+  // Sends the program a signal, as a user's kill would; nothing once it has
+  // been waited for.
+  void signal(int number) const;
   // The most memory the program has held so far, in KiB (VmHWM).
   long peakMemoryKiB() const;
   // The exit status once the program ended (within 60 seconds) and its

@@ -1,13 +1,23 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/context.h"
 #include "base/process.h"
 #include "cmd/deploy/shop_status.h"
+#include "support/eventually.h"
 #include "support/fake_programs.h"
+#include "support/process_group.h"
 #include "support/signed_in.h"
 #include "support/temp_dir.h"
 
@@ -142,6 +152,12 @@ TEST_F(DeployCmd, PodmanWhenThereIsNoDockerAndTheCommitAsTag) {
   EXPECT_EQ(sentDeployment()["image"], image);
   ASSERT_EQ(bin_.runs("podman").size(), 3u);
   EXPECT_NE(result.out.find("Logging into registry " + registry() + " with podman...\n"), std::string::npos);
+}
+
+std::vector<std::string> subcommands(const std::vector<testing::ProgramRun>& runs) {
+  std::vector<std::string> words;
+  for (const auto& run : runs) words.push_back(run.args.at(0));
+  return words;
 }
 
 TEST_F(DeployCmd, AFailingEngineStepEndsTheRunNamingTheStep) {
@@ -458,13 +474,60 @@ TEST_F(DeployCmd, APreviewIsTheAppUnderAnotherName) {
   EXPECT_LE(expires, unixNow() + 7 * 86400);
 }
 
-TEST_F(DeployCmd, AnInterruptCancelsTheRunningStep) {
-  // The fake build interrupts vornctl, then hangs until it is killed.
-  bin_.add("docker", R"([ "$1" = build ] && kill -INT $PPID && exec /bin/sleep 30)");
-  auto result = deploy();
-  EXPECT_EQ(result.status, 1) << "ended through its error path, not by the signal";
-  EXPECT_EQ(result.err, "Error: docker build: signal: killed\n");
-  EXPECT_EQ(bin_.runs("docker").size(), 1u);
+TEST_F(DeployCmd, AnInterruptStopsTheEngineAndNamesTheStep) {
+  struct Case {
+    int signal;
+    const char* step;
+    std::vector<std::string> runs;
+  } cases[] = {
+      {SIGTERM, "build", {"build"}},
+      {SIGINT, "push", {"build", "login", "push"}},
+  };
+  fake_.on("POST", kCredentials).reply(200, R"({"username": "u", "password": "p"})").optional();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    FakePrograms bin;
+    TempDir engine;
+    ASSERT_EQ(::mkfifo(engine.file("release").c_str(), 0600), 0);
+    // The engine step waits for its end. On SIGTERM it notes the signal and
+    // cleans up until the test lets it finish; a helper of its that ignores
+    // SIGTERM must not outlive it.
+    bin.add("docker", fmt::format(R"([ "$1" = {1} ] && {{
+  trap 'echo TERM >> "{0}/signals"; read go < "{0}/release"; echo finished >> "{0}/signals"; exit 143' TERM
+  (trap '' TERM; exec /bin/sleep 300) &
+  echo $$ > "{0}/pid.part" && /bin/mv "{0}/pid.part" "{0}/pid"
+  wait
+}})",
+                                  engine.path(), c.step));
+    cli_.env("PATH", bin.path());
+    auto deploy = cli_.start({"deploy", "--project", "shop"});
+
+    ASSERT_TRUE(testing::eventually([&] { return std::filesystem::exists(engine.file("pid")); })) << deploy->err();
+    pid_t group = std::stoi(engine.read("pid"));
+    EXPECT_EQ(::getpgid(group), group) << "the engine runs in a process group of its own";
+    deploy->signal(c.signal);
+    auto signals = [&] {
+      return std::filesystem::exists(engine.file("signals")) ? engine.read("signals") : std::string();
+    };
+    ASSERT_TRUE(testing::eventually([&] { return signals() == "TERM\n"; })) << signals();
+    // Still running: let it finish its clean-up.
+    int release = -1;
+    ASSERT_TRUE(testing::eventually([&] {
+      release = ::open(engine.file("release").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return release >= 0;
+    })) << "the engine was killed before it could finish";
+    EXPECT_EQ(::write(release, "go\n", 3), 3);
+    ::close(release);
+
+    EXPECT_TRUE(testing::eventually([&] { return testing::runningInGroup(group).empty(); }))
+        << "left running: " << ::testing::PrintToString(testing::runningInGroup(group));
+    // When the check failed: the helper holds vornctl's output open.
+    ::kill(-group, SIGKILL);
+    EXPECT_EQ(deploy->wait(), 1) << "ended through its error path, not by the signal";
+    EXPECT_EQ(signals(), "TERM\nfinished\n");
+    EXPECT_THAT(deploy->err(), ::testing::EndsWith(fmt::format("Error: docker {}: context canceled\n", c.step)));
+    EXPECT_EQ(subcommands(bin.runs("docker")), c.runs);
+  }
 }
 
 }  // namespace
