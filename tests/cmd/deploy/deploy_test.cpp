@@ -92,7 +92,7 @@ TEST_F(DeployCmd, BuildsLogsInPushesAndWaitsUntilReady) {
   ASSERT_EQ(result.status, 0) << result.err;
 
   auto runs = bin_.runs("docker");
-  ASSERT_EQ(runs.size(), 3u);
+  ASSERT_EQ(runs.size(), 4u);
   EXPECT_TRUE(bin_.runs("podman").empty());
   // Outside a git repository the tag is the time.
   std::string image = runs[0].args.at(4);
@@ -109,6 +109,8 @@ TEST_F(DeployCmd, BuildsLogsInPushesAndWaitsUntilReady) {
             (std::vector<std::string>{"login", registry(), "--username", "robot$acme", "--password-stdin"}));
   EXPECT_EQ(runs[1].input, "pa ss'word\n") << "the password goes on standard input, as received";
   EXPECT_EQ(runs[2].args, (std::vector<std::string>{"push", image}));
+  EXPECT_EQ(runs[3].args, (std::vector<std::string>{"logout", registry()})) << "the password leaves the engine";
+  EXPECT_EQ(runs[3].input, "");
 
   EXPECT_EQ(result.out, "Building " + image + "...\n"
                         "docker build done\n"
@@ -116,6 +118,7 @@ TEST_F(DeployCmd, BuildsLogsInPushesAndWaitsUntilReady) {
                         "docker login done\n"
                         "Pushing " + image + "...\n"
                         "docker push done\n"
+                        "docker logout done\n"
                         "Deploying to project \"shop\" (ID: p1)...\n"
                         "Deployment \"shop\" submitted. Waiting for VM to start and become healthy ready!\n"
                         "URL: https://shop.vorn.example\n");
@@ -150,7 +153,7 @@ TEST_F(DeployCmd, PodmanWhenThereIsNoDockerAndTheCommitAsTag) {
   ASSERT_EQ(result.status, 0) << result.err;
   std::string image = registry() + "/acme/shop:" + commit;
   EXPECT_EQ(sentDeployment()["image"], image);
-  ASSERT_EQ(bin_.runs("podman").size(), 3u);
+  ASSERT_EQ(bin_.runs("podman").size(), 4u);
   EXPECT_NE(result.out.find("Logging into registry " + registry() + " with podman...\n"), std::string::npos);
 }
 
@@ -164,12 +167,13 @@ TEST_F(DeployCmd, AFailingEngineStepEndsTheRunNamingTheStep) {
   struct Case {
     const char* failing;
     std::string error;
-    size_t runs;
+    std::vector<std::string> runs;
     bool loggedIn;
   } cases[] = {
-      {"build", "Error: docker build: exit status 3\n", 1, false},
-      {"login", "Error: docker login: exit status 3\n", 2, true},
-      {"push", "Error: docker push: exit status 3\n", 3, true},
+      {"build", "Error: docker build: exit status 3\n", {"build"}, false},
+      {"login", "Error: docker login: exit status 3\n", {"build", "login"}, true},
+      // A failed push logs out all the same.
+      {"push", "Error: docker push: exit status 3\n", {"build", "login", "push", "logout"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing);
@@ -186,8 +190,24 @@ TEST_F(DeployCmd, AFailingEngineStepEndsTheRunNamingTheStep) {
     auto result = cli.run({"deploy", "--project", "shop"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, c.error);
-    EXPECT_EQ(bin.runs("docker").size(), c.runs);
+    EXPECT_EQ(subcommands(bin.runs("docker")), c.runs);
+    if (c.runs.back() == "logout") {
+      std::string host = fake.url().substr(std::string("http://").size());
+      EXPECT_EQ(bin.runs("docker").back().args, (std::vector<std::string>{"logout", host}));
+    }
   }
+}
+
+TEST_F(DeployCmd, AFailedLogoutIsAWarning) {
+  bin_.add("docker", R"([ "$1" = logout ] && echo "not logged in" >&2 && exit 1)");
+  fake_.on("POST", kCredentials).reply(200, R"({"username": "u", "password": "p"})");
+  acceptDeploy();
+  auto result = deploy();
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "not logged in\n"
+                        "Warning: docker logout: exit status 1 — the engine may still hold the registry password; "
+                        "remove it with: docker logout " + registry() + "\n");
+  EXPECT_TRUE(result.out.ends_with(" ready!\nURL: https://shop.vorn.example\n")) << result.out;
 }
 
 TEST_F(DeployCmd, WithoutAnEngineItFailsAfterTheOutboundListWasApplied) {
@@ -481,7 +501,8 @@ TEST_F(DeployCmd, AnInterruptStopsTheEngineAndNamesTheStep) {
     std::vector<std::string> runs;
   } cases[] = {
       {SIGTERM, "build", {"build"}},
-      {SIGINT, "push", {"build", "login", "push"}},
+      // The password leaves the engine after an interrupted push too.
+      {SIGINT, "push", {"build", "login", "push", "logout"}},
   };
   fake_.on("POST", kCredentials).reply(200, R"({"username": "u", "password": "p"})").optional();
   for (const auto& c : cases) {
