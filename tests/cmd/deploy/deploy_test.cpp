@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -501,12 +502,14 @@ TEST_F(DeployCmd, AnInterruptStopsTheEngineAndNamesTheStep) {
     std::vector<std::string> runs;
   } cases[] = {
       {SIGTERM, "build", {"build"}},
+      // The engine is in no group the terminal's hang-up reaches.
+      {SIGHUP, "build", {"build"}},
       // The password leaves the engine after an interrupted push too.
       {SIGINT, "push", {"build", "login", "push", "logout"}},
   };
   fake_.on("POST", kCredentials).reply(200, R"({"username": "u", "password": "p"})").optional();
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.step);
+    SCOPED_TRACE(::strsignal(c.signal));
     FakePrograms bin;
     TempDir engine;
     ASSERT_EQ(::mkfifo(engine.file("release").c_str(), 0600), 0);
