@@ -8,6 +8,7 @@ CancelOnInterrupt::CancelOnInterrupt(Context ctx) : ctx_(std::move(ctx)) {
   sigemptyset(&signals_);
   sigaddset(&signals_, SIGINT);
   sigaddset(&signals_, SIGTERM);
+  sigaddset(&signals_, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &signals_, &previousMask_);
   watcher_ = std::thread([this] { watch(); });
 }

@@ -81,7 +81,12 @@ void spawn(const Spec& spec, Spawned& child) {
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (spec.group == Group::own) {
+    posix_spawnattr_setpgroup(&attributes, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attributes, flags);
 
   if (child.in) {
     posix_spawn_file_actions_adddup2(&actions, child.in->readEnd(), STDIN_FILENO);
@@ -119,8 +124,55 @@ void spawn(const Spec& spec, Spawned& child) {
 
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-// Moves the input into the child and its output out of it until both ends
-// are closed, checking the context between waits.
+// True once the program has ended, or when there is nothing to wait for. It
+// is not reaped here: until it is, its process id names its group.
+bool hasEnded(pid_t pid) {
+  siginfo_t info{};
+  if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0) return info.si_pid == pid;
+  return errno != EINTR;
+}
+
+// Stops a program whose context ended: SIGTERM first, so that it can clean
+// up, then SIGKILL once the grace period has passed, or once the program has
+// ended, for whatever it left running in its group.
+class Stopper {
+ public:
+  Stopper(pid_t pid, const Spec& spec) : pid_(pid), group_(spec.group), grace_(spec.stopGrace) {}
+
+  // Sends what is due now; called on every turn of a wait.
+  void onTurn(const Context& ctx) {
+    if (!termSentAt_) {
+      if (!ctx.done()) return;
+      send(SIGTERM);
+      termSentAt_ = std::chrono::steady_clock::now();
+    } else if (!killed_ && std::chrono::steady_clock::now() - *termSentAt_ >= grace_) {
+      kill();
+    }
+  }
+
+  // Called when the program has ended, before it is reaped.
+  void onEnd() {
+    if (termSentAt_ && !killed_ && group_ == Group::own) kill();
+  }
+
+  bool stopping() const { return termSentAt_.has_value(); }
+  bool killed() const { return killed_; }
+
+ private:
+  // Never our own group: that would reach this program and whoever started it.
+  void send(int signal) const { ::kill(group_ == Group::own ? -pid_ : pid_, signal); }
+  void kill() {
+    send(SIGKILL);
+    killed_ = true;
+  }
+
+  pid_t pid_;
+  Group group_;
+  std::chrono::milliseconds grace_;
+  std::optional<std::chrono::steady_clock::time_point> termSentAt_;
+  bool killed_ = false;
+};
+
 void keep(std::string& kept, std::string_view data, size_t limit, bool& cut) {
   if (limit > 0 && kept.size() + data.size() > limit) {
     data = data.substr(0, limit - std::min(limit, kept.size()));
@@ -129,28 +181,28 @@ void keep(std::string& kept, std::string_view data, size_t limit, bool& cut) {
   kept.append(data);
 }
 
-void pump(const Context& ctx, Spawned& child, std::string_view input, size_t limit, Result& result) {
+// Moves the input into the child and its output out of it until both ends
+// are closed, stopping the child when the context ends.
+void pump(const Context& ctx, Spawned& child, Stopper& stopper, std::string_view input, size_t limit,
+          Result& result) {
   size_t written = 0;
   if (child.in) {
     setNonBlocking(child.in->writeEnd());
     if (input.empty()) child.in->closeWrite();
   }
-  bool killed = false;
   for (;;) {
     std::vector<pollfd> fds;
     if (child.in && child.in->writeEnd() >= 0) fds.push_back({child.in->writeEnd(), POLLOUT, 0});
     if (child.out && child.out->readEnd() >= 0) fds.push_back({child.out->readEnd(), POLLIN, 0});
     if (child.err && child.err->readEnd() >= 0) fds.push_back({child.err->readEnd(), POLLIN, 0});
     if (fds.empty()) return;
-    if (!killed && ctx.done()) {
-      ::kill(child.pid, SIGKILL);
-      killed = true;
-    }
+    stopper.onTurn(ctx);
+    if (stopper.stopping() && hasEnded(child.pid)) stopper.onEnd();
     int ready = ::poll(fds.data(), fds.size(), 100);
     if (ready < 0 && errno != EINTR) return;
-    // A killed program's own children may hold its output open: what was
-    // written before the kill is read, then the wait ends.
-    if (killed && ready == 0) return;
+    // Something that left the killed program's group may hold its output
+    // open: what was written before the kill is read, then the wait ends.
+    if (stopper.killed() && ready == 0) return;
     for (const pollfd& p : fds) {
       if (p.revents == 0) continue;
       if (child.in && p.fd == child.in->writeEnd()) {
@@ -173,25 +225,21 @@ void pump(const Context& ctx, Spawned& child, std::string_view input, size_t lim
   }
 }
 
-int waitFor(const Context& ctx, pid_t pid, int& signal) {
-  bool killed = false;
-  for (;;) {
-    int status = 0;
-    pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) {
-      if (WIFSIGNALED(status)) {
-        signal = WTERMSIG(status);
-        return -1;
-      }
-      return WEXITSTATUS(status);
-    }
-    if (done < 0 && errno != EINTR) return -1;
-    if (!killed && ctx.done()) {
-      ::kill(pid, SIGKILL);
-      killed = true;
-    }
-    ctx.withoutCancel().sleepFor(std::chrono::milliseconds(10));
+int waitFor(const Context& ctx, pid_t pid, Stopper& stopper, int& signal) {
+  while (!hasEnded(pid)) {
+    stopper.onTurn(ctx);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  stopper.onEnd();
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFSIGNALED(status)) {
+    signal = WTERMSIG(status);
+    return -1;
+  }
+  return WEXITSTATUS(status);
 }
 
 }  // namespace
@@ -234,11 +282,13 @@ std::vector<std::string> currentEnvironment() {
 }
 
 Result run(const Context& ctx, const Spec& spec) {
+  if (ctx.done()) throw contextError(ctx);
   Spawned child;
   spawn(spec, child);
+  Stopper stopper(child.pid, spec);
   Result result;
-  pump(ctx, child, spec.input.value_or(""), spec.captureLimit, result);
-  result.exitCode = waitFor(ctx, child.pid, result.signal);
+  pump(ctx, child, stopper, spec.input.value_or(""), spec.captureLimit, result);
+  result.exitCode = waitFor(ctx, child.pid, stopper, result.signal);
   return result;
 }
 

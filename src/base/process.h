@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,14 @@ std::string environmentValue(const char* name);
 
 enum class Output { inherit, capture, discard };
 
+// The process group a program runs in. In its own group a cancellation
+// reaches everything the program started. A program given the console stays
+// in ours, the console's foreground group, so that it can read the keyboard.
+enum class Group { own, ours };
+
+// How long a cancelled program has between SIGTERM and SIGKILL to finish.
+inline constexpr std::chrono::milliseconds kStopGrace = std::chrono::seconds(10);
+
 struct Spec {
   std::string program;  // a path; see findExecutable
   std::vector<std::string> args;  // without the program name
@@ -34,6 +43,8 @@ struct Spec {
   // Bytes kept of each captured stream; the rest is read and dropped, so the
   // program is not held up. Zero keeps everything.
   size_t captureLimit = 0;
+  Group group = Group::own;
+  std::chrono::milliseconds stopGrace = kStopGrace;
 };
 
 struct Result {
@@ -47,8 +58,12 @@ struct Result {
   std::string failureText() const;
 };
 
-// Runs the program to its end. A cancelled context kills it. Throws
-// "start <program>: <cause>" when it cannot be started.
+// Runs the program to its end. When the context ends, the program (with
+// its group, when it has its own) gets SIGTERM, then SIGKILL once stopGrace
+// has passed; in its own group, what it leaves running is killed as soon as
+// it has ended. Throws the context's error, starting nothing, when the
+// context has ended already, and "start <program>: <cause>" when it cannot
+// be started.
 Result run(const Context& ctx, const Spec& spec);
 
 // Starts the program without waiting for it; it is reaped in the background.

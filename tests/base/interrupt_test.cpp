@@ -9,8 +9,8 @@
 namespace vorn {
 namespace {
 
-TEST(CancelOnInterrupt, InterruptAndTerminationCancelTheContext) {
-  for (int signal : {SIGINT, SIGTERM}) {
+TEST(CancelOnInterrupt, InterruptTerminationAndHangUpCancelTheContext) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     auto ctx = Context().withCancel();
     auto derived = ctx.withTimeout(std::chrono::minutes(1));
     {
@@ -30,6 +30,7 @@ TEST(CancelOnInterrupt, EndingItLeavesTheContextAndTheSignalMaskAsTheyWere) {
   EXPECT_FALSE(ctx.cancelled());
   EXPECT_EQ(sigismember(&before, SIGINT), sigismember(&after, SIGINT));
   EXPECT_EQ(sigismember(&before, SIGTERM), sigismember(&after, SIGTERM));
+  EXPECT_EQ(sigismember(&before, SIGHUP), sigismember(&after, SIGHUP));
 }
 
 }  // namespace

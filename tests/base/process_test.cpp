@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
 #include "base/error.h"
+#include "support/eventually.h"
+#include "support/process_group.h"
+#include "support/system_programs.h"
 #include "support/temp_dir.h"
 
 namespace vorn::process {
@@ -47,24 +56,125 @@ TEST(Run, UsesEnvironmentAndWorkingFolder) {
   EXPECT_EQ(run(Context(), spec).out, "hi\n" + dir.path() + "\n");
 }
 
-TEST(Run, CancellationKillsTheProgram) {
-  Spec spec{.program = "/bin/sleep", .args = {"30"}};
-  Result result = run(Context().withTimeout(50ms), spec);
-  EXPECT_EQ(result.exitCode, -1);
-  EXPECT_EQ(result.signal, 9);
-  EXPECT_EQ(result.failureText(), "signal: killed");
+// Cancels the context from a thread of its own once the program has made
+// the file, that is, once it is ready for what the test wants it to meet.
+class CancelWhenReady {
+ public:
+  CancelWhenReady(Context ctx, std::string file)
+      : thread_([ctx, file] {
+          testing::eventually([&] { return std::filesystem::exists(file); });
+          ctx.cancel();
+        }) {}
+  ~CancelWhenReady() { thread_.join(); }
+  CancelWhenReady(const CancelWhenReady&) = delete;
+  CancelWhenReady& operator=(const CancelWhenReady&) = delete;
+
+ private:
+  std::thread thread_;
+};
+
+// Runs the shell script, $0 naming a file it makes when it is ready, and
+// cancels the run then.
+Result runCancelled(const std::string& script, Spec spec = {}) {
+  TempDir dir;
+  spec.program = "/bin/sh";
+  spec.args = {"-c", script, dir.file("ready")};
+  auto ctx = Context().withCancel();
+  CancelWhenReady cancel(ctx, dir.file("ready"));
+  return run(ctx, spec);
 }
 
-TEST(Run, CancellationEndsTheWaitWhileAGrandchildHoldsTheOutput) {
-  Spec spec{.program = "/bin/sh",
-            .args = {"-c", "echo before; /bin/sleep 30; echo after"},
-            .stdoutMode = Output::capture,
-            .mergeStderr = true};
-  auto started = std::chrono::steady_clock::now();
-  Result result = run(Context().withTimeout(200ms), spec);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+TEST(Run, CancellationAsksTheProgramToEndAndKillsItOnlyAfterTheGrace) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::chrono::milliseconds grace;
+    int exitCode;
+    std::string failure;
+    std::string out;
+  } cases[] = {
+      {"ends on SIGTERM", R"(: > "$0"; exec /bin/sleep 30)", kStopGrace, -1, "signal: terminated", ""},
+      {"finishes its work first", R"(trap 'echo finishing; exit 3' TERM; : > "$0"; /bin/sleep 30 & wait)",
+       kStopGrace, 3, "exit status 3", "finishing\n"},
+      {"ignores SIGTERM", R"(trap '' TERM; : > "$0"; exec /bin/sleep 30)", 100ms, -1, "signal: killed", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result result = runCancelled(c.script, {.stdoutMode = Output::capture, .stopGrace = c.grace});
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.failureText(), c.failure);
+    EXPECT_EQ(result.out, c.out);
+  }
+}
+
+TEST(Run, NothingOfACancelledProgramsGroupIsLeft) {
+  // The program ends on SIGTERM; what it started ignores SIGTERM.
+  const std::string script =
+      R"((trap '' TERM; exec /bin/sleep 300) & echo $$ > "$0.part" && /bin/mv "$0.part" "$0"; wait)";
+  for (Output output : {Output::inherit, Output::capture}) {
+    SCOPED_TRACE(output == Output::capture ? "output captured" : "output inherited");
+    TempDir dir;
+    auto ctx = Context().withCancel();
+    Result result;
+    {
+      CancelWhenReady cancel(ctx, dir.file("ready"));
+      result = run(ctx, {.program = "/bin/sh", .args = {"-c", script, dir.file("ready")}, .stdoutMode = output});
+    }
+    EXPECT_EQ(result.failureText(), "signal: terminated");
+    pid_t group = std::stoi(dir.read("ready"));
+    EXPECT_TRUE(testing::eventually([&] { return testing::runningInGroup(group).empty(); }))
+        << "left running: " << ::testing::PrintToString(testing::runningInGroup(group));
+    ::kill(-group, SIGKILL);  // when the check failed
+  }
+}
+
+TEST(Run, CancellationEndsTheWaitWhileAProgramOutsideTheGroupHoldsTheOutput) {
+  std::optional<std::string> setsid = testing::systemProgram("setsid");
+  if (!setsid) GTEST_SKIP() << "setsid is not installed; this check needs it";
+  TempDir dir;
+  std::string script = "echo before; " + *setsid +
+                       R"( /bin/sleep 30 & echo $! > "$0.part" && /bin/mv "$0.part" "$0"; wait)";
+  auto ctx = Context().withCancel();
+  Result result;
+  {
+    CancelWhenReady cancel(ctx, dir.file("ready"));
+    result = run(ctx, {.program = "/bin/sh",
+                       .args = {"-c", script, dir.file("ready")},
+                       .stdoutMode = Output::capture,
+                       .mergeStderr = true});
+  }
+  ::kill(std::stoi(dir.read("ready")), SIGKILL);
   EXPECT_EQ(result.out, "before\n");
-  EXPECT_EQ(result.failureText(), "signal: killed");
+  EXPECT_EQ(result.failureText(), "signal: terminated");
+}
+
+TEST(Run, TheProgramHasItsOwnGroupUnlessItIsGivenTheConsole) {
+  // The fifth field of /proc/<pid>/stat is the process group.
+  Spec spec{.program = "/bin/sh",
+            .args = {"-c", "set -- $(/bin/cat /proc/$$/stat); echo $1 $5"},
+            .stdoutMode = Output::capture};
+  std::istringstream own(run(Context(), spec).out);
+  pid_t pid = 0, group = 0;
+  own >> pid >> group;
+  EXPECT_EQ(group, pid);
+
+  spec.group = Group::ours;
+  std::istringstream ours(run(Context(), spec).out);
+  ours >> pid >> group;
+  EXPECT_EQ(group, ::getpgrp());
+}
+
+TEST(Run, AnEndedContextStartsNothing) {
+  TempDir dir;
+  auto ctx = Context().withCancel();
+  ctx.cancel();
+  try {
+    run(ctx, {.program = "/bin/sh", .args = {"-c", ": > \"$0\"", dir.file("started")}});
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "context canceled");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("started")));
 }
 
 TEST(Run, CaptureLimitKeepsTheStartAndReadsTheRest) {

@@ -101,6 +101,10 @@ bool PipedProcess::hasOpen(const std::string& path) const {
   return false;
 }
 
+void PipedProcess::signal(int number) const {
+  if (pid_ > 0) ::kill(pid_, number);
+}
+
 long PipedProcess::peakMemoryKiB() const {
   std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
   for (std::string line; std::getline(status, line);) {

@@ -33,6 +33,9 @@ class PipedProcess {
   // Whether the program holds the file open: the sign that it has reached
   // the step that opens it, such as the wait for a lock.
   bool hasOpen(const std::string& path) const;
+  // Sends the program a signal, as a user's kill would; nothing once it has
+  // been waited for.
+  void signal(int number) const;
   // The most memory the program has held so far, in KiB (VmHWM).
   long peakMemoryKiB() const;
   // The exit status once the program ended (within 60 seconds) and its

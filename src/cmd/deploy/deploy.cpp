@@ -87,7 +87,7 @@ void runDeploy(cli::Command& cmd, const session::Deps& deps, const DeployOptions
   if (!confirmVolumes(cmd, attachments, opts.yes)) return;
 
   applyNetwork(ctx, deps, cmd.err(), project.id, project.name, config.network, rules);
-  std::string image = deployImage(ctx, deps, out, opts.image, org.name, project.name);
+  std::string image = deployImage(ctx, deps, out, cmd.err(), opts.image, org.name, project.name);
   provisionDatabases(ctx, deps, out, project.id, config);
 
   out << fmt::format("Deploying to project {} (ID: {})...\n", text::quoted(project.name),

@@ -20,7 +20,8 @@ struct DeployOptions {
 // project and its volumes, asks about volumes, brings the outbound list in
 // line, builds and pushes the image (or takes --image), asks the platform
 // for the deployment and waits until it serves (not with --stage).
-// Interrupt and termination cancel it.
+// Interrupt and termination cancel it: a running engine is stopped, and the
+// error names the step.
 void runDeploy(cli::Command& cmd, const session::Deps& deps, const DeployOptions& opts);
 
 }  // namespace vorn::cmd

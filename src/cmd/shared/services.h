@@ -38,8 +38,9 @@ extern std::function<bool(const process::Spec& spec)> startProcess;
 
 // Runs a local program found by findExecutable and waits for it. Its output
 // goes straight to this process's standard output and error; the input text
-// is its whole standard input (none when empty). A cancelled context kills
-// it. Throws when it cannot be started or exits other than with 0.
+// is its whole standard input (none when empty). When the context ends, it
+// is stopped as process::run does, and the context's error is thrown.
+// Throws when it cannot be started or exits other than with 0.
 extern std::function<void(const Context& ctx, const std::string& program, const std::string& input,
                           const std::vector<std::string>& args)>
     runProgram;

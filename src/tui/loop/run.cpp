@@ -38,8 +38,10 @@ ErrorPtr runChild(const ChildProcess& child) {
   ChildSignals childSignals;
   try {
     process::Result result =
-        process::run(Context(), process::Spec{.program = child.program, .args = child.args,
-                                              .environment = child.environment});
+        process::run(Context(), process::Spec{.program = child.program,
+                                              .args = child.args,
+                                              .environment = child.environment,
+                                              .group = process::Group::ours});
     if (result.success()) return nullptr;
     return std::make_shared<Error>(result.failureText());
   } catch (...) {

@@ -1,13 +1,24 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/context.h"
 #include "base/process.h"
 #include "cmd/deploy/shop_status.h"
+#include "support/eventually.h"
 #include "support/fake_programs.h"
+#include "support/process_group.h"
 #include "support/signed_in.h"
 #include "support/temp_dir.h"
 
@@ -82,7 +93,7 @@ TEST_F(DeployCmd, BuildsLogsInPushesAndWaitsUntilReady) {
   ASSERT_EQ(result.status, 0) << result.err;
 
   auto runs = bin_.runs("docker");
-  ASSERT_EQ(runs.size(), 3u);
+  ASSERT_EQ(runs.size(), 4u);
   EXPECT_TRUE(bin_.runs("podman").empty());
   // Outside a git repository the tag is the time.
   std::string image = runs[0].args.at(4);
@@ -99,6 +110,8 @@ TEST_F(DeployCmd, BuildsLogsInPushesAndWaitsUntilReady) {
             (std::vector<std::string>{"login", registry(), "--username", "robot$acme", "--password-stdin"}));
   EXPECT_EQ(runs[1].input, "pa ss'word\n") << "the password goes on standard input, as received";
   EXPECT_EQ(runs[2].args, (std::vector<std::string>{"push", image}));
+  EXPECT_EQ(runs[3].args, (std::vector<std::string>{"logout", registry()})) << "the password leaves the engine";
+  EXPECT_EQ(runs[3].input, "");
 
   EXPECT_EQ(result.out, "Building " + image + "...\n"
                         "docker build done\n"
@@ -106,6 +119,7 @@ TEST_F(DeployCmd, BuildsLogsInPushesAndWaitsUntilReady) {
                         "docker login done\n"
                         "Pushing " + image + "...\n"
                         "docker push done\n"
+                        "docker logout done\n"
                         "Deploying to project \"shop\" (ID: p1)...\n"
                         "Deployment \"shop\" submitted. Waiting for VM to start and become healthy ready!\n"
                         "URL: https://shop.vorn.example\n");
@@ -140,20 +154,27 @@ TEST_F(DeployCmd, PodmanWhenThereIsNoDockerAndTheCommitAsTag) {
   ASSERT_EQ(result.status, 0) << result.err;
   std::string image = registry() + "/acme/shop:" + commit;
   EXPECT_EQ(sentDeployment()["image"], image);
-  ASSERT_EQ(bin_.runs("podman").size(), 3u);
+  ASSERT_EQ(bin_.runs("podman").size(), 4u);
   EXPECT_NE(result.out.find("Logging into registry " + registry() + " with podman...\n"), std::string::npos);
+}
+
+std::vector<std::string> subcommands(const std::vector<testing::ProgramRun>& runs) {
+  std::vector<std::string> words;
+  for (const auto& run : runs) words.push_back(run.args.at(0));
+  return words;
 }
 
 TEST_F(DeployCmd, AFailingEngineStepEndsTheRunNamingTheStep) {
   struct Case {
     const char* failing;
     std::string error;
-    size_t runs;
+    std::vector<std::string> runs;
     bool loggedIn;
   } cases[] = {
-      {"build", "Error: docker build: exit status 3\n", 1, false},
-      {"login", "Error: docker login: exit status 3\n", 2, true},
-      {"push", "Error: docker push: exit status 3\n", 3, true},
+      {"build", "Error: docker build: exit status 3\n", {"build"}, false},
+      {"login", "Error: docker login: exit status 3\n", {"build", "login"}, true},
+      // A failed push logs out all the same.
+      {"push", "Error: docker push: exit status 3\n", {"build", "login", "push", "logout"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing);
@@ -170,8 +191,24 @@ TEST_F(DeployCmd, AFailingEngineStepEndsTheRunNamingTheStep) {
     auto result = cli.run({"deploy", "--project", "shop"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, c.error);
-    EXPECT_EQ(bin.runs("docker").size(), c.runs);
+    EXPECT_EQ(subcommands(bin.runs("docker")), c.runs);
+    if (c.runs.back() == "logout") {
+      std::string host = fake.url().substr(std::string("http://").size());
+      EXPECT_EQ(bin.runs("docker").back().args, (std::vector<std::string>{"logout", host}));
+    }
   }
+}
+
+TEST_F(DeployCmd, AFailedLogoutIsAWarning) {
+  bin_.add("docker", R"([ "$1" = logout ] && echo "not logged in" >&2 && exit 1)");
+  fake_.on("POST", kCredentials).reply(200, R"({"username": "u", "password": "p"})");
+  acceptDeploy();
+  auto result = deploy();
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "not logged in\n"
+                        "Warning: docker logout: exit status 1 — the engine may still hold the registry password; "
+                        "remove it with: docker logout " + registry() + "\n");
+  EXPECT_TRUE(result.out.ends_with(" ready!\nURL: https://shop.vorn.example\n")) << result.out;
 }
 
 TEST_F(DeployCmd, WithoutAnEngineItFailsAfterTheOutboundListWasApplied) {
@@ -458,13 +495,63 @@ TEST_F(DeployCmd, APreviewIsTheAppUnderAnotherName) {
   EXPECT_LE(expires, unixNow() + 7 * 86400);
 }
 
-TEST_F(DeployCmd, AnInterruptCancelsTheRunningStep) {
-  // The fake build interrupts vornctl, then hangs until it is killed.
-  bin_.add("docker", R"([ "$1" = build ] && kill -INT $PPID && exec /bin/sleep 30)");
-  auto result = deploy();
-  EXPECT_EQ(result.status, 1) << "ended through its error path, not by the signal";
-  EXPECT_EQ(result.err, "Error: docker build: signal: killed\n");
-  EXPECT_EQ(bin_.runs("docker").size(), 1u);
+TEST_F(DeployCmd, AnInterruptStopsTheEngineAndNamesTheStep) {
+  struct Case {
+    int signal;
+    const char* step;
+    std::vector<std::string> runs;
+  } cases[] = {
+      {SIGTERM, "build", {"build"}},
+      // The engine is in no group the terminal's hang-up reaches.
+      {SIGHUP, "build", {"build"}},
+      // The password leaves the engine after an interrupted push too.
+      {SIGINT, "push", {"build", "login", "push", "logout"}},
+  };
+  fake_.on("POST", kCredentials).reply(200, R"({"username": "u", "password": "p"})").optional();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::strsignal(c.signal));
+    FakePrograms bin;
+    TempDir engine;
+    ASSERT_EQ(::mkfifo(engine.file("release").c_str(), 0600), 0);
+    // The engine step waits for its end. On SIGTERM it notes the signal and
+    // cleans up until the test lets it finish; a helper of its that ignores
+    // SIGTERM must not outlive it.
+    bin.add("docker", fmt::format(R"([ "$1" = {1} ] && {{
+  trap 'echo TERM >> "{0}/signals"; read go < "{0}/release"; echo finished >> "{0}/signals"; exit 143' TERM
+  (trap '' TERM; exec /bin/sleep 300) &
+  echo $$ > "{0}/pid.part" && /bin/mv "{0}/pid.part" "{0}/pid"
+  wait
+}})",
+                                  engine.path(), c.step));
+    cli_.env("PATH", bin.path());
+    auto deploy = cli_.start({"deploy", "--project", "shop"});
+
+    ASSERT_TRUE(testing::eventually([&] { return std::filesystem::exists(engine.file("pid")); })) << deploy->err();
+    pid_t group = std::stoi(engine.read("pid"));
+    EXPECT_EQ(::getpgid(group), group) << "the engine runs in a process group of its own";
+    deploy->signal(c.signal);
+    auto signals = [&] {
+      return std::filesystem::exists(engine.file("signals")) ? engine.read("signals") : std::string();
+    };
+    ASSERT_TRUE(testing::eventually([&] { return signals() == "TERM\n"; })) << signals();
+    // Still running: let it finish its clean-up.
+    int release = -1;
+    ASSERT_TRUE(testing::eventually([&] {
+      release = ::open(engine.file("release").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return release >= 0;
+    })) << "the engine was killed before it could finish";
+    EXPECT_EQ(::write(release, "go\n", 3), 3);
+    ::close(release);
+
+    EXPECT_TRUE(testing::eventually([&] { return testing::runningInGroup(group).empty(); }))
+        << "left running: " << ::testing::PrintToString(testing::runningInGroup(group));
+    // When the check failed: the helper holds vornctl's output open.
+    ::kill(-group, SIGKILL);
+    EXPECT_EQ(deploy->wait(), 1) << "ended through its error path, not by the signal";
+    EXPECT_EQ(signals(), "TERM\nfinished\n");
+    EXPECT_THAT(deploy->err(), ::testing::EndsWith(fmt::format("Error: docker {}: context canceled\n", c.step)));
+    EXPECT_EQ(subcommands(bin.runs("docker")), c.runs);
+  }
 }
 
 }  // namespace

@@ -218,6 +218,27 @@ TEST(InitFiles, WorkflowsDeployTheProjectFromMain) {
   EXPECT_THAT(files.at(".github/workflows/deploy.yml"), Not(HasSubstr("image:")));
 }
 
+TEST(InitFiles, BaseImagesNameTheirRegistry) {
+  // An engine without a registry to search for short names builds these too.
+  const std::map<std::string, std::vector<std::string>> cases = {
+      {"static", {"FROM docker.io/library/nginx:1.27-alpine"}},
+      {"go", {"FROM docker.io/library/golang:1.26-alpine AS build", "FROM gcr.io/distroless/static-debian12:nonroot"}},
+      {"python", {"FROM docker.io/library/python:3.13-slim"}},
+      {"node", {"FROM docker.io/library/node:22-alpine"}},
+      {"agent-anthropic", {"FROM docker.io/library/python:3.13.18-slim"}},
+      {"agent-openai", {"FROM docker.io/library/python:3.13.18-slim"}},
+      {"agent-langgraph", {"FROM docker.io/library/python:3.13.18-slim"}},
+  };
+  ASSERT_EQ(initTemplates().size(), cases.size());
+  for (const auto& [key, expected] : cases) {
+    std::vector<std::string> from;
+    for (const std::string& line : text::split(initFiles("app", "", initTemplates().at(key)).at("Dockerfile"), "\n")) {
+      if (line.starts_with("FROM ")) from.push_back(line);
+    }
+    EXPECT_EQ(from, expected) << key;
+  }
+}
+
 TEST(InitFiles, SharedFiles) {
   auto files = initFiles("app", "", initTemplates().at("node"));
   EXPECT_EQ(files.at(".gitignore"), ".env\n.env.*\n*.log\n.DS_Store\n.idea/\n.vscode/\n");
