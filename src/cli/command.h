@@ -57,8 +57,6 @@ class Command {
 
   // Adds a child and returns it.
   Command& add(std::unique_ptr<Command> child);
-  void setRun(RunFunc run) { spec_.run = std::move(run); }
-  void setArgs(ArgRule rule) { spec_.args = std::move(rule); }
   // Runs before the run function of this command and of every descendant that
   // has no pre-run of its own, after the argument check and before the
   // required-flag check.
