@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "cmd/deploy/volumes.h"
 #include "cmd/shared/services.h"
+#include "support/scoped_override.h"
 
 namespace vorn::cmd {
 namespace {
@@ -13,9 +14,7 @@ class VolumeQuestion : public ::testing::Test {
  protected:
   VolumeQuestion() {
     cmd_->setOut(out_);
-    stdinIsTerminal = [] { return true; };
   }
-  ~VolumeQuestion() override { stdinIsTerminal = saved_; }
 
   bool ask(const std::string& answer, bool yes = false) {
     in_.str(answer);
@@ -29,7 +28,7 @@ class VolumeQuestion : public ::testing::Test {
   std::istringstream in_;
   std::ostringstream out_;
   std::vector<client::VolumeAttachment> attachments_{{.volumeID = "v1", .mountPath = "/data"}};
-  decltype(stdinIsTerminal) saved_ = stdinIsTerminal;
+  testing::ScopedOverride<decltype(stdinIsTerminal)> console_{stdinIsTerminal, [] { return true; }};
 };
 
 TEST_F(VolumeQuestion, AsksOnTheConsoleAndProceedsOnYes) {
