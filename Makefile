@@ -1,5 +1,5 @@
 # make       installs missing Debian packages, then builds build/vornctl
-# make test  builds and runs every test
+# make test  checks which folders include which, then builds and runs every test
 # make bench builds and runs the benchmarks
 # make fuzz  builds the fuzz targets with clang in build-fuzz/ and runs each
 #            for FUZZ_SECONDS (only those in FUZZ_TARGETS, when given)
@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test bench fuzz clean
+.PHONY: all deps configure build layers test bench fuzz clean
 
 all: build
 
@@ -24,7 +24,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+# Needs no build: it reads the includes of src/.
+layers:
+	@./scripts/check-layers .
+
+test: layers build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 # Benchmarks are built on demand and run by hand: build/bench/<name>.

@@ -5,6 +5,8 @@
 #include <utility>
 #include <fmt/format.h>
 
+#include "base/text.h"
+
 namespace vorn {
 
 std::string formatDuration(std::chrono::seconds duration) {
@@ -36,7 +38,6 @@ constexpr std::array<std::pair<std::string_view, std::uint64_t>, 8> units{{
     {"h", 3'600'000'000'000},
 }};
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::optional<std::uint64_t> unitSize(std::string_view unit) {
   for (const auto& [name, size] : units) {
@@ -49,7 +50,7 @@ std::optional<std::uint64_t> unitSize(std::string_view unit) {
 std::optional<std::uint64_t> takeTerm(std::string_view& text) {
   std::uint64_t whole = 0;
   size_t i = 0;
-  for (; i < text.size() && isDigit(text[i]); ++i) {
+  for (; i < text.size() && text::isAsciiDigit(text[i]); ++i) {
     if (whole > (limit - 1) / 10) return std::nullopt;
     whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
   }
@@ -62,7 +63,7 @@ std::optional<std::uint64_t> takeTerm(std::string_view& text) {
   bool hasFraction = false;
   if (i < text.size() && text[i] == '.') {
     size_t start = ++i;
-    for (; i < text.size() && isDigit(text[i]); ++i) {
+    for (; i < text.size() && text::isAsciiDigit(text[i]); ++i) {
       if (fraction > (limit - 1) / 10) continue;
       fraction = fraction * 10 + static_cast<std::uint64_t>(text[i] - '0');
       scale *= 10;
@@ -72,7 +73,7 @@ std::optional<std::uint64_t> takeTerm(std::string_view& text) {
   if (!hasWhole && !hasFraction) return std::nullopt;
 
   size_t unitStart = i;
-  while (i < text.size() && text[i] != '.' && !isDigit(text[i])) ++i;
+  while (i < text.size() && text[i] != '.' && !text::isAsciiDigit(text[i])) ++i;
   auto size = unitSize(text.substr(unitStart, i - unitStart));
   if (!size) return std::nullopt;
   text.remove_prefix(i);

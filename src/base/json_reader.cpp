@@ -35,14 +35,14 @@ constexpr size_t kAllocationBytes = 32;  // what a block of the heap costs besid
 
 size_t heapBytes(const std::string& text) { return text.size() > kShortString ? text.size() + kAllocationBytes : 0; }
 
-bool isNumberByte(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
+bool isNumberByte(char c) { return text::isAsciiDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
 
 // Whether the text is one number as JSON writes them.
 bool isJsonNumber(std::string_view text) {
   size_t i = text.starts_with('-') ? 1 : 0;
   auto digits = [&] {
     size_t from = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    while (i < text.size() && text::isAsciiDigit(text[i])) ++i;
     return i - from;
   };
   size_t whole = i;

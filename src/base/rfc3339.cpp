@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "base/text.h"
+
 namespace vorn::rfc3339 {
 
 namespace {
@@ -17,7 +19,7 @@ int digits(std::string_view text, size_t pos, size_t n) {
   if (pos + n > text.size()) return -1;
   int value = 0;
   for (size_t i = pos; i < pos + n; ++i) {
-    if (text[i] < '0' || text[i] > '9') return -1;
+    if (!text::isAsciiDigit(text[i])) return -1;
     value = value * 10 + (text[i] - '0');
   }
   return value;
@@ -49,7 +51,7 @@ std::optional<Instant> parse(std::string_view text) {
   if (expect(text, pos, '.')) {
     size_t start = ++pos;
     int32_t scale = 100000000;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+    while (pos < text.size() && text::isAsciiDigit(text[pos])) {
       nanos += (text[pos] - '0') * scale;
       scale /= 10;
       ++pos;

@@ -76,22 +76,21 @@ std::string quoted(std::string_view s) {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Digits with an optional point and exponent, without a sign.
 bool isDecimal(std::string_view s) {
   size_t i = 0;
   size_t digits = 0;
-  for (; i < s.size() && isDigit(s[i]); ++i) ++digits;
+  for (; i < s.size() && isAsciiDigit(s[i]); ++i) ++digits;
   if (i < s.size() && s[i] == '.') {
-    for (++i; i < s.size() && isDigit(s[i]); ++i) ++digits;
+    for (++i; i < s.size() && isAsciiDigit(s[i]); ++i) ++digits;
   }
   if (digits == 0) return false;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     ++i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     size_t exponentDigits = 0;
-    for (; i < s.size() && isDigit(s[i]); ++i) ++exponentDigits;
+    for (; i < s.size() && isAsciiDigit(s[i]); ++i) ++exponentDigits;
     if (exponentDigits == 0) return false;
   }
   return i == s.size();

@@ -170,8 +170,6 @@ std::ostream& Command::err() const {
 }
 
 const Context& Command::context() const {
-  if (context_) return *context_;
-  if (parent_ != nullptr) return parent_->context();
   static const Context background;
   return background;
 }

@@ -4,7 +4,6 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +56,6 @@ class Command {
 
   // Adds a child and returns it.
   Command& add(std::unique_ptr<Command> child);
-  void setRun(RunFunc run) { spec_.run = std::move(run); }
-  void setArgs(ArgRule rule) { spec_.args = std::move(rule); }
   // Runs before the run function of this command and of every descendant that
   // has no pre-run of its own, after the argument check and before the
   // required-flag check.
@@ -131,8 +128,9 @@ class Command {
   void setOut(std::ostream& out) { out_ = &out; }
   void setErr(std::ostream& err) { err_ = &err; }
 
+  // The process's background context, which every command runs under and
+  // derives its own cancellations and deadlines from.
   const Context& context() const;
-  void setContext(Context ctx) { context_ = std::move(ctx); }
 
  private:
   friend class Runner;
@@ -153,7 +151,6 @@ class Command {
   std::istream* in_ = nullptr;
   std::ostream* out_ = nullptr;
   std::ostream* err_ = nullptr;
-  std::optional<Context> context_;
 };
 
 // Parses the arguments (without the program name) against the tree, then

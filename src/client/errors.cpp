@@ -42,9 +42,9 @@ ApprovalRequiredError::ApprovalRequiredError(std::string id, std::string action,
     : TypedError(approvalText(id, action)), id_(std::move(id)), action_(std::move(action)), expiresAt_(expiresAt) {}
 
 ReplicaChoiceError::ReplicaChoiceError(std::string message, std::vector<std::string> replicas)
-    : TypedError(replicaText(message, replicas)), message_(std::move(message)), replicas_(std::move(replicas)) {}
+    : TypedError(replicaText(message, replicas)), replicas_(std::move(replicas)) {}
 
 DomainVerificationError::DomainVerificationError(std::string message, std::vector<DomainChallenge> pending)
-    : TypedError(domainText(message, pending)), message_(std::move(message)), pending_(std::move(pending)) {}
+    : TypedError(domainText(message, pending)), pending_(std::move(pending)) {}
 
 }  // namespace vorn::client

@@ -44,11 +44,9 @@ class ReplicaChoiceError : public TypedError<ReplicaChoiceError> {
  public:
   ReplicaChoiceError(std::string message, std::vector<std::string> replicas);
 
-  const std::string& platformMessage() const { return message_; }
   const std::vector<std::string>& replicas() const { return replicas_; }
 
  private:
-  std::string message_;
   std::vector<std::string> replicas_;
 };
 
@@ -57,11 +55,9 @@ class DomainVerificationError : public TypedError<DomainVerificationError> {
  public:
   DomainVerificationError(std::string message, std::vector<DomainChallenge> pending);
 
-  const std::string& platformMessage() const { return message_; }
   const std::vector<DomainChallenge>& pending() const { return pending_; }
 
  private:
-  std::string message_;
   std::vector<DomainChallenge> pending_;
 };
 

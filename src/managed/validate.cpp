@@ -22,14 +22,13 @@ constexpr size_t kMaxDeploymentName = 63;
 // The patterns are checked by hand: the names have no length bound, and a
 // backtracking matcher recurses once per character.
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 bool isLetter(char c) { return isLower(c) || (c >= 'A' && c <= 'Z'); }
 
 // ^[a-z0-9]([a-z0-9-]*[a-z0-9])?$
 bool isDatabaseName(std::string_view name) {
   if (name.empty() || name.front() == '-' || name.back() == '-') return false;
-  return std::all_of(name.begin(), name.end(), [](char c) { return isLower(c) || isDigit(c) || c == '-'; });
+  return std::all_of(name.begin(), name.end(), [](char c) { return isLower(c) || text::isAsciiDigit(c) || c == '-'; });
 }
 
 // ^[0-9]+(\.[0-9]+){0,2}$
@@ -37,14 +36,14 @@ bool isVersion(std::string_view version) {
   auto parts = text::split(version, ".");
   if (parts.size() > 3) return false;
   return std::all_of(parts.begin(), parts.end(), [](const std::string& part) {
-    return !part.empty() && std::all_of(part.begin(), part.end(), isDigit);
+    return !part.empty() && std::all_of(part.begin(), part.end(), text::isAsciiDigit);
   });
 }
 
 // ^[A-Za-z_][A-Za-z0-9_]*$
 bool isVariableName(std::string_view name) {
-  if (name.empty() || isDigit(name.front())) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) { return isLetter(c) || isDigit(c) || c == '_'; });
+  if (name.empty() || text::isAsciiDigit(name.front())) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) { return isLetter(c) || text::isAsciiDigit(c) || c == '_'; });
 }
 
 }  // namespace

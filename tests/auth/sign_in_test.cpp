@@ -1,6 +1,7 @@
 #include "auth/sign_in.h"
 
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -9,6 +10,7 @@
 #include "base/error.h"
 #include "support/error_of.h"
 #include "support/fake_platform.h"
+#include "support/scoped_override.h"
 
 namespace vorn::auth {
 namespace {
@@ -56,21 +58,17 @@ std::vector<Unsteady> unsteadyReplies() {
 
 class SignInTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    waitBetweenPolls = [this](const Context&, seconds wait) {
-      waits_.push_back(wait.count());
-      return waits_.size() <= maxWaits_;
-    };
-  }
-  void TearDown() override {
-    waitBetweenPolls = [](const Context& ctx, seconds wait) { return ctx.sleepFor(wait); };
-  }
-
   SignInServer server() const { return {fake_.url(), "client-1"}; }
 
   FakePlatform fake_;
   std::vector<int64_t> waits_;
   size_t maxWaits_ = 100;
+  // Counts the waits instead of spending them.
+  std::optional<testing::ScopedOverride<decltype(waitBetweenPolls)>> countedWaits_{
+      std::in_place, waitBetweenPolls, [this](const Context&, seconds wait) {
+        waits_.push_back(wait.count());
+        return waits_.size() <= maxWaits_;
+      }};
 };
 
 TEST_F(SignInTest, StartsTheDeviceFlow) {
@@ -266,7 +264,7 @@ TEST_F(SignInTest, SaysTheSignInEndedWhenItEndsDuringAPoll) {
 }
 
 TEST_F(SignInTest, WaitsForTheContextByDefault) {
-  TearDown();
+  countedWaits_.reset();
   Context ctx = Context().withTimeout(milliseconds(50));
   EXPECT_EQ(errorOf([&] { pollToken(ctx, server(), "dc", 1); }), "authentication timed out or cancelled");
 }

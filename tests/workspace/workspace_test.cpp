@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error.h"
+#include "support/scoped_override.h"
 #include "support/temp_dir.h"
 
 namespace vorn::workspace {
@@ -15,16 +16,10 @@ using testing::fileMode;
 
 class WorkspaceFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = configDir;
-    configDir = [this] { return dir_.file("config/vornctl"); };
-  }
-  void TearDown() override { configDir = saved_; }
-
   std::string path() const { return dir_.file("config/vornctl/workspaces.json"); }
 
   TempDir dir_;
-  std::function<std::string()> saved_;
+  testing::ScopedOverride<decltype(configDir)> config_{configDir, [this] { return dir_.file("config/vornctl"); }};
 };
 
 TEST_F(WorkspaceFile, MissingFileIsAnEmptyDefaultWorkspace) {

@@ -6,7 +6,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "cmd/ci/workflow.h"
+#include "cmd/shared/ci_workflow.h"
 #include "cmd/shared/families.h"
 #include "cmd/shared/flags.h"
 #include "cmd/shared/services.h"

@@ -3,7 +3,7 @@
 #include <utf8proc.h>
 
 #include "base/text.h"
-#include "cmd/ci/workflow.h"
+#include "cmd/shared/ci_workflow.h"
 
 namespace vorn::cmd {
 

@@ -9,7 +9,7 @@
 #include "base/pattern.h"
 #include "base/process.h"
 #include "base/text.h"
-#include "cmd/ci/workflow.h"
+#include "cmd/shared/ci_workflow.h"
 #include "cmd/init/files.h"
 #include "cmd/shared/families.h"
 #include "cmd/shared/services.h"

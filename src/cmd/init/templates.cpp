@@ -6,7 +6,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
-#include "cmd/ci/workflow.h"
+#include "cmd/shared/ci_workflow.h"
 #include "cmd/init/template_files.h"
 
 namespace vorn::cmd {

@@ -7,7 +7,7 @@
 #include "base/table_writer.h"
 #include "client/client.h"
 #include "client/deployment_labels.h"
-#include "cmd/jobs/deploy_jobs.h"
+#include "cmd/pipeline/jobs.h"
 #include "cmd/shared/families.h"
 #include "cmd/shared/project_command.h"
 

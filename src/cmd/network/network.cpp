@@ -4,7 +4,7 @@
 
 #include "base/error.h"
 #include "client/client.h"
-#include "cmd/network/egress.h"
+#include "cmd/pipeline/egress.h"
 #include "cmd/shared/egress_rules.h"
 #include "cmd/shared/families.h"
 #include "cmd/shared/flags.h"

@@ -7,13 +7,12 @@
 #include "base/display.h"
 #include "base/error.h"
 #include "base/money.h"
-#include "base/process.h"
 #include "base/table_writer.h"
 #include "base/text.h"
 #include "client/client.h"
 #include "cmd/shared/families.h"
+#include "cmd/shared/org_switch.h"
 #include "session/org_lookup.h"
-#include "workspace/workspace.h"
 
 namespace vorn::cmd {
 
@@ -80,18 +79,6 @@ void showOrg(cli::Command& cmd, const session::Deps& deps) {
 }
 
 }  // namespace
-
-void saveWorkspaceOrg(const cli::Command& cmd, const client::MyOrg& org) {
-  const cli::Flag* flag = cmd.root().persistentFlags().find("workspace");
-  std::string name = flag != nullptr ? flag->value() : "";
-  if (name.empty()) name = process::environmentValue("VORN_WORKSPACE");
-  workspace::File::change([&](workspace::File& file) {
-    auto [resolved, ws] = file.active(name);
-    ws.org = org.zitadelID;
-    ws.orgName = org.name;
-    file.workspaces[resolved] = ws;
-  });
-}
 
 std::unique_ptr<cli::Command> orgsCmd(session::DepsPtr deps) {
   auto cmd = cli::Command::make({

@@ -12,7 +12,7 @@
 #include "base/table_writer.h"
 #include "base/text.h"
 #include "client/client.h"
-#include "cmd/deploy/outcome.h"
+#include "cmd/pipeline/outcome.h"
 #include "cmd/shared/families.h"
 #include "cmd/shared/flags.h"
 #include "cmd/shared/name_checks.h"

@@ -2,7 +2,7 @@
 
 #include "base/metric_format.h"
 #include "client/client.h"
-#include "cmd/orgs/orgs.h"
+#include "cmd/shared/org_switch.h"
 #include "cmd/tui/desktop.h"
 #include "cmd/tui/history.h"
 #include "cmd/tui/launchers.h"

@@ -13,6 +13,7 @@
 #include "cmd/shared/build_settings.h"
 #include "support/fake_platform.h"
 #include "support/scoped_env.h"
+#include "support/scoped_override.h"
 #include "support/temp_dir.h"
 #include "workspace/workspace.h"
 
@@ -23,8 +24,7 @@ namespace {
 // replaced: what the resolver answers decides the last line.
 class VerifyCNAME : public ::testing::Test {
  protected:
-  VerifyCNAME() : savedLookup_(lookupCNAME), savedConfigDir_(workspace::configDir) {
-    workspace::configDir = [this] { return dir_.file("config"); };
+  VerifyCNAME() {
     env_.set("VORN_API_URL", fake_.url()).set("VORN_TOKEN", "t");
     fake_.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])");
     fake_.on("POST", "/api/v1/projects/p1/domains/verify").respond([](const testing::RecordedRequest& r) {
@@ -32,11 +32,6 @@ class VerifyCNAME : public ::testing::Test {
       return testing::Reply{.body = nlohmann::json{{"domain", domain}, {"verified", true}}.dump()};
     });
   }
-  ~VerifyCNAME() override {
-    lookupCNAME = savedLookup_;
-    workspace::configDir = savedConfigDir_;
-  }
-
   // The output of verify after the challenge's lines.
   std::string check(const std::string& domain) {
     std::ostringstream out;
@@ -49,9 +44,10 @@ class VerifyCNAME : public ::testing::Test {
     return at == std::string::npos ? out.str() : out.str().substr(at + verified.size());
   }
 
-  decltype(lookupCNAME) savedLookup_;
-  decltype(workspace::configDir) savedConfigDir_;
   testing::TempDir dir_;
+  testing::ScopedOverride<decltype(lookupCNAME)> lookup_{lookupCNAME, lookupCNAME};
+  testing::ScopedOverride<decltype(workspace::configDir)> config_{workspace::configDir,
+                                                                  [this] { return dir_.file("config"); }};
   testing::ScopedEnv env_;
   testing::FakePlatform fake_;
 };

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "base/text.h"
-#include "cmd/ci/workflow.h"
+#include "cmd/shared/ci_workflow.h"
 #include "projectfile/parse.h"
 
 namespace vorn::cmd {

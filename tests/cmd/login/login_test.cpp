@@ -20,6 +20,7 @@
 #include "support/eventually.h"
 #include "support/fake_platform.h"
 #include "support/pty_process.h"
+#include "support/scoped_override.h"
 #include "support/temp_dir.h"
 #include "workspace/workspace.h"
 
@@ -52,7 +53,6 @@ class Login : public ::testing::Test {
     cmd_ = cli::Command::make({.use = "login"});
     cmd_->setOut(out_);
   }
-  void TearDown() override { startProcess = savedStartProcess_; }
 
   // The opener is started without waiting for it: it shows up later.
   bool waitForOpened() const {
@@ -61,8 +61,7 @@ class Login : public ::testing::Test {
     });
   }
 
-  decltype(startProcess) savedStartProcess_ = startProcess;
-
+  testing::ScopedOverride<decltype(startProcess)> starts_{startProcess, startProcess};
   TempDir home_;
   FakePlatform fake_;
   std::unique_ptr<cli::Command> cmd_;

@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "cmd/shared/confirm.h"
 #include "cmd/shared/services.h"
+#include "support/scoped_override.h"
 
 namespace vorn::cmd {
 namespace {
@@ -76,14 +77,13 @@ TEST(Confirm, OnlyYesProceeds) {
 }
 
 TEST(Confirm, DestructiveQuestionNeedsAConsoleUnlessSkipped) {
-  auto saved = stdinIsTerminal;
+  testing::ScopedOverride<decltype(stdinIsTerminal)> console(stdinIsTerminal, [] { return false; });
   auto cmd = cli::Command::make({.use = "kill"});
   std::istringstream in("n\n");
   std::ostringstream out;
   cmd->setIn(in);
   cmd->setOut(out);
 
-  stdinIsTerminal = [] { return false; };
   EXPECT_TRUE(confirmDestructive(*cmd, true, "kill", "Kill it?"));
   try {
     confirmDestructive(*cmd, false, "kill", "Kill it?");
@@ -96,7 +96,6 @@ TEST(Confirm, DestructiveQuestionNeedsAConsoleUnlessSkipped) {
   stdinIsTerminal = [] { return true; };
   EXPECT_FALSE(confirmDestructive(*cmd, false, "kill", "Kill it?"));
   EXPECT_EQ(out.str(), "Kill it? [y/N] Aborted.\n");
-  stdinIsTerminal = saved;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "exec/terminal.h"
 #include "support/fake_platform.h"
 #include "support/remote_app.h"
+#include "support/scoped_override.h"
 
 namespace vorn::cmd {
 namespace {
@@ -65,25 +66,20 @@ class UnusedTerminal : public exec::Terminal {
 // openConsole in this process, standard input taken for a console or not.
 class OpenConsole : public ::testing::Test {
  protected:
-  OpenConsole() : savedOpenTerminal_(openTerminal), savedStdinIsTerminal_(stdinIsTerminal) {
-    openTerminal = [] { return std::make_unique<UnusedTerminal>(); };
+  OpenConsole() {
     deps_.client = std::make_shared<client::Client>(fake_.url(), "auth.invalid", "1", auth::bearerToken("t"));
     fake_.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}])");
     cmd_->setIn(in_);
     cmd_->setErr(err_);
   }
-  ~OpenConsole() override {
-    openTerminal = savedOpenTerminal_;
-    stdinIsTerminal = savedStdinIsTerminal_;
-  }
-
   std::string replicaSent() {
     auto body = nlohmann::json::parse(fake_.lastRequest("POST", kSessionsPath).body);
     return body.value("replica", "");
   }
 
-  decltype(openTerminal) savedOpenTerminal_;
-  decltype(stdinIsTerminal) savedStdinIsTerminal_;
+  testing::ScopedOverride<decltype(openTerminal)> terminal_{openTerminal,
+                                                            [] { return std::make_unique<UnusedTerminal>(); }};
+  testing::ScopedOverride<decltype(stdinIsTerminal)> console_{stdinIsTerminal, stdinIsTerminal};
   testing::FakePlatform fake_;
   session::Deps deps_;
   std::unique_ptr<cli::Command> cmd_ = cli::Command::make({.use = "console"});

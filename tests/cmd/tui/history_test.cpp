@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/error.h"
+#include "support/scoped_override.h"
 #include "support/temp_dir.h"
 #include "workspace/workspace.h"
 
@@ -19,16 +20,11 @@ using testing::TempDir;
 
 class History : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = workspace::configDir;
-    workspace::configDir = [this] { return dir_.file("home/.config/vornctl"); };
-  }
-  void TearDown() override { workspace::configDir = saved_; }
-
   std::string file() const { return dir_.file("home/.config/vornctl/tui-history"); }
 
   TempDir dir_;
-  std::function<std::string()> saved_;
+  testing::ScopedOverride<decltype(workspace::configDir)> config_{
+      workspace::configDir, [this] { return dir_.file("home/.config/vornctl"); }};
   std::ostringstream warnings_;
 };
 

@@ -11,6 +11,7 @@
 #include "support/cli_runner.h"
 #include "support/fake_platform.h"
 #include "support/scoped_env.h"
+#include "support/scoped_override.h"
 #include "support/temp_dir.h"
 #include "workspace/workspace.h"
 
@@ -25,32 +26,22 @@ using testing::TempDir;
 class ViewStart : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedConfig_ = workspace::configDir;
-    savedView_ = runView;
-    savedInteractive_ = isInteractive;
-    workspace::configDir = [this] { return dir_.file("config"); };
     dir_.write("config/workspaces.json", R"({"current": "acme", "workspaces": {"acme": {"org": "z0"}}})");
     dir_.write("config/tui-history", "deployments list\nlogs web\n");
     env_.set("VORN_TOKEN", "t").set("VORN_API_URL", "http://127.0.0.1:9").unset("VORN_ORG").unset("VORN_WORKSPACE");
-    runView = [this](std::shared_ptr<tui::API> api, tui::Options opt) {
-      ++views_;
-      api_ = std::move(api);
-      opt_ = std::move(opt);
-    };
     root_ = newRootCmd();
     root_->setOut(out_);
   }
-  void TearDown() override {
-    workspace::configDir = savedConfig_;
-    runView = savedView_;
-    isInteractive = savedInteractive_;
-  }
-
   TempDir dir_;
   ScopedEnv env_;
-  std::function<std::string()> savedConfig_;
-  std::function<void(std::shared_ptr<tui::API>, tui::Options)> savedView_;
-  std::function<bool()> savedInteractive_;
+  testing::ScopedOverride<decltype(workspace::configDir)> config_{workspace::configDir,
+                                                                  [this] { return dir_.file("config"); }};
+  testing::ScopedOverride<decltype(runView)> view_{runView, [this](std::shared_ptr<tui::API> api, tui::Options opt) {
+                                                     ++views_;
+                                                     api_ = std::move(api);
+                                                     opt_ = std::move(opt);
+                                                   }};
+  testing::ScopedOverride<decltype(isInteractive)> interactive_{isInteractive, isInteractive};
   std::unique_ptr<cli::Command> root_;
   std::ostringstream out_;
   int views_ = 0;

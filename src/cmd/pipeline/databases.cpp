@@ -1,4 +1,4 @@
-#include "cmd/db/provision.h"
+#include "cmd/pipeline/databases.h"
 
 #include <ostream>
 

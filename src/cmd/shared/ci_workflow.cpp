@@ -1,4 +1,4 @@
-#include "cmd/ci/workflow.h"
+#include "cmd/shared/ci_workflow.h"
 
 #include <fmt/format.h>
 

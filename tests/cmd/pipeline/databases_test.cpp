@@ -1,6 +1,6 @@
 // The database step of a deploy, in process against the fake platform.
 
-#include "cmd/db/provision.h"
+#include "cmd/pipeline/databases.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cmd/preview/rewrite.h"
+#include "cmd/pipeline/preview_rewrite.h"
 
 #include <gtest/gtest.h>
 

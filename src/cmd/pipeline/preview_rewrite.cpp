@@ -1,4 +1,4 @@
-#include "cmd/preview/rewrite.h"
+#include "cmd/pipeline/preview_rewrite.h"
 
 #include <algorithm>
 #include <optional>
@@ -27,7 +27,6 @@ const Pattern& previewNamePattern() {
   return pattern;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "7d", "+7d" or "-7d": whole days. A count past the upper bound is kept
 // just past it, so that it is refused by the bound and never overflows.
@@ -37,7 +36,7 @@ std::optional<std::chrono::nanoseconds> readDays(std::string_view number) {
     negative = number.front() == '-';
     number.remove_prefix(1);
   }
-  if (number.empty() || !std::all_of(number.begin(), number.end(), isDigit)) return std::nullopt;
+  if (number.empty() || !std::all_of(number.begin(), number.end(), text::isAsciiDigit)) return std::nullopt;
   std::int64_t days = 0;
   for (char digit : number) days = std::min(days * 10 + (digit - '0'), kMaxTtlDays + 1);
   return (negative ? -days : days) * std::chrono::nanoseconds(24h);

@@ -1,4 +1,4 @@
-#include "cmd/deploy/config.h"
+#include "cmd/pipeline/config.h"
 
 #include <cerrno>
 #include <fstream>
@@ -11,7 +11,7 @@
 #include "base/files.h"
 #include "base/local_time.h"
 #include "base/text.h"
-#include "cmd/preview/rewrite.h"
+#include "cmd/pipeline/preview_rewrite.h"
 #include "cmd/shared/build_settings.h"
 #include "cmd/shared/deployment_names.h"
 #include "cmd/shared/egress_rules.h"

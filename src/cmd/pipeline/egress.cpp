@@ -1,4 +1,4 @@
-#include "cmd/network/egress.h"
+#include "cmd/pipeline/egress.h"
 
 #include <map>
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "cmd/jobs/deploy_jobs.h"
+#include "cmd/pipeline/jobs.h"
 
 #include <algorithm>
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "cmd/deploy/outcome.h"
+#include "cmd/pipeline/outcome.h"
 
 #include <exception>
 #include <ostream>

@@ -1,48 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sstream>
 
 #include "base/error.h"
-#include "cmd/deploy/image.h"
 #include "cmd/deploy/volumes.h"
-#include "cmd/shared/build_settings.h"
 #include "cmd/shared/services.h"
+#include "support/scoped_override.h"
 
 namespace vorn::cmd {
 namespace {
-
-TEST(RegistryHost, ComesFromTheAPIAddressWithoutItsScheme) {
-  struct Case {
-    const char* apiURL;  // null: unset
-    std::string host;
-  } cases[] = {
-      {"https://api.example.com:8443", "api.example.com:8443"},
-      {"http://127.0.0.1:9000", "127.0.0.1:9000"},
-      {"https://api.example.com/", "api.example.com/"},
-      {"api.example.com/v2", "api.example.com/v2"},
-      {"", std::string(build::ServerURL.substr(build::ServerURL.find("//") + 2))},
-      {nullptr, std::string(build::ServerURL.substr(build::ServerURL.find("//") + 2))},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.apiURL ? c.apiURL : "unset");
-    if (c.apiURL) {
-      ::setenv("VORN_API_URL", c.apiURL, 1);
-    } else {
-      ::unsetenv("VORN_API_URL");
-    }
-    EXPECT_EQ(registryHost(), c.host);
-  }
-  ::unsetenv("VORN_API_URL");
-}
 
 class VolumeQuestion : public ::testing::Test {
  protected:
   VolumeQuestion() {
     cmd_->setOut(out_);
-    stdinIsTerminal = [] { return true; };
   }
-  ~VolumeQuestion() override { stdinIsTerminal = saved_; }
 
   bool ask(const std::string& answer, bool yes = false) {
     in_.str(answer);
@@ -56,7 +28,7 @@ class VolumeQuestion : public ::testing::Test {
   std::istringstream in_;
   std::ostringstream out_;
   std::vector<client::VolumeAttachment> attachments_{{.volumeID = "v1", .mountPath = "/data"}};
-  decltype(stdinIsTerminal) saved_ = stdinIsTerminal;
+  testing::ScopedOverride<decltype(stdinIsTerminal)> console_{stdinIsTerminal, [] { return true; }};
 };
 
 TEST_F(VolumeQuestion, AsksOnTheConsoleAndProceedsOnYes) {

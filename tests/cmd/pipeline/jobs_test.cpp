@@ -6,7 +6,7 @@
 
 #include "base/error.h"
 #include "client/client.h"
-#include "cmd/jobs/deploy_jobs.h"
+#include "cmd/pipeline/jobs.h"
 #include "cmd/platform_paths.h"
 #include "session/newest_deployments.h"
 #include "support/error_of.h"

@@ -1,4 +1,4 @@
-#include "cmd/deploy/image.h"
+#include "cmd/pipeline/image.h"
 
 #include <chrono>
 #include <ostream>

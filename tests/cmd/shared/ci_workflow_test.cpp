@@ -1,4 +1,4 @@
-#include "cmd/ci/workflow.h"
+#include "cmd/shared/ci_workflow.h"
 
 #include "base/files.h"
 #include "base/text.h"
