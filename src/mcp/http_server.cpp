@@ -17,6 +17,7 @@
 #include <boost/asio.hpp>
 #include <fmt/format.h>
 
+#include "base/context_watch.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "mcp/call_threads.h"
@@ -208,20 +209,15 @@ void HttpServer::serve(const Context& ctx) {
     threads.emplace_back([&loop = *loop] { loop.run(); });
   }
 
-  Context watched = ctx.withCancel();
-  std::thread watcher([&] {
-    while (watched.sleepFor(std::chrono::hours(24))) {
-    }
-    std::lock_guard lock(impl.mutex);
-    impl.contextEnded = true;
-    impl.changed.notify_all();
-  });
   {
+    ContextWatch watch(ctx, [&impl] {
+      std::lock_guard lock(impl.mutex);
+      impl.contextEnded = true;
+      impl.changed.notify_all();
+    });
     std::unique_lock lock(impl.mutex);
     impl.changed.wait(lock, [&] { return impl.contextEnded || impl.listenerFailure.has_value(); });
   }
-  watched.cancel();
-  watcher.join();
 
   bool finished = impl.shutDown();
   // What is still open now is cut off: the calls end with their context,
