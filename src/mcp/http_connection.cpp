@@ -308,9 +308,9 @@ net::awaitable<HttpReply> HttpConnection::respond(RequestParser& parser, Clock::
       // its room is had, so past the budget its bytes wait on the socket.
       room = co_await roomFor(length ? static_cast<size_t>(*length) : kMaxMessageBytes, readDeadline);
       if (!room) co_return readBusyReply("request bodies");
-      parser.reserveBody(room.bytes());
+      parser.reserveBody(room.units());
     }
-    HeldBody body(parser, services_.bodies, std::move(room));
+    HeldBody body(parser, services_.requestMemory, std::move(room));
     if (!parser.is_done() && expectsContinue(head)) {
       if (!co_await writeBytes("HTTP/1.1 100 Continue\r\n\r\n", writeDeadline)) co_return plainReply(400, "read body");
     }
@@ -334,7 +334,7 @@ net::awaitable<RoomBudget::Room> HttpConnection::roomFor(size_t bytes, Clock::ti
       if (auto self = connection.lock()) self->roomTimer_.cancel();
     });
   };
-  co_return co_await awaitRoom(services_.bodies, bytes, roomTimer_, std::move(wakeUp), deadline,
+  co_return co_await awaitRoom(services_.requestMemory, bytes, roomTimer_, std::move(wakeUp), deadline,
                                [this] { return socket_.is_open(); });
 }
 

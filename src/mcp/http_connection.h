@@ -38,7 +38,7 @@ struct ConnectionServices {
   const HTTPHandler& handler;
   const HttpTimeouts& timeouts;
   CallThreads& calls;
-  RoomBudget& bodies;
+  RoomBudget& requestMemory;  // bytes of the bodies and large heads being read
   const Context& requests;  // every request's context derives from it
   const std::atomic<bool>& stopping;
 };

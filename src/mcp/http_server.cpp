@@ -51,10 +51,10 @@ std::vector<std::unique_ptr<net::io_context>> eventLoops() {
 }  // namespace
 
 struct HttpServer::Impl {
-  Impl(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<RoomBudget> bodies,
-       std::shared_ptr<RoomBudget> connections)
-      : handler(std::move(handler)), timeouts(timeouts), bodies(std::move(bodies)),
-        connectionSlots(std::move(connections)) {}
+  Impl(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<RoomBudget> requestMemory,
+       std::shared_ptr<RoomBudget> connectionSlots)
+      : handler(std::move(handler)), timeouts(timeouts), requestMemory(std::move(requestMemory)),
+        connectionSlots(std::move(connectionSlots)) {}
 
   net::awaitable<void> acceptLoop();
   // Waits, accepting nothing, while the server holds all the connections
@@ -71,7 +71,7 @@ struct HttpServer::Impl {
   HttpTimeouts timeouts;
   // Outlives the loops: connections that a loop still holds when it goes
   // give their room back.
-  std::shared_ptr<RoomBudget> bodies;
+  std::shared_ptr<RoomBudget> requestMemory;
   std::shared_ptr<RoomBudget> connectionSlots;  // one unit for each connection held
   std::vector<std::unique_ptr<net::io_context>> loops = eventLoops();
   net::io_context& io = *loops.front();  // the listener's
@@ -83,7 +83,7 @@ struct HttpServer::Impl {
   CallThreads calls{kMaxToolCalls};
   Context requests;  // every request's context derives from it
   std::atomic<bool> stopping{false};
-  ConnectionServices services{handler, timeouts, calls, *bodies, requests, stopping};
+  ConnectionServices services{handler, timeouts, calls, *requestMemory, requests, stopping};
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -162,9 +162,10 @@ bool HttpServer::Impl::shutDown() {
   return changed.wait_for(lock, timeouts.shutdown, [&] { return connections.empty(); });
 }
 
-HttpServer::HttpServer(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<RoomBudget> bodies,
-                       std::shared_ptr<RoomBudget> connections)
-    : impl_(std::make_unique<Impl>(std::move(handler), timeouts, std::move(bodies), std::move(connections))) {
+HttpServer::HttpServer(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<RoomBudget> requestMemory,
+                       std::shared_ptr<RoomBudget> connectionSlots)
+    : impl_(std::make_unique<Impl>(std::move(handler), timeouts, std::move(requestMemory),
+                                   std::move(connectionSlots))) {
   mapLargeBlocksApart();
 }
 

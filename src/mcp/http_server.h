@@ -23,9 +23,9 @@ struct HttpTimeouts {
   std::chrono::milliseconds shutdown = std::chrono::seconds(5);
 };
 
-// The request bodies that all connections of a server hold at once: 64 of
-// the largest. Heads that outgrow their allowance take room from it too.
-inline constexpr size_t kRoomBudgetBytes = 256 << 20;
+// What the requests being read on all connections of a server hold at once
+// past their allowances, bodies and large heads: 64 of the largest bodies.
+inline constexpr size_t kRequestMemoryBytes = 256 << 20;
 // What a request's head may hold without room in the budget; real heads
 // are under 8 KiB.
 inline constexpr size_t kHeadAllowanceBytes = 16 << 10;
@@ -46,8 +46,8 @@ inline constexpr size_t kMaxConnections = 2048;
 class HttpServer {
  public:
   explicit HttpServer(HTTPHandler handler, HttpTimeouts timeouts = {},
-                      std::shared_ptr<RoomBudget> bodies = std::make_shared<RoomBudget>(kRoomBudgetBytes),
-                      std::shared_ptr<RoomBudget> connections = std::make_shared<RoomBudget>(kMaxConnections));
+                      std::shared_ptr<RoomBudget> requestMemory = std::make_shared<RoomBudget>(kRequestMemoryBytes),
+                      std::shared_ptr<RoomBudget> connectionSlots = std::make_shared<RoomBudget>(kMaxConnections));
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

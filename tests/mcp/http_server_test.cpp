@@ -43,11 +43,11 @@ std::string pingBody(size_t bytes) {
 // the test releases them all.
 class HttpServe : public ::testing::Test {
  protected:
-  explicit HttpServe(HttpTimeouts timeouts = {}, size_t bodyBudget = kRoomBudgetBytes,
+  explicit HttpServe(HttpTimeouts timeouts = {}, size_t requestMemory = kRequestMemoryBytes,
                      size_t maxConnections = kMaxConnections)
-      : bodies_(std::make_shared<RoomBudget>(bodyBudget)),
-        connections_(std::make_shared<RoomBudget>(maxConnections)),
-        server_(handler(), timeouts, bodies_, connections_) {
+      : requestMemory_(std::make_shared<RoomBudget>(requestMemory)),
+        connectionSlots_(std::make_shared<RoomBudget>(maxConnections)),
+        server_(handler(), timeouts, requestMemory_, connectionSlots_) {
     server_.listen("127.0.0.1:0");
     serving_ = std::thread([this] {
       try {
@@ -104,8 +104,8 @@ class HttpServe : public ::testing::Test {
   std::promise<void> release_;
   std::shared_future<void> released_ = release_.get_future().share();
   std::atomic<bool> releasedOnce_{false};
-  std::shared_ptr<RoomBudget> bodies_;
-  std::shared_ptr<RoomBudget> connections_;
+  std::shared_ptr<RoomBudget> requestMemory_;
+  std::shared_ptr<RoomBudget> connectionSlots_;
   HttpServer server_;
   std::thread serving_;
   std::string serveError_;
@@ -290,16 +290,16 @@ TEST_F(HttpServe, AHeadTakesRoomInTheBudgetOnlyPastItsAllowance) {
     RawConnection connection(server_.port());
     connection.send(c.head.substr(0, c.head.size() - 2));
     if (c.takesRoom) {
-      EXPECT_TRUE(eventually([&] { return bodies_->held() > 0; })) << "the unfinished head holds room";
+      EXPECT_TRUE(eventually([&] { return requestMemory_->held() > 0; })) << "the unfinished head holds room";
     }
     connection.send("\r\n");
     auto reply = connection.reply();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200);
     if (!c.takesRoom) {
-      EXPECT_EQ(bodies_->peak(), 0u);
+      EXPECT_EQ(requestMemory_->peak(), 0u);
     }
-    EXPECT_TRUE(eventually([&] { return bodies_->held() == 0; })) << "its room is given back once it is answered";
+    EXPECT_TRUE(eventually([&] { return requestMemory_->held() == 0; })) << "its room is given back once it is answered";
   }
 }
 
@@ -413,7 +413,7 @@ TEST_F(HttpFraming, AnswersBadFramingAndRepeatedFieldsAtOnce) {
       EXPECT_TRUE(connection.closedByServer()) << "what follows is never read as a request";
     }
   }
-  EXPECT_EQ(bodies_->held(), 0u);
+  EXPECT_EQ(requestMemory_->held(), 0u);
 }
 
 TEST_F(HttpServe, TakesABodyOfFourMebibytesAndNoMore) {
@@ -588,7 +588,7 @@ TEST_F(HttpDeadlines, ARequestStillWaitingForRoomAtItsDeadlineIsRefusedForNow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto everything = std::get<RoomBudget::Room>(bodies_->ask(bodies_->limit(), {}));
+    auto everything = std::get<RoomBudget::Room>(requestMemory_->ask(requestMemory_->limit(), {}));
     RawConnection connection(server_.port());
     connection.send(c.sent);
     auto reply = connection.reply();
@@ -597,7 +597,7 @@ TEST_F(HttpDeadlines, ARequestStillWaitingForRoomAtItsDeadlineIsRefusedForNow) {
     EXPECT_EQ(reply->header("retry-after"), "5");
     EXPECT_EQ(reply->body, c.refusal);
     EXPECT_TRUE(connection.closedByServer()) << "the rest was never read";
-    EXPECT_EQ(bodies_->waiting(), 0u) << "it left the line";
+    EXPECT_EQ(requestMemory_->waiting(), 0u) << "it left the line";
 
     everything = {};
     auto next = exchange(rawRequest("POST", "/mcp", withToken(kJson), kPing));
@@ -621,8 +621,8 @@ TEST_F(HttpSmallBudget, ReadsNoMoreBodiesAtOnceThanItsBudgetHolds) {
     clients.push_back(std::make_unique<RawConnection>(server_.port()));
     clients.back()->send(request.substr(0, request.size() - body.size()));
   }
-  ASSERT_TRUE(eventually([&] { return bodies_->held() == 2 * kBodyBytes && bodies_->waiting() == 2; }))
-      << bodies_->held() << " bytes held, " << bodies_->waiting() << " bodies waiting";
+  ASSERT_TRUE(eventually([&] { return requestMemory_->held() == 2 * kBodyBytes && requestMemory_->waiting() == 2; }))
+      << requestMemory_->held() << " bytes held, " << requestMemory_->waiting() << " bodies waiting";
 
   for (auto& client : clients) client->send(body);
   for (auto& client : clients) {
@@ -631,8 +631,8 @@ TEST_F(HttpSmallBudget, ReadsNoMoreBodiesAtOnceThanItsBudgetHolds) {
     EXPECT_EQ(reply->status, 200);
     EXPECT_EQ(reply->body, std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n");
   }
-  EXPECT_EQ(bodies_->peak(), 2 * kBodyBytes) << "never more than two bodies at once";
-  EXPECT_EQ(bodies_->held(), 0u);
+  EXPECT_EQ(requestMemory_->peak(), 2 * kBodyBytes) << "never more than two bodies at once";
+  EXPECT_EQ(requestMemory_->held(), 0u);
 }
 
 TEST_F(HttpSmallBudget, HeadsPastTheirAllowanceWaitForRoomAndAreAllAnswered) {
@@ -643,8 +643,8 @@ TEST_F(HttpSmallBudget, HeadsPastTheirAllowanceWaitForRoomAndAreAllAnswered) {
     clients.push_back(std::make_unique<RawConnection>(server_.port()));
     clients.back()->send(head.substr(0, head.size() - 2));
   }
-  ASSERT_TRUE(eventually([&] { return bodies_->held() == bodies_->limit() && bodies_->waiting() == 2; }))
-      << bodies_->held() << " bytes held, " << bodies_->waiting() << " heads waiting";
+  ASSERT_TRUE(eventually([&] { return requestMemory_->held() == requestMemory_->limit() && requestMemory_->waiting() == 2; }))
+      << requestMemory_->held() << " bytes held, " << requestMemory_->waiting() << " heads waiting";
 
   for (auto& client : clients) client->send("\r\n");
   for (auto& client : clients) {
@@ -653,14 +653,14 @@ TEST_F(HttpSmallBudget, HeadsPastTheirAllowanceWaitForRoomAndAreAllAnswered) {
     EXPECT_EQ(reply->status, 200);
     EXPECT_EQ(reply->body, "ok");
   }
-  EXPECT_EQ(bodies_->peak(), bodies_->limit()) << "one head at a time";
-  EXPECT_TRUE(eventually([&] { return bodies_->held() == 0; }));
+  EXPECT_EQ(requestMemory_->peak(), requestMemory_->limit()) << "one head at a time";
+  EXPECT_TRUE(eventually([&] { return requestMemory_->held() == 0; }));
 }
 
 // Room for two connections at once.
 class HttpFewConnections : public HttpServe {
  protected:
-  HttpFewConnections() : HttpServe({}, kRoomBudgetBytes, 2) {}
+  HttpFewConnections() : HttpServe({}, kRequestMemoryBytes, 2) {}
 };
 
 TEST_F(HttpFewConnections, AConnectionPastTheLimitWaitsUntilOneEnds) {
@@ -676,8 +676,8 @@ TEST_F(HttpFewConnections, AConnectionPastTheLimitWaitsUntilOneEnds) {
     SCOPED_TRACE(round);
     auto next = std::make_unique<RawConnection>(server_.port());
     next->send(health);
-    ASSERT_TRUE(eventually([&] { return connections_->held() == 2 && connections_->waiting() == 1; }))
-        << connections_->held() << " connections held, " << connections_->waiting() << " waiting";
+    ASSERT_TRUE(eventually([&] { return connectionSlots_->held() == 2 && connectionSlots_->waiting() == 1; }))
+        << connectionSlots_->held() << " connections held, " << connectionSlots_->waiting() << " waiting";
     EXPECT_FALSE(next->hasBytes()) << "served past the limit";
 
     held.front()->close();
@@ -687,7 +687,7 @@ TEST_F(HttpFewConnections, AConnectionPastTheLimitWaitsUntilOneEnds) {
     EXPECT_EQ(reply->status, 200);
     held.push_back(std::move(next));
   }
-  EXPECT_EQ(connections_->peak(), 2u);
+  EXPECT_EQ(connectionSlots_->peak(), 2u);
 }
 
 TEST(HttpListen, TellsTheAddressItCannotUse) {

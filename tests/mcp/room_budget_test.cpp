@@ -42,8 +42,8 @@ TEST(RoomBudget, GivesRoomInTheOrderItWasAskedFor) {
   EXPECT_EQ(budget.held(), 8u);
   auto largeRoom = budget.take(large);
   auto smallRoom = budget.take(small);
-  EXPECT_EQ(largeRoom.bytes(), 6u);
-  EXPECT_EQ(smallRoom.bytes(), 2u);
+  EXPECT_EQ(largeRoom.units(), 6u);
+  EXPECT_EQ(smallRoom.units(), 2u);
   EXPECT_EQ(budget.waiting(), 0u);
 
   largeRoom = {};
@@ -62,7 +62,7 @@ TEST(RoomBudget, ATurnThatLeavesLetsThoseBehindItIn) {
   EXPECT_FALSE(budget.take(large)) << "it was given nothing";
   EXPECT_EQ(given, std::vector<std::string>{"small"});
   EXPECT_TRUE(small->given());
-  EXPECT_EQ(budget.take(small).bytes(), 4u);
+  EXPECT_EQ(budget.take(small).units(), 4u);
   EXPECT_EQ(budget.held(), 6u) << "the room taken and dropped is given back";
 }
 
@@ -70,7 +70,7 @@ TEST(RoomBudget, ABodyLargerThanTheWholeBudgetGetsItAlone) {
   RoomBudget budget(10);
   std::vector<std::string> given;
   auto whole = roomNow(budget, 25);
-  EXPECT_EQ(whole.bytes(), 10u);
+  EXPECT_EQ(whole.units(), 10u);
   Turn next = waitInLine(budget, 1, given, "next");
   whole = {};
   EXPECT_EQ(given, std::vector<std::string>{"next"});
