@@ -19,6 +19,7 @@
 
 #include "base/context_watch.h"
 #include "base/error.h"
+#include "base/logger.h"
 #include "base/text.h"
 #include "mcp/call_threads.h"
 #include "mcp/heap_release.h"
@@ -140,6 +141,7 @@ net::awaitable<void> HttpServer::Impl::session(tcp::socket socket, RoomBudget::R
     if (!stopping) co_await connection->serve();
   } catch (...) {
     // Whatever failed in handling a connection ends that connection alone.
+    logging::recordCurrentError("serve a connection");
   }
   connection->close();
   slot = {};

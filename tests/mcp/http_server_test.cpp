@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
+#include <sstream>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -84,6 +86,7 @@ class HttpServe : public ::testing::Test {
     return HTTPHandler(makeServer(),
                        [this](const HttpRequest& request) {
                          if (request.header("X-Fail") == "not an exception") throw 42;
+                         if (request.header("X-Fail") == "an error") throw Error("no tools today");
                          ++builds_;
                          return makeServer();
                        },
@@ -513,17 +516,50 @@ TEST_F(HttpServe, ACallPastTheBoundIsRefusedAtOnce) {
   for (auto& call : calls) EXPECT_TRUE(call->reply());
 }
 
-TEST_F(HttpServe, AFailureInHandlingARequestEndsItsConnectionAlone) {
-  RawConnection failing(server_.port());
-  failing.send(rawRequest("POST", "/mcp", withToken(std::string(kJson) + "\r\nX-Fail: not an exception"),
-                          R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"held"}})"));
-  EXPECT_FALSE(failing.reply());
-  auto next = exchange(rawRequest("POST", "/mcp", withToken(kJson), kPing));
-  ASSERT_TRUE(next);
-  EXPECT_EQ(next->status, 200);
+// The messages the process logger writes to standard output while the work runs.
+std::vector<std::string> loggedWhile(const std::function<void()>& work) {
+  ::testing::internal::CaptureStdout();
+  work();
+  std::istringstream lines(::testing::internal::GetCapturedStdout());
+  std::vector<std::string> messages;
+  for (std::string line; std::getline(lines, line);) messages.push_back(nlohmann::json::parse(line)["msg"]);
+  return messages;
+}
+
+TEST_F(HttpServe, AFailureInHandlingARequestIsLoggedAndEndsNoMoreThanItsConnection) {
+  struct Case {
+    const char* failure;  // the X-Fail field
+    int status;           // 0: the connection ends without a reply
+    std::string body;
+    std::string logged;
+  } cases[] = {
+      {"an error", 500,
+       "server error: the tools for this request could not be made; the server's log says why\n",
+       "build the tool server for a request: no tools today"},
+      {"not an exception", 0, "", "serve a connection: unknown error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    std::optional<testing::RawReply> reply;
+    auto logged = loggedWhile([&] {
+      RawConnection failing(server_.port());
+      failing.send(rawRequest("POST", "/mcp", withToken(std::string(kJson) + "\r\nX-Fail: " + c.failure),
+                              R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"held"}})"));
+      reply = failing.reply();
+    });
+    EXPECT_EQ(reply.has_value(), c.status != 0);
+    if (reply) {
+      EXPECT_EQ(reply->status, c.status);
+      EXPECT_EQ(reply->body, c.body);
+    }
+    EXPECT_EQ(logged, std::vector<std::string>{c.logged});
+    auto next = exchange(rawRequest("POST", "/mcp", withToken(kJson), kPing));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 200);
+  }
   ctx_.cancel();
   serving_.join();
-  EXPECT_EQ(serveError_, "") << "the failed connection was let go";
+  EXPECT_EQ(serveError_, "") << "the failed connections were let go";
 }
 
 TEST_F(HttpServe, EndsWhenItsContextEnds) {
