@@ -20,7 +20,7 @@
 #include <fmt/format.h>
 
 #include "base/text.h"
-#include "mcp/heap_release.h"
+#include "mcp/held_room.h"
 #include "mcp/http_framing.h"
 #include "mcp/http_request_parser.h"
 #include "mcp/room_wait.h"
@@ -45,8 +45,6 @@ constexpr size_t kHeadRoomBytes = 2 * kMaxHeadBytes + kReadChunk + kMaxFields * 
 constexpr size_t kNoAllowance = SIZE_MAX;
 // JSON-RPC leaves this range to a server's own errors.
 constexpr int kServerBusy = -32000;
-// A body this large leaves enough freed behind to be worth returning.
-constexpr size_t kLargeBodyBytes = 1 << 20;
 constexpr const char* kRetryAfterSeconds = "5";
 
 bool isParseError(const error_code& ec) {
@@ -81,50 +79,6 @@ HttpReply readBusyReply(std::string_view what) {
   reply.headers.emplace_back("Retry-After", kRetryAfterSeconds);
   return reply;
 }
-
-// A body and its room in the budget, let go of together. glibc keeps what a
-// burst of large bodies freed until it is asked, so the last one out asks.
-class HeldBody {
- public:
-  HeldBody(RequestParser& parser, RoomBudget& budget, RoomBudget::Room room)
-      : parser_(parser), budget_(budget), room_(std::move(room)) {}
-  ~HeldBody() {
-    bool large = parser_.body().size() >= kLargeBodyBytes;
-    parser_.dropBody();
-    room_ = {};
-    if (large && budget_.held() == 0) returnFreePages();
-  }
-  HeldBody(const HeldBody&) = delete;
-  HeldBody& operator=(const HeldBody&) = delete;
-
- private:
-  RequestParser& parser_;
-  RoomBudget& budget_;
-  RoomBudget::Room room_;
-};
-
-// Room for a head past its allowance, whose buffer then grows once to hold
-// the whole of it. When the request is done, a buffer grown past two reads
-// (by a large head or a long chunk line) shrinks back before the room is
-// given back, so that an idle connection holds little.
-class HeldHead {
- public:
-  explicit HeldHead(beast::flat_buffer& buffer) : buffer_(buffer) {}
-  ~HeldHead() {
-    if (buffer_.capacity() > 2 * kReadChunk) buffer_.shrink_to_fit();
-  }
-  HeldHead(const HeldHead&) = delete;
-  HeldHead& operator=(const HeldHead&) = delete;
-
-  void hold(RoomBudget::Room room) {
-    room_ = std::move(room);
-    buffer_.reserve(kMaxHeadBytes + kReadChunk);
-  }
-
- private:
-  beast::flat_buffer& buffer_;
-  RoomBudget::Room room_;
-};
 
 // Runs the work on a call thread and resumes the awaiting coroutine on its
 // own executor with the work's result; nothing, at once, when no call can
@@ -232,61 +186,73 @@ net::awaitable<bool> HttpConnection::write(const HttpReply& reply, const ReplyFo
 
 net::awaitable<void> HttpConnection::serve() {
   const HttpTimeouts& timeouts = services_.timeouts;
-  auto begun = Clock::now();
-  for (bool first = true;; first = false) {
-    if (!first) {
-      if (services_.stopping) co_return;
-      if (buffer_.size() == 0) {
-        setDeadline(Clock::now() + timeouts.idle);
-        if (co_await readSome(kReadChunk)) co_return;
-      }
-      begun = Clock::now();
-    }
+  // A connection that never sends anything is let go when its first head
+  // would be due.
+  auto quietUntil = Clock::now() + timeouts.readHeader;
+  for (;;) {
+    if (!co_await requestBegins(quietUntil)) co_return;
+    auto begun = Clock::now();
     // Made before the parser, so that its room outlasts what the parser holds.
-    HeldHead large(buffer_);
+    HeldHead large(buffer_, 2 * kReadChunk);
     RequestParser parser(kMaxHeadBytes, kMaxMessageBytes);
-    auto headDeadline = begun + timeouts.readHeader;
-    setDeadline(headDeadline);
-    error_code ec = co_await readUntil(parser, Until::head, kHeadAllowanceBytes);
-    if (!ec && !parser.is_header_done()) {
-      // Past its allowance a head is read on only once it has room; until
-      // then its bytes wait on the socket.
-      RoomBudget::Room room = co_await roomFor(kHeadRoomBytes, headDeadline);
-      if (!room) {
-        co_await write(readBusyReply("large request heads"), {}, Clock::now() + timeouts.write);
-        co_return;
-      }
-      large.hold(std::move(room));
-      ec = co_await readUntil(parser, Until::head);
-    }
-    if (ec) {
-      // A peer that left or stalled gets no reply; one that sent no HTTP,
-      // or a head the server will not hold, does.
-      if (!isParseError(ec)) co_return;
-      HttpReply refusal = ec == http::error::header_limit ? plainReply(431, "431 Request Header Fields Too Large")
-                                                          : plainReply(400, "400 Bad Request");
-      co_await write(refusal, {}, Clock::now() + timeouts.write);
-      co_return;
-    }
+    if (!co_await readHead(parser, large, begun + timeouts.readHeader)) co_return;
     busy_ = true;
-    auto writeDeadline = Clock::now() + timeouts.write;
-    HttpReply reply;
-    bool keepAlive = false;
-    if (auto refusal = fieldCountRefusal(parser.head(), parser.version())) {
-      reply = std::move(*refusal);
-    } else if (auto refusal = transferCodingRefusal(parser.head(), parser.chunked())) {
-      // Where the body ends is unknown, so nothing after it can be read.
-      reply = std::move(*refusal);
-    } else {
-      reply = co_await respond(parser, begun, writeDeadline);
-      // Body bytes left unread would be taken for the next request.
-      keepAlive = parser.keep_alive() && parser.is_done() && !services_.stopping;
-    }
-    ReplyForm form{.version = parser.version(), .keepAlive = keepAlive, .headOnly = parser.head().method == "HEAD"};
-    bool written = co_await write(reply, form, writeDeadline);
+    bool goOn = co_await answer(parser, begun);
     busy_ = false;
-    if (!written || !keepAlive) co_return;
+    if (!goOn || services_.stopping) co_return;
+    quietUntil = Clock::now() + timeouts.idle;
   }
+}
+
+net::awaitable<bool> HttpConnection::requestBegins(Clock::time_point quietUntil) {
+  if (buffer_.size() > 0) co_return true;
+  setDeadline(quietUntil);
+  co_return !co_await readSome(kReadChunk);
+}
+
+net::awaitable<bool> HttpConnection::readHead(RequestParser& parser, HeldHead& large, Clock::time_point deadline) {
+  setDeadline(deadline);
+  error_code ec = co_await readUntil(parser, Until::head, kHeadAllowanceBytes);
+  if (!ec && !parser.is_header_done()) {
+    // Past its allowance a head is read on only once it has room; until
+    // then its bytes wait on the socket.
+    RoomBudget::Room room = co_await roomFor(kHeadRoomBytes, deadline);
+    if (!room) {
+      co_await refuse(readBusyReply("large request heads"));
+      co_return false;
+    }
+    large.hold(std::move(room), kMaxHeadBytes + kReadChunk);
+    ec = co_await readUntil(parser, Until::head);
+  }
+  if (!ec) co_return true;
+  // A peer that left or stalled gets no reply; one that sent no HTTP, or a
+  // head the server will not hold, does.
+  if (!isParseError(ec)) co_return false;
+  // Named rather than a temporary: g++ 12 frees a temporary of a conditional
+  // in a co_await twice.
+  HttpReply refusal = ec == http::error::header_limit ? plainReply(431, "431 Request Header Fields Too Large")
+                                                      : plainReply(400, "400 Bad Request");
+  co_await refuse(refusal);
+  co_return false;
+}
+
+net::awaitable<bool> HttpConnection::answer(RequestParser& parser, Clock::time_point begun) {
+  auto writeDeadline = Clock::now() + services_.timeouts.write;
+  HttpReply reply;
+  bool keepAlive = false;
+  if (auto refusal = fieldCountRefusal(parser.head(), parser.version())) {
+    reply = std::move(*refusal);
+  } else if (auto refusal = transferCodingRefusal(parser.head(), parser.chunked())) {
+    // Where the body ends is unknown, so nothing after it can be read.
+    reply = std::move(*refusal);
+  } else {
+    reply = co_await respond(parser, begun, writeDeadline);
+    // Body bytes left unread would be taken for the next request.
+    keepAlive = parser.keep_alive() && parser.is_done() && !services_.stopping;
+  }
+  ReplyForm form{.version = parser.version(), .keepAlive = keepAlive, .headOnly = parser.head().method == "HEAD"};
+  bool written = co_await write(reply, form, writeDeadline);
+  co_return written && keepAlive;
 }
 
 net::awaitable<HttpReply> HttpConnection::respond(RequestParser& parser, Clock::time_point begun,
@@ -299,33 +265,44 @@ net::awaitable<HttpReply> HttpConnection::respond(RequestParser& parser, Clock::
 
   auto length = parser.content_length();
   if (length && *length > kMaxMessageBytes) co_return plainReply(413, "message too large");
-  auto readDeadline = begun + services_.timeouts.read;
   std::variant<HttpReply, ToolCall> answer;
   {
-    RoomBudget::Room room;
-    if (!parser.is_done()) {
-      // A chunked body may grow to the limit; nothing of it is read before
-      // its room is had, so past the budget its bytes wait on the socket.
-      room = co_await roomFor(length ? static_cast<size_t>(*length) : kMaxMessageBytes, readDeadline);
-      if (!room) co_return readBusyReply("request bodies");
-      parser.reserveBody(room.units());
+    HeldBody body(parser, services_.requestMemory);
+    if (auto refusal = co_await readBody(parser, body, begun + services_.timeouts.read, writeDeadline)) {
+      co_return std::move(*refusal);
     }
-    HeldBody body(parser, services_.requestMemory, std::move(room));
-    if (!parser.is_done() && expectsContinue(head)) {
-      if (!co_await writeBytes("HTTP/1.1 100 Continue\r\n\r\n", writeDeadline)) co_return plainReply(400, "read body");
-    }
-    setDeadline(readDeadline);
-    parser.eager(true);
-    error_code ec = co_await readUntil(parser, Until::end);
-    if (ec == http::error::body_limit) co_return plainReply(413, "message too large");
-    if (ec) co_return plainReply(400, "read body");
-
     // The reply cannot be written after its deadline, so the work ends there.
     setDeadline(writeDeadline);
     answer = services_.handler.answer(parser.body());
   }
   if (auto* reply = std::get_if<HttpReply>(&answer)) co_return std::move(*reply);
   co_return co_await runCall(head, std::get<ToolCall>(answer), writeDeadline);
+}
+
+net::awaitable<std::optional<HttpReply>> HttpConnection::readBody(RequestParser& parser, HeldBody& held,
+                                                                  Clock::time_point readDeadline,
+                                                                  Clock::time_point writeDeadline) {
+  if (parser.is_done()) co_return std::nullopt;
+  // A chunked body may grow to the limit; nothing of it is read before its
+  // room is had, so past the budget its bytes wait on the socket.
+  auto length = parser.content_length();
+  RoomBudget::Room room = co_await roomFor(length ? static_cast<size_t>(*length) : kMaxMessageBytes, readDeadline);
+  if (!room) co_return readBusyReply("request bodies");
+  parser.reserveBody(room.units());
+  held.hold(std::move(room));
+  if (expectsContinue(parser.head())) {
+    if (!co_await writeBytes("HTTP/1.1 100 Continue\r\n\r\n", writeDeadline)) co_return plainReply(400, "read body");
+  }
+  setDeadline(readDeadline);
+  parser.eager(true);
+  error_code ec = co_await readUntil(parser, Until::end);
+  if (ec == http::error::body_limit) co_return plainReply(413, "message too large");
+  if (ec) co_return plainReply(400, "read body");
+  co_return std::nullopt;
+}
+
+net::awaitable<void> HttpConnection::refuse(const HttpReply& refusal) {
+  co_await write(refusal, {}, Clock::now() + services_.timeouts.write);
 }
 
 net::awaitable<RoomBudget::Room> HttpConnection::roomFor(size_t bytes, Clock::time_point deadline) {

@@ -23,6 +23,8 @@
 
 namespace vorn::mcp {
 
+class HeldBody;
+class HeldHead;
 class RequestParser;
 
 // How a reply goes out: in the request's HTTP version, the connection kept
@@ -65,8 +67,26 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  private:
   enum class Until { head, end };
 
+  // Waits for the first byte of the next request, at most until
+  // `quietUntil`; false when the peer left or stayed quiet.
+  boost::asio::awaitable<bool> requestBegins(Clock::time_point quietUntil);
+  // Reads the request's head by its deadline, past its allowance only with
+  // room in the request memory. False, once the refusal that is due has
+  // been written, when no head came.
+  boost::asio::awaitable<bool> readHead(RequestParser& parser, HeldHead& large, Clock::time_point deadline);
+  // Answers the request whose head was read and writes the reply; whether
+  // the connection goes on to the next request.
+  boost::asio::awaitable<bool> answer(RequestParser& parser, Clock::time_point begun);
+  // The reply to a request whose framing is sound.
   boost::asio::awaitable<HttpReply> respond(RequestParser& parser, Clock::time_point begun,
                                             Clock::time_point writeDeadline);
+  // Reads the body by its deadline, once it has room; the refusal when it
+  // could not be read whole.
+  boost::asio::awaitable<std::optional<HttpReply>> readBody(RequestParser& parser, HeldBody& held,
+                                                            Clock::time_point readDeadline,
+                                                            Clock::time_point writeDeadline);
+  // Writes a reply after which the connection closes.
+  boost::asio::awaitable<void> refuse(const HttpReply& refusal);
   // Waits, reading nothing, until the budget has room for this many bytes;
   // none when the deadline came first or the connection was closed.
   boost::asio::awaitable<RoomBudget::Room> roomFor(size_t bytes, Clock::time_point deadline);

@@ -11,10 +11,10 @@
 namespace vorn::mcp {
 
 // Each phase of a request has one deadline: the head must have arrived
-// readHeader after the request began (its first byte, or the connection's
-// start), the whole request read after it began, the reply written write
-// after the head was read. A kept-alive connection waits idle for the next
-// request; a shutdown gives open requests the last span.
+// readHeader after the request's first byte, the whole request read after
+// it, the reply written write after the head was read. A new connection
+// waits readHeader for its first request to begin, a kept-alive one idle
+// for its next; a shutdown gives open requests the last span.
 struct HttpTimeouts {
   std::chrono::milliseconds readHeader = std::chrono::seconds(10);
   std::chrono::milliseconds read = std::chrono::seconds(30);

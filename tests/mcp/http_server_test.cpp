@@ -642,6 +642,24 @@ TEST_F(HttpDeadlines, ARequestStillWaitingForRoomAtItsDeadlineIsRefusedForNow) {
   }
 }
 
+// A connection may stay quiet for long before its first request.
+class HttpQuietStart : public HttpServe {
+ protected:
+  HttpQuietStart() : HttpServe({.readHeader = 1h, .read = 2s, .write = 10s, .idle = 1h, .shutdown = 5s}) {}
+};
+
+TEST_F(HttpQuietStart, ARequestHasItsWholeReadSpanFromItsFirstByte) {
+  RawConnection connection(server_.port());
+  // Longer than the read span, which counted from the connection's start
+  // would be over before the request began.
+  std::this_thread::sleep_for(3s);
+  connection.send(rawRequest("POST", "/mcp", withToken(kJson), pingBody(256 << 10)));
+  auto reply = connection.reply();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 200);
+  EXPECT_EQ(reply->body, std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n");
+}
+
 // Room for two bodies of 512 KiB.
 class HttpSmallBudget : public HttpServe {
  protected:
