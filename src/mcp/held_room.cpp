@@ -9,25 +9,26 @@ namespace vorn::mcp {
 
 namespace {
 
-// A body this large leaves enough freed behind to be worth returning.
+// A body this large leaves enough freed behind to be worth returning; so
+// does any head past its allowance, whose fields are many small blocks.
 constexpr size_t kLargeBodyBytes = 1 << 20;
+
+void giveBack(RoomBudget& budget, RoomBudget::Room& room, bool large) {
+  room = {};
+  if (large && budget.held() == 0) returnFreePages();
+}
 
 }  // namespace
 
 HeldBody::~HeldBody() {
   bool large = parser_.body().size() >= kLargeBodyBytes;
   parser_.dropBody();
-  room_ = {};
-  if (large && budget_.held() == 0) returnFreePages();
+  giveBack(budget_, room_, large);
 }
 
 HeldHead::~HeldHead() {
   if (buffer_.capacity() > idleCapacity_) buffer_.shrink_to_fit();
-}
-
-void HeldHead::hold(RoomBudget::Room room, size_t bufferCapacity) {
-  room_ = std::move(room);
-  buffer_.reserve(bufferCapacity);
+  giveBack(budget_, room_, holdsRoom());
 }
 
 }  // namespace vorn::mcp

@@ -8,12 +8,13 @@
 
 // What a request being read holds past its allowances, with its room in the
 // server's request memory, let go of together once the request is done.
+// glibc keeps what a burst of large requests freed until it is asked, so the
+// last large one out asks.
 namespace vorn::mcp {
 
 class RequestParser;
 
-// A body and its room. glibc keeps what a burst of large bodies freed until
-// it is asked, so the last one out asks.
+// A body and its room.
 class HeldBody {
  public:
   HeldBody(RequestParser& parser, RoomBudget& budget) : parser_(parser), budget_(budget) {}
@@ -29,21 +30,28 @@ class HeldBody {
   RoomBudget::Room room_;
 };
 
-// Room for a head past its allowance, whose buffer then grows once to hold
-// the whole of it. When the request is done, a buffer grown past what an
-// idle connection keeps (by a large head or a long chunk line) shrinks back
-// before the room is given back.
+// The room of a head past its allowance, taken in steps as it grows. Made
+// before the head's parser, so that it outlasts what the parser holds. When
+// the request is done, a buffer grown past what an idle connection keeps (by
+// a large field or a long chunk line) shrinks back before the room is given
+// back.
 class HeldHead {
  public:
-  HeldHead(boost::beast::flat_buffer& buffer, size_t idleCapacity) : buffer_(buffer), idleCapacity_(idleCapacity) {}
+  HeldHead(boost::beast::flat_buffer& buffer, RoomBudget& budget, size_t idleCapacity)
+      : buffer_(buffer), budget_(budget), idleCapacity_(idleCapacity) {}
   ~HeldHead();
   HeldHead(const HeldHead&) = delete;
   HeldHead& operator=(const HeldHead&) = delete;
 
-  void hold(RoomBudget::Room room, size_t bufferCapacity);
+  size_t units() const { return room_.units(); }
+  bool holdsRoom() const { return static_cast<bool>(room_); }
+  void hold(RoomBudget::Room room) { room_ = std::move(room); }
+  // Takes more room at once when it is free; see RoomBudget::Room::grow.
+  bool grow(size_t units) { return room_.grow(units); }
 
  private:
   boost::beast::flat_buffer& buffer_;
+  RoomBudget& budget_;
   size_t idleCapacity_;
   RoomBudget::Room room_;
 };

@@ -39,9 +39,6 @@ namespace {
 // As large as common servers allow; a larger head is refused with 431.
 constexpr size_t kMaxHeadBytes = 1 << 20;
 constexpr size_t kReadChunk = 16 << 10;
-// What a head of the limit may hold: a buffer with room for all of it and
-// one more read, and its parsed fields.
-constexpr size_t kHeadRoomBytes = 2 * kMaxHeadBytes + kReadChunk + kMaxFields * kFieldEntryBytes;
 constexpr size_t kNoAllowance = SIZE_MAX;
 // JSON-RPC leaves this range to a server's own errors.
 constexpr int kServerBusy = -32000;
@@ -192,8 +189,7 @@ net::awaitable<void> HttpConnection::serve() {
   for (;;) {
     if (!co_await requestBegins(quietUntil)) co_return;
     auto begun = Clock::now();
-    // Made before the parser, so that its room outlasts what the parser holds.
-    HeldHead large(buffer_, 2 * kReadChunk);
+    HeldHead large(buffer_, services_.requestMemory, 2 * kReadChunk);
     RequestParser parser(kMaxHeadBytes, kMaxMessageBytes);
     if (!co_await readHead(parser, large, begun + timeouts.readHeader)) co_return;
     busy_ = true;
@@ -212,17 +208,16 @@ net::awaitable<bool> HttpConnection::requestBegins(Clock::time_point quietUntil)
 
 net::awaitable<bool> HttpConnection::readHead(RequestParser& parser, HeldHead& large, Clock::time_point deadline) {
   setDeadline(deadline);
-  error_code ec = co_await readUntil(parser, Until::head, kHeadAllowanceBytes);
-  if (!ec && !parser.is_header_done()) {
-    // Past its allowance a head is read on only once it has room; until
-    // then its bytes wait on the socket.
-    RoomBudget::Room room = co_await roomFor(kHeadRoomBytes, deadline);
-    if (!room) {
+  error_code ec;
+  for (;;) {
+    ec = co_await readUntil(parser, Until::head, kHeadAllowanceBytes + large.units());
+    if (ec || parser.is_header_done()) break;
+    // Past its allowance a head is read on a step at a time, each with room;
+    // until it has that, its bytes wait on the socket.
+    if (!co_await growHead(large, deadline)) {
       co_await refuse(readBusyReply("large request heads"));
       co_return false;
     }
-    large.hold(std::move(room), kMaxHeadBytes + kReadChunk);
-    ec = co_await readUntil(parser, Until::head);
   }
   if (!ec) co_return true;
   // A peer that left or stalled gets no reply; one that sent no HTTP, or a
@@ -234,6 +229,16 @@ net::awaitable<bool> HttpConnection::readHead(RequestParser& parser, HeldHead& l
                                                       : plainReply(400, "400 Bad Request");
   co_await refuse(refusal);
   co_return false;
+}
+
+net::awaitable<bool> HttpConnection::growHead(HeldHead& large, Clock::time_point deadline) {
+  // Heads that waited for more while holding room could, enough of them,
+  // hold all of it with none able to finish: only one that holds none waits.
+  if (large.holdsRoom()) co_return large.grow(kHeadStepBytes);
+  RoomBudget::Room room = co_await roomFor(kHeadStepBytes, deadline);
+  if (!room) co_return false;
+  large.hold(std::move(room));
+  co_return true;
 }
 
 net::awaitable<bool> HttpConnection::answer(RequestParser& parser, Clock::time_point begun) {

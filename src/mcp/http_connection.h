@@ -74,6 +74,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // room in the request memory. False, once the refusal that is due has
   // been written, when no head came.
   boost::asio::awaitable<bool> readHead(RequestParser& parser, HeldHead& large, Clock::time_point deadline);
+  // One more step of room for a head past its allowance; false when it
+  // cannot be had.
+  boost::asio::awaitable<bool> growHead(HeldHead& large, Clock::time_point deadline);
   // Answers the request whose head was read and writes the reply; whether
   // the connection goes on to the next request.
   boost::asio::awaitable<bool> answer(RequestParser& parser, Clock::time_point begun);

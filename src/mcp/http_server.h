@@ -26,9 +26,11 @@ struct HttpTimeouts {
 // What the requests being read on all connections of a server hold at once
 // past their allowances, bodies and large heads: 64 of the largest bodies.
 inline constexpr size_t kRequestMemoryBytes = 256 << 20;
-// What a request's head may hold without room in the budget; real heads
-// are under 8 KiB.
+// What a request's head may hold without room in the request memory; real
+// heads are under 8 KiB. Past it a head takes room a step at a time, as it
+// grows.
 inline constexpr size_t kHeadAllowanceBytes = 16 << 10;
+inline constexpr size_t kHeadStepBytes = 64 << 10;
 // The connections a server holds at once; past it, new ones wait in the
 // listen queue. Without room in the budget each holds at most its head
 // allowance, a read buffer of two reads and its own state, under 64 KiB, so
@@ -40,9 +42,10 @@ inline constexpr size_t kMaxConnections = 2048;
 // I/O threads, so idle ones hold none, and everything but a tool call is
 // answered there; each tool call runs on a thread of its own and is
 // cancelled when its client goes away. No request ends more than its own
-// connection. A body, or a head past its allowance, is read on only once
-// the budget has room for it; one that waits for room until its read
-// deadline is answered 503.
+// connection. A body is read on only once the request memory has room for
+// it, a head past its allowance a step at a time as it grows; one that
+// waits for room until its deadline, or a head that holds room and cannot
+// grow at once, is answered 503.
 class HttpServer {
  public:
   explicit HttpServer(HTTPHandler handler, HttpTimeouts timeouts = {},

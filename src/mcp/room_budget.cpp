@@ -21,17 +21,19 @@ RoomBudget::Room::~Room() {
   if (budget_) budget_->giveBack(units_);
 }
 
+bool RoomBudget::Room::grow(size_t more) {
+  if (!budget_ || !budget_->takeAtOnce(more)) return false;
+  units_ += more;
+  return true;
+}
+
 RoomBudget::RoomBudget(size_t limit) : limit_(limit) {}
 
 std::variant<RoomBudget::Room, std::shared_ptr<RoomBudget::Turn>> RoomBudget::ask(size_t units,
                                                                                     std::function<void()> given) {
   units = fitted(units);
   std::lock_guard lock(mutex_);
-  if (line_.empty() && units <= limit_ - held_) {
-    held_ += units;
-    peak_ = std::max(peak_, held_);
-    return Room(this, units);
-  }
+  if (takeWithLock(units)) return Room(this, units);
   line_.push_back(std::make_shared<Turn>(units, std::move(given)));
   return line_.back();
 }
@@ -54,6 +56,18 @@ RoomBudget::Room RoomBudget::take(const std::shared_ptr<Turn>& turn) {
   }
   for (auto& call : calls) call();
   return {};
+}
+
+bool RoomBudget::takeAtOnce(size_t units) {
+  std::lock_guard lock(mutex_);
+  return takeWithLock(units);
+}
+
+bool RoomBudget::takeWithLock(size_t units) {
+  if (!line_.empty() || units > limit_ - held_) return false;
+  held_ += units;
+  peak_ = std::max(peak_, held_);
+  return true;
 }
 
 void RoomBudget::giveBack(size_t units) {

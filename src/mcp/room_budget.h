@@ -29,6 +29,10 @@ class RoomBudget {
 
     explicit operator bool() const { return budget_ != nullptr; }
     size_t units() const { return units_; }
+    // Takes `more` units from the same budget at once when they are free
+    // and no one waits in line, as ask would; false, holding as before,
+    // otherwise or when this holds no room.
+    bool grow(size_t more);
 
    private:
     friend class RoomBudget;
@@ -74,6 +78,9 @@ class RoomBudget {
   size_t waiting() const;
 
  private:
+  // Takes the units when they are free and no one waits in line.
+  bool takeAtOnce(size_t units);
+  bool takeWithLock(size_t units);
   void giveBack(size_t units);
   // Gives room to the turns at the head of the line that now fit; gives the
   // calls to make once the lock is let go.

@@ -660,11 +660,12 @@ TEST_F(HttpQuietStart, ARequestHasItsWholeReadSpanFromItsFirstByte) {
   EXPECT_EQ(reply->body, std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n");
 }
 
-// Room for two bodies of 512 KiB.
+// Room for two bodies of 512 KiB, and deadlines an hour away, so that what
+// is refused is refused for want of room alone.
 class HttpSmallBudget : public HttpServe {
  protected:
   static constexpr size_t kBodyBytes = 512 << 10;
-  HttpSmallBudget() : HttpServe({}, 2 * kBodyBytes) {}
+  HttpSmallBudget() : HttpServe({.readHeader = 1h, .read = 1h, .write = 1h, .idle = 1h, .shutdown = 5s}, 2 * kBodyBytes) {}
 };
 
 TEST_F(HttpSmallBudget, ReadsNoMoreBodiesAtOnceThanItsBudgetHolds) {
@@ -689,16 +690,17 @@ TEST_F(HttpSmallBudget, ReadsNoMoreBodiesAtOnceThanItsBudgetHolds) {
   EXPECT_EQ(requestMemory_->held(), 0u);
 }
 
-TEST_F(HttpSmallBudget, HeadsPastTheirAllowanceWaitForRoomAndAreAllAnswered) {
-  // A head's room is more than this whole budget, so each has all of it, alone.
+TEST_F(HttpSmallBudget, HeadsPastTheirAllowanceTakeRoomAsTheyGrow) {
+  // Each a step past its allowance: all of them fit at once.
   const std::string head = headWithField("X-Pad", std::string(48 << 10, 'x'));
   std::vector<std::unique_ptr<RawConnection>> clients;
   for (int n = 0; n < 3; ++n) {
     clients.push_back(std::make_unique<RawConnection>(server_.port()));
     clients.back()->send(head.substr(0, head.size() - 2));
   }
-  ASSERT_TRUE(eventually([&] { return requestMemory_->held() == requestMemory_->limit() && requestMemory_->waiting() == 2; }))
+  ASSERT_TRUE(eventually([&] { return requestMemory_->held() == 3 * kHeadStepBytes; }))
       << requestMemory_->held() << " bytes held, " << requestMemory_->waiting() << " heads waiting";
+  EXPECT_EQ(requestMemory_->waiting(), 0u);
 
   for (auto& client : clients) client->send("\r\n");
   for (auto& client : clients) {
@@ -707,8 +709,24 @@ TEST_F(HttpSmallBudget, HeadsPastTheirAllowanceWaitForRoomAndAreAllAnswered) {
     EXPECT_EQ(reply->status, 200);
     EXPECT_EQ(reply->body, "ok");
   }
-  EXPECT_EQ(requestMemory_->peak(), requestMemory_->limit()) << "one head at a time";
+  EXPECT_EQ(requestMemory_->peak(), 3 * kHeadStepBytes);
   EXPECT_TRUE(eventually([&] { return requestMemory_->held() == 0; }));
+}
+
+TEST_F(HttpSmallBudget, AHeadThatHoldsRoomAndCannotGrowIsRefusedRatherThanWaiting) {
+  auto others = std::get<RoomBudget::Room>(requestMemory_->ask(requestMemory_->limit() - kHeadStepBytes, {}));
+  RawConnection connection(server_.port());
+  // Two steps past its allowance, with room for one.
+  const std::string head = headWithField("X-Pad", std::string(kHeadAllowanceBytes + kHeadStepBytes + 100, 'x'));
+  connection.send(head.substr(0, head.size() - 2));
+  auto reply = connection.reply();
+  ASSERT_TRUE(reply) << "refused at once: this fixture's deadlines are an hour away";
+  EXPECT_EQ(reply->status, 503);
+  EXPECT_EQ(reply->body,
+            "server busy: too many large request heads are being read; send this one again in a moment\n");
+  EXPECT_TRUE(connection.closedByServer());
+  EXPECT_EQ(requestMemory_->waiting(), 0u);
+  EXPECT_TRUE(eventually([&] { return requestMemory_->held() == others.units(); })) << "its step was given back";
 }
 
 // Room for two connections at once.

@@ -77,5 +77,23 @@ TEST(RoomBudget, ABodyLargerThanTheWholeBudgetGetsItAlone) {
   EXPECT_EQ(budget.peak(), 10u);
 }
 
+TEST(RoomBudget, ARoomGrowsOnlyByWhatIsFreeAtOnce) {
+  RoomBudget budget(10);
+  std::vector<std::string> given;
+  auto room = roomNow(budget, 4);
+  EXPECT_TRUE(room.grow(4));
+  EXPECT_EQ(room.units(), 8u);
+  EXPECT_FALSE(room.grow(3)) << "only 2 are free";
+  Turn waiting = waitInLine(budget, 5, given, "waiting");
+  EXPECT_FALSE(room.grow(1)) << "one free unit, but a turn waits for room";
+  EXPECT_EQ(room.units(), 8u);
+  EXPECT_FALSE(RoomBudget::Room().grow(1)) << "no room, no budget to grow in";
+
+  room = {};
+  EXPECT_EQ(given, std::vector<std::string>{"waiting"});
+  EXPECT_EQ(budget.take(waiting).units(), 5u);
+  EXPECT_EQ(budget.peak(), 8u);
+}
+
 }  // namespace
 }  // namespace vorn::mcp
