@@ -19,7 +19,9 @@
 #include <boost/beast/http/status.hpp>
 #include <fmt/format.h>
 
+#include "base/duration.h"
 #include "base/text.h"
+#include "mcp/body_pace.h"
 #include "mcp/held_room.h"
 #include "mcp/http_framing.h"
 #include "mcp/http_request_parser.h"
@@ -75,6 +77,12 @@ HttpReply readBusyReply(std::string_view what) {
       plainReply(503, fmt::format("server busy: too many {} are being read; send this one again in a moment", what));
   reply.headers.emplace_back("Retry-After", kRetryAfterSeconds);
   return reply;
+}
+
+HttpReply slowBodyReply(const BodyPaceRule& rule) {
+  auto window = std::chrono::duration_cast<std::chrono::seconds>(rule.window);
+  return plainReply(408, fmt::format("the request body came too slowly: send at least {} bytes every {}", rule.bytes,
+                                     formatDuration(window)));
 }
 
 // Runs the work on a call thread and resumes the awaiting coroutine on its
@@ -139,10 +147,11 @@ net::awaitable<error_code> HttpConnection::readSome(size_t most) {
   error_code ec;
   size_t n = co_await socket_.async_read_some(buffer_.prepare(most), net::redirect_error(net::use_awaitable, ec));
   buffer_.commit(n);
+  received_ += n;
   co_return ec;
 }
 
-net::awaitable<error_code> HttpConnection::readUntil(RequestParser& parser, Until until, size_t headAllowance) {
+net::awaitable<error_code> HttpConnection::readUntil(RequestParser& parser, Until until, size_t allowance) {
   auto finished = [&] { return until == Until::head ? parser.is_header_done() : parser.is_done(); };
   for (;;) {
     if (finished()) co_return error_code();
@@ -154,10 +163,10 @@ net::awaitable<error_code> HttpConnection::readUntil(RequestParser& parser, Unti
       if (!ec && used > 0) continue;
     }
     size_t most = kReadChunk;
-    if (until == Until::head && headAllowance != kNoAllowance) {
-      size_t held = parser.headHeld() + buffer_.size();
-      if (held >= headAllowance) co_return error_code();
-      most = std::min(most, headAllowance - held);
+    if (allowance != kNoAllowance) {
+      size_t held = (until == Until::head ? parser.headHeld() : parser.body().size()) + buffer_.size();
+      if (held >= allowance) co_return error_code();
+      most = std::min(most, allowance - held);
     }
     if (error_code ec = co_await readSome(most)) co_return ec;
   }
@@ -288,22 +297,39 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::readBody(RequestParser&
                                                                   Clock::time_point readDeadline,
                                                                   Clock::time_point writeDeadline) {
   if (parser.is_done()) co_return std::nullopt;
-  // A chunked body may grow to the limit; nothing of it is read before its
-  // room is had, so past the budget its bytes wait on the socket.
-  auto length = parser.content_length();
-  RoomBudget::Room room = co_await roomFor(length ? static_cast<size_t>(*length) : kMaxMessageBytes, readDeadline);
-  if (!room) co_return readBusyReply("request bodies");
-  parser.reserveBody(room.units());
-  held.hold(std::move(room));
   if (expectsContinue(parser.head())) {
     if (!co_await writeBytes("HTTP/1.1 100 Continue\r\n\r\n", writeDeadline)) co_return plainReply(400, "read body");
   }
-  setDeadline(readDeadline);
+  auto length = parser.content_length();
+  size_t most = length ? static_cast<size_t>(*length) : kMaxMessageBytes;
   parser.eager(true);
-  error_code ec = co_await readUntil(parser, Until::end);
-  if (ec == http::error::body_limit) co_return plainReply(413, "message too large");
-  if (ec) co_return plainReply(400, "read body");
-  co_return std::nullopt;
+  // As much as a small body is read without room, so that small requests
+  // never wait behind large ones.
+  parser.reserveBody(std::min(most, kSmallBodyBytes));
+  if (auto refusal = co_await readBodyAtPace(parser, kSmallBodyBytes, readDeadline)) co_return refusal;
+  if (parser.is_done()) co_return std::nullopt;
+  // The rest waits on the socket until there is room for all the body may
+  // hold: a chunked one may grow to the limit.
+  RoomBudget::Room room = co_await roomFor(most, readDeadline);
+  if (!room) co_return readBusyReply("request bodies");
+  parser.reserveBody(room.units());
+  held.hold(std::move(room));
+  co_return co_await readBodyAtPace(parser, kNoAllowance, readDeadline);
+}
+
+net::awaitable<std::optional<HttpReply>> HttpConnection::readBodyAtPace(RequestParser& parser, size_t allowance,
+                                                                        Clock::time_point readDeadline) {
+  const BodyPaceRule& rule = services_.timeouts.bodyPace;
+  BodyPace pace(rule, Clock::now(), received_);
+  for (;;) {
+    setDeadline(std::min(readDeadline, pace.windowEnd()));
+    error_code ec = co_await readUntil(parser, Until::end, allowance);
+    if (!ec) co_return std::nullopt;
+    if (ec == http::error::body_limit) co_return plainReply(413, "message too large");
+    // Cut short at the end of a window, before the read deadline.
+    if (ec != net::error::operation_aborted || Clock::now() >= readDeadline) co_return plainReply(400, "read body");
+    if (!pace.keptPace(Clock::now(), received_)) co_return slowBodyReply(rule);
+  }
 }
 
 net::awaitable<void> HttpConnection::refuse(const HttpReply& refusal) {

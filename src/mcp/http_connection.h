@@ -83,11 +83,15 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // The reply to a request whose framing is sound.
   boost::asio::awaitable<HttpReply> respond(RequestParser& parser, Clock::time_point begun,
                                             Clock::time_point writeDeadline);
-  // Reads the body by its deadline, once it has room; the refusal when it
-  // could not be read whole.
+  // Reads the body by its deadline, past a small body's size only with room
+  // in the request memory; the refusal when it could not be read whole.
   boost::asio::awaitable<std::optional<HttpReply>> readBody(RequestParser& parser, HeldBody& held,
                                                             Clock::time_point readDeadline,
                                                             Clock::time_point writeDeadline);
+  // Reads the body until it is in or holds the allowance, at the pace of the
+  // rule and by the deadline; the refusal when it could not.
+  boost::asio::awaitable<std::optional<HttpReply>> readBodyAtPace(RequestParser& parser, size_t allowance,
+                                                                  Clock::time_point readDeadline);
   // Writes a reply after which the connection closes.
   boost::asio::awaitable<void> refuse(const HttpReply& refusal);
   // Waits, reading nothing, until the budget has room for this many bytes;
@@ -97,11 +101,11 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
                                             Clock::time_point writeDeadline);
   // Feeds the parser what the buffer holds and then what arrives, until the
   // head or the whole request is in: the parser's error, or the socket's
-  // when the peer left or the deadline passed.
-  // A head given an allowance is read no further than that: the parser's
-  // head not yet done and no error when it has reached it.
+  // when the peer left or the deadline passed. Given an allowance, a read
+  // goes no further than that: once what it holds (the head's fields or the
+  // body, and the buffer) reaches it, it ends without an error, not done.
   boost::asio::awaitable<boost::system::error_code> readUntil(RequestParser& parser, Until until,
-                                                              size_t headAllowance = SIZE_MAX);
+                                                              size_t allowance = SIZE_MAX);
   boost::asio::awaitable<boost::system::error_code> readSome(size_t most);
   boost::asio::awaitable<bool> write(const HttpReply& reply, const ReplyForm& form, Clock::time_point deadline);
   boost::asio::awaitable<bool> writeBytes(std::string_view bytes, Clock::time_point deadline);
@@ -117,6 +121,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::asio::steady_timer roomTimer_;  // a wait for room, cut short when it is given
   Clock::time_point deadline_;
   boost::beast::flat_buffer buffer_;
+  uint64_t received_ = 0;  // bytes read from the socket
   const ConnectionServices& services_;
   bool busy_ = false;      // between a request's head and its reply
   bool watching_ = false;  // for a hang-up, while a call runs

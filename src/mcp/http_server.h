@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "base/context.h"
-#include "mcp/room_budget.h"
+#include "mcp/body_pace.h"
 #include "mcp/http_handler.h"
+#include "mcp/room_budget.h"
 
 namespace vorn::mcp {
 
@@ -14,13 +15,15 @@ namespace vorn::mcp {
 // readHeader after the request's first byte, the whole request read after
 // it, the reply written write after the head was read. A new connection
 // waits readHeader for its first request to begin, a kept-alive one idle
-// for its next; a shutdown gives open requests the last span.
+// for its next; a shutdown gives open requests the last span. While its
+// body is read, a request must keep the body's pace, or it is answered 408.
 struct HttpTimeouts {
   std::chrono::milliseconds readHeader = std::chrono::seconds(10);
   std::chrono::milliseconds read = std::chrono::seconds(30);
   std::chrono::milliseconds write = std::chrono::seconds(120);
   std::chrono::milliseconds idle = std::chrono::seconds(120);
   std::chrono::milliseconds shutdown = std::chrono::seconds(5);
+  BodyPaceRule bodyPace;
 };
 
 // What the requests being read on all connections of a server hold at once
@@ -31,10 +34,14 @@ inline constexpr size_t kRequestMemoryBytes = 256 << 20;
 // grows.
 inline constexpr size_t kHeadAllowanceBytes = 16 << 10;
 inline constexpr size_t kHeadStepBytes = 64 << 10;
+// A body up to this size is read without room in the request memory, so
+// that the small requests most are never wait behind large ones.
+inline constexpr size_t kSmallBodyBytes = 64 << 10;
 // The connections a server holds at once; past it, new ones wait in the
-// listen queue. Without room in the budget each holds at most its head
-// allowance, a read buffer of two reads and its own state, under 64 KiB, so
-// 2048 of them hold under 128 MiB beside the budget's 256.
+// listen queue. Without room in the request memory each holds at most its
+// head allowance, a small body, a read buffer of two reads and its own
+// state, under 128 KiB, so 2048 of them hold under 256 MiB beside the
+// request memory's 256.
 inline constexpr size_t kMaxConnections = 2048;
 
 // The tool server's HTTP endpoint: POST /mcp through the handler, and

@@ -30,7 +30,7 @@ bool RoomBudget::Room::grow(size_t more) {
 RoomBudget::RoomBudget(size_t limit) : limit_(limit) {}
 
 std::variant<RoomBudget::Room, std::shared_ptr<RoomBudget::Turn>> RoomBudget::ask(size_t units,
-                                                                                    std::function<void()> given) {
+                                                                                  std::function<void()> given) {
   units = fitted(units);
   std::lock_guard lock(mutex_);
   if (takeWithLock(units)) return Room(this, units);

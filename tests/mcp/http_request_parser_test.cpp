@@ -31,15 +31,16 @@ size_t feedByteByByte(RequestParser& parser, const std::string& head) {
 
 TEST(RequestParser, TakesEachFieldOfATricklingHeadOnceItsLineHasEnded) {
   const std::string longValue(3000, 'v');
-  const std::string head = "POST /mcp HTTP/1.1\r\nHost: x\r\nX-Long: " + longValue +
-                           "\r\nX-Folded: a\r\n b\r\nX-Last: z\r\n\r\n";
+  const std::string head =
+      "POST /mcp HTTP/1.1\r\nHost: x\r\nX-Long: " + longValue + "\r\nX-Folded: a\r\n b\r\nX-Last: z\r\n\r\n";
   RequestParser parser(1 << 20, 1 << 20);
   size_t mostLeft = feedByteByByte(parser, head);
   EXPECT_LE(mostLeft, std::string("X-Long: ").size() + longValue.size() + 3)
       << "no more than the longest line is held unparsed";
   EXPECT_EQ(parser.head().method, "POST");
   EXPECT_EQ(parser.head().target, "/mcp");
-  EXPECT_EQ(parser.head().headers, (Headers{{"Host", "x"}, {"X-Long", longValue}, {"X-Folded", "a b"}, {"X-Last", "z"}}));
+  EXPECT_EQ(parser.head().headers,
+            (Headers{{"Host", "x"}, {"X-Long", longValue}, {"X-Folded", "a b"}, {"X-Last", "z"}}));
 }
 
 }  // namespace

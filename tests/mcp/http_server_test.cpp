@@ -302,7 +302,8 @@ TEST_F(HttpServe, AHeadTakesRoomInTheBudgetOnlyPastItsAllowance) {
     if (!c.takesRoom) {
       EXPECT_EQ(requestMemory_->peak(), 0u);
     }
-    EXPECT_TRUE(eventually([&] { return requestMemory_->held() == 0; })) << "its room is given back once it is answered";
+    EXPECT_TRUE(eventually([&] { return requestMemory_->held() == 0; }))
+        << "its room is given back once it is answered";
   }
 }
 
@@ -533,8 +534,7 @@ TEST_F(HttpServe, AFailureInHandlingARequestIsLoggedAndEndsNoMoreThanItsConnecti
     std::string body;
     std::string logged;
   } cases[] = {
-      {"an error", 500,
-       "server error: the tools for this request could not be made; the server's log says why\n",
+      {"an error", 500, "server error: the tools for this request could not be made; the server's log says why\n",
        "build the tool server for a request: no tools today"},
       {"not an exception", 0, "", "serve a connection: unknown error"},
   };
@@ -617,7 +617,7 @@ TEST_F(HttpDeadlines, ARequestStillWaitingForRoomAtItsDeadlineIsRefusedForNow) {
     std::string sent;
     std::string refusal;
   } cases[] = {
-      {"a body", rawRequest("POST", "/mcp", withToken(kJson), kPing),
+      {"a body past the small size", rawRequest("POST", "/mcp", withToken(kJson), pingBody(kSmallBodyBytes + 1)),
        "server busy: too many request bodies are being read; send this one again in a moment\n"},
       {"a head past its allowance", largeHead.substr(0, largeHead.size() - 2),
        "server busy: too many large request heads are being read; send this one again in a moment\n"},
@@ -642,6 +642,42 @@ TEST_F(HttpDeadlines, ARequestStillWaitingForRoomAtItsDeadlineIsRefusedForNow) {
   }
 }
 
+// A body must bring a mebibyte a second; its deadlines are an hour away.
+class HttpBodyPace : public HttpServe {
+ protected:
+  HttpBodyPace()
+      : HttpServe({.readHeader = 1h,
+                   .read = 1h,
+                   .write = 1h,
+                   .idle = 1h,
+                   .shutdown = 5s,
+                   .bodyPace = {.bytes = 1 << 20, .window = 1s}}) {}
+};
+
+TEST_F(HttpBodyPace, ABodyThatFallsBehindIsAnswered408AndClosed) {
+  const std::string head = "POST /mcp HTTP/1.1\r\nHost: x\r\n" + withToken(kJson) + "\r\n";
+  struct Case {
+    const char* name;
+    std::string sent;
+  } cases[] = {
+      {"a small body that stops", head + "Content-Length: 100\r\n\r\n{\"jsonrpc\""},
+      {"a large body that stops once it has room",
+       head + "Content-Length: 524288\r\n\r\n" + std::string(kSmallBodyBytes + (32 << 10), ' ')},
+      {"a chunked body that sends no chunk", head + "Transfer-Encoding: chunked\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(server_.port());
+    connection.send(c.sent);
+    auto reply = connection.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 408);
+    EXPECT_EQ(reply->body, "the request body came too slowly: send at least 1048576 bytes every 1s\n");
+    EXPECT_TRUE(connection.closedByServer());
+    EXPECT_TRUE(eventually([&] { return requestMemory_->held() == 0; })) << "its room was given back";
+  }
+}
+
 // A connection may stay quiet for long before its first request.
 class HttpQuietStart : public HttpServe {
  protected:
@@ -660,26 +696,35 @@ TEST_F(HttpQuietStart, ARequestHasItsWholeReadSpanFromItsFirstByte) {
   EXPECT_EQ(reply->body, std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n");
 }
 
-// Room for two bodies of 512 KiB, and deadlines an hour away, so that what
-// is refused is refused for want of room alone.
+// Room for two bodies of 512 KiB, and deadlines and a body's pace an hour
+// away, so that what is refused is refused for want of room alone.
 class HttpSmallBudget : public HttpServe {
  protected:
   static constexpr size_t kBodyBytes = 512 << 10;
-  HttpSmallBudget() : HttpServe({.readHeader = 1h, .read = 1h, .write = 1h, .idle = 1h, .shutdown = 5s}, 2 * kBodyBytes) {}
+  HttpSmallBudget()
+      : HttpServe({.readHeader = 1h,
+                   .read = 1h,
+                   .write = 1h,
+                   .idle = 1h,
+                   .shutdown = 5s,
+                   .bodyPace = {.bytes = 1, .window = 1h}},
+                  2 * kBodyBytes) {}
 };
 
 TEST_F(HttpSmallBudget, ReadsNoMoreBodiesAtOnceThanItsBudgetHolds) {
   const std::string body = pingBody(kBodyBytes);
   const std::string request = rawRequest("POST", "/mcp", withToken(kJson), body);
   std::vector<std::unique_ptr<RawConnection>> clients;
+  // What a small body may hold is read without room; the rest waits for it.
+  const size_t first = request.size() - body.size() + kSmallBodyBytes;
   for (int n = 0; n < 4; ++n) {
     clients.push_back(std::make_unique<RawConnection>(server_.port()));
-    clients.back()->send(request.substr(0, request.size() - body.size()));
+    clients.back()->send(request.substr(0, first));
   }
   ASSERT_TRUE(eventually([&] { return requestMemory_->held() == 2 * kBodyBytes && requestMemory_->waiting() == 2; }))
       << requestMemory_->held() << " bytes held, " << requestMemory_->waiting() << " bodies waiting";
 
-  for (auto& client : clients) client->send(body);
+  for (auto& client : clients) client->send(request.substr(first));
   for (auto& client : clients) {
     auto reply = client->reply();
     ASSERT_TRUE(reply);
@@ -688,6 +733,37 @@ TEST_F(HttpSmallBudget, ReadsNoMoreBodiesAtOnceThanItsBudgetHolds) {
   }
   EXPECT_EQ(requestMemory_->peak(), 2 * kBodyBytes) << "never more than two bodies at once";
   EXPECT_EQ(requestMemory_->held(), 0u);
+}
+
+TEST_F(HttpSmallBudget, ABodyUpToTheSmallSizeNeedsNoRoom) {
+  const std::string pong = std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n";
+  auto post = [](const std::string& body) { return rawRequest("POST", "/mcp", withToken(kJson), body); };
+  struct Case {
+    const char* name;
+    std::string request;
+    bool waitsForRoom;
+  } cases[] = {
+      {"a ping", post(kPing), false},
+      {"a body of the small size", post(pingBody(kSmallBodyBytes)), false},
+      {"a chunked ping", chunkedPost(fmt::format("{:x}\r\n{}\r\n0\r\n\r\n", std::string_view(kPing).size(), kPing)),
+       false},
+      {"one byte more", post(pingBody(kSmallBodyBytes + 1)), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto everything = std::get<RoomBudget::Room>(requestMemory_->ask(requestMemory_->limit(), {}));
+    RawConnection connection(server_.port());
+    connection.send(c.request);
+    if (c.waitsForRoom) {
+      ASSERT_TRUE(eventually([&] { return requestMemory_->waiting() == 1; }));
+      EXPECT_FALSE(connection.hasBytes());
+      everything = {};
+    }
+    auto reply = connection.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, pong);
+  }
 }
 
 TEST_F(HttpSmallBudget, HeadsPastTheirAllowanceTakeRoomAsTheyGrow) {
