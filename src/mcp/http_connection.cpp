@@ -114,9 +114,9 @@ net::awaitable<std::optional<HttpReply>> onCallThread(CallThreads& calls, Work w
 
 }  // namespace
 
-HttpConnection::HttpConnection(tcp::socket socket, const ConnectionServices& services)
+HttpConnection::HttpConnection(tcp::socket socket, const ConnectionServices& services, Clock::time_point accepted)
     : socket_(std::move(socket)), timer_(socket_.get_executor()), roomTimer_(socket_.get_executor()),
-      services_(services) {}
+      services_(services), since_(accepted.time_since_epoch().count()) {}
 
 void HttpConnection::close() {
   error_code ignored;
@@ -125,12 +125,22 @@ void HttpConnection::close() {
   socket_.close(ignored);
 }
 
-void HttpConnection::closeIfIdle() {
+bool HttpConnection::closeUnlessInFlight() {
+  if (phase_ == ConnectionStanding::Phase::request) return false;
   error_code ignored;
-  if (busy_) return;
   socket_.close(ignored);
   // A head that waits for room waits no more.
   roomTimer_.cancel();
+  return true;
+}
+
+ConnectionStanding HttpConnection::standing() const {
+  return {phase_, Clock::time_point(Clock::duration(since_.load())), received_ - headStart_};
+}
+
+void HttpConnection::stand(ConnectionStanding::Phase phase, Clock::time_point since) {
+  since_ = since.time_since_epoch().count();
+  phase_ = phase;
 }
 
 void HttpConnection::setDeadline(Clock::time_point deadline) {
@@ -194,17 +204,18 @@ net::awaitable<void> HttpConnection::serve() {
   const HttpTimeouts& timeouts = services_.timeouts;
   // A connection that never sends anything is let go when its first head
   // would be due.
-  auto quietUntil = Clock::now() + timeouts.readHeader;
+  auto quietUntil = standing().since + timeouts.readHeader;
   for (;;) {
     if (!co_await requestBegins(quietUntil)) co_return;
     auto begun = Clock::now();
+    // What is buffered is of this head already.
+    headStart_ = received_ - buffer_.size();
+    stand(ConnectionStanding::Phase::head, begun);
     HeldHead large(buffer_, services_.requestMemory, 2 * kReadChunk);
     RequestParser parser(kMaxHeadBytes, kMaxMessageBytes);
     if (!co_await readHead(parser, large, begun + timeouts.readHeader)) co_return;
-    busy_ = true;
-    bool goOn = co_await answer(parser, begun);
-    busy_ = false;
-    if (!goOn || services_.stopping) co_return;
+    stand(ConnectionStanding::Phase::request, Clock::now());
+    if (!co_await answer(parser, begun) || services_.stopping) co_return;
     quietUntil = Clock::now() + timeouts.idle;
   }
 }
@@ -265,8 +276,13 @@ net::awaitable<bool> HttpConnection::answer(RequestParser& parser, Clock::time_p
     keepAlive = parser.keep_alive() && parser.is_done() && !services_.stopping;
   }
   ReplyForm form{.version = parser.version(), .keepAlive = keepAlive, .headOnly = parser.head().method == "HEAD"};
-  bool written = co_await write(reply, form, writeDeadline);
-  co_return written && keepAlive;
+  // Idle from before the peer can have seen the reply, so that it counts as
+  // idle longer than a connection it opens after it.
+  auto replyBegun = Clock::now();
+  if (!co_await write(reply, form, writeDeadline) || !keepAlive) co_return false;
+  stand(ConnectionStanding::Phase::idle, replyBegun);
+  services_.wentIdle();
+  co_return true;
 }
 
 net::awaitable<HttpReply> HttpConnection::respond(RequestParser& parser, Clock::time_point begun,

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "base/context.h"
 #include "mcp/room_budget.h"
 #include "mcp/call_threads.h"
+#include "mcp/connection_choice.h"
 #include "mcp/http_handler.h"
 #include "mcp/http_server.h"
 
@@ -41,27 +43,32 @@ struct ConnectionServices {
   const HttpTimeouts& timeouts;
   CallThreads& calls;
   RoomBudget& requestMemory;  // bytes of the bodies and large heads being read
-  const Context& requests;  // every request's context derives from it
+  const Context& requests;    // every request's context derives from it
   const std::atomic<bool>& stopping;
+  // Called when a connection goes idle after a reply, from its executor.
+  const std::function<void()>& wentIdle;
 };
 
 // One connection's requests, one after the other, until the peer leaves or
 // stalls, a reply closes it or the server stops. Used on the connection's
-// executor only.
+// executor only, but for its standing.
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
   using Clock = std::chrono::steady_clock;
 
-  HttpConnection(boost::asio::ip::tcp::socket socket, const ConnectionServices& services);
+  // Idle, as a connection that has sent nothing, since it was accepted.
+  HttpConnection(boost::asio::ip::tcp::socket socket, const ConnectionServices& services, Clock::time_point accepted);
 
   // Reads, answers and writes until the connection is done. Parsing runs
   // here, never in a completion of Asio's, so whatever it throws reaches
   // the caller, who ends this connection alone.
   boost::asio::awaitable<void> serve();
   // Closes the connection unless it is between a request's head and its
-  // reply, for a server that stops.
-  void closeIfIdle();
+  // reply, for a server that stops or needs its slot; whether it did.
+  bool closeUnlessInFlight();
   void close();
+  // Where it stands between requests; from any thread.
+  ConnectionStanding standing() const;
   boost::asio::any_io_executor executor() { return socket_.get_executor(); }
 
  private:
@@ -78,7 +85,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // cannot be had.
   boost::asio::awaitable<bool> growHead(HeldHead& large, Clock::time_point deadline);
   // Answers the request whose head was read and writes the reply; whether
-  // the connection goes on to the next request.
+  // the connection goes on to the next request, idle from the reply's start.
   boost::asio::awaitable<bool> answer(RequestParser& parser, Clock::time_point begun);
   // The reply to a request whose framing is sound.
   boost::asio::awaitable<HttpReply> respond(RequestParser& parser, Clock::time_point begun,
@@ -115,16 +122,20 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void setDeadline(Clock::time_point deadline);
   // Cancels the call's context when the client goes away while it runs.
   void watchForHangUp(const Context& ctx);
+  void stand(ConnectionStanding::Phase phase, Clock::time_point since);
 
   boost::asio::ip::tcp::socket socket_;
   boost::asio::steady_timer timer_;
   boost::asio::steady_timer roomTimer_;  // a wait for room, cut short when it is given
   Clock::time_point deadline_;
   boost::beast::flat_buffer buffer_;
-  uint64_t received_ = 0;  // bytes read from the socket
   const ConnectionServices& services_;
-  bool busy_ = false;      // between a request's head and its reply
   bool watching_ = false;  // for a hang-up, while a call runs
+  // The standing, read from other threads.
+  std::atomic<uint64_t> received_{0};   // bytes read from the socket
+  std::atomic<uint64_t> headStart_{0};  // what was received before the head
+  std::atomic<ConnectionStanding::Phase> phase_{ConnectionStanding::Phase::idle};
+  std::atomic<Clock::rep> since_;
 };
 
 }  // namespace vorn::mcp

@@ -37,8 +37,9 @@ inline constexpr size_t kHeadStepBytes = 64 << 10;
 // A body up to this size is read without room in the request memory, so
 // that the small requests most are never wait behind large ones.
 inline constexpr size_t kSmallBodyBytes = 64 << 10;
-// The connections a server holds at once; past it, new ones wait in the
-// listen queue. Without room in the request memory each holds at most its
+// The connections a server holds at once. At the cap it closes one to take
+// a new one in (see connectionToClose); while each has a request in flight,
+// new ones wait in the listen queue. Without room in the request memory each holds at most its
 // head allowance, a small body, a read buffer of two reads and its own
 // state, under 128 KiB, so 2048 of them hold under 256 MiB beside the
 // request memory's 256.

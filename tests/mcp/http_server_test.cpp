@@ -805,37 +805,45 @@ TEST_F(HttpSmallBudget, AHeadThatHoldsRoomAndCannotGrowIsRefusedRatherThanWaitin
   EXPECT_TRUE(eventually([&] { return requestMemory_->held() == others.units(); })) << "its step was given back";
 }
 
-// Room for two connections at once.
+// Room for four connections at once.
 class HttpFewConnections : public HttpServe {
  protected:
-  HttpFewConnections() : HttpServe({}, kRequestMemoryBytes, 2) {}
+  HttpFewConnections() : HttpServe({}, kRequestMemoryBytes, 4) {}
 };
 
-TEST_F(HttpFewConnections, AConnectionPastTheLimitWaitsUntilOneEnds) {
-  const std::string health = rawRequest("GET", "/healthz", "");
-  std::vector<std::unique_ptr<RawConnection>> held;
-  for (int n = 0; n < 2; ++n) {
-    held.push_back(std::make_unique<RawConnection>(server_.port()));
-    held.back()->send(health);
-    ASSERT_TRUE(held.back()->reply());
-  }
-  // Twice, so that the listener also resumes after a wait it was woken from.
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    auto next = std::make_unique<RawConnection>(server_.port());
-    next->send(health);
-    ASSERT_TRUE(eventually([&] { return connectionSlots_->held() == 2 && connectionSlots_->waiting() == 1; }))
-        << connectionSlots_->held() << " connections held, " << connectionSlots_->waiting() << " waiting";
-    EXPECT_FALSE(next->hasBytes()) << "served past the limit";
+TEST_F(HttpFewConnections, AtTheCapItClosesTheIdleOldestFirstThenHeadsNeverARequestInFlight) {
+  const int port = server_.port();
+  // Taken in in this order, each idle since before the next came.
+  RawConnection silent(port);
+  RawConnection keptAlive(port);
+  keptAlive.send(rawRequest("GET", "/healthz", ""));
+  ASSERT_TRUE(keptAlive.reply());
+  RawConnection head(port);
+  head.send("POST /mcp HTTP/1.1\r\nHost: x\r\n");
+  auto calls = sendHeldCalls(port, 1);
+  ASSERT_TRUE(eventually([&] { return held_ == 1; }));
 
-    held.front()->close();
-    held.erase(held.begin());
-    auto reply = next->reply();
-    ASSERT_TRUE(reply) << "served once a connection ended";
-    EXPECT_EQ(reply->status, 200);
-    held.push_back(std::move(next));
+  // Each new call takes the slot of the next to close.
+  for (RawConnection* closed : {&silent, &keptAlive, &head}) {
+    calls.push_back(std::make_unique<RawConnection>(port));
+    calls.back()->send(heldCall(static_cast<int>(calls.size()) - 1));
+    ASSERT_TRUE(eventually([&] { return held_ == static_cast<int>(calls.size()); })) << held_ << " calls run";
+    EXPECT_TRUE(closed->closedByServer()) << "closed without a reply";
   }
-  EXPECT_EQ(connectionSlots_->peak(), 2u);
+  // With every request in flight, the next waits for one to end.
+  calls.push_back(std::make_unique<RawConnection>(port));
+  calls.back()->send(heldCall(4));
+  ASSERT_TRUE(eventually([&] { return connectionSlots_->waiting() == 1; }));
+  EXPECT_EQ(held_, 4) << "served past the cap";
+
+  release();
+  for (int id = 0; id < 5; ++id) {
+    SCOPED_TRACE(id);
+    auto reply = calls[id]->reply();
+    ASSERT_TRUE(reply) << "answered once others went idle";
+    EXPECT_EQ(nlohmann::json::parse(reply->body)["id"], id);
+  }
+  EXPECT_EQ(connectionSlots_->peak(), 4u);
 }
 
 TEST(HttpListen, TellsTheAddressItCannotUse) {
