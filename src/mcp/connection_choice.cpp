@@ -10,7 +10,7 @@ using Phase = ConnectionStanding::Phase;
 
 // How much closing it costs others to keep it: the lower, the sooner closed.
 struct Keep {
-  int rank = 0;         // idle before heads
+  enum Rank { settledIdle, head, newlyIdle } rank = settledIdle;
   double measure = 0;  // the idle by when they went idle, heads by their rate
 
   bool operator<(const Keep& other) const {
@@ -18,23 +18,26 @@ struct Keep {
   }
 };
 
-Keep keepOf(const ConnectionStanding& standing, ConnectionStanding::Clock::time_point now) {
+Keep keepOf(const ConnectionStanding& standing, ConnectionStanding::Clock::time_point now,
+            ConnectionStanding::Clock::duration settle) {
+  auto seconds = [](auto duration) { return std::chrono::duration<double>(duration).count(); };
   if (standing.phase == Phase::idle) {
-    return {0, std::chrono::duration<double>(standing.since.time_since_epoch()).count()};
+    return {now - standing.since >= settle ? Keep::settledIdle : Keep::newlyIdle,
+            seconds(standing.since.time_since_epoch())};
   }
-  double seconds = std::max(std::chrono::duration<double>(now - standing.since).count(), 1e-6);
-  return {1, static_cast<double>(standing.headBytes) / seconds};
+  return {Keep::head, static_cast<double>(standing.headBytes) / std::max(seconds(now - standing.since), 1e-6)};
 }
 
 }  // namespace
 
 std::optional<size_t> connectionToClose(std::span<const ConnectionStanding> standings,
-                                        ConnectionStanding::Clock::time_point now) {
+                                        ConnectionStanding::Clock::time_point now,
+                                        ConnectionStanding::Clock::duration settle) {
   std::optional<size_t> chosen;
   Keep least;
   for (size_t i = 0; i < standings.size(); ++i) {
     if (standings[i].phase == Phase::request) continue;
-    Keep keep = keepOf(standings[i], now);
+    Keep keep = keepOf(standings[i], now, settle);
     if (!chosen || keep < least) {
       chosen = i;
       least = keep;

@@ -24,9 +24,13 @@ struct ConnectionStanding {
 };
 
 // The one to close: the idle ones first, the longest idle first; then, of
-// those still sending their head, the slowest by bytes a second. Never one
-// with a request in flight: nothing when that is all there is.
+// those still sending their head, the slowest by bytes a second. One idle
+// for less than `settle` (just accepted, or just answered) comes only after
+// the heads: it has had no time to send, and a crowd that comes back as it
+// is closed would close it before its request is read. Never one with a
+// request in flight: nothing when that is all there is.
 std::optional<size_t> connectionToClose(std::span<const ConnectionStanding> standings,
-                                        ConnectionStanding::Clock::time_point now);
+                                        ConnectionStanding::Clock::time_point now,
+                                        ConnectionStanding::Clock::duration settle);
 
 }  // namespace vorn::mcp

@@ -154,7 +154,7 @@ void HttpServer::Impl::closeOneForSlot() {
     ids.push_back(id);
     standings.push_back(connection->standing());
   }
-  auto chosen = connectionToClose(standings, ConnectionStanding::Clock::now());
+  auto chosen = connectionToClose(standings, ConnectionStanding::Clock::now(), timeouts.settle);
   if (!chosen) return;
   uint64_t id = ids[*chosen];
   closingForSlot = id;

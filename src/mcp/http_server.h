@@ -17,6 +17,8 @@ namespace vorn::mcp {
 // waits readHeader for its first request to begin, a kept-alive one idle
 // for its next; a shutdown gives open requests the last span. While its
 // body is read, a request must keep the body's pace, or it is answered 408.
+// A connection idle for less than settle is among the last to be closed to
+// free a slot (see connectionToClose).
 struct HttpTimeouts {
   std::chrono::milliseconds readHeader = std::chrono::seconds(10);
   std::chrono::milliseconds read = std::chrono::seconds(30);
@@ -24,6 +26,7 @@ struct HttpTimeouts {
   std::chrono::milliseconds idle = std::chrono::seconds(120);
   std::chrono::milliseconds shutdown = std::chrono::seconds(5);
   BodyPaceRule bodyPace;
+  std::chrono::milliseconds settle = std::chrono::seconds(1);
 };
 
 // What the requests being read on all connections of a server hold at once
@@ -39,10 +42,10 @@ inline constexpr size_t kHeadStepBytes = 64 << 10;
 inline constexpr size_t kSmallBodyBytes = 64 << 10;
 // The connections a server holds at once. At the cap it closes one to take
 // a new one in (see connectionToClose); while each has a request in flight,
-// new ones wait in the listen queue. Without room in the request memory each holds at most its
-// head allowance, a small body, a read buffer of two reads and its own
-// state, under 128 KiB, so 2048 of them hold under 256 MiB beside the
-// request memory's 256.
+// new ones wait in the listen queue. Without room in the request memory
+// each holds at most its head allowance, a small body, a read buffer of two
+// reads and its own state, under 128 KiB, so 2048 of them hold under
+// 256 MiB beside the request memory's 256.
 inline constexpr size_t kMaxConnections = 2048;
 
 // The tool server's HTTP endpoint: POST /mcp through the handler, and
@@ -50,10 +53,10 @@ inline constexpr size_t kMaxConnections = 2048;
 // I/O threads, so idle ones hold none, and everything but a tool call is
 // answered there; each tool call runs on a thread of its own and is
 // cancelled when its client goes away. No request ends more than its own
-// connection. A body is read on only once the request memory has room for
-// it, a head past its allowance a step at a time as it grows; one that
-// waits for room until its deadline, or a head that holds room and cannot
-// grow at once, is answered 503.
+// connection. A body past the small size is read on only once the request
+// memory has room for it, a head past its allowance a step at a time as it
+// grows; one that waits for room until its deadline, or a head that holds
+// room and cannot grow at once, is answered 503.
 class HttpServer {
  public:
   explicit HttpServer(HTTPHandler handler, HttpTimeouts timeouts = {},

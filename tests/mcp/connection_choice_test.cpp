@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 using Phase = ConnectionStanding::Phase;
 
 // Four connections, as a server with a cap of four holds them, at a time
-// 100 s in.
+// 100 s in, with idle ones settled after 5 s.
 TEST(ConnectionToClose, ClosesTheLongestIdleFirstThenTheSlowestHeadNeverARequestInFlight) {
   const ConnectionStanding::Clock::time_point now = ConnectionStanding::Clock::time_point{} + 100s;
   auto at = [&](std::chrono::seconds ago) { return now - ago; };
@@ -21,6 +21,8 @@ TEST(ConnectionToClose, ClosesTheLongestIdleFirstThenTheSlowestHeadNeverARequest
   const ConnectionStanding slowHead{Phase::head, at(60s), 600};   // 10 bytes a second
   const ConnectionStanding fastHead{Phase::head, at(2s), 2000};   // 1000 bytes a second
   const ConnectionStanding inFlight{Phase::request, at(90s), 0};
+  const ConnectionStanding justAnswered{Phase::idle, at(1s), 0};
+  const ConnectionStanding justAccepted{Phase::idle, at(0s), 0};
   struct Case {
     const char* name;
     std::vector<ConnectionStanding> standings;
@@ -31,12 +33,14 @@ TEST(ConnectionToClose, ClosesTheLongestIdleFirstThenTheSlowestHeadNeverARequest
       {"the slowest head, not the one that began first", {fastHead, inFlight, slowHead, inFlight}, 2},
       {"a head that has sent less, sooner", {ConnectionStanding{Phase::head, at(10s), 500}, slowHead, fastHead,
                                             ConnectionStanding{Phase::head, at(10s), 50}}, 3},
+      {"a head before one idle for less than the settling span", {justAccepted, fastHead, inFlight, inFlight}, 1},
+      {"of those idle for less, the longest idle", {justAccepted, inFlight, justAnswered, inFlight}, 2},
       {"none while every request is in flight", {inFlight, inFlight, inFlight, inFlight}, std::nullopt},
       {"none of none", {}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(connectionToClose(c.standings, now), c.closed);
+    EXPECT_EQ(connectionToClose(c.standings, now, 5s), c.closed);
   }
 }
 

@@ -39,6 +39,11 @@ std::string pingBody(size_t bytes) {
   return body + std::string(bytes - body.size() - 2, 'x') + "\"}";
 }
 
+// Deadlines past any wait of a test, and the given pace for bodies.
+HttpTimeouts deadlinesAnHourAway(BodyPaceRule bodyPace = {}) {
+  return {.readHeader = 1h, .read = 1h, .write = 1h, .idle = 1h, .shutdown = 5s, .bodyPace = bodyPace};
+}
+
 // The server on 127.0.0.1 with an OS-chosen port, serving on a thread of its
 // own until the test ends. Its tool "wait" waits until its call is
 // cancelled; "held" stands for a slow platform: it holds every call until
@@ -344,7 +349,7 @@ TEST_F(HttpServe, RefusesTransferCodingsItCannotFrameOrDecode) {
 // seen: a wait for a deadline of an hour would outlast the test's own.
 class HttpFraming : public HttpServe {
  protected:
-  HttpFraming() : HttpServe({.readHeader = 1h, .read = 1h, .write = 1h, .idle = 1h, .shutdown = 5s}) {}
+  HttpFraming() : HttpServe(deadlinesAnHourAway()) {}
 };
 
 // A POST /mcp with a good token, its body in the chunks as given.
@@ -645,13 +650,7 @@ TEST_F(HttpDeadlines, ARequestStillWaitingForRoomAtItsDeadlineIsRefusedForNow) {
 // A body must bring a mebibyte a second; its deadlines are an hour away.
 class HttpBodyPace : public HttpServe {
  protected:
-  HttpBodyPace()
-      : HttpServe({.readHeader = 1h,
-                   .read = 1h,
-                   .write = 1h,
-                   .idle = 1h,
-                   .shutdown = 5s,
-                   .bodyPace = {.bytes = 1 << 20, .window = 1s}}) {}
+  HttpBodyPace() : HttpServe(deadlinesAnHourAway({.bytes = 1 << 20, .window = 1s})) {}
 };
 
 TEST_F(HttpBodyPace, ABodyThatFallsBehindIsAnswered408AndClosed) {
@@ -701,14 +700,7 @@ TEST_F(HttpQuietStart, ARequestHasItsWholeReadSpanFromItsFirstByte) {
 class HttpSmallBudget : public HttpServe {
  protected:
   static constexpr size_t kBodyBytes = 512 << 10;
-  HttpSmallBudget()
-      : HttpServe({.readHeader = 1h,
-                   .read = 1h,
-                   .write = 1h,
-                   .idle = 1h,
-                   .shutdown = 5s,
-                   .bodyPace = {.bytes = 1, .window = 1h}},
-                  2 * kBodyBytes) {}
+  HttpSmallBudget() : HttpServe(deadlinesAnHourAway({.bytes = 1, .window = 1h}), 2 * kBodyBytes) {}
 };
 
 TEST_F(HttpSmallBudget, ReadsNoMoreBodiesAtOnceThanItsBudgetHolds) {
@@ -805,10 +797,10 @@ TEST_F(HttpSmallBudget, AHeadThatHoldsRoomAndCannotGrowIsRefusedRatherThanWaitin
   EXPECT_TRUE(eventually([&] { return requestMemory_->held() == others.units(); })) << "its step was given back";
 }
 
-// Room for four connections at once.
+// Room for four connections at once; any idle one counts as idle for long.
 class HttpFewConnections : public HttpServe {
  protected:
-  HttpFewConnections() : HttpServe({}, kRequestMemoryBytes, 4) {}
+  HttpFewConnections() : HttpServe({.settle = 0s}, kRequestMemoryBytes, 4) {}
 };
 
 TEST_F(HttpFewConnections, AtTheCapItClosesTheIdleOldestFirstThenHeadsNeverARequestInFlight) {
