@@ -42,6 +42,10 @@ namespace {
 constexpr size_t kMaxHeadBytes = 1 << 20;
 constexpr size_t kReadChunk = 16 << 10;
 constexpr size_t kNoAllowance = SIZE_MAX;
+// How long, and for how many bytes, a connection closing after its reply
+// reads on what its peer still sends.
+constexpr auto kLinger = std::chrono::seconds(2);
+constexpr size_t kLingerBytes = 8 << 20;
 // JSON-RPC leaves this range to a server's own errors.
 constexpr int kServerBusy = -32000;
 constexpr const char* kRetryAfterSeconds = "5";
@@ -207,17 +211,25 @@ net::awaitable<void> HttpConnection::serve() {
   auto quietUntil = standing().since + timeouts.readHeader;
   for (;;) {
     if (!co_await requestBegins(quietUntil)) co_return;
-    auto begun = Clock::now();
-    // What is buffered is of this head already.
-    headStart_ = received_ - buffer_.size();
-    stand(ConnectionStanding::Phase::head, begun);
-    HeldHead large(buffer_, services_.requestMemory, 2 * kReadChunk);
-    RequestParser parser(kMaxHeadBytes, kMaxMessageBytes);
-    if (!co_await readHead(parser, large, begun + timeouts.readHeader)) co_return;
-    stand(ConnectionStanding::Phase::request, Clock::now());
-    if (!co_await answer(parser, begun) || services_.stopping) co_return;
+    // Lingers once the request has let go of all it held.
+    After after = co_await serveRequest();
+    if (after == After::linger) co_await linger();
+    if (after != After::next || services_.stopping) co_return;
     quietUntil = Clock::now() + timeouts.idle;
   }
+}
+
+net::awaitable<HttpConnection::After> HttpConnection::serveRequest() {
+  auto begun = Clock::now();
+  // What is buffered is of this head already.
+  headStart_ = received_ - buffer_.size();
+  stand(ConnectionStanding::Phase::head, begun);
+  HeldHead large(buffer_, services_.requestMemory, 2 * kReadChunk);
+  RequestParser parser(kMaxHeadBytes, kMaxMessageBytes);
+  std::optional<After> headless = co_await readHead(parser, large, begun + services_.timeouts.readHeader);
+  if (headless) co_return *headless;
+  stand(ConnectionStanding::Phase::request, Clock::now());
+  co_return co_await answer(parser, begun);
 }
 
 net::awaitable<bool> HttpConnection::requestBegins(Clock::time_point quietUntil) {
@@ -226,7 +238,8 @@ net::awaitable<bool> HttpConnection::requestBegins(Clock::time_point quietUntil)
   co_return !co_await readSome(kReadChunk);
 }
 
-net::awaitable<bool> HttpConnection::readHead(RequestParser& parser, HeldHead& large, Clock::time_point deadline) {
+net::awaitable<std::optional<HttpConnection::After>> HttpConnection::readHead(RequestParser& parser, HeldHead& large,
+                                                                             Clock::time_point deadline) {
   setDeadline(deadline);
   error_code ec;
   for (;;) {
@@ -234,21 +247,17 @@ net::awaitable<bool> HttpConnection::readHead(RequestParser& parser, HeldHead& l
     if (ec || parser.is_header_done()) break;
     // Past its allowance a head is read on a step at a time, each with room;
     // until it has that, its bytes wait on the socket.
-    if (!co_await growHead(large, deadline)) {
-      co_await refuse(readBusyReply("large request heads"));
-      co_return false;
-    }
+    if (!co_await growHead(large, deadline)) co_return co_await refuse(readBusyReply("large request heads"));
   }
-  if (!ec) co_return true;
+  if (!ec) co_return std::nullopt;
   // A peer that left or stalled gets no reply; one that sent no HTTP, or a
   // head the server will not hold, does.
-  if (!isParseError(ec)) co_return false;
+  if (!isParseError(ec)) co_return After::close;
   // Named rather than a temporary: g++ 12 frees a temporary of a conditional
   // in a co_await twice.
   HttpReply refusal = ec == http::error::header_limit ? plainReply(431, "431 Request Header Fields Too Large")
                                                       : plainReply(400, "400 Bad Request");
-  co_await refuse(refusal);
-  co_return false;
+  co_return co_await refuse(refusal);
 }
 
 net::awaitable<bool> HttpConnection::growHead(HeldHead& large, Clock::time_point deadline) {
@@ -261,7 +270,7 @@ net::awaitable<bool> HttpConnection::growHead(HeldHead& large, Clock::time_point
   co_return true;
 }
 
-net::awaitable<bool> HttpConnection::answer(RequestParser& parser, Clock::time_point begun) {
+net::awaitable<HttpConnection::After> HttpConnection::answer(RequestParser& parser, Clock::time_point begun) {
   auto writeDeadline = Clock::now() + services_.timeouts.write;
   HttpReply reply;
   bool keepAlive = false;
@@ -279,10 +288,12 @@ net::awaitable<bool> HttpConnection::answer(RequestParser& parser, Clock::time_p
   // Idle from before the peer can have seen the reply, so that it counts as
   // idle longer than a connection it opens after it.
   auto replyBegun = Clock::now();
-  if (!co_await write(reply, form, writeDeadline) || !keepAlive) co_return false;
+  bool written = co_await write(reply, form, writeDeadline);
+  if (!written) co_return After::close;
+  if (!keepAlive) co_return After::linger;
   stand(ConnectionStanding::Phase::idle, replyBegun);
   services_.wentIdle();
-  co_return true;
+  co_return After::next;
 }
 
 net::awaitable<HttpReply> HttpConnection::respond(RequestParser& parser, Clock::time_point begun,
@@ -348,8 +359,21 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::readBodyAtPace(RequestP
   }
 }
 
-net::awaitable<void> HttpConnection::refuse(const HttpReply& refusal) {
-  co_await write(refusal, {}, Clock::now() + services_.timeouts.write);
+net::awaitable<HttpConnection::After> HttpConnection::refuse(const HttpReply& refusal) {
+  bool written = co_await write(refusal, {}, Clock::now() + services_.timeouts.write);
+  co_return written ? After::linger : After::close;
+}
+
+net::awaitable<void> HttpConnection::linger() {
+  error_code ignored;
+  socket_.shutdown(tcp::socket::shutdown_send, ignored);
+  // Closable at once for another's slot: it serves no one any more.
+  stand(ConnectionStanding::Phase::idle, Clock::time_point());
+  setDeadline(Clock::now() + kLinger);
+  for (size_t dropped = 0; dropped < kLingerBytes; dropped += buffer_.size()) {
+    buffer_.consume(buffer_.size());
+    if (co_await readSome(kReadChunk)) break;
+  }
 }
 
 net::awaitable<RoomBudget::Room> HttpConnection::roomFor(size_t bytes, Clock::time_point deadline) {

@@ -73,20 +73,27 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
  private:
   enum class Until { head, end };
+  // What a connection does once a request is done: go on to the next,
+  // close at once (its peer left or stalled, or the reply could not be
+  // written), or close after lingering (a reply ended it).
+  enum class After { next, close, linger };
 
   // Waits for the first byte of the next request, at most until
   // `quietUntil`; false when the peer left or stayed quiet.
   boost::asio::awaitable<bool> requestBegins(Clock::time_point quietUntil);
+  // Reads a request, answers it and writes the reply.
+  boost::asio::awaitable<After> serveRequest();
   // Reads the request's head by its deadline, past its allowance only with
-  // room in the request memory. False, once the refusal that is due has
-  // been written, when no head came.
-  boost::asio::awaitable<bool> readHead(RequestParser& parser, HeldHead& large, Clock::time_point deadline);
+  // room in the request memory. Nothing when it is in; else how the
+  // connection ends, once the refusal that is due has been written.
+  boost::asio::awaitable<std::optional<After>> readHead(RequestParser& parser, HeldHead& large,
+                                                        Clock::time_point deadline);
   // One more step of room for a head past its allowance; false when it
   // cannot be had.
   boost::asio::awaitable<bool> growHead(HeldHead& large, Clock::time_point deadline);
-  // Answers the request whose head was read and writes the reply; whether
-  // the connection goes on to the next request, idle from the reply's start.
-  boost::asio::awaitable<bool> answer(RequestParser& parser, Clock::time_point begun);
+  // Answers the request whose head was read and writes the reply; one that
+  // goes on to the next request is idle from the reply's start.
+  boost::asio::awaitable<After> answer(RequestParser& parser, Clock::time_point begun);
   // The reply to a request whose framing is sound.
   boost::asio::awaitable<HttpReply> respond(RequestParser& parser, Clock::time_point begun,
                                             Clock::time_point writeDeadline);
@@ -100,7 +107,11 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::asio::awaitable<std::optional<HttpReply>> readBodyAtPace(RequestParser& parser, size_t allowance,
                                                                   Clock::time_point readDeadline);
   // Writes a reply after which the connection closes.
-  boost::asio::awaitable<void> refuse(const HttpReply& refusal);
+  boost::asio::awaitable<After> refuse(const HttpReply& refusal);
+  // Before the connection closes after a reply: stops sending, then reads
+  // and drops what the peer still sends for a short span, so that a peer
+  // still sending its request is not reset before it has read the reply.
+  boost::asio::awaitable<void> linger();
   // Waits, reading nothing, until the budget has room for this many bytes;
   // none when the deadline came first or the connection was closed.
   boost::asio::awaitable<RoomBudget::Room> roomFor(size_t bytes, Clock::time_point deadline);

@@ -56,7 +56,9 @@ inline constexpr size_t kMaxConnections = 2048;
 // connection. A body past the small size is read on only once the request
 // memory has room for it, a head past its allowance a step at a time as it
 // grows; one that waits for room until its deadline, or a head that holds
-// room and cannot grow at once, is answered 503.
+// room and cannot grow at once, is answered 503. A connection that closes
+// after a reply first reads on for a moment what its peer still sends, so
+// that the peer can read the reply.
 class HttpServer {
  public:
   explicit HttpServer(HTTPHandler handler, HttpTimeouts timeouts = {},
