@@ -106,7 +106,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // rule and by the deadline; the refusal when it could not.
   boost::asio::awaitable<std::optional<HttpReply>> readBodyAtPace(RequestParser& parser, size_t allowance,
                                                                   Clock::time_point readDeadline);
-  // Writes a reply after which the connection closes.
+  // Writes a reply after which the connection closes, lingering once it
+  // has been written.
   boost::asio::awaitable<After> refuse(const HttpReply& refusal);
   // Before the connection closes after a reply: stops sending, then reads
   // and drops what the peer still sends for a short span, so that a peer
