@@ -12,6 +12,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/display.h"
+#include "base/error.h"
 #include "base/write_all.h"
 
 namespace vorn::logging {
@@ -75,5 +77,7 @@ void record(Level level, std::string_view message) {
   writeAll(consoleFd, line, WriteErrors::giveBack);
   if (fileFd >= 0) writeAll(fileFd, line, WriteErrors::giveBack);
 }
+
+void recordCurrentError(std::string_view step) { record(Level::error, text::visible(wrapCurrent(step).message())); }
 
 }  // namespace vorn::logging

@@ -15,8 +15,12 @@ void setupLogger();
 // for a process whose standard output carries a protocol.
 void useStandardError();
 
-// Writes one record. The program itself writes none; the libraries it uses
-// report through this.
+// Writes one record. The libraries the program uses report through this,
+// and so do its servers for failures that end a request but not the server.
 void record(Level level, std::string_view message);
+
+// Records the exception being handled at level error as "<step>: <cause>",
+// the text the entry would print for it, made visible.
+void recordCurrentError(std::string_view step);
 
 }  // namespace vorn::logging

@@ -1,6 +1,6 @@
 #include "exec/remote.h"
 
-#include "exec/context_watch.h"
+#include "base/context_watch.h"
 #include "exec/quote.h"
 #include "exec/remote_session.h"
 

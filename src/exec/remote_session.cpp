@@ -12,7 +12,6 @@
 #include <fmt/format.h>
 
 #include "base/files.h"
-#include "exec/context_watch.h"
 #include "exec/ssh_library.h"
 
 namespace vorn::exec {

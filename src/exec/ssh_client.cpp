@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "base/context_watch.h"
 #include "exec/client_config.h"
-#include "exec/context_watch.h"
 #include "exec/gateway_url.h"
 #include "exec/session_key.h"
 #include "exec/ssh_library.h"

@@ -9,10 +9,10 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include "base/context_watch.h"
 #include "base/files.h"
 #include "base/proxy_env.h"
 #include "base/text.h"
-#include "exec/context_watch.h"
 #include "exec/ws_conn_impl.h"
 #include "http/url.h"
 

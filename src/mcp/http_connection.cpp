@@ -19,8 +19,10 @@
 #include <boost/beast/http/status.hpp>
 #include <fmt/format.h>
 
+#include "base/duration.h"
 #include "base/text.h"
-#include "mcp/heap_release.h"
+#include "mcp/body_pace.h"
+#include "mcp/held_room.h"
 #include "mcp/http_framing.h"
 #include "mcp/http_request_parser.h"
 #include "mcp/room_wait.h"
@@ -39,14 +41,13 @@ namespace {
 // As large as common servers allow; a larger head is refused with 431.
 constexpr size_t kMaxHeadBytes = 1 << 20;
 constexpr size_t kReadChunk = 16 << 10;
-// What a head of the limit may hold: a buffer with room for all of it and
-// one more read, and its parsed fields.
-constexpr size_t kHeadRoomBytes = 2 * kMaxHeadBytes + kReadChunk + kMaxFields * kFieldEntryBytes;
 constexpr size_t kNoAllowance = SIZE_MAX;
+// How long, and for how many bytes, a connection closing after its reply
+// reads on what its peer still sends.
+constexpr auto kLinger = std::chrono::seconds(2);
+constexpr size_t kLingerBytes = 8 << 20;
 // JSON-RPC leaves this range to a server's own errors.
 constexpr int kServerBusy = -32000;
-// A body this large leaves enough freed behind to be worth returning.
-constexpr size_t kLargeBodyBytes = 1 << 20;
 constexpr const char* kRetryAfterSeconds = "5";
 
 bool isParseError(const error_code& ec) {
@@ -82,49 +83,11 @@ HttpReply readBusyReply(std::string_view what) {
   return reply;
 }
 
-// A body and its room in the budget, let go of together. glibc keeps what a
-// burst of large bodies freed until it is asked, so the last one out asks.
-class HeldBody {
- public:
-  HeldBody(RequestParser& parser, RoomBudget& budget, RoomBudget::Room room)
-      : parser_(parser), budget_(budget), room_(std::move(room)) {}
-  ~HeldBody() {
-    bool large = parser_.body().size() >= kLargeBodyBytes;
-    parser_.dropBody();
-    room_ = {};
-    if (large && budget_.held() == 0) returnFreePages();
-  }
-  HeldBody(const HeldBody&) = delete;
-  HeldBody& operator=(const HeldBody&) = delete;
-
- private:
-  RequestParser& parser_;
-  RoomBudget& budget_;
-  RoomBudget::Room room_;
-};
-
-// Room for a head past its allowance, whose buffer then grows once to hold
-// the whole of it. When the request is done, a buffer grown past two reads
-// (by a large head or a long chunk line) shrinks back before the room is
-// given back, so that an idle connection holds little.
-class HeldHead {
- public:
-  explicit HeldHead(beast::flat_buffer& buffer) : buffer_(buffer) {}
-  ~HeldHead() {
-    if (buffer_.capacity() > 2 * kReadChunk) buffer_.shrink_to_fit();
-  }
-  HeldHead(const HeldHead&) = delete;
-  HeldHead& operator=(const HeldHead&) = delete;
-
-  void hold(RoomBudget::Room room) {
-    room_ = std::move(room);
-    buffer_.reserve(kMaxHeadBytes + kReadChunk);
-  }
-
- private:
-  beast::flat_buffer& buffer_;
-  RoomBudget::Room room_;
-};
+HttpReply slowBodyReply(const BodyPaceRule& rule) {
+  auto window = std::chrono::duration_cast<std::chrono::seconds>(rule.window);
+  return plainReply(408, fmt::format("the request body came too slowly: send at least {} bytes every {}", rule.bytes,
+                                     formatDuration(window)));
+}
 
 // Runs the work on a call thread and resumes the awaiting coroutine on its
 // own executor with the work's result; nothing, at once, when no call can
@@ -155,9 +118,9 @@ net::awaitable<std::optional<HttpReply>> onCallThread(CallThreads& calls, Work w
 
 }  // namespace
 
-HttpConnection::HttpConnection(tcp::socket socket, const ConnectionServices& services)
+HttpConnection::HttpConnection(tcp::socket socket, const ConnectionServices& services, Clock::time_point accepted)
     : socket_(std::move(socket)), timer_(socket_.get_executor()), roomTimer_(socket_.get_executor()),
-      services_(services) {}
+      services_(services), since_(accepted.time_since_epoch().count()) {}
 
 void HttpConnection::close() {
   error_code ignored;
@@ -166,12 +129,22 @@ void HttpConnection::close() {
   socket_.close(ignored);
 }
 
-void HttpConnection::closeIfIdle() {
+bool HttpConnection::closeUnlessInFlight() {
+  if (phase_ == ConnectionStanding::Phase::request) return false;
   error_code ignored;
-  if (busy_) return;
   socket_.close(ignored);
   // A head that waits for room waits no more.
   roomTimer_.cancel();
+  return true;
+}
+
+ConnectionStanding HttpConnection::standing() const {
+  return {phase_, Clock::time_point(Clock::duration(since_.load())), received_ - headStart_};
+}
+
+void HttpConnection::stand(ConnectionStanding::Phase phase, Clock::time_point since) {
+  since_ = since.time_since_epoch().count();
+  phase_ = phase;
 }
 
 void HttpConnection::setDeadline(Clock::time_point deadline) {
@@ -188,10 +161,11 @@ net::awaitable<error_code> HttpConnection::readSome(size_t most) {
   error_code ec;
   size_t n = co_await socket_.async_read_some(buffer_.prepare(most), net::redirect_error(net::use_awaitable, ec));
   buffer_.commit(n);
+  received_ += n;
   co_return ec;
 }
 
-net::awaitable<error_code> HttpConnection::readUntil(RequestParser& parser, Until until, size_t headAllowance) {
+net::awaitable<error_code> HttpConnection::readUntil(RequestParser& parser, Until until, size_t allowance) {
   auto finished = [&] { return until == Until::head ? parser.is_header_done() : parser.is_done(); };
   for (;;) {
     if (finished()) co_return error_code();
@@ -203,10 +177,10 @@ net::awaitable<error_code> HttpConnection::readUntil(RequestParser& parser, Unti
       if (!ec && used > 0) continue;
     }
     size_t most = kReadChunk;
-    if (until == Until::head && headAllowance != kNoAllowance) {
-      size_t held = parser.headHeld() + buffer_.size();
-      if (held >= headAllowance) co_return error_code();
-      most = std::min(most, headAllowance - held);
+    if (allowance != kNoAllowance) {
+      size_t held = (until == Until::head ? parser.headHeld() : parser.body().size()) + buffer_.size();
+      if (held >= allowance) co_return error_code();
+      most = std::min(most, allowance - held);
     }
     if (error_code ec = co_await readSome(most)) co_return ec;
   }
@@ -232,61 +206,94 @@ net::awaitable<bool> HttpConnection::write(const HttpReply& reply, const ReplyFo
 
 net::awaitable<void> HttpConnection::serve() {
   const HttpTimeouts& timeouts = services_.timeouts;
-  auto begun = Clock::now();
-  for (bool first = true;; first = false) {
-    if (!first) {
-      if (services_.stopping) co_return;
-      if (buffer_.size() == 0) {
-        setDeadline(Clock::now() + timeouts.idle);
-        if (co_await readSome(kReadChunk)) co_return;
-      }
-      begun = Clock::now();
-    }
-    // Made before the parser, so that its room outlasts what the parser holds.
-    HeldHead large(buffer_);
-    RequestParser parser(kMaxHeadBytes, kMaxMessageBytes);
-    auto headDeadline = begun + timeouts.readHeader;
-    setDeadline(headDeadline);
-    error_code ec = co_await readUntil(parser, Until::head, kHeadAllowanceBytes);
-    if (!ec && !parser.is_header_done()) {
-      // Past its allowance a head is read on only once it has room; until
-      // then its bytes wait on the socket.
-      RoomBudget::Room room = co_await roomFor(kHeadRoomBytes, headDeadline);
-      if (!room) {
-        co_await write(readBusyReply("large request heads"), {}, Clock::now() + timeouts.write);
-        co_return;
-      }
-      large.hold(std::move(room));
-      ec = co_await readUntil(parser, Until::head);
-    }
-    if (ec) {
-      // A peer that left or stalled gets no reply; one that sent no HTTP,
-      // or a head the server will not hold, does.
-      if (!isParseError(ec)) co_return;
-      HttpReply refusal = ec == http::error::header_limit ? plainReply(431, "431 Request Header Fields Too Large")
-                                                          : plainReply(400, "400 Bad Request");
-      co_await write(refusal, {}, Clock::now() + timeouts.write);
-      co_return;
-    }
-    busy_ = true;
-    auto writeDeadline = Clock::now() + timeouts.write;
-    HttpReply reply;
-    bool keepAlive = false;
-    if (auto refusal = fieldCountRefusal(parser.head(), parser.version())) {
-      reply = std::move(*refusal);
-    } else if (auto refusal = transferCodingRefusal(parser.head(), parser.chunked())) {
-      // Where the body ends is unknown, so nothing after it can be read.
-      reply = std::move(*refusal);
-    } else {
-      reply = co_await respond(parser, begun, writeDeadline);
-      // Body bytes left unread would be taken for the next request.
-      keepAlive = parser.keep_alive() && parser.is_done() && !services_.stopping;
-    }
-    ReplyForm form{.version = parser.version(), .keepAlive = keepAlive, .headOnly = parser.head().method == "HEAD"};
-    bool written = co_await write(reply, form, writeDeadline);
-    busy_ = false;
-    if (!written || !keepAlive) co_return;
+  // A connection that never sends anything is let go when its first head
+  // would be due.
+  auto quietUntil = standing().since + timeouts.readHeader;
+  for (;;) {
+    if (!co_await requestBegins(quietUntil)) co_return;
+    // Lingers once the request has let go of all it held.
+    After after = co_await serveRequest();
+    if (after == After::linger) co_await linger();
+    if (after != After::next || services_.stopping) co_return;
+    quietUntil = Clock::now() + timeouts.idle;
   }
+}
+
+net::awaitable<HttpConnection::After> HttpConnection::serveRequest() {
+  auto begun = Clock::now();
+  // What is buffered is of this head already.
+  headStart_ = received_ - buffer_.size();
+  stand(ConnectionStanding::Phase::head, begun);
+  HeldHead large(buffer_, services_.requestMemory, 2 * kReadChunk);
+  RequestParser parser(kMaxHeadBytes, kMaxMessageBytes);
+  std::optional<After> headless = co_await readHead(parser, large, begun + services_.timeouts.readHeader);
+  if (headless) co_return *headless;
+  stand(ConnectionStanding::Phase::request, Clock::now());
+  co_return co_await answer(parser, begun);
+}
+
+net::awaitable<bool> HttpConnection::requestBegins(Clock::time_point quietUntil) {
+  if (buffer_.size() > 0) co_return true;
+  setDeadline(quietUntil);
+  co_return !co_await readSome(kReadChunk);
+}
+
+net::awaitable<std::optional<HttpConnection::After>> HttpConnection::readHead(RequestParser& parser, HeldHead& large,
+                                                                             Clock::time_point deadline) {
+  setDeadline(deadline);
+  error_code ec;
+  for (;;) {
+    ec = co_await readUntil(parser, Until::head, kHeadAllowanceBytes + large.units());
+    if (ec || parser.is_header_done()) break;
+    // Past its allowance a head is read on a step at a time, each with room;
+    // until it has that, its bytes wait on the socket.
+    if (!co_await growHead(large, deadline)) co_return co_await refuse(readBusyReply("large request heads"));
+  }
+  if (!ec) co_return std::nullopt;
+  // A peer that left or stalled gets no reply; one that sent no HTTP, or a
+  // head the server will not hold, does.
+  if (!isParseError(ec)) co_return After::close;
+  // Named rather than a temporary: g++ 12 frees a temporary of a conditional
+  // in a co_await twice.
+  HttpReply refusal = ec == http::error::header_limit ? plainReply(431, "431 Request Header Fields Too Large")
+                                                      : plainReply(400, "400 Bad Request");
+  co_return co_await refuse(refusal);
+}
+
+net::awaitable<bool> HttpConnection::growHead(HeldHead& large, Clock::time_point deadline) {
+  // Heads that waited for more while holding room could, enough of them,
+  // hold all of it with none able to finish: only one that holds none waits.
+  if (large.holdsRoom()) co_return large.grow(kHeadStepBytes);
+  RoomBudget::Room room = co_await roomFor(kHeadStepBytes, deadline);
+  if (!room) co_return false;
+  large.hold(std::move(room));
+  co_return true;
+}
+
+net::awaitable<HttpConnection::After> HttpConnection::answer(RequestParser& parser, Clock::time_point begun) {
+  auto writeDeadline = Clock::now() + services_.timeouts.write;
+  HttpReply reply;
+  bool keepAlive = false;
+  if (auto refusal = fieldCountRefusal(parser.head(), parser.version())) {
+    reply = std::move(*refusal);
+  } else if (auto refusal = transferCodingRefusal(parser.head(), parser.chunked())) {
+    // Where the body ends is unknown, so nothing after it can be read.
+    reply = std::move(*refusal);
+  } else {
+    reply = co_await respond(parser, begun, writeDeadline);
+    // Body bytes left unread would be taken for the next request.
+    keepAlive = parser.keep_alive() && parser.is_done() && !services_.stopping;
+  }
+  ReplyForm form{.version = parser.version(), .keepAlive = keepAlive, .headOnly = parser.head().method == "HEAD"};
+  // Idle from before the peer can have seen the reply, so that it counts as
+  // idle longer than a connection it opens after it.
+  auto replyBegun = Clock::now();
+  bool written = co_await write(reply, form, writeDeadline);
+  if (!written) co_return After::close;
+  if (!keepAlive) co_return After::linger;
+  stand(ConnectionStanding::Phase::idle, replyBegun);
+  services_.wentIdle();
+  co_return After::next;
 }
 
 net::awaitable<HttpReply> HttpConnection::respond(RequestParser& parser, Clock::time_point begun,
@@ -299,27 +306,12 @@ net::awaitable<HttpReply> HttpConnection::respond(RequestParser& parser, Clock::
 
   auto length = parser.content_length();
   if (length && *length > kMaxMessageBytes) co_return plainReply(413, "message too large");
-  auto readDeadline = begun + services_.timeouts.read;
   std::variant<HttpReply, ToolCall> answer;
   {
-    RoomBudget::Room room;
-    if (!parser.is_done()) {
-      // A chunked body may grow to the limit; nothing of it is read before
-      // its room is had, so past the budget its bytes wait on the socket.
-      room = co_await roomFor(length ? static_cast<size_t>(*length) : kMaxMessageBytes, readDeadline);
-      if (!room) co_return readBusyReply("request bodies");
-      parser.reserveBody(room.bytes());
+    HeldBody body(parser, services_.requestMemory);
+    if (auto refusal = co_await readBody(parser, body, begun + services_.timeouts.read, writeDeadline)) {
+      co_return std::move(*refusal);
     }
-    HeldBody body(parser, services_.bodies, std::move(room));
-    if (!parser.is_done() && expectsContinue(head)) {
-      if (!co_await writeBytes("HTTP/1.1 100 Continue\r\n\r\n", writeDeadline)) co_return plainReply(400, "read body");
-    }
-    setDeadline(readDeadline);
-    parser.eager(true);
-    error_code ec = co_await readUntil(parser, Until::end);
-    if (ec == http::error::body_limit) co_return plainReply(413, "message too large");
-    if (ec) co_return plainReply(400, "read body");
-
     // The reply cannot be written after its deadline, so the work ends there.
     setDeadline(writeDeadline);
     answer = services_.handler.answer(parser.body());
@@ -328,13 +320,69 @@ net::awaitable<HttpReply> HttpConnection::respond(RequestParser& parser, Clock::
   co_return co_await runCall(head, std::get<ToolCall>(answer), writeDeadline);
 }
 
+net::awaitable<std::optional<HttpReply>> HttpConnection::readBody(RequestParser& parser, HeldBody& held,
+                                                                  Clock::time_point readDeadline,
+                                                                  Clock::time_point writeDeadline) {
+  if (parser.is_done()) co_return std::nullopt;
+  if (expectsContinue(parser.head())) {
+    if (!co_await writeBytes("HTTP/1.1 100 Continue\r\n\r\n", writeDeadline)) co_return plainReply(400, "read body");
+  }
+  auto length = parser.content_length();
+  size_t most = length ? static_cast<size_t>(*length) : kMaxMessageBytes;
+  parser.eager(true);
+  // As much as a small body is read without room, so that small requests
+  // never wait behind large ones.
+  parser.reserveBody(std::min(most, kSmallBodyBytes));
+  if (auto refusal = co_await readBodyAtPace(parser, kSmallBodyBytes, readDeadline)) co_return refusal;
+  if (parser.is_done()) co_return std::nullopt;
+  // The rest waits on the socket until there is room for all the body may
+  // hold: a chunked one may grow to the limit.
+  RoomBudget::Room room = co_await roomFor(most, readDeadline);
+  if (!room) co_return readBusyReply("request bodies");
+  parser.reserveBody(room.units());
+  held.hold(std::move(room));
+  co_return co_await readBodyAtPace(parser, kNoAllowance, readDeadline);
+}
+
+net::awaitable<std::optional<HttpReply>> HttpConnection::readBodyAtPace(RequestParser& parser, size_t allowance,
+                                                                        Clock::time_point readDeadline) {
+  const BodyPaceRule& rule = services_.timeouts.bodyPace;
+  BodyPace pace(rule, Clock::now(), received_);
+  for (;;) {
+    setDeadline(std::min(readDeadline, pace.windowEnd()));
+    error_code ec = co_await readUntil(parser, Until::end, allowance);
+    if (!ec) co_return std::nullopt;
+    if (ec == http::error::body_limit) co_return plainReply(413, "message too large");
+    // Cut short at the end of a window, before the read deadline.
+    if (ec != net::error::operation_aborted || Clock::now() >= readDeadline) co_return plainReply(400, "read body");
+    if (!pace.keptPace(Clock::now(), received_)) co_return slowBodyReply(rule);
+  }
+}
+
+net::awaitable<HttpConnection::After> HttpConnection::refuse(const HttpReply& refusal) {
+  bool written = co_await write(refusal, {}, Clock::now() + services_.timeouts.write);
+  co_return written ? After::linger : After::close;
+}
+
+net::awaitable<void> HttpConnection::linger() {
+  error_code ignored;
+  socket_.shutdown(tcp::socket::shutdown_send, ignored);
+  // Closable at once for another's slot: it serves no one any more.
+  stand(ConnectionStanding::Phase::idle, Clock::time_point());
+  setDeadline(Clock::now() + kLinger);
+  for (size_t dropped = 0; dropped < kLingerBytes; dropped += buffer_.size()) {
+    buffer_.consume(buffer_.size());
+    if (co_await readSome(kReadChunk)) break;
+  }
+}
+
 net::awaitable<RoomBudget::Room> HttpConnection::roomFor(size_t bytes, Clock::time_point deadline) {
   auto wakeUp = [connection = weak_from_this(), executor = socket_.get_executor()] {
     net::post(executor, [connection] {
       if (auto self = connection.lock()) self->roomTimer_.cancel();
     });
   };
-  co_return co_await awaitRoom(services_.bodies, bytes, roomTimer_, std::move(wakeUp), deadline,
+  co_return co_await awaitRoom(services_.requestMemory, bytes, roomTimer_, std::move(wakeUp), deadline,
                                [this] { return socket_.is_open(); });
 }
 

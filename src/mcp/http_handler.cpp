@@ -1,5 +1,6 @@
 #include "mcp/http_handler.h"
 
+#include "base/logger.h"
 #include "base/text.h"
 #include "http/url.h"
 
@@ -82,7 +83,10 @@ HttpReply HTTPHandler::run(const Context& ctx, const HttpRequest& request, const
   try {
     server = build_(request);
   } catch (const std::exception&) {
-    return plainReply(500, "server error");
+    // What failed stays in the server's log: its text may tell more of the
+    // server than a caller should learn.
+    logging::recordCurrentError("build the tool server for a request");
+    return plainReply(500, "server error: the tools for this request could not be made; the server's log says why");
   }
   return jsonReply(server->run(ctx, call));
 }

@@ -75,8 +75,8 @@ class HTTPHandler {
   // call is given back to be run, since it may wait on the platform.
   std::variant<HttpReply, ToolCall> answer(std::string_view body) const;
 
-  // Runs the call with the server built for its request; 500 "server
-  // error" when that cannot be built.
+  // Runs the call with the server built for its request; 500, with what
+  // failed recorded in the log, when that cannot be built.
   HttpReply run(const Context& ctx, const HttpRequest& request, const ToolCall& call) const;
 
  private:

@@ -9,6 +9,22 @@ namespace vorn::mcp {
 
 namespace http = boost::beast::http;
 
+namespace {
+
+// How much of the head's bytes, which begin at the start of a line, to show
+// Beast: all of them once the head's end is among them; else each whole line
+// with the first byte after it, which shows that the line is not folded on.
+// Beast then takes fields as they come: shown a line it cannot finish, it
+// would hold the rest of the head unparsed until the whole head is in.
+size_t headBytesToParse(std::string_view bytes) {
+  if (bytes.starts_with("\r\n") || bytes.find("\r\n\r\n") != std::string_view::npos) return bytes.size();
+  if (bytes.size() < 2) return 0;
+  size_t lastLineEnd = bytes.rfind('\n', bytes.size() - 2);
+  return lastLineEnd == std::string_view::npos ? 0 : lastLineEnd + 2;
+}
+
+}  // namespace
+
 RequestParser::RequestParser(size_t headLimit, uint64_t bodyLimit) : headLimit_(headLimit), bodyLimit_(bodyLimit) {
   // Beast's own check depends on how the bytes arrived: set above the
   // limit, it leaves the judgement to putHead.
@@ -19,9 +35,16 @@ RequestParser::RequestParser(size_t headLimit, uint64_t bodyLimit) : headLimit_(
 }
 
 size_t RequestParser::putHead(boost::asio::const_buffer bytes, error_code& ec) {
-  // Beast may take the start line and whole fields before the rest of the
-  // head is there, so the head is counted across calls.
-  size_t used = put(bytes, ec);
+  // Beast takes the start line and whole fields before the rest of the head
+  // is there, so the head is counted across calls.
+  std::string_view text(static_cast<const char*>(bytes.data()), bytes.size());
+  size_t parsed = headBytesToParse(text);
+  size_t used = 0;
+  if (parsed > 0) {
+    used = put(boost::asio::const_buffer(bytes.data(), parsed), ec);
+  } else {
+    ec = http::error::need_more;
+  }
   headBytes_ += used;
   size_t seen = ec == http::error::need_more ? headBytes_ + (bytes.size() - used) : headBytes_;
   if (seen <= headLimit_ || (ec && ec != http::error::need_more)) return used;

@@ -35,8 +35,10 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   RequestParser(size_t headLimit, uint64_t bodyLimit);
 
   // Parses the head on from `bytes`, what was received and not yet taken:
-  // the bytes it took (need_more until the head is whole). A head longer
-  // than the limit fails with header_limit, however its bytes arrived.
+  // the bytes it took (need_more until the head is whole), which are all
+  // its whole fields, so that the bytes left over are at most one field and
+  // a read. A head longer than the limit fails with header_limit, however
+  // its bytes arrived.
   size_t putHead(boost::asio::const_buffer bytes, error_code& ec);
 
   // Parses the body on from `bytes` like put, and refuses at once what

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -17,9 +18,12 @@
 #include <boost/asio.hpp>
 #include <fmt/format.h>
 
+#include "base/context_watch.h"
 #include "base/error.h"
+#include "base/logger.h"
 #include "base/text.h"
 #include "mcp/call_threads.h"
+#include "mcp/connection_choice.h"
 #include "mcp/heap_release.h"
 #include "mcp/http_connection.h"
 #include "mcp/listen_address.h"
@@ -50,17 +54,23 @@ std::vector<std::unique_ptr<net::io_context>> eventLoops() {
 }  // namespace
 
 struct HttpServer::Impl {
-  Impl(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<RoomBudget> bodies,
-       std::shared_ptr<RoomBudget> connections)
-      : handler(std::move(handler)), timeouts(timeouts), bodies(std::move(bodies)),
-        connectionSlots(std::move(connections)) {}
+  Impl(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<RoomBudget> requestMemory,
+       std::shared_ptr<RoomBudget> connectionSlots)
+      : handler(std::move(handler)), timeouts(timeouts), requestMemory(std::move(requestMemory)),
+        connectionSlots(std::move(connectionSlots)) {}
 
   net::awaitable<void> acceptLoop();
   // Waits, accepting nothing, while the server holds all the connections
-  // it may; none when it stops first.
+  // it may, closing one of them to free a slot where it can; none when it
+  // stops first.
   net::awaitable<RoomBudget::Room> slotForConnection();
+  // Closes the connection that costs others least to lose, unless one is
+  // closing for a slot already or each has a request in flight; on the
+  // listener's loop.
+  void closeOneForSlot();
+  void wakeListener();
   // Serves the connection, which holds its slot until it ends.
-  net::awaitable<void> session(tcp::socket socket, RoomBudget::Room slot);
+  net::awaitable<void> session(tcp::socket socket, RoomBudget::Room slot, HttpConnection::Clock::time_point accepted);
   void acceptFailed(const error_code& ec);
   // Closes the connections that wait for a request; gives whether all
   // connections ended within the shutdown span.
@@ -70,24 +80,32 @@ struct HttpServer::Impl {
   HttpTimeouts timeouts;
   // Outlives the loops: connections that a loop still holds when it goes
   // give their room back.
-  std::shared_ptr<RoomBudget> bodies;
+  std::shared_ptr<RoomBudget> requestMemory;
   std::shared_ptr<RoomBudget> connectionSlots;  // one unit for each connection held
   std::vector<std::unique_ptr<net::io_context>> loops = eventLoops();
   net::io_context& io = *loops.front();  // the listener's
   tcp::acceptor acceptor{io};
-  // Cancelled on the listener's loop when a slot is given, so that a wait
-  // begun after the turn was looked at cannot miss it.
-  net::steady_timer slotGiven{io};
+  // Cancelled on the listener's loop when a slot is given or a connection
+  // may be closed for one, so that a wait begun after the turn was looked at
+  // cannot miss it.
+  net::steady_timer slotWake{io};
+  // Set before the listener looks for a connection to close, so that one
+  // going idle after the look wakes it.
+  std::atomic<bool> slotWanted{false};
   size_t nextLoop = 0;
   CallThreads calls{kMaxToolCalls};
   Context requests;  // every request's context derives from it
   std::atomic<bool> stopping{false};
-  ConnectionServices services{handler, timeouts, calls, *bodies, requests, stopping};
+  std::function<void()> wentIdle = [this] {
+    if (slotWanted) wakeListener();
+  };
+  ConnectionServices services{handler, timeouts, calls, *requestMemory, requests, stopping, wentIdle};
 
   std::mutex mutex;
   std::condition_variable changed;
   std::map<uint64_t, std::shared_ptr<HttpConnection>> connections;
   uint64_t nextConnection = 0;
+  std::optional<uint64_t> closingForSlot;
   std::optional<std::string> listenerFailure;
   bool contextEnded = false;
 };
@@ -111,14 +129,49 @@ net::awaitable<void> HttpServer::Impl::acceptLoop() {
       co_return;
     }
     auto executor = socket.get_executor();
-    net::co_spawn(executor, session(std::move(socket), std::move(slot)), net::detached);
+    net::co_spawn(executor, session(std::move(socket), std::move(slot), HttpConnection::Clock::now()), net::detached);
   }
 }
 
 net::awaitable<RoomBudget::Room> HttpServer::Impl::slotForConnection() {
-  co_return co_await awaitRoom(
-      *connectionSlots, 1, slotGiven, [this] { net::post(io, [this] { slotGiven.cancel(); }); },
-      net::steady_timer::time_point::max(), [this] { return !stopping; });
+  RoomBudget::Room slot = co_await awaitRoom(*connectionSlots, 1, slotWake, [this] { wakeListener(); },
+                                             net::steady_timer::time_point::max(), [this] {
+                                               if (stopping) return false;
+                                               closeOneForSlot();
+                                               return true;
+                                             });
+  slotWanted = false;
+  co_return slot;
+}
+
+void HttpServer::Impl::closeOneForSlot() {
+  slotWanted = true;
+  std::lock_guard lock(mutex);
+  if (closingForSlot) return;
+  std::vector<uint64_t> ids;
+  std::vector<ConnectionStanding> standings;
+  for (const auto& [id, connection] : connections) {
+    ids.push_back(id);
+    standings.push_back(connection->standing());
+  }
+  auto chosen = connectionToClose(standings, ConnectionStanding::Clock::now(), timeouts.settle);
+  if (!chosen) return;
+  uint64_t id = ids[*chosen];
+  closingForSlot = id;
+  net::post(connections.at(id)->executor(), [this, id, connection = connections.at(id)] {
+    // Once it has closed, its end gives its slot back.
+    if (connection->closeUnlessInFlight()) return;
+    // A whole request came in meanwhile: another is to be chosen.
+    {
+      std::lock_guard lock(mutex);
+      if (closingForSlot == id) closingForSlot.reset();
+    }
+    wakeListener();
+  });
+}
+
+void HttpServer::Impl::wakeListener() {
+  net::post(io, [this] { slotWake.cancel(); });
 }
 
 void HttpServer::Impl::acceptFailed(const error_code& ec) {
@@ -127,8 +180,9 @@ void HttpServer::Impl::acceptFailed(const error_code& ec) {
   changed.notify_all();
 }
 
-net::awaitable<void> HttpServer::Impl::session(tcp::socket socket, RoomBudget::Room slot) {
-  auto connection = std::make_shared<HttpConnection>(std::move(socket), services);
+net::awaitable<void> HttpServer::Impl::session(tcp::socket socket, RoomBudget::Room slot,
+                                               HttpConnection::Clock::time_point accepted) {
+  auto connection = std::make_shared<HttpConnection>(std::move(socket), services, accepted);
   uint64_t id = 0;
   {
     std::lock_guard lock(mutex);
@@ -139,12 +193,18 @@ net::awaitable<void> HttpServer::Impl::session(tcp::socket socket, RoomBudget::R
     if (!stopping) co_await connection->serve();
   } catch (...) {
     // Whatever failed in handling a connection ends that connection alone.
+    logging::recordCurrentError("serve a connection");
   }
   connection->close();
+  {
+    std::lock_guard lock(mutex);
+    connections.erase(id);
+    if (closingForSlot == id) closingForSlot.reset();
+    changed.notify_all();
+  }
+  // Given back once it is no longer in the list, so that the listener it
+  // wakes looks at the list without it.
   slot = {};
-  std::lock_guard lock(mutex);
-  connections.erase(id);
-  changed.notify_all();
 }
 
 bool HttpServer::Impl::shutDown() {
@@ -152,18 +212,19 @@ bool HttpServer::Impl::shutDown() {
   net::post(io, [this] {
     error_code ignored;
     acceptor.close(ignored);
-    slotGiven.cancel();
+    slotWake.cancel();
   });
   std::unique_lock lock(mutex);
   for (const auto& [id, connection] : connections) {
-    net::post(connection->executor(), [connection] { connection->closeIfIdle(); });
+    net::post(connection->executor(), [connection] { connection->closeUnlessInFlight(); });
   }
   return changed.wait_for(lock, timeouts.shutdown, [&] { return connections.empty(); });
 }
 
-HttpServer::HttpServer(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<RoomBudget> bodies,
-                       std::shared_ptr<RoomBudget> connections)
-    : impl_(std::make_unique<Impl>(std::move(handler), timeouts, std::move(bodies), std::move(connections))) {
+HttpServer::HttpServer(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<RoomBudget> requestMemory,
+                       std::shared_ptr<RoomBudget> connectionSlots)
+    : impl_(std::make_unique<Impl>(std::move(handler), timeouts, std::move(requestMemory),
+                                   std::move(connectionSlots))) {
   mapLargeBlocksApart();
 }
 
@@ -208,20 +269,15 @@ void HttpServer::serve(const Context& ctx) {
     threads.emplace_back([&loop = *loop] { loop.run(); });
   }
 
-  Context watched = ctx.withCancel();
-  std::thread watcher([&] {
-    while (watched.sleepFor(std::chrono::hours(24))) {
-    }
-    std::lock_guard lock(impl.mutex);
-    impl.contextEnded = true;
-    impl.changed.notify_all();
-  });
   {
+    ContextWatch watch(ctx, [&impl] {
+      std::lock_guard lock(impl.mutex);
+      impl.contextEnded = true;
+      impl.changed.notify_all();
+    });
     std::unique_lock lock(impl.mutex);
     impl.changed.wait(lock, [&] { return impl.contextEnded || impl.listenerFailure.has_value(); });
   }
-  watched.cancel();
-  watcher.join();
 
   bool finished = impl.shutDown();
   // What is still open now is cut off: the calls end with their context,

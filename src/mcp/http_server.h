@@ -5,34 +5,47 @@
 #include <string_view>
 
 #include "base/context.h"
-#include "mcp/room_budget.h"
+#include "mcp/body_pace.h"
 #include "mcp/http_handler.h"
+#include "mcp/room_budget.h"
 
 namespace vorn::mcp {
 
 // Each phase of a request has one deadline: the head must have arrived
-// readHeader after the request began (its first byte, or the connection's
-// start), the whole request read after it began, the reply written write
-// after the head was read. A kept-alive connection waits idle for the next
-// request; a shutdown gives open requests the last span.
+// readHeader after the request's first byte, the whole request read after
+// it, the reply written write after the head was read. A new connection
+// waits readHeader for its first request to begin, a kept-alive one idle
+// for its next; a shutdown gives open requests the last span. While its
+// body is read, a request must keep the body's pace, or it is answered 408.
+// A connection idle for less than settle is among the last to be closed to
+// free a slot (see connectionToClose).
 struct HttpTimeouts {
   std::chrono::milliseconds readHeader = std::chrono::seconds(10);
   std::chrono::milliseconds read = std::chrono::seconds(30);
   std::chrono::milliseconds write = std::chrono::seconds(120);
   std::chrono::milliseconds idle = std::chrono::seconds(120);
   std::chrono::milliseconds shutdown = std::chrono::seconds(5);
+  BodyPaceRule bodyPace;
+  std::chrono::milliseconds settle = std::chrono::seconds(1);
 };
 
-// The request bodies that all connections of a server hold at once: 64 of
-// the largest. Heads that outgrow their allowance take room from it too.
-inline constexpr size_t kRoomBudgetBytes = 256 << 20;
-// What a request's head may hold without room in the budget; real heads
-// are under 8 KiB.
+// What the requests being read on all connections of a server hold at once
+// past their allowances, bodies and large heads: 64 of the largest bodies.
+inline constexpr size_t kRequestMemoryBytes = 256 << 20;
+// What a request's head may hold without room in the request memory; real
+// heads are under 8 KiB. Past it a head takes room a step at a time, as it
+// grows.
 inline constexpr size_t kHeadAllowanceBytes = 16 << 10;
-// The connections a server holds at once; past it, new ones wait in the
-// listen queue. Without room in the budget each holds at most its head
-// allowance, a read buffer of two reads and its own state, under 64 KiB, so
-// 2048 of them hold under 128 MiB beside the budget's 256.
+inline constexpr size_t kHeadStepBytes = 64 << 10;
+// A body up to this size is read without room in the request memory, so
+// that the small requests most are never wait behind large ones.
+inline constexpr size_t kSmallBodyBytes = 64 << 10;
+// The connections a server holds at once. At the cap it closes one to take
+// a new one in (see connectionToClose); while each has a request in flight,
+// new ones wait in the listen queue. Without room in the request memory
+// each holds at most its head allowance, a small body, a read buffer of two
+// reads and its own state, under 128 KiB, so 2048 of them hold under
+// 256 MiB beside the request memory's 256.
 inline constexpr size_t kMaxConnections = 2048;
 
 // The tool server's HTTP endpoint: POST /mcp through the handler, and
@@ -40,14 +53,17 @@ inline constexpr size_t kMaxConnections = 2048;
 // I/O threads, so idle ones hold none, and everything but a tool call is
 // answered there; each tool call runs on a thread of its own and is
 // cancelled when its client goes away. No request ends more than its own
-// connection. A body, or a head past its allowance, is read on only once
-// the budget has room for it; one that waits for room until its read
-// deadline is answered 503.
+// connection. A body past the small size is read on only once the request
+// memory has room for it, a head past its allowance a step at a time as it
+// grows; one that waits for room until its deadline, or a head that holds
+// room and cannot grow at once, is answered 503. A connection that closes
+// after a reply first reads on for a moment what its peer still sends, so
+// that the peer can read the reply.
 class HttpServer {
  public:
   explicit HttpServer(HTTPHandler handler, HttpTimeouts timeouts = {},
-                      std::shared_ptr<RoomBudget> bodies = std::make_shared<RoomBudget>(kRoomBudgetBytes),
-                      std::shared_ptr<RoomBudget> connections = std::make_shared<RoomBudget>(kMaxConnections));
+                      std::shared_ptr<RoomBudget> requestMemory = std::make_shared<RoomBudget>(kRequestMemoryBytes),
+                      std::shared_ptr<RoomBudget> connectionSlots = std::make_shared<RoomBudget>(kMaxConnections));
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

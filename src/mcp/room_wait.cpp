@@ -35,13 +35,13 @@ class TurnInLine {
 
 net::awaitable<RoomBudget::Room> awaitRoom(RoomBudget& budget, size_t units, net::steady_timer& wake,
                                            std::function<void()> wakeUp, std::chrono::steady_clock::time_point deadline,
-                                           std::function<bool()> stillWanted) {
+                                           std::function<bool()> keepWaiting) {
   auto asked = budget.ask(units, std::move(wakeUp));
   if (auto* room = std::get_if<RoomBudget::Room>(&asked)) co_return std::move(*room);
   TurnInLine turn(budget, std::get<std::shared_ptr<RoomBudget::Turn>>(std::move(asked)));
   wake.expires_at(deadline);
   // A cancel left over from an earlier turn wakes it too early: it waits on.
-  while (!turn.given() && std::chrono::steady_clock::now() < deadline && stillWanted()) {
+  while (!turn.given() && std::chrono::steady_clock::now() < deadline && keepWaiting()) {
     boost::system::error_code ignored;
     co_await wake.async_wait(net::redirect_error(net::use_awaitable, ignored));
   }

@@ -17,11 +17,12 @@ namespace vorn::mcp {
 // budget gives it. Meanwhile the awaiting coroutine sleeps on `wake`, a
 // timer of its own, which `wakeUp` (called by the budget as it gives the
 // room, on the thread that freed it) must cancel on the timer's executor.
-// Empty when the deadline passes or `stillWanted` says no first; a place
+// `keepWaiting` is asked before each wait, and may act to free room; the
+// result is empty when the deadline passes or it says no first, and a place
 // left in line is given up.
 boost::asio::awaitable<RoomBudget::Room> awaitRoom(RoomBudget& budget, size_t units, boost::asio::steady_timer& wake,
                                                    std::function<void()> wakeUp,
                                                    std::chrono::steady_clock::time_point deadline,
-                                                   std::function<bool()> stillWanted);
+                                                   std::function<bool()> keepWaiting);
 
 }  // namespace vorn::mcp

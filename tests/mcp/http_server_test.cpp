@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
+#include <sstream>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -37,17 +39,22 @@ std::string pingBody(size_t bytes) {
   return body + std::string(bytes - body.size() - 2, 'x') + "\"}";
 }
 
+// Deadlines past any wait of a test, and the given pace for bodies.
+HttpTimeouts deadlinesAnHourAway(BodyPaceRule bodyPace = {}) {
+  return {.readHeader = 1h, .read = 1h, .write = 1h, .idle = 1h, .shutdown = 5s, .bodyPace = bodyPace};
+}
+
 // The server on 127.0.0.1 with an OS-chosen port, serving on a thread of its
 // own until the test ends. Its tool "wait" waits until its call is
 // cancelled; "held" stands for a slow platform: it holds every call until
 // the test releases them all.
 class HttpServe : public ::testing::Test {
  protected:
-  explicit HttpServe(HttpTimeouts timeouts = {}, size_t bodyBudget = kRoomBudgetBytes,
+  explicit HttpServe(HttpTimeouts timeouts = {}, size_t requestMemory = kRequestMemoryBytes,
                      size_t maxConnections = kMaxConnections)
-      : bodies_(std::make_shared<RoomBudget>(bodyBudget)),
-        connections_(std::make_shared<RoomBudget>(maxConnections)),
-        server_(handler(), timeouts, bodies_, connections_) {
+      : requestMemory_(std::make_shared<RoomBudget>(requestMemory)),
+        connectionSlots_(std::make_shared<RoomBudget>(maxConnections)),
+        server_(handler(), timeouts, requestMemory_, connectionSlots_) {
     server_.listen("127.0.0.1:0");
     serving_ = std::thread([this] {
       try {
@@ -84,6 +91,7 @@ class HttpServe : public ::testing::Test {
     return HTTPHandler(makeServer(),
                        [this](const HttpRequest& request) {
                          if (request.header("X-Fail") == "not an exception") throw 42;
+                         if (request.header("X-Fail") == "an error") throw Error("no tools today");
                          ++builds_;
                          return makeServer();
                        },
@@ -104,8 +112,8 @@ class HttpServe : public ::testing::Test {
   std::promise<void> release_;
   std::shared_future<void> released_ = release_.get_future().share();
   std::atomic<bool> releasedOnce_{false};
-  std::shared_ptr<RoomBudget> bodies_;
-  std::shared_ptr<RoomBudget> connections_;
+  std::shared_ptr<RoomBudget> requestMemory_;
+  std::shared_ptr<RoomBudget> connectionSlots_;
   HttpServer server_;
   std::thread serving_;
   std::string serveError_;
@@ -290,16 +298,17 @@ TEST_F(HttpServe, AHeadTakesRoomInTheBudgetOnlyPastItsAllowance) {
     RawConnection connection(server_.port());
     connection.send(c.head.substr(0, c.head.size() - 2));
     if (c.takesRoom) {
-      EXPECT_TRUE(eventually([&] { return bodies_->held() > 0; })) << "the unfinished head holds room";
+      EXPECT_TRUE(eventually([&] { return requestMemory_->held() > 0; })) << "the unfinished head holds room";
     }
     connection.send("\r\n");
     auto reply = connection.reply();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200);
     if (!c.takesRoom) {
-      EXPECT_EQ(bodies_->peak(), 0u);
+      EXPECT_EQ(requestMemory_->peak(), 0u);
     }
-    EXPECT_TRUE(eventually([&] { return bodies_->held() == 0; })) << "its room is given back once it is answered";
+    EXPECT_TRUE(eventually([&] { return requestMemory_->held() == 0; }))
+        << "its room is given back once it is answered";
   }
 }
 
@@ -340,7 +349,7 @@ TEST_F(HttpServe, RefusesTransferCodingsItCannotFrameOrDecode) {
 // seen: a wait for a deadline of an hour would outlast the test's own.
 class HttpFraming : public HttpServe {
  protected:
-  HttpFraming() : HttpServe({.readHeader = 1h, .read = 1h, .write = 1h, .idle = 1h, .shutdown = 5s}) {}
+  HttpFraming() : HttpServe(deadlinesAnHourAway()) {}
 };
 
 // A POST /mcp with a good token, its body in the chunks as given.
@@ -413,7 +422,7 @@ TEST_F(HttpFraming, AnswersBadFramingAndRepeatedFieldsAtOnce) {
       EXPECT_TRUE(connection.closedByServer()) << "what follows is never read as a request";
     }
   }
-  EXPECT_EQ(bodies_->held(), 0u);
+  EXPECT_EQ(requestMemory_->held(), 0u);
 }
 
 TEST_F(HttpServe, TakesABodyOfFourMebibytesAndNoMore) {
@@ -513,17 +522,49 @@ TEST_F(HttpServe, ACallPastTheBoundIsRefusedAtOnce) {
   for (auto& call : calls) EXPECT_TRUE(call->reply());
 }
 
-TEST_F(HttpServe, AFailureInHandlingARequestEndsItsConnectionAlone) {
-  RawConnection failing(server_.port());
-  failing.send(rawRequest("POST", "/mcp", withToken(std::string(kJson) + "\r\nX-Fail: not an exception"),
-                          R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"held"}})"));
-  EXPECT_FALSE(failing.reply());
-  auto next = exchange(rawRequest("POST", "/mcp", withToken(kJson), kPing));
-  ASSERT_TRUE(next);
-  EXPECT_EQ(next->status, 200);
+// The messages the process logger writes to standard output while the work runs.
+std::vector<std::string> loggedWhile(const std::function<void()>& work) {
+  ::testing::internal::CaptureStdout();
+  work();
+  std::istringstream lines(::testing::internal::GetCapturedStdout());
+  std::vector<std::string> messages;
+  for (std::string line; std::getline(lines, line);) messages.push_back(nlohmann::json::parse(line)["msg"]);
+  return messages;
+}
+
+TEST_F(HttpServe, AFailureInHandlingARequestIsLoggedAndEndsNoMoreThanItsConnection) {
+  struct Case {
+    const char* failure;  // the X-Fail field
+    int status;           // 0: the connection ends without a reply
+    std::string body;
+    std::string logged;
+  } cases[] = {
+      {"an error", 500, "server error: the tools for this request could not be made; the server's log says why\n",
+       "build the tool server for a request: no tools today"},
+      {"not an exception", 0, "", "serve a connection: unknown error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    std::optional<testing::RawReply> reply;
+    auto logged = loggedWhile([&] {
+      RawConnection failing(server_.port());
+      failing.send(rawRequest("POST", "/mcp", withToken(std::string(kJson) + "\r\nX-Fail: " + c.failure),
+                              R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"held"}})"));
+      reply = failing.reply();
+    });
+    EXPECT_EQ(reply.has_value(), c.status != 0);
+    if (reply) {
+      EXPECT_EQ(reply->status, c.status);
+      EXPECT_EQ(reply->body, c.body);
+    }
+    EXPECT_EQ(logged, std::vector<std::string>{c.logged});
+    auto next = exchange(rawRequest("POST", "/mcp", withToken(kJson), kPing));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 200);
+  }
   ctx_.cancel();
   serving_.join();
-  EXPECT_EQ(serveError_, "") << "the failed connection was let go";
+  EXPECT_EQ(serveError_, "") << "the failed connections were let go";
 }
 
 TEST_F(HttpServe, EndsWhenItsContextEnds) {
@@ -581,14 +622,14 @@ TEST_F(HttpDeadlines, ARequestStillWaitingForRoomAtItsDeadlineIsRefusedForNow) {
     std::string sent;
     std::string refusal;
   } cases[] = {
-      {"a body", rawRequest("POST", "/mcp", withToken(kJson), kPing),
+      {"a body past the small size", rawRequest("POST", "/mcp", withToken(kJson), pingBody(kSmallBodyBytes + 1)),
        "server busy: too many request bodies are being read; send this one again in a moment\n"},
       {"a head past its allowance", largeHead.substr(0, largeHead.size() - 2),
        "server busy: too many large request heads are being read; send this one again in a moment\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto everything = std::get<RoomBudget::Room>(bodies_->ask(bodies_->limit(), {}));
+    auto everything = std::get<RoomBudget::Room>(requestMemory_->ask(requestMemory_->limit(), {}));
     RawConnection connection(server_.port());
     connection.send(c.sent);
     auto reply = connection.reply();
@@ -597,7 +638,7 @@ TEST_F(HttpDeadlines, ARequestStillWaitingForRoomAtItsDeadlineIsRefusedForNow) {
     EXPECT_EQ(reply->header("retry-after"), "5");
     EXPECT_EQ(reply->body, c.refusal);
     EXPECT_TRUE(connection.closedByServer()) << "the rest was never read";
-    EXPECT_EQ(bodies_->waiting(), 0u) << "it left the line";
+    EXPECT_EQ(requestMemory_->waiting(), 0u) << "it left the line";
 
     everything = {};
     auto next = exchange(rawRequest("POST", "/mcp", withToken(kJson), kPing));
@@ -606,45 +647,128 @@ TEST_F(HttpDeadlines, ARequestStillWaitingForRoomAtItsDeadlineIsRefusedForNow) {
   }
 }
 
-// Room for two bodies of 512 KiB.
+// A body must bring a mebibyte a second; its deadlines are an hour away.
+class HttpBodyPace : public HttpServe {
+ protected:
+  HttpBodyPace() : HttpServe(deadlinesAnHourAway({.bytes = 1 << 20, .window = 1s})) {}
+};
+
+TEST_F(HttpBodyPace, ABodyThatFallsBehindIsAnswered408AndClosed) {
+  const std::string head = "POST /mcp HTTP/1.1\r\nHost: x\r\n" + withToken(kJson) + "\r\n";
+  struct Case {
+    const char* name;
+    std::string sent;
+  } cases[] = {
+      {"a small body that stops", head + "Content-Length: 100\r\n\r\n{\"jsonrpc\""},
+      {"a large body that stops once it has room",
+       head + "Content-Length: 524288\r\n\r\n" + std::string(kSmallBodyBytes + (32 << 10), ' ')},
+      {"a chunked body that sends no chunk", head + "Transfer-Encoding: chunked\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(server_.port());
+    connection.send(c.sent);
+    auto reply = connection.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 408);
+    EXPECT_EQ(reply->body, "the request body came too slowly: send at least 1048576 bytes every 1s\n");
+    EXPECT_TRUE(connection.closedByServer());
+    EXPECT_TRUE(eventually([&] { return requestMemory_->held() == 0; })) << "its room was given back";
+  }
+}
+
+// A connection may stay quiet for long before its first request.
+class HttpQuietStart : public HttpServe {
+ protected:
+  HttpQuietStart() : HttpServe({.readHeader = 1h, .read = 2s, .write = 10s, .idle = 1h, .shutdown = 5s}) {}
+};
+
+TEST_F(HttpQuietStart, ARequestHasItsWholeReadSpanFromItsFirstByte) {
+  RawConnection connection(server_.port());
+  // Longer than the read span, which counted from the connection's start
+  // would be over before the request began.
+  std::this_thread::sleep_for(3s);
+  connection.send(rawRequest("POST", "/mcp", withToken(kJson), pingBody(256 << 10)));
+  auto reply = connection.reply();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 200);
+  EXPECT_EQ(reply->body, std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n");
+}
+
+// Room for two bodies of 512 KiB, and deadlines and a body's pace an hour
+// away, so that what is refused is refused for want of room alone.
 class HttpSmallBudget : public HttpServe {
  protected:
   static constexpr size_t kBodyBytes = 512 << 10;
-  HttpSmallBudget() : HttpServe({}, 2 * kBodyBytes) {}
+  HttpSmallBudget() : HttpServe(deadlinesAnHourAway({.bytes = 1, .window = 1h}), 2 * kBodyBytes) {}
 };
 
 TEST_F(HttpSmallBudget, ReadsNoMoreBodiesAtOnceThanItsBudgetHolds) {
   const std::string body = pingBody(kBodyBytes);
   const std::string request = rawRequest("POST", "/mcp", withToken(kJson), body);
   std::vector<std::unique_ptr<RawConnection>> clients;
+  // What a small body may hold is read without room; the rest waits for it.
+  const size_t first = request.size() - body.size() + kSmallBodyBytes;
   for (int n = 0; n < 4; ++n) {
     clients.push_back(std::make_unique<RawConnection>(server_.port()));
-    clients.back()->send(request.substr(0, request.size() - body.size()));
+    clients.back()->send(request.substr(0, first));
   }
-  ASSERT_TRUE(eventually([&] { return bodies_->held() == 2 * kBodyBytes && bodies_->waiting() == 2; }))
-      << bodies_->held() << " bytes held, " << bodies_->waiting() << " bodies waiting";
+  ASSERT_TRUE(eventually([&] { return requestMemory_->held() == 2 * kBodyBytes && requestMemory_->waiting() == 2; }))
+      << requestMemory_->held() << " bytes held, " << requestMemory_->waiting() << " bodies waiting";
 
-  for (auto& client : clients) client->send(body);
+  for (auto& client : clients) client->send(request.substr(first));
   for (auto& client : clients) {
     auto reply = client->reply();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200);
     EXPECT_EQ(reply->body, std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n");
   }
-  EXPECT_EQ(bodies_->peak(), 2 * kBodyBytes) << "never more than two bodies at once";
-  EXPECT_EQ(bodies_->held(), 0u);
+  EXPECT_EQ(requestMemory_->peak(), 2 * kBodyBytes) << "never more than two bodies at once";
+  EXPECT_EQ(requestMemory_->held(), 0u);
 }
 
-TEST_F(HttpSmallBudget, HeadsPastTheirAllowanceWaitForRoomAndAreAllAnswered) {
-  // A head's room is more than this whole budget, so each has all of it, alone.
+TEST_F(HttpSmallBudget, ABodyUpToTheSmallSizeNeedsNoRoom) {
+  const std::string pong = std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n";
+  auto post = [](const std::string& body) { return rawRequest("POST", "/mcp", withToken(kJson), body); };
+  struct Case {
+    const char* name;
+    std::string request;
+    bool waitsForRoom;
+  } cases[] = {
+      {"a ping", post(kPing), false},
+      {"a body of the small size", post(pingBody(kSmallBodyBytes)), false},
+      {"a chunked ping", chunkedPost(fmt::format("{:x}\r\n{}\r\n0\r\n\r\n", std::string_view(kPing).size(), kPing)),
+       false},
+      {"one byte more", post(pingBody(kSmallBodyBytes + 1)), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto everything = std::get<RoomBudget::Room>(requestMemory_->ask(requestMemory_->limit(), {}));
+    RawConnection connection(server_.port());
+    connection.send(c.request);
+    if (c.waitsForRoom) {
+      ASSERT_TRUE(eventually([&] { return requestMemory_->waiting() == 1; }));
+      EXPECT_FALSE(connection.hasBytes());
+      everything = {};
+    }
+    auto reply = connection.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, pong);
+  }
+}
+
+TEST_F(HttpSmallBudget, HeadsPastTheirAllowanceTakeRoomAsTheyGrow) {
+  // Each a step past its allowance: all of them fit at once.
   const std::string head = headWithField("X-Pad", std::string(48 << 10, 'x'));
   std::vector<std::unique_ptr<RawConnection>> clients;
   for (int n = 0; n < 3; ++n) {
     clients.push_back(std::make_unique<RawConnection>(server_.port()));
     clients.back()->send(head.substr(0, head.size() - 2));
   }
-  ASSERT_TRUE(eventually([&] { return bodies_->held() == bodies_->limit() && bodies_->waiting() == 2; }))
-      << bodies_->held() << " bytes held, " << bodies_->waiting() << " heads waiting";
+  ASSERT_TRUE(eventually([&] { return requestMemory_->held() == 3 * kHeadStepBytes; }))
+      << requestMemory_->held() << " bytes held, " << requestMemory_->waiting() << " heads waiting";
+  EXPECT_EQ(requestMemory_->waiting(), 0u);
 
   for (auto& client : clients) client->send("\r\n");
   for (auto& client : clients) {
@@ -653,41 +777,65 @@ TEST_F(HttpSmallBudget, HeadsPastTheirAllowanceWaitForRoomAndAreAllAnswered) {
     EXPECT_EQ(reply->status, 200);
     EXPECT_EQ(reply->body, "ok");
   }
-  EXPECT_EQ(bodies_->peak(), bodies_->limit()) << "one head at a time";
-  EXPECT_TRUE(eventually([&] { return bodies_->held() == 0; }));
+  EXPECT_EQ(requestMemory_->peak(), 3 * kHeadStepBytes);
+  EXPECT_TRUE(eventually([&] { return requestMemory_->held() == 0; }));
 }
 
-// Room for two connections at once.
+TEST_F(HttpSmallBudget, AHeadThatHoldsRoomAndCannotGrowIsRefusedRatherThanWaiting) {
+  auto others = std::get<RoomBudget::Room>(requestMemory_->ask(requestMemory_->limit() - kHeadStepBytes, {}));
+  RawConnection connection(server_.port());
+  // Two steps past its allowance, with room for one.
+  const std::string head = headWithField("X-Pad", std::string(kHeadAllowanceBytes + kHeadStepBytes + 100, 'x'));
+  connection.send(head.substr(0, head.size() - 2));
+  auto reply = connection.reply();
+  ASSERT_TRUE(reply) << "refused at once: this fixture's deadlines are an hour away";
+  EXPECT_EQ(reply->status, 503);
+  EXPECT_EQ(reply->body,
+            "server busy: too many large request heads are being read; send this one again in a moment\n");
+  EXPECT_TRUE(connection.closedByServer());
+  EXPECT_EQ(requestMemory_->waiting(), 0u);
+  EXPECT_TRUE(eventually([&] { return requestMemory_->held() == others.units(); })) << "its step was given back";
+}
+
+// Room for four connections at once; any idle one counts as idle for long.
 class HttpFewConnections : public HttpServe {
  protected:
-  HttpFewConnections() : HttpServe({}, kRoomBudgetBytes, 2) {}
+  HttpFewConnections() : HttpServe({.settle = 0s}, kRequestMemoryBytes, 4) {}
 };
 
-TEST_F(HttpFewConnections, AConnectionPastTheLimitWaitsUntilOneEnds) {
-  const std::string health = rawRequest("GET", "/healthz", "");
-  std::vector<std::unique_ptr<RawConnection>> held;
-  for (int n = 0; n < 2; ++n) {
-    held.push_back(std::make_unique<RawConnection>(server_.port()));
-    held.back()->send(health);
-    ASSERT_TRUE(held.back()->reply());
-  }
-  // Twice, so that the listener also resumes after a wait it was woken from.
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    auto next = std::make_unique<RawConnection>(server_.port());
-    next->send(health);
-    ASSERT_TRUE(eventually([&] { return connections_->held() == 2 && connections_->waiting() == 1; }))
-        << connections_->held() << " connections held, " << connections_->waiting() << " waiting";
-    EXPECT_FALSE(next->hasBytes()) << "served past the limit";
+TEST_F(HttpFewConnections, AtTheCapItClosesTheIdleOldestFirstThenHeadsNeverARequestInFlight) {
+  const int port = server_.port();
+  // Taken in in this order, each idle since before the next came.
+  RawConnection silent(port);
+  RawConnection keptAlive(port);
+  keptAlive.send(rawRequest("GET", "/healthz", ""));
+  ASSERT_TRUE(keptAlive.reply());
+  RawConnection head(port);
+  head.send("POST /mcp HTTP/1.1\r\nHost: x\r\n");
+  auto calls = sendHeldCalls(port, 1);
+  ASSERT_TRUE(eventually([&] { return held_ == 1; }));
 
-    held.front()->close();
-    held.erase(held.begin());
-    auto reply = next->reply();
-    ASSERT_TRUE(reply) << "served once a connection ended";
-    EXPECT_EQ(reply->status, 200);
-    held.push_back(std::move(next));
+  // Each new call takes the slot of the next to close.
+  for (RawConnection* closed : {&silent, &keptAlive, &head}) {
+    calls.push_back(std::make_unique<RawConnection>(port));
+    calls.back()->send(heldCall(static_cast<int>(calls.size()) - 1));
+    ASSERT_TRUE(eventually([&] { return held_ == static_cast<int>(calls.size()); })) << held_ << " calls run";
+    EXPECT_TRUE(closed->closedByServer()) << "closed without a reply";
   }
-  EXPECT_EQ(connections_->peak(), 2u);
+  // With every request in flight, the next waits for one to end.
+  calls.push_back(std::make_unique<RawConnection>(port));
+  calls.back()->send(heldCall(4));
+  ASSERT_TRUE(eventually([&] { return connectionSlots_->waiting() == 1; }));
+  EXPECT_EQ(held_, 4) << "served past the cap";
+
+  release();
+  for (int id = 0; id < 5; ++id) {
+    SCOPED_TRACE(id);
+    auto reply = calls[id]->reply();
+    ASSERT_TRUE(reply) << "answered once others went idle";
+    EXPECT_EQ(nlohmann::json::parse(reply->body)["id"], id);
+  }
+  EXPECT_EQ(connectionSlots_->peak(), 4u);
 }
 
 TEST(HttpListen, TellsTheAddressItCannotUse) {

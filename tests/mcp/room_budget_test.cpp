@@ -42,8 +42,8 @@ TEST(RoomBudget, GivesRoomInTheOrderItWasAskedFor) {
   EXPECT_EQ(budget.held(), 8u);
   auto largeRoom = budget.take(large);
   auto smallRoom = budget.take(small);
-  EXPECT_EQ(largeRoom.bytes(), 6u);
-  EXPECT_EQ(smallRoom.bytes(), 2u);
+  EXPECT_EQ(largeRoom.units(), 6u);
+  EXPECT_EQ(smallRoom.units(), 2u);
   EXPECT_EQ(budget.waiting(), 0u);
 
   largeRoom = {};
@@ -62,7 +62,7 @@ TEST(RoomBudget, ATurnThatLeavesLetsThoseBehindItIn) {
   EXPECT_FALSE(budget.take(large)) << "it was given nothing";
   EXPECT_EQ(given, std::vector<std::string>{"small"});
   EXPECT_TRUE(small->given());
-  EXPECT_EQ(budget.take(small).bytes(), 4u);
+  EXPECT_EQ(budget.take(small).units(), 4u);
   EXPECT_EQ(budget.held(), 6u) << "the room taken and dropped is given back";
 }
 
@@ -70,11 +70,29 @@ TEST(RoomBudget, ABodyLargerThanTheWholeBudgetGetsItAlone) {
   RoomBudget budget(10);
   std::vector<std::string> given;
   auto whole = roomNow(budget, 25);
-  EXPECT_EQ(whole.bytes(), 10u);
+  EXPECT_EQ(whole.units(), 10u);
   Turn next = waitInLine(budget, 1, given, "next");
   whole = {};
   EXPECT_EQ(given, std::vector<std::string>{"next"});
   EXPECT_EQ(budget.peak(), 10u);
+}
+
+TEST(RoomBudget, ARoomGrowsOnlyByWhatIsFreeAtOnce) {
+  RoomBudget budget(10);
+  std::vector<std::string> given;
+  auto room = roomNow(budget, 4);
+  EXPECT_TRUE(room.grow(4));
+  EXPECT_EQ(room.units(), 8u);
+  EXPECT_FALSE(room.grow(3)) << "only 2 are free";
+  Turn waiting = waitInLine(budget, 5, given, "waiting");
+  EXPECT_FALSE(room.grow(1)) << "one free unit, but a turn waits for room";
+  EXPECT_EQ(room.units(), 8u);
+  EXPECT_FALSE(RoomBudget::Room().grow(1)) << "no room, no budget to grow in";
+
+  room = {};
+  EXPECT_EQ(given, std::vector<std::string>{"waiting"});
+  EXPECT_EQ(budget.take(waiting).units(), 5u);
+  EXPECT_EQ(budget.peak(), 8u);
 }
 
 }  // namespace

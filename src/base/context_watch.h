@@ -5,9 +5,8 @@
 #include <thread>
 
 #include "base/context.h"
-#include "base/error.h"
 
-namespace vorn::exec {
+namespace vorn {
 
 // Calls a function once, on a task of its own, when the context ends
 // (cancellation or deadline), unless the watch was released first. Releasing
@@ -25,4 +24,4 @@ class ContextWatch {
   std::thread watcher_;
 };
 
-}  // namespace vorn::exec
+}  // namespace vorn

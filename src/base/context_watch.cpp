@@ -1,8 +1,8 @@
-#include "exec/context_watch.h"
+#include "base/context_watch.h"
 
 #include <chrono>
 
-namespace vorn::exec {
+namespace vorn {
 
 ContextWatch::ContextWatch(const Context& ctx, std::function<void()> onEnd)
     : watched_(ctx.withCancel()), watcher_([this, onEnd = std::move(onEnd)] {
@@ -18,4 +18,4 @@ ContextWatch::~ContextWatch() {
   watcher_.join();
 }
 
-}  // namespace vorn::exec
+}  // namespace vorn

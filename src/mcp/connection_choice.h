@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+// Which connection a server at its cap closes to take a new one in.
+namespace vorn::mcp {
+
+// Where a connection stands between its requests, as seen from elsewhere.
+struct ConnectionStanding {
+  using Clock = std::chrono::steady_clock;
+  enum class Phase {
+    idle,     // kept alive after a reply, or connected and silent
+    head,     // sending a request's head
+    request,  // a whole head in, until the reply is written
+  };
+
+  Phase phase = Phase::idle;
+  Clock::time_point since;  // when the phase began
+  uint64_t headBytes = 0;   // of the head, received so far
+};
+
+// The one to close: the idle ones first, the longest idle first; then, of
+// those still sending their head, the slowest by bytes a second. One idle
+// for less than `settle` (just accepted, or just answered) comes only after
+// the heads: it has had no time to send, and a crowd that comes back as it
+// is closed would close it before its request is read. Never one with a
+// request in flight: nothing when that is all there is.
+std::optional<size_t> connectionToClose(std::span<const ConnectionStanding> standings,
+                                        ConnectionStanding::Clock::time_point now,
+                                        ConnectionStanding::Clock::duration settle);
+
+}  // namespace vorn::mcp

@@ -1,0 +1,47 @@
+#include "mcp/http_request_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include <boost/beast/http/error.hpp>
+
+namespace vorn::mcp {
+namespace {
+
+namespace http = boost::beast::http;
+
+// Feeds the head a byte at a time, as a trickling client sends it, taking
+// what the parser takes each time; gives the most bytes ever left over.
+size_t feedByteByByte(RequestParser& parser, const std::string& head) {
+  std::string pending;
+  size_t mostLeft = 0;
+  for (char c : head) {
+    pending += c;
+    RequestParser::error_code ec;
+    size_t used = parser.putHead(boost::asio::buffer(pending), ec);
+    EXPECT_TRUE(!ec || ec == http::error::need_more) << ec.message();
+    pending.erase(0, used);
+    mostLeft = std::max(mostLeft, pending.size());
+  }
+  EXPECT_TRUE(parser.is_header_done());
+  return mostLeft;
+}
+
+TEST(RequestParser, TakesEachFieldOfATricklingHeadOnceItsLineHasEnded) {
+  const std::string longValue(3000, 'v');
+  const std::string head =
+      "POST /mcp HTTP/1.1\r\nHost: x\r\nX-Long: " + longValue + "\r\nX-Folded: a\r\n b\r\nX-Last: z\r\n\r\n";
+  RequestParser parser(1 << 20, 1 << 20);
+  size_t mostLeft = feedByteByByte(parser, head);
+  EXPECT_LE(mostLeft, std::string("X-Long: ").size() + longValue.size() + 3)
+      << "no more than the longest line is held unparsed";
+  EXPECT_EQ(parser.head().method, "POST");
+  EXPECT_EQ(parser.head().target, "/mcp");
+  EXPECT_EQ(parser.head().headers,
+            (Headers{{"Host", "x"}, {"X-Long", longValue}, {"X-Folded", "a b"}, {"X-Last", "z"}}));
+}
+
+}  // namespace
+}  // namespace vorn::mcp
