@@ -17,11 +17,11 @@
 #include <boost/beast/core/flat_buffer.hpp>
 
 #include "base/context.h"
-#include "mcp/room_budget.h"
 #include "mcp/call_threads.h"
 #include "mcp/connection_choice.h"
 #include "mcp/http_handler.h"
 #include "mcp/http_server.h"
+#include "mcp/room_budget.h"
 
 namespace vorn::mcp {
 

@@ -6,8 +6,8 @@
 
 #include "base/error.h"
 #include "base/text.h"
-#include "cmd/shared/ci_workflow.h"
 #include "cmd/init/template_files.h"
+#include "cmd/shared/ci_workflow.h"
 
 namespace vorn::cmd {
 

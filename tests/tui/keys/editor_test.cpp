@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/display.h"
-#include "tui/keys/dispatch.h"
 #include "tui/draw/style.h"
+#include "tui/keys/dispatch.h"
 #include "tui/state/history_saves.h"
 #include "tui/views/palette_view.h"
 
