@@ -480,6 +480,17 @@ TEST_F(DeployCmd, DatabasesAndJobsGoWithTheRun) {
   EXPECT_EQ(json::parse(sent[1].body)["app_name"], "shop-cleanup");
 }
 
+TEST_F(DeployCmd, AFailedLookForOldJobsLeavesTheDeployDoneAndSaysSo) {
+  acceptDeploy();
+  fake_.on("GET", kDeploymentsPath).reply(503, R"({"error": "try later"})");
+  auto result = deploy({"--image", "img:1"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.out.ends_with(" ready!\nURL: https://shop.vorn.example\n")) << result.out;
+  EXPECT_EQ(result.err,
+            "Warning: could not check for scheduled jobs to remove: list deployments: try later; deploy again to "
+            "remove them\n");
+}
+
 TEST_F(DeployCmd, APreviewIsTheAppUnderAnotherName) {
   fake_.on("POST", kDeploymentsPath).reply(201, R"({"id": "d2", "app_name": "shop-pr-1"})");
   fake_.on("GET", "/api/v1/projects/p1/deployments/shop-pr-1/status").reply(200, kReady);
