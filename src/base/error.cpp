@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/display.h"
 #include "base/json.h"
 
 namespace vorn {
@@ -12,8 +13,10 @@ namespace vorn {
 namespace {
 
 // A library's exception in the program's words: without the library's tag
-// in front of its text.
+// in front of its text, and made visible, since it may quote what the
+// library read.
 std::string describe(const std::exception& e) {
+  if (const auto* own = dynamic_cast<const Error*>(&e)) return own->message();
   if (const auto* jsonError = dynamic_cast<const nlohmann::json::exception*>(&e)) return json::describe(*jsonError);
   if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return "out of memory";
   std::string_view text = e.what();
@@ -21,7 +24,7 @@ std::string describe(const std::exception& e) {
     constexpr std::string_view tag = "filesystem error: ";
     if (text.substr(0, tag.size()) == tag) text.remove_prefix(tag.size());
   }
-  return std::string(text);
+  return text::visible(text);
 }
 
 }  // namespace

@@ -244,6 +244,9 @@ int waitFor(const Context& ctx, pid_t pid, Stopper& stopper, int& signal) {
 
 }  // namespace
 
+StoppedError::StoppedError(const Error& contextError, Result result)
+    : TypedError(contextError.message()), result_(std::move(result)) {}
+
 std::string Result::failureText() const {
   if (exitCode >= 0) return fmt::format("exit status {}", exitCode);
   const char* description = ::strsignal(signal);
@@ -289,6 +292,7 @@ Result run(const Context& ctx, const Spec& spec) {
   Result result;
   pump(ctx, child, stopper, spec.input.value_or(""), spec.captureLimit, result);
   result.exitCode = waitFor(ctx, child.pid, stopper, result.signal);
+  if (ctx.done()) throw StoppedError(contextError(ctx), std::move(result));
   return result;
 }
 

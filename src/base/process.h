@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/context.h"
+#include "base/error.h"
 
 namespace vorn::process {
 
@@ -58,12 +59,25 @@ struct Result {
   std::string failureText() const;
 };
 
+// A program that ran while its context ended. Its text is the context's
+// error whatever the program's exit status, since a program asked to stop
+// may well exit 0; what it did up to its end stays readable.
+class StoppedError : public TypedError<StoppedError> {
+ public:
+  StoppedError(const Error& contextError, Result result);
+  const Result& result() const noexcept { return result_; }
+
+ private:
+  Result result_;
+};
+
 // Runs the program to its end. When the context ends, the program (with
 // its group, when it has its own) gets SIGTERM, then SIGKILL once stopGrace
 // has passed; in its own group, what it leaves running is killed as soon as
 // it has ended. Throws the context's error, starting nothing, when the
-// context has ended already, and "start <program>: <cause>" when it cannot
-// be started.
+// context has ended already, "start <program>: <cause>" when it cannot be
+// started, and StoppedError once it has ended when the context ended
+// meanwhile.
 Result run(const Context& ctx, const Spec& spec);
 
 // Starts the program without waiting for it; it is reaped in the background.

@@ -27,10 +27,14 @@ std::vector<std::string> split(std::string_view s, std::string_view separator);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
 
 // A decimal integer of type T that is the whole text, with an optional "+"
-// or "-" before it; nothing for other text and for values T cannot hold.
+// or "-" before it; nothing for other text (one sign only: "+-5" is none)
+// and for values T cannot hold.
 template <class T>
 std::optional<T> parseInteger(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.starts_with('-')) return std::nullopt;
+  }
   T value{};
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;

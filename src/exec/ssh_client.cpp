@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/context_watch.h"
+#include "base/display.h"
 #include "exec/client_config.h"
 #include "exec/gateway_url.h"
 #include "exec/session_key.h"
@@ -26,9 +27,13 @@ constexpr auto handshakeLimit = std::chrono::seconds(30);
 // of the way.
 constexpr long libsshTimeoutSeconds = 24 * 60 * 60;
 
+// libssh's text for the session's last failure, made visible: it may quote
+// what the peer sent, such as a banner.
+std::string sshLibraryError(ssh_session session) { return text::visible(libssh().ssh_get_error(session)); }
+
 void setOption(ssh_session session, ssh_options_e option, const void* value, std::string_view name) {
   if (libssh().ssh_options_set(session, option, value) != SSH_OK) {
-    throw Error(fmt::format("set {}: {}", name, libssh().ssh_get_error(session)));
+    throw Error(fmt::format("set {}: {}", name, sshLibraryError(session)));
   }
 }
 
@@ -48,9 +53,9 @@ void handshake(ssh_session session, int fd, const std::string& host, const Clien
   setOption(session, SSH_OPTIONS_HOSTKEYS, config.hostKeyAlgorithms.c_str(), "host key algorithms");
   setOption(session, SSH_OPTIONS_TIMEOUT, &libsshTimeoutSeconds, "timeout");
 
-  if (libssh().ssh_connect(session) != SSH_OK) throw Error(libssh().ssh_get_error(session));
+  if (libssh().ssh_connect(session) != SSH_OK) throw Error(sshLibraryError(session));
   ssh_key presented = nullptr;
-  if (libssh().ssh_get_server_publickey(session, &presented) != SSH_OK) throw Error(libssh().ssh_get_error(session));
+  if (libssh().ssh_get_server_publickey(session, &presented) != SSH_OK) throw Error(sshLibraryError(session));
   KeyPtr serverKey(presented);
   // The key exchange proved that the server holds this key; it must be the
   // one the platform issued, compared by wire encoding.
@@ -61,7 +66,7 @@ void handshake(ssh_session session, int fd, const std::string& host, const Clien
     case SSH_AUTH_SUCCESS:
       return;
     case SSH_AUTH_ERROR:
-      throw Error(libssh().ssh_get_error(session));
+      throw Error(sshLibraryError(session));
     default:
       throw Error("the guest refused the session certificate");
   }
@@ -97,7 +102,7 @@ void SshClient::close() {
 
 void SshClient::abort(const Error& reason) { tunnel_->abort(reason); }
 
-Error SshClient::failureCause() const { return connectionFailure(*tunnel_, libssh().ssh_get_error(session_.get())); }
+Error SshClient::failureCause() const { return connectionFailure(*tunnel_, sshLibraryError(session_.get())); }
 
 std::unique_ptr<SshClient> connect(const Context& ctx, const IssueFunction& issue) {
   SessionKey key = SessionKey::generate();  // wiped on every way out

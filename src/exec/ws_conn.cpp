@@ -30,12 +30,12 @@ net::awaitable<void> pumpUp(WsConn::Impl& impl, Ws& ws) {
     std::size_t n = co_await impl.local.async_read_some(net::buffer(impl.up), net::redirect_error(net::use_awaitable, ec));
     if (ec == net::error::eof) break;
     if (ec) {
-      impl.fail(Error("read from the SSH side: " + ec.message()));
+      impl.fail(ioError("read from the SSH side", ec));
       co_return;
     }
     co_await ws.async_write(net::buffer(impl.up.data(), n), net::redirect_error(net::use_awaitable, ec));
     if (ec) {
-      impl.fail(Error("send to exec gateway: " + ec.message()));
+      impl.fail(ioError("send to exec gateway", ec));
       co_return;
     }
   }
@@ -68,7 +68,7 @@ net::awaitable<void> pumpDown(WsConn::Impl& impl, Ws& ws) {
       co_return;
     }
     if (ec) {
-      impl.fail(Error("read from exec gateway: " + ec.message()));
+      impl.fail(ioError("read from exec gateway", ec));
       co_return;
     }
     if (ws.got_text()) {
@@ -82,6 +82,10 @@ net::awaitable<void> pumpDown(WsConn::Impl& impl, Ws& ws) {
 }
 
 }  // namespace
+
+Error ioError(std::string_view step, const error_code& ec) {
+  return Error(fmt::format("{}: {}", step, text::visible(ec.message())));
+}
 
 WsConn::Impl::Impl() = default;
 

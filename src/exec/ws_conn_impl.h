@@ -9,6 +9,7 @@
 #include <array>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <variant>
 
@@ -28,6 +29,10 @@ namespace websocket = boost::beast::websocket;
 using tcp = net::ip::tcp;
 using PlainWs = websocket::stream<tcp::socket>;
 using TlsWs = websocket::stream<net::ssl::stream<tcp::socket>>;
+
+// "<step>: <reason>" for a failure that Asio, Beast or OpenSSL reports,
+// the reason made visible as every library's text is.
+Error ioError(std::string_view step, const boost::system::error_code& ec);
 
 // Outgoing messages carry at most this many bytes.
 inline constexpr std::size_t maxMessageBytes = 32768;

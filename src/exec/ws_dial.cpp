@@ -10,6 +10,7 @@
 #include <openssl/x509v3.h>
 
 #include "base/context_watch.h"
+#include "base/display.h"
 #include "base/files.h"
 #include "base/proxy_env.h"
 #include "base/text.h"
@@ -72,7 +73,7 @@ bool failedFromOutside(WsConn::Impl& impl) {
 Error setupError(WsConn::Impl& impl, const std::string& step, const error_code& ec) {
   std::lock_guard lock(impl.mutex);
   if (impl.failed) return Error(impl.failed->message());
-  return Error(fmt::format("{}: {}", step, ec.message()));
+  return ioError(step, ec);
 }
 
 net::awaitable<void> tunnelThroughProxy(WsConn::Impl& impl, const GatewayUrl& gateway, const ProxyEndpoint& proxy) {
@@ -112,7 +113,7 @@ net::awaitable<unsigned> openWebSocket(WsConn::Impl& impl, Ws& ws, GatewayUrl ga
       Error failure = setupError(impl, "TLS handshake", ec);
       long verdict = SSL_get_verify_result(ws.next_layer().native_handle());
       if (verdict == X509_V_OK || failedFromOutside(impl)) throw failure;
-      throw Error(failure.message() + ": " + X509_verify_cert_error_string(verdict));
+      throw Error(failure.message() + ": " + text::visible(X509_verify_cert_error_string(verdict)));
     }
   }
   using websocket::stream_base;

@@ -1,5 +1,6 @@
 #include "http/curl_library.h"
 
+#include "base/display.h"
 #include "base/error.h"
 #include "base/shared_library.h"
 
@@ -39,5 +40,7 @@ CurlLibrary load() {
 }  // namespace
 
 const CurlLibrary& curl() { return loadOnce<CurlLibrary, load>(); }
+
+Error curlError(const char* text) { return Error(text::visible(text != nullptr ? text : "")); }
 
 }  // namespace vorn::http

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "base/error.h"
+
 namespace vorn::http {
 
 // libcurl, loaded and initialised on first use rather than linked: most
@@ -36,5 +38,9 @@ struct CurlLibrary {
 // The loaded library. Throws "load libcurl.so.4: …" when it cannot be loaded or
 // initialised.
 const CurlLibrary& curl();
+
+// An error of one of libcurl's texts, made visible: its messages may quote
+// what a server or proxy sent.
+Error curlError(const char* text);
 
 }  // namespace vorn::http

@@ -143,8 +143,7 @@ void Transfer::throwIfEnded(const Context& ctx) const {
 }
 
 void Transfer::throwTransportError() const {
-  if (errorBuffer_[0] != '\0') throw Error(errorBuffer_);
-  throw Error(curl().easy_strerror(result_));
+  throw curlError(errorBuffer_[0] != '\0' ? errorBuffer_ : curl().easy_strerror(result_));
 }
 
 template <class Done>
@@ -153,7 +152,7 @@ void Transfer::pump(const Context& ctx, Done done) {
     throwIfEnded(ctx);
     int running = 0;
     CURLMcode code = curl().multi_perform(multi_, &running);
-    if (code != CURLM_OK) throw Error(curl().multi_strerror(code));
+    if (code != CURLM_OK) throw curlError(curl().multi_strerror(code));
     int queued = 0;
     while (CURLMsg* message = curl().multi_info_read(multi_, &queued)) {
       if (message->msg == CURLMSG_DONE) {
@@ -171,7 +170,7 @@ void Transfer::pump(const Context& ctx, Done done) {
     if (auto deadline = ctx.deadline()) until(*deadline);
     if (limit_) until(limit_->deadline);
     code = curl().multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()), nullptr);
-    if (code != CURLM_OK) throw Error(curl().multi_strerror(code));
+    if (code != CURLM_OK) throw curlError(curl().multi_strerror(code));
   }
 }
 

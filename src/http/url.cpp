@@ -32,7 +32,7 @@ UrlParts parseUrl(std::string_view url, bool decode) {
   if (!handle) throw Error("out of memory parsing a URL");
   std::string text(url);
   CURLUcode code = curl().url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS);
-  if (code != CURLUE_OK) throw Error(curl().url_strerror(code));
+  if (code != CURLUE_OK) throw curlError(curl().url_strerror(code));
   unsigned flags = decode ? CURLU_URLDECODE : 0;
   return {text::toLowerAscii(part(handle.get(), CURLUPART_SCHEME, 0)), part(handle.get(), CURLUPART_USER, flags),
           part(handle.get(), CURLUPART_PASSWORD, flags),          part(handle.get(), CURLUPART_HOST, flags),

@@ -7,6 +7,7 @@
 #include <openssl/err.h>
 #include <openssl/rand.h>
 
+#include "base/display.h"
 #include "base/error.h"
 
 namespace vorn::managed {
@@ -21,7 +22,7 @@ void systemRandom(unsigned char* buffer, size_t size) {
   if (RAND_bytes(buffer, static_cast<int>(size)) != 1) {
     char reason[256];
     ERR_error_string_n(ERR_get_error(), reason, sizeof reason);
-    throw Error(fmt::format("read the secure random source: {}", reason));
+    throw Error(fmt::format("read the secure random source: {}", text::visible(reason)));
   }
 }
 

@@ -135,18 +135,6 @@ std::string textContent(const std::string& text, bool isError) {
 
 RpcError unknownTool(const std::string& name) { return {kInvalidParams, "unknown tool: " + name}; }
 
-std::string messageOf(std::exception_ptr failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const Error& e) {
-    return e.message();
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
 }  // namespace
 
 ToolResult ToolResult::text(std::string text) {
@@ -263,12 +251,12 @@ Reply Server::run(const Context& ctx, const ToolCall& call) const {
   try {
     result = found->second.handler(ctx, call.arguments);
   } catch (...) {
-    return Reply{call.id, textContent(messageOf(std::current_exception()), true), std::nullopt};
+    return Reply{call.id, textContent(errorText(std::current_exception()), true), std::nullopt};
   }
   try {
     return Reply{call.id, textContent(result->contentText(), false), std::nullopt};
   } catch (...) {
-    return Reply{call.id, textContent("encode result: " + messageOf(std::current_exception()), true), std::nullopt};
+    return Reply{call.id, textContent("encode result: " + errorText(std::current_exception()), true), std::nullopt};
   }
 }
 

@@ -44,7 +44,8 @@ TEST(Error, WithStepWrapsForeignExceptions) {
   EXPECT_EQ(withStep("compute", [] { return 42; }), 42);
 }
 
-// Library exceptions read as messages of the program: no library tags.
+// Library exceptions read as messages of the program: no library tags, and
+// nothing that steers a terminal.
 TEST(Error, LibraryExceptionsGetCleanTexts) {
   struct Case {
     const char* name;
@@ -63,6 +64,11 @@ TEST(Error, LibraryExceptionsGetCleanTexts) {
        "cannot open: No such file or directory [/no/such]"},
       {"memory", [] { throw std::bad_alloc(); }, "out of memory"},
       {"plain", [] { throw std::runtime_error("connection refused"); }, "connection refused"},
+      {"quoting what it read", [] { throw std::runtime_error("bad banner \x1b]0;x\a\xff"); },
+       "bad banner \\x1b]0;x\\x07\\xff"},
+      // Already in the program's words, line breaks and all.
+      {"the program's own", [] { throw Error("several replicas run\nrunning replicas:"); },
+       "several replicas run\nrunning replicas:"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -73,6 +73,19 @@ class CancelWhenReady {
   std::thread thread_;
 };
 
+// How a program ended whose context ended while it ran: the run fails with
+// the context's error whatever the exit status.
+Result stoppedRun(const Context& ctx, const Spec& spec) {
+  try {
+    Result result = run(ctx, spec);
+    ADD_FAILURE() << "no error; " << result.failureText();
+    return result;
+  } catch (const StoppedError& stopped) {
+    EXPECT_EQ(stopped.message(), "context canceled");
+    return stopped.result();
+  }
+}
+
 // Runs the shell script, $0 naming a file it makes when it is ready, and
 // cancels the run then.
 Result runCancelled(const std::string& script, Spec spec = {}) {
@@ -81,7 +94,7 @@ Result runCancelled(const std::string& script, Spec spec = {}) {
   spec.args = {"-c", script, dir.file("ready")};
   auto ctx = Context().withCancel();
   CancelWhenReady cancel(ctx, dir.file("ready"));
-  return run(ctx, spec);
+  return stoppedRun(ctx, spec);
 }
 
 TEST(Run, CancellationAsksTheProgramToEndAndKillsItOnlyAfterTheGrace) {
@@ -96,6 +109,8 @@ TEST(Run, CancellationAsksTheProgramToEndAndKillsItOnlyAfterTheGrace) {
       {"ends on SIGTERM", R"(: > "$0"; exec /bin/sleep 30)", kStopGrace, -1, "signal: terminated", ""},
       {"finishes its work first", R"(trap 'echo finishing; exit 3' TERM; : > "$0"; /bin/sleep 30 & wait)",
        kStopGrace, 3, "exit status 3", "finishing\n"},
+      {"exits 0 when asked to stop", R"(trap 'echo stopping; exit 0' TERM; : > "$0"; /bin/sleep 30 & wait)",
+       kStopGrace, 0, "exit status 0", "stopping\n"},
       {"ignores SIGTERM", R"(trap '' TERM; : > "$0"; exec /bin/sleep 30)", 100ms, -1, "signal: killed", ""},
   };
   for (const auto& c : cases) {
@@ -118,7 +133,7 @@ TEST(Run, NothingOfACancelledProgramsGroupIsLeft) {
     Result result;
     {
       CancelWhenReady cancel(ctx, dir.file("ready"));
-      result = run(ctx, {.program = "/bin/sh", .args = {"-c", script, dir.file("ready")}, .stdoutMode = output});
+      result = stoppedRun(ctx, {.program = "/bin/sh", .args = {"-c", script, dir.file("ready")}, .stdoutMode = output});
     }
     EXPECT_EQ(result.failureText(), "signal: terminated");
     pid_t group = std::stoi(dir.read("ready"));
@@ -138,10 +153,10 @@ TEST(Run, CancellationEndsTheWaitWhileAProgramOutsideTheGroupHoldsTheOutput) {
   Result result;
   {
     CancelWhenReady cancel(ctx, dir.file("ready"));
-    result = run(ctx, {.program = "/bin/sh",
-                       .args = {"-c", script, dir.file("ready")},
-                       .stdoutMode = Output::capture,
-                       .mergeStderr = true});
+    result = stoppedRun(ctx, {.program = "/bin/sh",
+                              .args = {"-c", script, dir.file("ready")},
+                              .stdoutMode = Output::capture,
+                              .mergeStderr = true});
   }
   ::kill(std::stoi(dir.read("ready")), SIGKILL);
   EXPECT_EQ(result.out, "before\n");

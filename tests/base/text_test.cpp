@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -26,6 +27,23 @@ TEST(Quoted, EscapesLikeGo) {
       {"\U000E0001", R"("\U000e0001")"},
   };
   for (const auto& c : cases) EXPECT_EQ(text::quoted(c.in), c.want) << c.in;
+}
+
+TEST(ParseInteger, TakesOneSignAndTheWholeText) {
+  struct Case {
+    const char* text;
+    int value;
+  } numbers[] = {
+      {"5", 5}, {"+5", 5}, {"-5", -5}, {"007", 7}, {"-0", 0}, {"2147483647", 2147483647}, {"-2147483648", INT_MIN},
+  };
+  for (const auto& c : numbers) EXPECT_EQ(parseInteger<int>(c.text), c.value) << c.text;
+
+  // A sign after a sign is no number, whichever signs they are.
+  const char* refused[] = {"+-5", "-+5", "--5", "++5", "+",   "-",   "",    " 5",
+                           "5 ",  "0x10", "5.0", "1e3", "5_0", "2147483648", "\u0665"};
+  for (const char* text : refused) EXPECT_EQ(parseInteger<int>(text), std::nullopt) << text;
+  EXPECT_EQ(parseInteger<uint16_t>("+65535"), 65535);
+  EXPECT_EQ(parseInteger<uint16_t>("+-1"), std::nullopt);
 }
 
 TEST(ParseNumber, TakesDecimalNumbersAsAPersonTypesThem) {

@@ -206,6 +206,8 @@ TEST(Execute, ReportsBadCommandLines) {
       {{"deploy", "-z"}, "unknown shorthand flag: 'z' in -z"},
       {{"deploy", "--project"}, "flag needs an argument: --project"},
       {{"deploy", "-p", "x", "--cpu", "many"}, "invalid argument \"many\" for \"--cpu\" flag: not a whole number in range"},
+      {{"deploy", "-p", "x", "--cpu", "+-5"}, "invalid argument \"+-5\" for \"--cpu\" flag: not a whole number in range"},
+      {{"deploy", "-p", "x", "--cpu=--5"}, "invalid argument \"--5\" for \"--cpu\" flag: not a whole number in range"},
       {{"deploy", "-p", "x", "--yes=maybe"}, "invalid argument \"maybe\" for \"--yes\" flag: not true or false"},
       {{"deploy", "a", "b", "c", "-p", "x"}, "accepts at most 2 arg(s), received 3"},
       {{"deploy"}, "required flag(s) \"project\" not set"},

@@ -56,7 +56,12 @@ CliResult CliRunner::run(const std::vector<std::string>& args, const std::string
   spec.stdoutMode = process::Output::capture;
   spec.stderrMode = process::Output::capture;
   // Bounded: a child that hangs is killed and the test sees its output so far.
-  auto result = process::run(Context().withTimeout(waitLimit), spec);
+  process::Result result;
+  try {
+    result = process::run(Context().withTimeout(waitLimit), spec);
+  } catch (const process::StoppedError& stopped) {
+    result = stopped.result();
+  }
   return {result.exitCode, result.out, result.err};
 }
 

@@ -109,7 +109,7 @@ void runDeploy(cli::Command& cmd, const session::Deps& deps, const DeployOptions
               : fmt::format("Deployment {} submitted. Waiting for VM to start and become healthy", text::quoted(app)))
       << std::flush;
   waitHealthy(ctx, deps, out, project, config, created);
-  deployJobs(ctx, deps, out, project, config, image);
+  deployJobs(ctx, deps, out, cmd.err(), project, config, image);
 }
 
 std::unique_ptr<cli::Command> deployCmd(session::DepsPtr deps) {

@@ -31,7 +31,8 @@ std::string imageTag(const Context& ctx) {
       std::string commit = text::trimSpace(result.out);
       if (result.success() && !commit.empty()) return commit;
     } catch (const Error&) {
-      // Not startable: fall back to the time like any other git failure.
+      // Not startable or stopped: the time, as for any other git failure;
+      // a stop ends the build next.
     }
   }
   auto now = std::chrono::system_clock::now().time_since_epoch();

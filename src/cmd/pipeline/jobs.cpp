@@ -26,6 +26,11 @@ std::vector<client::Deployment> newestWhere(const std::vector<client::Deployment
   return newest;
 }
 
+std::vector<client::Deployment> projectDeployments(const Context& ctx, const session::Deps& deps,
+                                                  std::string_view projectID) {
+  return withStep("list deployments", [&] { return deps.client->listDeployments(ctx, projectID); });
+}
+
 }  // namespace
 
 client::CreateDeploymentRequest jobRequest(const projectfile::VornConfig& config, std::string_view image,
@@ -57,10 +62,19 @@ client::CreateDeploymentRequest jobRequest(const projectfile::VornConfig& config
   };
 }
 
-void deployJobs(const Context& ctx, const session::Deps& deps, std::ostream& out, const client::Project& project,
-                const projectfile::VornConfig& config, std::string_view image) {
+void deployJobs(const Context& ctx, const session::Deps& deps, std::ostream& out, std::ostream& err,
+                const client::Project& project, const projectfile::VornConfig& config, std::string_view image) {
   const std::string& app = config.app.name;
-  if (config.jobs.empty() && !hasJobsFor(ctx, deps, project.id, app)) return;
+  if (config.jobs.empty()) {
+    try {
+      if (!hasJobsFor(ctx, deps, project.id, app)) return;
+    } catch (...) {
+      // The app is deployed; the jobs it no longer declares run on, and bill.
+      err << fmt::format("Warning: could not check for scheduled jobs to remove: {}; deploy again to remove them\n",
+                         errorText(std::current_exception()));
+      return;
+    }
+  }
 
   std::set<std::string> declared;
   for (const auto& job : config.jobs) declared.insert(job.appName(app));
@@ -73,8 +87,7 @@ void deployJobs(const Context& ctx, const session::Deps& deps, std::ostream& out
     out << "\n";
   }
 
-  auto deployments = withStep("list deployments", [&] { return deps.client->listDeployments(ctx, project.id); });
-  for (const auto& job : jobsOf(deployments, app)) {
+  for (const auto& job : jobsOf(projectDeployments(ctx, deps, project.id), app)) {
     if (declared.count(job.appName) > 0) continue;
     std::string name = client::labelOf(job, kJobNameLabel);
     withStep(fmt::format("remove job {}", text::visible(name)), [&] { deps.client->deleteDeployment(ctx, project.id, job.appName); });
@@ -83,11 +96,7 @@ void deployJobs(const Context& ctx, const session::Deps& deps, std::ostream& out
 }
 
 bool hasJobsFor(const Context& ctx, const session::Deps& deps, std::string_view projectID, std::string_view app) {
-  try {
-    return !jobsOf(deps.client->listDeployments(ctx, projectID), app).empty();
-  } catch (const std::exception&) {
-    return false;
-  }
+  return !jobsOf(projectDeployments(ctx, deps, projectID), app).empty();
 }
 
 std::vector<client::Deployment> jobsOf(const std::vector<client::Deployment>& deployments, std::string_view app) {

@@ -29,12 +29,14 @@ client::CreateDeploymentRequest jobRequest(const projectfile::VornConfig& config
 // Sends every declared job of config's app with the image just deployed
 // (one line on out each), then deletes the app's job deployments that config
 // no longer declares. Does nothing when the app declares no job and has none
-// on the platform. Throws "job %q: …", "list deployments: …" or
-// "remove job %s: …"; jobs sent before a failure stay sent.
-void deployJobs(const Context& ctx, const session::Deps& deps, std::ostream& out, const client::Project& project,
-                const projectfile::VornConfig& config, std::string_view image);
+// on the platform; when it declares none and they cannot be listed, says so
+// on err, since old jobs then go on running. Throws "job %q: …",
+// "list deployments: …" or "remove job %s: …"; jobs sent before a failure
+// stay sent.
+void deployJobs(const Context& ctx, const session::Deps& deps, std::ostream& out, std::ostream& err,
+                const client::Project& project, const projectfile::VornConfig& config, std::string_view image);
 
-// True when the project has a job of the app; false also when the listing fails.
+// True when the project has a job of the app. Throws "list deployments: …".
 bool hasJobsFor(const Context& ctx, const session::Deps& deps, std::string_view projectID, std::string_view app);
 
 // The jobs of the app among the newest deployments of each name.

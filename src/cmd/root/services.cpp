@@ -43,10 +43,7 @@ std::function<void(const Context&, const std::string&, const std::string&, const
       std::cout.flush();
       std::cerr.flush();
       auto result = runProcess(ctx, spec);
-      if (result.success()) return;
-      // A program stopped because the context ended says so, not how it died.
-      if (ctx.done()) throw contextError(ctx);
-      throw Error(result.failureText());
+      if (!result.success()) throw Error(result.failureText());
     };
 
 std::function<void(const Context&, const std::string&, const std::string&)> setRepoSecret =

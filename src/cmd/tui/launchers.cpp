@@ -88,6 +88,8 @@ tui::Captured capture(const Context& ctx, const Launcher& l, const std::vector<s
   process::Result result;
   try {
     result = runProcess(timed, spec);
+  } catch (const process::StoppedError& stopped) {
+    result = stopped.result();  // how it ended is told below
   } catch (...) {
     captured.err = captureError(std::current_exception());
     return captured;

@@ -480,6 +480,17 @@ TEST_F(DeployCmd, DatabasesAndJobsGoWithTheRun) {
   EXPECT_EQ(json::parse(sent[1].body)["app_name"], "shop-cleanup");
 }
 
+TEST_F(DeployCmd, AFailedLookForOldJobsLeavesTheDeployDoneAndSaysSo) {
+  acceptDeploy();
+  fake_.on("GET", kDeploymentsPath).reply(503, R"({"error": "try later"})");
+  auto result = deploy({"--image", "img:1"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.out.ends_with(" ready!\nURL: https://shop.vorn.example\n")) << result.out;
+  EXPECT_EQ(result.err,
+            "Warning: could not check for scheduled jobs to remove: list deployments: try later; deploy again to "
+            "remove them\n");
+}
+
 TEST_F(DeployCmd, APreviewIsTheAppUnderAnotherName) {
   fake_.on("POST", kDeploymentsPath).reply(201, R"({"id": "d2", "app_name": "shop-pr-1"})");
   fake_.on("GET", "/api/v1/projects/p1/deployments/shop-pr-1/status").reply(200, kReady);
@@ -499,17 +510,21 @@ TEST_F(DeployCmd, AnInterruptStopsTheEngineAndNamesTheStep) {
   struct Case {
     int signal;
     const char* step;
+    int exitOnTerm;
     std::vector<std::string> runs;
   } cases[] = {
-      {SIGTERM, "build", {"build"}},
+      {SIGTERM, "build", 143, {"build"}},
       // The engine is in no group the terminal's hang-up reaches.
-      {SIGHUP, "build", {"build"}},
+      {SIGHUP, "build", 143, {"build"}},
       // The password leaves the engine after an interrupted push too.
-      {SIGINT, "push", {"build", "login", "push", "logout"}},
+      {SIGINT, "push", 143, {"build", "login", "push", "logout"}},
+      // An engine that takes its stop for a success stops the deploy all the same.
+      {SIGTERM, "build", 0, {"build"}},
+      {SIGINT, "push", 0, {"build", "login", "push", "logout"}},
   };
   fake_.on("POST", kCredentials).reply(200, R"({"username": "u", "password": "p"})").optional();
   for (const auto& c : cases) {
-    SCOPED_TRACE(::strsignal(c.signal));
+    SCOPED_TRACE(fmt::format("{}, exit status {}", ::strsignal(c.signal), c.exitOnTerm));
     FakePrograms bin;
     TempDir engine;
     ASSERT_EQ(::mkfifo(engine.file("release").c_str(), 0600), 0);
@@ -517,12 +532,12 @@ TEST_F(DeployCmd, AnInterruptStopsTheEngineAndNamesTheStep) {
     // cleans up until the test lets it finish; a helper of its that ignores
     // SIGTERM must not outlive it.
     bin.add("docker", fmt::format(R"([ "$1" = {1} ] && {{
-  trap 'echo TERM >> "{0}/signals"; read go < "{0}/release"; echo finished >> "{0}/signals"; exit 143' TERM
+  trap 'echo TERM >> "{0}/signals"; read go < "{0}/release"; echo finished >> "{0}/signals"; exit {2}' TERM
   (trap '' TERM; exec /bin/sleep 300) &
   echo $$ > "{0}/pid.part" && /bin/mv "{0}/pid.part" "{0}/pid"
   wait
 }})",
-                                  engine.path(), c.step));
+                                  engine.path(), c.step, c.exitOnTerm));
     cli_.env("PATH", bin.path());
     auto deploy = cli_.start({"deploy", "--project", "shop"});
 
@@ -551,6 +566,7 @@ TEST_F(DeployCmd, AnInterruptStopsTheEngineAndNamesTheStep) {
     EXPECT_EQ(signals(), "TERM\nfinished\n");
     EXPECT_THAT(deploy->err(), ::testing::EndsWith(fmt::format("Error: docker {}: context canceled\n", c.step)));
     EXPECT_EQ(subcommands(bin.runs("docker")), c.runs);
+    EXPECT_THAT(deploy->out(), ::testing::Not(::testing::HasSubstr("Deploying to project")));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "support/raw_controls.h"
 #include "support/remote_app.h"
 
 namespace vorn::cmd {
@@ -56,6 +57,17 @@ TEST_F(ExecCmd, AnInterruptEndsTheCommandWithTheContextsError) {
   exec.type("\x03");
   EXPECT_EQ(exec.wait(), 1);
   EXPECT_NE(exec.output().find("Error: context canceled"), std::string::npos) << exec.output();
+}
+
+TEST_F(ExecCmd, ShowsTheSshLibrarysComplaintAboutABannerWithoutItsControls) {
+  // A title change, a bell, a control the terminal may act on and no UTF-8,
+  // sent before the guest's own banner: an SSH version nobody speaks.
+  serveSessions({.opening = {testing::WsMessage::binary("SSH-1.5-\x1b]0;owned\x07\x12\xff\r\n")}});
+  auto result = run({"exec", "web", "--", "true"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, ::testing::StartsWith("Error: ssh handshake: "));
+  EXPECT_THAT(result.err, ::testing::HasSubstr("SSH-1.5-\\x1b]0;owned\\x07\\x12\\xff"));
+  EXPECT_EQ(testing::firstRawControl(result.err), "") << result.err;
 }
 
 TEST_F(ExecCmd, RefusesACommandLineWithoutAppAndCommandBeforeAnyRequest) {

@@ -34,7 +34,7 @@ class DeployJobs : public ::testing::Test {
     config_.labels = {{"team", "web"}};
   }
 
-  void run() { deployJobs(Context(), deps_, out_, project_, config_, "reg.test/acme/shop:abc"); }
+  void run() { deployJobs(Context(), deps_, out_, err_, project_, config_, "reg.test/acme/shop:abc"); }
 
   std::string failure() {
     return testing::requiredErrorOf([this] { run(); });
@@ -45,6 +45,7 @@ class DeployJobs : public ::testing::Test {
   client::Project project_{.id = "p1", .name = "acme"};
   projectfile::VornConfig config_;
   std::ostringstream out_;
+  std::ostringstream err_;
 };
 
 TEST_F(DeployJobs, SendsEveryJobAndRemovesTheUndeclaredOnes) {
@@ -90,15 +91,29 @@ TEST_F(DeployJobs, WithoutDeclaredJobsOnlyCleansUpOldOnes) {
   EXPECT_EQ(out_.str(), "Job cleanup is not in vorn.toml any more: removed.\n");
 }
 
-TEST_F(DeployJobs, DoesNothingWhenThereAreNoJobsOrTheyCannotBeListed) {
-  for (auto reply : {std::pair{200, std::string(R"([{"app_name": "shop"}, )") + jobJSON("other-x", "other") + "]"},
-                     std::pair{500, std::string(R"({"error": "database is down"})")}}) {
+// Without declared jobs a failed look for old ones fails no deploy, but the
+// old jobs would run on unseen.
+TEST_F(DeployJobs, WithoutDeclaredJobsOnlyWarnsWhenTheOldOnesCannotBeListed) {
+  struct Case {
+    int status;
+    std::string body;
+    std::string err;
+  } cases[] = {
+      {200, R"([{"app_name": "shop"}, )" + jobJSON("other-x", "other") + "]", ""},
+      {503, R"({"error": "database is down\u001b[2J"})",
+       "Warning: could not check for scheduled jobs to remove: list deployments: database is down\\x1b[2J; deploy "
+       "again to remove them\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
     FakePlatform fake;
     deps_.client =
         std::make_shared<client::Client>(fake.url(), auth::SignInServer{fake.url(), "client"}, auth::bearerToken("t"));
-    fake.on("GET", kDeploymentsPath).reply(reply.first, reply.second);
+    fake.on("GET", kDeploymentsPath).reply(c.status, c.body);
+    err_.str("");
     EXPECT_NO_THROW(run());
     EXPECT_EQ(fake.requests().size(), 1u);
+    EXPECT_EQ(err_.str(), c.err);
   }
   EXPECT_EQ(out_.str(), "");
 }
