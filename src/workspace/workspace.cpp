@@ -121,14 +121,7 @@ std::function<std::string()> configDir = [] { return homeDir() + "/.config/vornc
 
 File File::load() {
   std::string path = filePath();
-  std::optional<std::string> content;
-  try {
-    content = files::readIfExists(path, kMaxJsonFileBytes);
-  } catch (const files::UnfitFileError&) {
-    throw;  // it names the file already
-  } catch (...) {
-    throw wrapCurrent(fmt::format("read {}", path));
-  }
+  std::optional<std::string> content = files::readIfExists(path, kMaxJsonFileBytes);
   File file;
   if (content) {
     try {
