@@ -89,7 +89,24 @@ void HeldSignIn::save(const Token& token) const { beginSave().commit(token); }
 
 void HeldSignIn::remove() const { files::removeWritten(path_); }
 
-void save(const Context& ctx, const Token& token) { HeldSignIn(ctx, activeWorkspace()).save(token); }
+void save(const Context& ctx, const Token& token) {
+  const std::string& name = activeWorkspace();
+  auto store = [&] { HeldSignIn(ctx, name).save(token); };
+  bool found = true;
+  withStep("save token", [&] {
+    // The default workspace cannot be deleted.
+    if (name.empty() || name == workspace::kDefaultName) {
+      store();
+      return;
+    }
+    // The workspaces file's lock first, as `workspace delete` takes them.
+    workspace::File::whileLocked([&](const workspace::File& file) {
+      found = file.workspaces.count(name) > 0;
+      if (found) store();
+    });
+  });
+  if (!found) throw workspace::missingWorkspace(name);
+}
 
 void removeStored(const Context& ctx, std::string_view workspace) {
   // Without a file no renewal writes one (HeldSignIn::current), so there is

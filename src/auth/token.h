@@ -100,9 +100,13 @@ class HeldSignIn {
   files::Lock lock_;
 };
 
-// Writes the token as the stored sign-in of activeWorkspace(), under its
-// lock, atomically, with mode 0600 in a folder made with mode 0700. Throws
-// the errors of HeldSignIn and of the write.
+// Stores a login's sign-in as that of activeWorkspace(): under the
+// workspaces file's lock, once the file shows that the workspace still
+// exists (`workspace delete` removes a workspace's sign-in under the same
+// lock), and under the sign-in's own, atomically, with mode 0600 in a folder
+// made with mode 0700. Throws "workspace %q does not exist (vornctl
+// workspace list)", having written nothing, or "save token: …" with the
+// errors of the locks and of the write.
 void save(const Context& ctx, const Token& token);
 
 // Removes the stored sign-in of a workspace under its lock (HeldSignIn),

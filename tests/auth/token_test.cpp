@@ -66,6 +66,7 @@ TEST_F(TokenFileTest, SavesTheSignInOfTheActiveWorkspace) {
     std::string file;
   };
   std::vector<Case> cases = {{"", "token.json"}, {"default", "token.json"}, {"acme", "tokens/acme.json"}};
+  workspace::File::change([](workspace::File& file) { file.workspaces["acme"] = {}; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.workspace);
     setActiveWorkspace(c.workspace);
@@ -154,6 +155,22 @@ TEST_F(TokenFileTest, RefusesAFileThatCannotBeASignInByName) {
   }
 }
 
+TEST_F(TokenFileTest, SavesALoginOnlyIntoAWorkspaceThatExists) {
+  home_.write("config/vornctl/workspaces.json", R"({"current": "gone", "workspaces": {"acme": {}}})");
+  setActiveWorkspace("gone");
+  try {
+    save(Context(), bearerToken("t"));
+    FAIL() << "saved";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "workspace \"gone\" does not exist (vornctl workspace list)");
+  }
+  EXPECT_FALSE(std::filesystem::exists(home_.file("config/vornctl/tokens")));
+  // The default is always there, whatever the file's current workspace.
+  setActiveWorkspace("");
+  save(Context(), bearerToken("t"));
+  EXPECT_EQ(load().accessToken, "t");
+}
+
 TEST_F(TokenFileTest, SavesNothingThroughALinkToSomethingElse) {
   std::filesystem::create_directories(home_.file("config/vornctl"));
   ASSERT_EQ(::mkfifo(home_.file("pipe").c_str(), 0600), 0);
@@ -162,7 +179,7 @@ TEST_F(TokenFileTest, SavesNothingThroughALinkToSomethingElse) {
     save(Context(), bearerToken("t"));
     FAIL() << "save succeeded";
   } catch (const Error& e) {
-    EXPECT_EQ(e.message(), home_.file("config/vornctl/token.json") +
+    EXPECT_EQ(e.message(), "save token: " + home_.file("config/vornctl/token.json") +
                                " is a named pipe, not a regular file — move it aside and try again");
   }
 }
@@ -209,7 +226,7 @@ TEST_F(TokenFileTest, ReportsAFolderThatCannotBeMade) {
     save(Context(), bearerToken("t"));
     FAIL() << "save succeeded";
   } catch (const Error& e) {
-    EXPECT_THAT(e.message(), MatchesRegex("create token directory: mkdir .*: not a directory"));
+    EXPECT_THAT(e.message(), MatchesRegex("save token: create token directory: mkdir .*: not a directory"));
   }
 }
 

@@ -38,9 +38,10 @@ class TokenRenewalTest : public ::testing::Test {
   }
   void TearDown() override { auth::setActiveWorkspace(""); }
 
+  static void store(const auth::Token& token) { auth::HeldSignIn(Context(), "acme").save(token); }
   // A client on the stored sign-in, as the pre-run makes it.
   Client clientWith(auth::Token token) {
-    auth::save(Context(), token);
+    store(token);
     return Client(fake_.url(), auth::SignInServer{fake_.url(), "client-1"}, std::move(token));
   }
   std::string tokenPath() const { return home_.file("config/vornctl/tokens/acme.json"); }
@@ -121,7 +122,7 @@ TEST_F(TokenRenewalTest, ReadsTheStoredSignInAgainBeforeRenewing) {
     if (!c.used.empty()) fake.on("GET", "/api/v1/projects").reply(200, "[]");
     Client client(fake.url(), auth::SignInServer{fake.url(), "client-1"}, expired());
     std::filesystem::remove(tokenPath());
-    if (c.stored) auth::save(Context(), *c.stored);
+    if (c.stored) store(*c.stored);
 
     EXPECT_EQ(errorOf([&] { client.listProjects(Context()); }), c.error) << c.name;
 
@@ -152,7 +153,7 @@ TEST_F(TokenRenewalTest, SendsNothingWhenTheRenewedSignInCannotBeSaved) {
        "renew sign-in: create token directory: mkdir "},
       {"no file can be made beside it",
        [](const testing::TempDir& home) {
-         auth::save(Context(), expired());
+         store(expired());
          std::filesystem::create_directories(home.file("config/vornctl/tokens/acme.json.tmp/inside"));
        },
        "save refreshed token: write "},
@@ -197,7 +198,7 @@ TEST_F(TokenRenewalTest, GoesOnWithTheRenewedSignInWhenItsSaveFailsAfterTheRefre
 
 TEST_F(TokenRenewalTest, RenewsWithTheScopeTheStoredSignInWasGranted) {
   // As a process before this one stored it.
-  auth::save(Context(), {"old", "r1", system_clock::now() - seconds(5), "Bearer", "openid profile"});
+  store({"old", "r1", system_clock::now() - seconds(5), "Bearer", "openid profile"});
   fake_.on("POST", kTokenPath)
       .reply(200, R"({"access_token":"new","refresh_token":"r2","expires_in":3600,"scope":"openid"})");
   fake_.on("GET", "/api/v1/projects").reply(200, "[]");
@@ -232,7 +233,7 @@ TEST_F(TokenRenewalTest, KeepsTheStoredSignInAndAdvisesByWhyRenewalFailed) {
       fake.on("POST", kTokenPath).reply(c.status, c.body);
       signIn = fake.url();
     }
-    auth::save(Context(), expired());
+    store(expired());
     Client client(fake.url(), auth::SignInServer{signIn, "client-1"}, expired());
 
     std::string error = errorOf([&] { client.listProjects(Context()); });
