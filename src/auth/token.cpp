@@ -1,5 +1,7 @@
 #include "auth/token.h"
 
+#include <algorithm>
+
 #include "auth/active_workspace.h"
 #include "base/error.h"
 #include "base/files.h"
@@ -13,6 +15,10 @@ namespace {
 constexpr std::chrono::seconds kExpiryMargin{30};
 // The holder waits for the sign-in server, as long as a request may take.
 constexpr std::chrono::seconds kRenewalWait{60};
+// The least room a renewal reserves: a renewed sign-in is about the size of
+// the one it replaces, which servers' long access tokens can take to a few
+// KiB.
+constexpr size_t kLeastRoom = 16 * 1024;
 
 std::string tokenDir(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
@@ -30,6 +36,8 @@ std::optional<std::string> storedText(const std::string& path) {
     return std::nullopt;
   }
 }
+
+std::string storedForm(const Token& token) { return json::toJson(token).dump(2) + "\n"; }
 
 Token decodeStored(const std::string& content) {
   Token token = withStep("parse token file", [&] { return json::decode<Token>(content); });
@@ -63,7 +71,7 @@ PendingSave::PendingSave(std::string path, files::PendingWrite write)
     : path_(std::move(path)), write_(std::move(write)) {}
 
 void PendingSave::commit(const Token& token) {
-  std::string content = json::toJson(token).dump(2) + "\n";
+  std::string content = storedForm(token);
   files::checkFits(path_, content, workspace::kMaxJsonFileBytes);
   write_.commit(content);
 }
@@ -81,11 +89,15 @@ std::optional<Token> HeldSignIn::current() const {
   }
 }
 
-PendingSave HeldSignIn::beginSave() const {
-  return PendingSave(path_, files::PendingWrite(path_, 0600, files::Symlinks::follow));
+PendingSave HeldSignIn::beginSave(const Token& replaced) const {
+  files::PendingWrite write(path_, 0600, files::Symlinks::follow);
+  write.reserve(std::max(kLeastRoom, 2 * storedForm(replaced).size()));
+  return PendingSave(path_, std::move(write));
 }
 
-void HeldSignIn::save(const Token& token) const { beginSave().commit(token); }
+void HeldSignIn::save(const Token& token) const {
+  PendingSave(path_, files::PendingWrite(path_, 0600, files::Symlinks::follow)).commit(token);
+}
 
 void HeldSignIn::remove() const { files::removeWritten(path_); }
 

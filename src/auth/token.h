@@ -83,12 +83,15 @@ class HeldSignIn {
   // workspace, or by hand) must not come back. Throws UnfitFileError as load.
   std::optional<Token> current() const;
 
-  // Creates the temporary file for the new sign-in, so that a folder that
-  // takes no file fails before a refresh token is spent on a sign-in that
-  // could not be kept. Throws "write <file>: …" or UnfitFileError.
-  PendingSave beginSave() const;
+  // Creates the temporary file for the sign-in that renews `replaced` and
+  // reserves room in it for one twice its size, so that a folder that takes
+  // no file or a full disk fails before a refresh token is spent on a
+  // sign-in that could not be kept. Throws "write <file>: …" (such as "no
+  // space left on device") or UnfitFileError.
+  PendingSave beginSave(const Token& replaced) const;
 
-  // beginSave and commit at once.
+  // Writes the token as the stored sign-in at once. Throws "write <file>: …",
+  // UnfitFileError or the refusal of a token that is too large.
   void save(const Token& token) const;
 
   // Removes the stored sign-in and what a killed writer left of it; a

@@ -106,8 +106,9 @@ std::string Client::accessToken(const Context& ctx) {
     token_ = std::move(current);
     return token_.accessToken;
   }
-  // The refresh spends the stored refresh token: the new one's file is made first.
-  auth::PendingSave save = withStep("save refreshed token", [&] { return stored.beginSave(); });
+  // The refresh spends the stored refresh token: the new one's file and the
+  // room it needs are made first.
+  auth::PendingSave save = withStep("save refreshed token", [&] { return stored.beginSave(current); });
   auth::Token renewed;
   try {
     renewed = auth::refresh(ctx, signIn_, current);

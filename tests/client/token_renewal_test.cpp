@@ -14,6 +14,7 @@
 #include "support/closed_port.h"
 #include "support/error_of.h"
 #include "support/fake_platform.h"
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 #include "workspace/workspace.h"
 
@@ -26,6 +27,7 @@ using namespace std::chrono;
 using ::testing::EndsWith;
 using ::testing::StartsWith;
 using testing::FakePlatform;
+using testing::FullDisk;
 
 constexpr const char* kTokenPath = "/oauth/v2/token";
 constexpr const char* kRenewed = R"({"access_token":"new","refresh_token":"r2","expires_in":3600,"token_type":"Bearer"})";
@@ -143,10 +145,12 @@ TEST_F(TokenRenewalTest, ReadsTheStoredSignInAgainBeforeRenewing) {
 TEST_F(TokenRenewalTest, SendsNothingWhenTheRenewedSignInCannotBeSaved) {
   // Not even the refresh: a refresh token the platform takes only once must
   // not be spent on a renewal that cannot be kept.
+  const std::string full = "save refreshed token: write <file>: no space left on device";
   struct Case {
     std::string name;
     std::function<void(const testing::TempDir& home)> spoil;
-    std::string error;
+    std::string error;  // <file> is the stored sign-in's path
+    size_t room = FullDisk::kUnlimited;
   } cases[] = {
       {"no folder can be made",
        [](const testing::TempDir& home) { home.write("config", "a file where the folder should be"); },
@@ -157,18 +161,51 @@ TEST_F(TokenRenewalTest, SendsNothingWhenTheRenewedSignInCannotBeSaved) {
          std::filesystem::create_directories(home.file("config/vornctl/tokens/acme.json.tmp/inside"));
        },
        "save refreshed token: write "},
+      {"full disk", [](const testing::TempDir&) { store(expired()); }, full, 0},
+      {"room for less than a renewed sign-in", [](const testing::TempDir&) { store(expired()); }, full, 1000},
   };
   for (const auto& c : cases) {
     testing::TempDir home;
     workspace::configDir = [&] { return home.file("config/vornctl"); };
+    const std::string path = home.file("config/vornctl/tokens/acme.json");
     FakePlatform fake;
     c.spoil(home);
-    Client client(fake.url(), auth::SignInServer{fake.url(), "client-1"}, expired());
+    auto stored = [&] { return files::hasEntry(path) ? files::readIfExists(path, 1 << 20) : std::nullopt; };
+    std::optional<std::string> before = stored();
+    bool leftover = files::hasEntry(path + ".tmp");
+    std::string error;
+    {
+      FullDisk disk(c.room);
+      Client client(fake.url(), auth::SignInServer{fake.url(), "client-1"}, expired());
+      error = errorOf([&] { client.listProjects(Context()); });
+      EXPECT_EQ(client.token().accessToken, "old") << c.name;
+    }
 
-    EXPECT_THAT(errorOf([&] { client.listProjects(Context()); }), StartsWith(c.error)) << c.name;
-    EXPECT_EQ(client.token().accessToken, "old") << c.name;
+    std::string want = c.error;
+    if (auto at = want.find("<file>"); at != std::string::npos) want.replace(at, 6, path);
+    EXPECT_THAT(error, StartsWith(want)) << c.name;
     EXPECT_TRUE(fake.requests().empty()) << c.name;
+    EXPECT_EQ(stored(), before) << c.name << ": the stored sign-in is untouched";
+    EXPECT_EQ(files::hasEntry(path + ".tmp"), leftover) << c.name << ": nothing left of the reservation";
   }
+}
+
+TEST_F(TokenRenewalTest, TheRoomReservedBeforeTheRefreshTakesTheRenewedSignIn) {
+  FullDisk disk(FullDisk::kUnlimited);
+  fake_.on("POST", kTokenPath).respond([&](const testing::RecordedRequest&) {
+    // Whatever fills the disk meanwhile.
+    disk.setRoom(0);
+    return testing::Reply{200, kRenewed};
+  });
+  fake_.on("GET", "/api/v1/projects").reply(200, "[]");
+  Client client = clientWith(expired());
+
+  ::testing::internal::CaptureStderr();
+  client.listProjects(Context());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "no warning of a sign-in it could not save";
+  EXPECT_EQ(auth::load(), client.token());
+  EXPECT_EQ(auth::load().refreshToken, "r2");
+  EXPECT_FALSE(files::hasEntry(tokenPath() + ".tmp"));
 }
 
 TEST_F(TokenRenewalTest, GoesOnWithTheRenewedSignInWhenItsSaveFailsAfterTheRefresh) {
