@@ -24,17 +24,20 @@ std::string tokenDir(const std::string& path) { return path.substr(0, path.rfind
 
 Error notSignedIn() { return Error("not authenticated — run 'vornctl login' first"); }
 
-// The file's text; nothing when it does not exist or cannot be opened:
-// either way the user has to sign in. A file that is refused is not left
-// for a sign-in to hide: the user must move it aside.
+// The file's text; nothing when there is no file, the one case in which the
+// user has to sign in. Any other failure says what failed and to move the
+// file aside: a login would fail on the same file.
 std::optional<std::string> storedText(const std::string& path) {
+  std::optional<std::string> content;
   try {
-    return files::readIfExists(path, workspace::kMaxJsonFileBytes);
+    content = files::readIfExists(path, workspace::kMaxJsonFileBytes);
   } catch (const files::UnfitFileError&) {
     throw;
-  } catch (const Error&) {
-    return std::nullopt;
+  } catch (const Error& e) {
+    throw wrapCurrentAs(e.message() + " — move it aside and try again");
   }
+  if (!content && files::hasEntry(path)) throw files::UnfitFileError(path, "a symbolic link that leads to no file");
+  return content;
 }
 
 std::string storedForm(const Token& token) { return json::toJson(token).dump(2) + "\n"; }

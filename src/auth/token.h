@@ -40,11 +40,12 @@ struct Token {
 Token bearerToken(std::string accessToken);
 
 // The stored sign-in of activeWorkspace(). Throws "not authenticated — run
-// 'vornctl login' first" when there is none, "parse token file: …" for a
-// damaged file, "token file is empty — run 'vornctl login' again" for one
-// without access token and files::UnfitFileError for one past
-// workspace::kMaxJsonFileBytes or no regular file. An expired token is
-// returned as it is.
+// 'vornctl login' first" when there is no file, "read <file>: … — move it
+// aside and try again" for one that cannot be read, "parse token file: …"
+// for a damaged file, "token file is empty — run 'vornctl login' again" for
+// one without access token and files::UnfitFileError for one past
+// workspace::kMaxJsonFileBytes, no regular file or a link that leads to no
+// file. An expired token is returned as it is.
 Token load();
 
 // A save of the stored sign-in begun under its lock (HeldSignIn::beginSave).
@@ -80,7 +81,8 @@ class HeldSignIn {
   // empty, so that the renewal starts from the sign-in in use and mends the
   // file. Throws "not authenticated — run 'vornctl login' first" when there
   // is no file: a sign-in removed while this process used it (with its
-  // workspace, or by hand) must not come back. Throws UnfitFileError as load.
+  // workspace, or by hand) must not come back. Throws the read errors and
+  // UnfitFileError as load.
   std::optional<Token> current() const;
 
   // Creates the temporary file for the sign-in that renews `replaced` and

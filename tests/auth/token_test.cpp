@@ -125,33 +125,46 @@ TEST_F(TokenFileTest, RefusesMissingDamagedAndEmptyFiles) {
   }
 }
 
+// Only a missing file means signed out: for anything else a login would
+// fail on the same file, so the message says what failed.
 TEST_F(TokenFileTest, RefusesAFileThatCannotBeASignInByName) {
   struct Case {
     std::string workspace;
     std::string file;
     std::function<void(const std::string& path)> make;
-    std::string problem;
+    std::string error;  // after the file's path
   } cases[] = {
       {"", "token.json", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
-       "a device, not a regular file"},
+       " is a device, not a regular file"},
       {"acme", "tokens/acme.json",
        [](const std::string& path) {
          std::ofstream(path).close();
          std::filesystem::resize_file(path, 1'500'000'000);
        },
-       "larger than 4.0 MiB, more than vornctl ever writes there"},
+       " is larger than 4.0 MiB, more than vornctl ever writes there"},
       {"acme", "tokens/acme.json", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
-       "a named pipe, not a regular file"},
+       " is a named pipe, not a regular file"},
+      {"", "token.json", [](const std::string& path) { std::filesystem::create_symlink("token.json", path); },
+       ": too many levels of symbolic links"},
+      {"", "token.json", [](const std::string& path) { std::filesystem::create_symlink("gone/token.json", path); },
+       " is a symbolic link that leads to no file"},
+      {"acme", "tokens/acme.json",
+       [](const std::string& path) {
+         std::filesystem::remove(std::filesystem::path(path).parent_path());
+         std::ofstream(std::filesystem::path(path).parent_path()).close();
+       },
+       ": not a directory"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.problem);
+    SCOPED_TRACE(c.error);
     testing::TempDir home;
     workspace::configDir = [&] { return home.file("vornctl"); };
     setActiveWorkspace(c.workspace);
     std::string path = home.file("vornctl/" + c.file);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     c.make(path);
-    EXPECT_EQ(loadError(), path + " is " + c.problem + " — move it aside and try again");
+    std::string prefix = c.error.starts_with(":") ? "read " : "";
+    EXPECT_EQ(loadError(), prefix + path + c.error + " — move it aside and try again");
   }
 }
 
