@@ -249,36 +249,51 @@ TEST_F(TokenRenewalTest, RenewsWithTheScopeTheStoredSignInWasGranted) {
 
 TEST_F(TokenRenewalTest, KeepsTheStoredSignInAndAdvisesByWhyRenewalFailed) {
   const std::string unreachable = " — the sign-in server could not be reached; try again";
+  const std::string slowDown = " — the sign-in server asked to slow down; try again";
+  const std::string login = " — run 'vornctl login' again";
   struct Case {
-    int status;  // 0: nothing listens
-    std::string body;
+    std::optional<testing::Reply> reply;  // none: nothing listens
     std::string error;
   };
   std::vector<Case> cases = {
-      {400, R"({"error":"invalid_grant","error_description":"revoked"})",
-       "token refresh failed (refresh error \"invalid_grant\": revoked) — run 'vornctl login' again"},
-      {503, R"({"error":"temporarily_unavailable","error_description":"maintenance"})",
+      {testing::Reply{400, R"({"error":"invalid_grant","error_description":"revoked"})"},
+       "token refresh failed (refresh error \"invalid_grant\": revoked)" + login},
+      {testing::Reply{400, R"({"error":"invalid_grant"})"},
+       "token refresh failed (refresh error \"invalid_grant\")" + login},
+      {testing::Reply{200, R"({"access_token":"new\r\nX-Evil: 1","refresh_token":"r2"})"},
+       "token refresh failed (the sign-in server sent an access token that cannot be used: it holds a line break or "
+       "another control character)" + login},
+      {testing::Reply{503, R"({"error":"temporarily_unavailable","error_description":"maintenance"})"},
        "token refresh failed (refresh error \"temporarily_unavailable\": maintenance)" + unreachable},
-      {502, "<html>Bad Gateway</html>", "token refresh failed (token endpoint returned HTTP 502)" + unreachable},
-      {0, "", "token refresh failed (token request: "},
+      {testing::Reply{502, "<html>Bad Gateway</html>", "text/html", {{"Retry-After", "120"}}},
+       "token refresh failed (token endpoint returned HTTP 502)" + unreachable + " in 2m0s"},
+      {testing::Reply{429, R"({"error":"rate_limited","error_description":"too many requests"})", "application/json",
+                      {{"Retry-After", "30"}}},
+       "token refresh failed (refresh error \"rate_limited\": too many requests)" + slowDown + " in 30s"},
+      {testing::Reply{429, "Too Many Requests", "text/plain"},
+       "token refresh failed (token endpoint returned HTTP 429)" + slowDown},
+      {std::nullopt, "token refresh failed (token request: "},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.body);
+    SCOPED_TRACE(c.error);
     FakePlatform fake;
     std::string signIn = "http://127.0.0.1:" + std::to_string(testing::closedPortWith("9"));
-    if (c.status != 0) {
-      fake.on("POST", kTokenPath).reply(c.status, c.body);
+    if (c.reply) {
+      fake.on("POST", kTokenPath).reply(*c.reply);
       signIn = fake.url();
     }
     store(expired());
     Client client(fake.url(), auth::SignInServer{signIn, "client-1"}, expired());
 
     std::string error = errorOf([&] { client.listProjects(Context()); });
-    EXPECT_THAT(error, StartsWith(c.error));
-    if (c.status == 0) {
+    if (c.reply) {
+      EXPECT_EQ(error, c.error);
+    } else {
+      EXPECT_THAT(error, StartsWith(c.error));
       EXPECT_THAT(error, EndsWith(unreachable));
     }
     EXPECT_EQ(auth::load().refreshToken, "r1");
+    EXPECT_EQ(auth::load().accessToken, "old");
     EXPECT_EQ(client.token().accessToken, "old");
   }
 

@@ -58,8 +58,10 @@ void runLogin(cli::Command& cmd, const std::string& token, const auth::SignInSer
   out << fmt::format("Enter code: {}\n\n", text::visible(flow.userCode));
   out << "Waiting for authentication..." << std::endl;
   openBrowser(flow.verificationUriComplete);
-  Context deadline = cmd.context().withTimeout(flow.expiresIn.bounded());
-  auth::Token signedIn = auth::pollToken(deadline, server, flow.deviceCode, flow.interval.count);
+  Context deadline = cmd.context().withTimeout(flow.codeLifetime());
+  auth::Token signedIn =
+      auth::pollToken(deadline, server, flow.deviceCode, flow.interval.value_or(auth::WholeSeconds{}).count,
+                      [&](const std::string& warning) { cmd.err() << warning << std::endl; });
   auth::save(cmd.context(), signedIn);
   out << "Successfully logged in.\n";
 }
