@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <limits>
+#include <ctime>
 #include <optional>
 
 #include <fmt/format.h>
@@ -17,44 +17,27 @@ namespace vorn::json {
 
 namespace {
 
-std::optional<int64_t> wholeValue(double value) {
-  // Exactly the doubles that fit an int64: below 2^63 in size.
-  constexpr double kLimit = 9223372036854775808.0;
-  if (!std::isfinite(value) || std::trunc(value) != value || value >= kLimit || value < -kLimit) return std::nullopt;
-  return static_cast<int64_t>(value);
-}
-
-// A number written as text, as some servers send it.
-std::optional<int64_t> parseWhole(std::string_view text) {
-  const char* end = text.data() + text.size();
-  int64_t integer = 0;
-  if (auto [next, error] = std::from_chars(text.data(), end, integer); error == std::errc() && next == end) {
-    return integer;
-  }
-  double number = 0;
-  if (auto [next, error] = std::from_chars(text.data(), end, number); error == std::errc() && next == end) {
-    return wholeValue(number);
-  }
-  return std::nullopt;
+// Whole seconds from a number as a server wrote it; nothing for NaN.
+std::optional<int64_t> secondsOf(double value) {
+  if (std::isnan(value)) return std::nullopt;
+  const auto longest = static_cast<double>(auth::kLongestLifetime.count());
+  if (value >= longest) return auth::kLongestLifetime.count();
+  if (value <= 0) return 0;
+  return static_cast<int64_t>(std::ceil(value));
 }
 
 }  // namespace
 
 void Codec<auth::WholeSeconds>::decode(Document& value, auth::WholeSeconds& out) {
   if (value.is_null()) return;
-  std::optional<int64_t> count;
-  if (value.is_number_unsigned()) {
-    if (value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-      count = value.get<int64_t>();
-    }
-  } else if (value.is_number_integer()) {
-    count = value.get<int64_t>();
-  } else if (value.is_number_float()) {
-    count = wholeValue(value.get<double>());
+  std::optional<double> number;
+  if (value.is_number()) {
+    number = value.get<double>();
   } else if (value.is_string()) {
-    count = parseWhole(value.get_ref<const std::string&>());
+    number = text::parseNumber(value.get_ref<const std::string&>());
   }
-  if (!count) wrongType("whole seconds", value);
+  std::optional<int64_t> count = number ? secondsOf(*number) : std::nullopt;
+  if (!count) wrongType("seconds", value);
   out.count = *count;
 }
 
@@ -69,6 +52,16 @@ std::chrono::seconds lifetimeOf(const std::optional<WholeSeconds>& expiresIn) {
   return expiresIn->bounded();
 }
 
+// Retry-After as an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"): the time
+// from now to it.
+std::optional<std::chrono::seconds> untilHttpDate(const std::string& value) {
+  std::tm date{};
+  const char* end = ::strptime(value.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &date);
+  if (end == nullptr || *end != '\0') return std::nullopt;
+  auto at = std::chrono::system_clock::from_time_t(::timegm(&date));
+  return std::chrono::ceil<std::chrono::seconds>(at - std::chrono::system_clock::now());
+}
+
 }  // namespace
 
 std::chrono::seconds WholeSeconds::bounded() const {
@@ -76,14 +69,33 @@ std::chrono::seconds WholeSeconds::bounded() const {
 }
 
 std::string oauthErrorText(std::string_view call, std::string_view error, std::string_view description) {
-  return fmt::format("{} error {}: {}", call, text::quoted(error), text::visible(description));
+  std::string text = fmt::format("{} error {}", call, text::quoted(error));
+  if (!description.empty()) text += ": " + text::visible(description);
+  return text;
+}
+
+std::optional<std::chrono::seconds> retryAfterOf(const http::Reply& reply) {
+  std::string value = reply.header("Retry-After");
+  if (value.empty()) return std::nullopt;
+  std::optional<std::chrono::seconds> wait;
+  if (std::all_of(value.begin(), value.end(), text::isAsciiDigit)) {
+    int64_t count = 0;
+    auto [next, error] = std::from_chars(value.data(), value.data() + value.size(), count);
+    wait = error == std::errc() ? std::chrono::seconds(count) : kLongestLifetime;
+  } else {
+    wait = untilHttpDate(value);
+  }
+  if (!wait || *wait <= std::chrono::seconds(0)) return std::nullopt;
+  return std::min(*wait, kLongestLifetime);
 }
 
 TokenResponse readTokenReply(const http::Reply& reply) {
   auto response = json::decodeLenient<TokenResponse>(reply.body);
   response.status = reply.status;
+  response.retryAfter = retryAfterOf(reply);
+  if (response.rateLimited()) return response;
   if (reply.status >= 500 && response.error.empty()) {
-    throw ServerUnreachableError(fmt::format("token endpoint returned HTTP {}", reply.status));
+    throw ServerUnreachableError(fmt::format("token endpoint returned HTTP {}", reply.status), response.retryAfter);
   }
   // Only a reply that came out empty may be no JSON at all.
   if (response.accessToken.empty() && response.error.empty()) {
@@ -98,6 +110,12 @@ TokenResponse readTokenReply(const http::Reply& reply) {
 
 Token tokenFrom(const TokenResponse& reply, const Token& renewed) {
   if (reply.accessToken.empty()) throw Error("token response has no access token");
+  // Stored, it would fail every request until it expired.
+  if (!http::fitsHeaderValue(reply.accessToken)) {
+    throw Error(
+        "the sign-in server sent an access token that cannot be used: it holds a line break or another control "
+        "character");
+  }
   return {reply.accessToken, reply.refreshToken.empty() ? renewed.refreshToken : reply.refreshToken,
           std::chrono::system_clock::now() + lifetimeOf(reply.expiresIn), reply.tokenType,
           reply.scope.empty() ? renewed.scope : reply.scope};

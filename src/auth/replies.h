@@ -4,6 +4,7 @@
 // sign_in.cpp.
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -29,7 +30,8 @@ namespace vorn::auth {
 // is renewed soon, and well beyond the 30 seconds before expiry from which a
 // token counts as expired, so that one renewal serves many requests.
 inline constexpr std::chrono::seconds kAssumedLifetime = std::chrono::minutes(5);
-// The longest lifetime taken from a reply; a longer one counts as this.
+// The longest lifetime or wait taken from a reply; a longer one counts as
+// this.
 inline constexpr std::chrono::seconds kLongestLifetime = std::chrono::hours(24 * 365);
 
 // The OAuth error of a refusal; either key may be absent.
@@ -43,19 +45,27 @@ struct OAuthError {
   }
 };
 
-// "<call> error %q: %s" with the OAuth error and its description.
+// "<call> error %q: %s" with the OAuth error and its description, or
+// "<call> error %q" without description.
 std::string oauthErrorText(std::string_view call, std::string_view error, std::string_view description);
+
+// How long a reply's Retry-After asks to wait, given in seconds or as an
+// HTTP date, at most kLongestLifetime; nothing when the reply has none, one
+// that cannot be read, or a time that has passed.
+std::optional<std::chrono::seconds> retryAfterOf(const http::Reply& reply);
 
 // The token endpoint's reply as a TokenResponse. Throws
 // ServerUnreachableError "token endpoint returned HTTP %d" for a 5xx reply
 // without OAuth error and "decode token response: …" for one that is no
-// JSON.
+// JSON; a 429 is returned whatever its body.
 TokenResponse readTokenReply(const http::Reply& reply);
 
 // The sign-in a reply without error gives, lasting expires_in (see
 // kAssumedLifetime); its refresh token and scope, when the reply has none,
 // are those of the sign-in it renews. Throws "token response has no access
-// token".
+// token", and "the sign-in server sent an access token that cannot be used:
+// it holds a line break or another control character" for one that no
+// request could carry.
 Token tokenFrom(const TokenResponse& reply, const Token& renewed = {});
 
 }  // namespace vorn::auth

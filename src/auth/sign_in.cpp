@@ -29,10 +29,21 @@ http::Reply postForm(const Context& ctx, const SignInServer& server, const std::
 
 Error signInEnded() { return Error("authentication timed out or cancelled"); }
 
+// The wait before the next poll: the interval, or longer when the server
+// asked for more with Retry-After.
+std::chrono::seconds nextWait(std::chrono::seconds interval, std::optional<std::chrono::seconds> retryAfter) {
+  return std::max(interval, retryAfter.value_or(interval));
+}
+
 }  // namespace
 
 std::function<bool(const Context&, std::chrono::seconds)> waitBetweenPolls =
     [](const Context& ctx, std::chrono::seconds wait) { return ctx.sleepFor(wait); };
+
+std::chrono::seconds DeviceAuthResponse::codeLifetime() const {
+  if (!expiresIn || expiresIn->count <= 0) return kAssumedCodeLifetime;
+  return expiresIn->bounded();
+}
 
 SignInServer SignInServer::forDomain(std::string_view authDomain, std::string_view clientID) {
   return {authDomain.empty() ? "" : "https://" + std::string(authDomain), std::string(clientID)};
@@ -50,8 +61,8 @@ DeviceAuthResponse startDeviceFlow(const Context& ctx, const SignInServer& serve
     }
     throw Error(fmt::format("device_authorization returned HTTP {}", reply.status));
   }
-  auto response = withStep("decode device_authorization response",
-                           [&] { return json::decode<DeviceAuthResponse>(reply.body); });
+  withStep("decode device_authorization response", [&] { json::validate(reply.body); });
+  auto response = json::decodeLenient<DeviceAuthResponse>(reply.body);
   if (response.deviceCode.empty()) {
     throw Error("empty device_code in response — check your auth_domain and client_id");
   }
@@ -69,26 +80,44 @@ TokenResponse postToken(const Context& ctx, const SignInServer& server, const Fo
 }
 
 Token pollToken(const Context& ctx, const SignInServer& server, const std::string& deviceCode,
-                int64_t intervalSeconds) {
+                int64_t intervalSeconds, const std::function<void(const std::string& warning)>& warn) {
   std::chrono::seconds interval = intervalSeconds > 0 ? WholeSeconds{intervalSeconds}.bounded() : kDefaultInterval;
   const Form form = {
       {"client_id", server.clientID}, {"device_code", deviceCode}, {"grant_type", std::string(kDeviceGrant)}};
+  std::chrono::seconds wait = interval;
+  bool warned = false;
+  // Polling goes on; the user hears of it once, not at every poll.
+  auto unanswered = [&](const std::string& why, std::optional<std::chrono::seconds> retryAfter) {
+    if (!warned) {
+      warn(fmt::format("Warning: the sign-in server cannot be reached ({}); still trying until the code expires", why));
+      warned = true;
+    }
+    wait = nextWait(interval, retryAfter);
+  };
   for (;;) {
-    if (!waitBetweenPolls(ctx, interval)) throw signInEnded();
+    if (!waitBetweenPolls(ctx, wait)) throw signInEnded();
+    wait = interval;
     TokenResponse reply;
     try {
       reply = postToken(ctx, server, form);
-    } catch (const ServerUnreachableError&) {
+    } catch (const ServerUnreachableError& e) {
       // Also how a poll ends that the code's expiry or the user cut short.
       if (ctx.done()) throw signInEnded();
+      unanswered(e.message(), e.retryAfter());
+      continue;
+    }
+    if (reply.rateLimited() || reply.error == "slow_down") {
+      interval = std::min(interval + kSlowDownStep, kLongestLifetime);
+      wait = nextWait(interval, reply.retryAfter);
+      continue;
+    }
+    // A 5xx without OAuth error came as ServerUnreachableError.
+    if (reply.serverUnavailable()) {
+      unanswered(oauthErrorText("token", reply.error, reply.errorDescription), reply.retryAfter);
       continue;
     }
     if (reply.error.empty()) return tokenFrom(reply);
-    if (reply.error == "authorization_pending" || reply.serverUnavailable()) continue;
-    if (reply.error == "slow_down") {
-      interval = std::min(interval + kSlowDownStep, kLongestLifetime);
-      continue;
-    }
+    if (reply.error == "authorization_pending") continue;
     if (reply.error == "access_denied") throw Error("access denied");
     if (reply.error == "expired_token") throw Error("device code expired — run 'vornctl login' again");
     throw Error(oauthErrorText("token", reply.error, reply.errorDescription));
@@ -107,12 +136,15 @@ Token refresh(const Context& ctx, const SignInServer& server, const Token& curre
   // that would be refused.
   if (!current.scope.empty()) form["scope"] = current.scope;
   TokenResponse reply = postToken(ctx, server, form);
-  if (!reply.error.empty()) {
-    std::string refusal = oauthErrorText("refresh", reply.error, reply.errorDescription);
-    if (reply.serverUnavailable()) throw ServerUnreachableError(std::move(refusal));
-    throw Error(std::move(refusal));
+  if (reply.rateLimited()) {
+    throw RateLimitedError(reply.error.empty() ? "token endpoint returned HTTP 429"
+                                               : oauthErrorText("refresh", reply.error, reply.errorDescription),
+                           reply.retryAfter);
   }
-  return tokenFrom(reply, current);
+  if (reply.error.empty()) return tokenFrom(reply, current);
+  std::string refusal = oauthErrorText("refresh", reply.error, reply.errorDescription);
+  if (reply.serverUnavailable()) throw ServerUnreachableError(std::move(refusal), reply.retryAfter);
+  throw Error(std::move(refusal));
 }
 
 }  // namespace vorn::auth

@@ -33,24 +33,35 @@ struct SignInServer {
   std::string tokenURL() const { return baseURL + "/oauth/v2/token"; }
 };
 
-// A count of seconds as sign-in servers write it: a whole-valued JSON number
-// (3600 or 3600.0) or a string holding one ("3600"). Anything else does not
-// fit.
+// A count of seconds as sign-in servers write it: a JSON number (3600,
+// 3600.0, 2.5, 1e20) or a string holding one ("3600"), a fraction rounded up,
+// none or less read as 0 and anything over a year as a year, so that a
+// server's figure added to a clock cannot overflow it. Anything else does
+// not fit.
 struct WholeSeconds {
   int64_t count = 0;
 
-  // The count from none to a year, so that a server's figure added to a
-  // clock cannot overflow it.
+  // The count from none to a year.
   std::chrono::seconds bounded() const;
 };
 
+// How long a device code is taken to last when the device reply's
+// expires_in is absent or unusable (0 or less): long enough for a person to
+// sign in, and the server still says when the code has expired.
+inline constexpr std::chrono::seconds kAssumedCodeLifetime = std::chrono::minutes(15);
+
+// The device authorisation's reply. Its numbers are read leniently, as the
+// token reply's: one that does not fit is left out.
 struct DeviceAuthResponse {
   std::string deviceCode;
   std::string userCode;
   std::string verificationUri;
   std::string verificationUriComplete;
-  WholeSeconds expiresIn;  // how long the device code lasts
-  WholeSeconds interval;   // between polls
+  std::optional<WholeSeconds> expiresIn;  // how long the device code lasts
+  std::optional<WholeSeconds> interval;   // between polls
+
+  // expires_in, or kAssumedCodeLifetime when it is absent or 0.
+  std::chrono::seconds codeLifetime() const;
 
   static constexpr auto fields() {
     return std::tuple{json::field("device_code", &DeviceAuthResponse::deviceCode),
@@ -73,11 +84,16 @@ struct TokenResponse {
   std::string scope;  // what was granted; empty when the server did not say
   std::string error;
   std::string errorDescription;
-  int status = 0;  // of the HTTP reply; not a JSON key
+  // Of the HTTP reply, not JSON keys: its status, and how long its
+  // Retry-After asks to wait when it has one.
+  int status = 0;
+  std::optional<std::chrono::seconds> retryAfter;
 
   // The server says it cannot answer now rather than refusing: a 5xx status
   // or "temporarily_unavailable".
   bool serverUnavailable() const { return status >= 500 || error == "temporarily_unavailable"; }
+  // The server asks to be asked less often: 429 Too Many Requests.
+  bool rateLimited() const { return status == 429; }
 
   static constexpr auto fields() {
     return std::tuple{json::field("access_token", &TokenResponse::accessToken),
@@ -96,42 +112,67 @@ struct TokenResponse {
 // was asked to renew is still the stored one.
 class ServerUnreachableError : public TypedError<ServerUnreachableError> {
  public:
-  explicit ServerUnreachableError(std::string message) : TypedError(std::move(message)) {}
+  explicit ServerUnreachableError(std::string message, std::optional<std::chrono::seconds> retryAfter = {})
+      : TypedError(std::move(message)), retryAfter_(retryAfter) {}
   // Takes over the failure's text and cause.
   explicit ServerUnreachableError(const Error& failure) : TypedError(failure.message(), failure.cause()) {}
+
+  // How long the server asked to wait, when it said.
+  std::optional<std::chrono::seconds> retryAfter() const { return retryAfter_; }
+
+ private:
+  std::optional<std::chrono::seconds> retryAfter_;
+};
+
+// The sign-in server asked to slow down (429) instead of renewing: the
+// sign-in it was asked to renew is still the stored one, and asking again
+// later, after retryAfter when it said, may succeed.
+class RateLimitedError : public TypedError<RateLimitedError> {
+ public:
+  RateLimitedError(std::string message, std::optional<std::chrono::seconds> retryAfter)
+      : TypedError(std::move(message)), retryAfter_(retryAfter) {}
+
+  std::optional<std::chrono::seconds> retryAfter() const { return retryAfter_; }
+
+ private:
+  std::optional<std::chrono::seconds> retryAfter_;
 };
 
 // Starts the device authorisation grant. Throws "device_authorization
 // request: …", "device_authorization error %q: %s" for a refusal that names
 // its OAuth error, "device_authorization returned HTTP %d" for another reply
-// but 200, "decode device_authorization response: …" or, for a reply without
-// device code, "empty device_code in response — check your auth_domain and
-// client_id".
+// but 200, "decode device_authorization response: …" for one that is no JSON
+// or, for a reply without device code, "empty device_code in response —
+// check your auth_domain and client_id".
 DeviceAuthResponse startDeviceFlow(const Context& ctx, const SignInServer& server);
 
 // Polls the token endpoint every interval seconds (5 when 0 or less, 5 more
-// each time the server asks to slow down) until the user has signed in.
-// Polling goes on at the same interval through ServerUnreachableError.
-// Throws "authentication timed out or cancelled" when the context ends, also
-// during a poll, "access denied", "device code expired — run 'vornctl login'
-// again", "token error %q: %s" for other refusals and "token response has no
-// access token".
+// each time the server asks to slow down, with "slow_down" or a 429) until
+// the user has signed in; a wait after a reply with Retry-After lasts at
+// least what it asks. Polling goes on at the same interval through
+// ServerUnreachableError, which `warn` is told of the first time, as a
+// warning line for the user. Throws "authentication timed out or cancelled"
+// when the context ends, also during a poll, "access denied", "device code
+// expired — run 'vornctl login' again", "token error %q: %s" for other
+// refusals and the errors of a reply that gives no usable sign-in
+// (tokenFrom).
 Token pollToken(const Context& ctx, const SignInServer& server, const std::string& deviceCode,
-                int64_t intervalSeconds);
+                int64_t intervalSeconds, const std::function<void(const std::string& warning)>& warn);
 
 // Renews the sign-in with the refresh grant, asking for the scope it was
 // granted (none when it does not know, which the server reads as the same
 // scope). A reply without refresh token or scope keeps the sign-in's own.
 // Throws when the program has no sign-in settings, "refresh error %q: %s"
-// for a refusal, "token response has no access token", and
-// ServerUnreachableError itself (not wrapped) when the server gave no answer.
+// for a refusal, the errors of a reply that gives no usable sign-in
+// (tokenFrom), and, not wrapped, RateLimitedError for a 429 and
+// ServerUnreachableError when the server gave no answer.
 Token refresh(const Context& ctx, const SignInServer& server, const Token& current);
 
 // POSTs a form (keys in ascending order) to the token endpoint and reads the
 // reply, whatever its status. Throws ServerUnreachableError "token request:
 // …" when no reply came, "token endpoint returned HTTP %d" for a 5xx reply
 // without OAuth error and "decode token response: …" for one that is no
-// JSON.
+// JSON (but for a 429, which the caller judges).
 TokenResponse postToken(const Context& ctx, const SignInServer& server, const std::map<std::string, std::string>& form);
 
 // How pollToken waits between polls: false when the context ended first.

@@ -1,5 +1,7 @@
 #include "auth/token.h"
 
+#include <algorithm>
+
 #include "auth/active_workspace.h"
 #include "base/error.h"
 #include "base/files.h"
@@ -13,23 +15,32 @@ namespace {
 constexpr std::chrono::seconds kExpiryMargin{30};
 // The holder waits for the sign-in server, as long as a request may take.
 constexpr std::chrono::seconds kRenewalWait{60};
+// The least room a renewal reserves: a renewed sign-in is about the size of
+// the one it replaces, which servers' long access tokens can take to a few
+// KiB.
+constexpr size_t kLeastRoom = 16 * 1024;
 
 std::string tokenDir(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 Error notSignedIn() { return Error("not authenticated — run 'vornctl login' first"); }
 
-// The file's text; nothing when it does not exist or cannot be opened:
-// either way the user has to sign in. A file that is refused is not left
-// for a sign-in to hide: the user must move it aside.
+// The file's text; nothing when there is no file, the one case in which the
+// user has to sign in. Any other failure says what failed and to move the
+// file aside: a login would fail on the same file.
 std::optional<std::string> storedText(const std::string& path) {
+  std::optional<std::string> content;
   try {
-    return files::readIfExists(path, workspace::kMaxJsonFileBytes);
+    content = files::readIfExists(path, workspace::kMaxJsonFileBytes);
   } catch (const files::UnfitFileError&) {
     throw;
-  } catch (const Error&) {
-    return std::nullopt;
+  } catch (const Error& e) {
+    throw wrapCurrentAs(e.message() + " — move it aside and try again");
   }
+  if (!content && files::hasEntry(path)) throw files::UnfitFileError(path, "a symbolic link that leads to no file");
+  return content;
 }
+
+std::string storedForm(const Token& token) { return json::toJson(token).dump(2) + "\n"; }
 
 Token decodeStored(const std::string& content) {
   Token token = withStep("parse token file", [&] { return json::decode<Token>(content); });
@@ -63,7 +74,7 @@ PendingSave::PendingSave(std::string path, files::PendingWrite write)
     : path_(std::move(path)), write_(std::move(write)) {}
 
 void PendingSave::commit(const Token& token) {
-  std::string content = json::toJson(token).dump(2) + "\n";
+  std::string content = storedForm(token);
   files::checkFits(path_, content, workspace::kMaxJsonFileBytes);
   write_.commit(content);
 }
@@ -81,15 +92,36 @@ std::optional<Token> HeldSignIn::current() const {
   }
 }
 
-PendingSave HeldSignIn::beginSave() const {
-  return PendingSave(path_, files::PendingWrite(path_, 0600, files::Symlinks::follow));
+PendingSave HeldSignIn::beginSave(const Token& replaced) const {
+  files::PendingWrite write(path_, 0600, files::Symlinks::follow);
+  write.reserve(std::max(kLeastRoom, 2 * storedForm(replaced).size()));
+  return PendingSave(path_, std::move(write));
 }
 
-void HeldSignIn::save(const Token& token) const { beginSave().commit(token); }
+void HeldSignIn::save(const Token& token) const {
+  PendingSave(path_, files::PendingWrite(path_, 0600, files::Symlinks::follow)).commit(token);
+}
 
 void HeldSignIn::remove() const { files::removeWritten(path_); }
 
-void save(const Context& ctx, const Token& token) { HeldSignIn(ctx, activeWorkspace()).save(token); }
+void save(const Context& ctx, const Token& token) {
+  const std::string& name = activeWorkspace();
+  auto store = [&] { HeldSignIn(ctx, name).save(token); };
+  bool found = true;
+  withStep("save token", [&] {
+    // The default workspace cannot be deleted.
+    if (name.empty() || name == workspace::kDefaultName) {
+      store();
+      return;
+    }
+    // The workspaces file's lock first, as `workspace delete` takes them.
+    workspace::File::whileLocked([&](const workspace::File& file) {
+      found = file.workspaces.count(name) > 0;
+      if (found) store();
+    });
+  });
+  if (!found) throw workspace::missingWorkspace(name);
+}
 
 void removeStored(const Context& ctx, std::string_view workspace) {
   // Without a file no renewal writes one (HeldSignIn::current), so there is

@@ -40,11 +40,12 @@ struct Token {
 Token bearerToken(std::string accessToken);
 
 // The stored sign-in of activeWorkspace(). Throws "not authenticated — run
-// 'vornctl login' first" when there is none, "parse token file: …" for a
-// damaged file, "token file is empty — run 'vornctl login' again" for one
-// without access token and files::UnfitFileError for one past
-// workspace::kMaxJsonFileBytes or no regular file. An expired token is
-// returned as it is.
+// 'vornctl login' first" when there is no file, "read <file>: … — move it
+// aside and try again" for one that cannot be read, "parse token file: …"
+// for a damaged file, "token file is empty — run 'vornctl login' again" for
+// one without access token and files::UnfitFileError for one past
+// workspace::kMaxJsonFileBytes, no regular file or a link that leads to no
+// file. An expired token is returned as it is.
 Token load();
 
 // A save of the stored sign-in begun under its lock (HeldSignIn::beginSave).
@@ -80,15 +81,19 @@ class HeldSignIn {
   // empty, so that the renewal starts from the sign-in in use and mends the
   // file. Throws "not authenticated — run 'vornctl login' first" when there
   // is no file: a sign-in removed while this process used it (with its
-  // workspace, or by hand) must not come back. Throws UnfitFileError as load.
+  // workspace, or by hand) must not come back. Throws the read errors and
+  // UnfitFileError as load.
   std::optional<Token> current() const;
 
-  // Creates the temporary file for the new sign-in, so that a folder that
-  // takes no file fails before a refresh token is spent on a sign-in that
-  // could not be kept. Throws "write <file>: …" or UnfitFileError.
-  PendingSave beginSave() const;
+  // Creates the temporary file for the sign-in that renews `replaced` and
+  // reserves room in it for one twice its size, so that a folder that takes
+  // no file or a full disk fails before a refresh token is spent on a
+  // sign-in that could not be kept. Throws "write <file>: …" (such as "no
+  // space left on device") or UnfitFileError.
+  PendingSave beginSave(const Token& replaced) const;
 
-  // beginSave and commit at once.
+  // Writes the token as the stored sign-in at once. Throws "write <file>: …",
+  // UnfitFileError or the refusal of a token that is too large.
   void save(const Token& token) const;
 
   // Removes the stored sign-in and what a killed writer left of it; a
@@ -100,9 +105,13 @@ class HeldSignIn {
   files::Lock lock_;
 };
 
-// Writes the token as the stored sign-in of activeWorkspace(), under its
-// lock, atomically, with mode 0600 in a folder made with mode 0700. Throws
-// the errors of HeldSignIn and of the write.
+// Stores a login's sign-in as that of activeWorkspace(): under the
+// workspaces file's lock, once the file shows that the workspace still
+// exists (`workspace delete` removes a workspace's sign-in under the same
+// lock), and under the sign-in's own, atomically, with mode 0600 in a folder
+// made with mode 0700. Throws "workspace %q does not exist (vornctl
+// workspace list)", having written nothing, or "save token: …" with the
+// errors of the locks and of the write.
 void save(const Context& ctx, const Token& token);
 
 // Removes the stored sign-in of a workspace under its lock (HeldSignIn),

@@ -91,20 +91,27 @@ std::string fileWritten(const std::string& path, Symlinks symlinks) {
   return withStep(fmt::format("write {}", path), [&] { return linkTarget(path); });
 }
 
-// Makes a rename in the folder last: without it a power loss can bring
-// back the file the rename replaced.
+// Makes a rename or a removal in the folder last: without it a power loss
+// can bring back the file that was replaced or removed.
 void syncFolderOf(const std::string& path) {
   std::string::size_type slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  syncFolder(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
+}
+
+}  // namespace
+
+std::function<void(int fd, std::string_view data)> putBytes = [](int fd, std::string_view data) {
+  writeAll(fd, data, WriteErrors::raise);
+};
+
+std::function<void(const std::string& folder)> syncFolder = [](const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throw Error(fmt::format("open folder: {}", systemError(errno)));
   // Some file systems cannot sync a folder (EINVAL); they have nothing to sync.
   int failed = ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
   ::close(fd);
   if (failed != 0) throw Error(fmt::format("sync folder: {}", systemError(failed)));
-}
-
-}  // namespace
+};
 
 UnfitFileError::UnfitFileError(const std::string& path, std::string_view problem)
     : TypedError(fmt::format("{} is {} — move it aside and try again", text::visible(path), problem)) {}
@@ -140,10 +147,23 @@ PendingWrite::~PendingWrite() {
 PendingWrite::PendingWrite(PendingWrite&& other) noexcept
     : target_(std::move(other.target_)), temp_(std::move(other.temp_)), fd_(std::exchange(other.fd_, -1)) {}
 
+void PendingWrite::reserve(size_t bytes) {
+  try {
+    putBytes(fd_, std::string(bytes, '\0'));
+    if (::fsync(fd_) != 0) throw Error(systemError(errno));
+  } catch (const Error& e) {
+    throw Error(fmt::format("write {}: {}", target_, e.message()));
+  }
+}
+
 void PendingWrite::commit(std::string_view data) {
   int fd = std::exchange(fd_, -1);
   try {
-    writeAll(fd, data, WriteErrors::raise);
+    // From the start, over what reserve() put there: blocks the file has
+    // already, so that a full disk cannot refuse them now.
+    if (::lseek(fd, 0, SEEK_SET) != 0) throw Error(systemError(errno));
+    putBytes(fd, data);
+    if (::ftruncate(fd, static_cast<off_t>(data.size())) != 0) throw Error(systemError(errno));
     if (::fsync(fd) != 0) throw Error(systemError(errno));
     if (::close(std::exchange(fd, -1)) != 0) throw Error(systemError(errno));
     if (::rename(temp_.c_str(), target_.c_str()) != 0) throw Error(systemError(errno));
@@ -167,18 +187,22 @@ void removeWritten(const std::string& path) {
     // A chain of links that ends nowhere was never written through.
   }
   names.push_back(path);
+  bool removed = false;
   for (const std::string& name : names) {
-    if (::unlink(name.c_str()) != 0 && errno != ENOENT) {
+    if (::unlink(name.c_str()) == 0) {
+      if (name == path) removed = true;
+    } else if (errno != ENOENT) {
       throw Error(fmt::format("remove {}: {}", text::visible(name), systemError(errno)));
     }
   }
+  if (removed) withStep(fmt::format("remove {}", text::visible(path)), [&] { syncFolderOf(path); });
 }
 
 void writeFile(const std::string& path, std::string_view data, mode_t mode) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) throw Error(fmt::format("open {}: {}", path, systemError(errno)));
   try {
-    writeAll(fd, data, WriteErrors::raise);
+    putBytes(fd, data);
   } catch (const Error& e) {
     ::close(fd);
     throw Error(fmt::format("write {}: {}", path, e.message()));
@@ -192,14 +216,14 @@ std::optional<std::string> readIfExists(const std::string& path, size_t limit) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return std::nullopt;
-    throw Error(fmt::format("open {}: {}", path, systemError(errno)));
+    throw Error(fmt::format("read {}: {}", path, systemError(errno)));
   }
   if (!S_ISREG(st.st_mode)) throw notRegular(path, st.st_mode);
   if (static_cast<uintmax_t>(st.st_size) > limit) throw tooLarge(path, limit);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
-    throw Error(fmt::format("open {}: {}", path, systemError(errno)));
+    throw Error(fmt::format("read {}: {}", path, systemError(errno)));
   }
   std::string content;
   try {

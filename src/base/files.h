@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,16 @@
 #include "base/error.h"
 
 namespace vorn::files {
+
+// How the file layer puts data into an open file at its offset. Throws Error
+// with the system's text ("no space left on device"). Replaceable so that
+// tests can stand in a file system that runs out of room.
+extern std::function<void(int fd, std::string_view data)> putBytes;
+
+// How the file layer makes the changes of a folder's entries (a rename, a
+// removal) last through a power loss. Throws "open folder: …" or "sync
+// folder: …". Replaceable so that tests can see what was made to last.
+extern std::function<void(const std::string& folder)> syncFolder;
 
 // Creates the folder and its missing parents with the given mode. Throws the
 // system's error text on failure.
@@ -58,6 +69,12 @@ class PendingWrite {
   PendingWrite(const PendingWrite&) = delete;
   PendingWrite& operator=(const PendingWrite&) = delete;
 
+  // Makes the file system give the file room for `bytes` bytes before the
+  // caller does anything it cannot undo: fills the temporary file with that
+  // many bytes and syncs it, so that a full disk fails here; commit writes
+  // over them in place and cuts off the rest. Throws "write <file>: …".
+  void reserve(size_t bytes);
+
   // Throws "write <file>: …"; the temporary file is removed then.
   void commit(std::string_view data);
 
@@ -71,8 +88,9 @@ class PendingWrite {
 void writeAtomic(const std::string& path, std::string_view data, mode_t mode, Symlinks symlinks);
 
 // Removes the file at path (a symbolic link itself, not what it points to)
-// and the temporary file that a writer killed before its rename left of it.
-// A missing one is no error. Throws "remove <path>: …".
+// and the temporary file that a writer killed before its rename left of it,
+// then syncs the folder, so that a power loss cannot bring the file back. A
+// missing one is no error. Throws "remove <path>: …".
 void removeWritten(const std::string& path);
 
 // Writes data to path, creating the file with the mode or truncating it; an
@@ -82,7 +100,7 @@ void writeFile(const std::string& path, std::string_view data, mode_t mode);
 // The whole file, or nothing when it does not exist. Links are followed, and
 // what they end at must be a regular file of at most `limit` bytes, else
 // UnfitFileError: a link to a device or a huge file is refused before it is
-// read. Throws "open <path>: …" or "read <path>: …" on other errors.
+// read. Throws "read <path>: …" on other errors.
 std::optional<std::string> readIfExists(const std::string& path, size_t limit);
 
 // Refuses data larger than `limit`, what readIfExists accepts back, with

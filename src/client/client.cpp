@@ -6,6 +6,7 @@
 
 #include "auth/active_workspace.h"
 #include "base/display.h"
+#include "base/duration.h"
 #include "base/error.h"
 #include "client/request_path.h"
 #include "client/time_json.h"
@@ -48,6 +49,11 @@ void warnUnsaved(std::exception_ptr failure) {
                            "renew the sign-in with 'vornctl login' before the next one\n",
                            errorText(failure))
             << std::flush;
+}
+
+// Advice after a renewal that may succeed later: when, if the server said.
+std::string tryAgain(std::optional<std::chrono::seconds> retryAfter) {
+  return retryAfter ? fmt::format("try again in {}", formatDuration(*retryAfter)) : "try again";
 }
 
 [[noreturn]] void throwOpenReplyError(int status, const std::string& reply) {
@@ -106,14 +112,18 @@ std::string Client::accessToken(const Context& ctx) {
     token_ = std::move(current);
     return token_.accessToken;
   }
-  // The refresh spends the stored refresh token: the new one's file is made first.
-  auth::PendingSave save = withStep("save refreshed token", [&] { return stored.beginSave(); });
+  // The refresh spends the stored refresh token: the new one's file and the
+  // room it needs are made first.
+  auth::PendingSave save = withStep("save refreshed token", [&] { return stored.beginSave(current); });
   auth::Token renewed;
   try {
     renewed = auth::refresh(ctx, signIn_, current);
-  } catch (const auth::ServerUnreachableError&) {
-    throw wrapCurrentAs(fmt::format("token refresh failed ({}) — the sign-in server could not be reached; try again",
-                                    errorText(std::current_exception())));
+  } catch (const auth::ServerUnreachableError& e) {
+    throw wrapCurrentAs(fmt::format("token refresh failed ({}) — the sign-in server could not be reached; {}",
+                                    e.message(), tryAgain(e.retryAfter())));
+  } catch (const auth::RateLimitedError& e) {
+    throw wrapCurrentAs(fmt::format("token refresh failed ({}) — the sign-in server asked to slow down; {}",
+                                    e.message(), tryAgain(e.retryAfter())));
   } catch (...) {
     throw wrapCurrentAs(fmt::format("token refresh failed ({}) — run 'vornctl login' again",
                                     errorText(std::current_exception())));

@@ -1,5 +1,7 @@
 #include "http/http.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "base/error.h"
@@ -23,17 +25,10 @@ bool isToken(std::string_view text) {
   return true;
 }
 
-bool holdsControl(std::string_view text) {
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7F) return true;
-  }
-  return false;
-}
-
 void checkHeaders(const std::vector<Header>& headers) {
   for (const Header& h : headers) {
     if (!isToken(h.name)) throw Error(fmt::format("invalid header name {}", text::quoted(h.name)));
-    if (holdsControl(h.value)) {
+    if (!fitsHeaderValue(h.value)) {
       throw Error(fmt::format("the value of header {} holds a line break or another control character", h.name));
     }
   }
@@ -55,6 +50,10 @@ void redirect(Request& request, int status, std::string target) {
 }
 
 }  // namespace
+
+bool fitsHeaderValue(std::string_view value) {
+  return std::none_of(value.begin(), value.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+}
 
 void checkRequest(const Request& request) {
   if (!isToken(request.method)) throw Error(fmt::format("invalid method {}", text::quoted(request.method)));
@@ -88,7 +87,7 @@ Response open(const Context& ctx, Request request, Limits limits) {
 
 Reply send(const Context& ctx, Request request, Limits limits) {
   Response response = open(ctx, std::move(request), limits);
-  Reply reply{response.status(), {}};
+  Reply reply{response.status(), {}, response.headers()};
   char buffer[16384];
   while (size_t n = response.read(buffer, sizeof buffer)) {
     if (n > kMaxReplyBody - reply.body.size()) {
@@ -106,6 +105,18 @@ Response& Response::operator=(Response&&) noexcept = default;
 Response::~Response() = default;
 
 int Response::status() const { return transfer_ ? transfer_->status() : 0; }
+
+const std::vector<Header>& Response::headers() const {
+  static const std::vector<Header> none;
+  return transfer_ ? transfer_->headers() : none;
+}
+
+std::string Reply::header(std::string_view name) const {
+  for (const Header& h : headers) {
+    if (text::equalFold(h.name, name)) return h.value;
+  }
+  return "";
+}
 
 size_t Response::read(char* buffer, size_t size) {
   if (!transfer_) return 0;

@@ -44,6 +44,10 @@ struct Limits {
 // a secret).
 void checkRequest(const Request& request);
 
+// Whether a text can be sent as a header's value: it holds no line break or
+// other control character, which checkRequest refuses.
+bool fitsHeaderValue(std::string_view value);
+
 class Transfer;
 
 // The reply to a request whose headers have arrived; its body is read as it
@@ -58,6 +62,7 @@ class Response {
   ~Response();
 
   int status() const;
+  const std::vector<Header>& headers() const;
   // Up to size bytes of the body; 0 at its end. Throws an Error on a broken
   // connection, a cancelled context or a passed time limit.
   size_t read(char* buffer, size_t size);
@@ -81,6 +86,10 @@ Response open(const Context& ctx, Request request, Limits limits = {});
 struct Reply {
   int status = 0;
   std::string body;
+  std::vector<Header> headers;
+
+  // The first value of a header (names ignore case); empty when absent.
+  std::string header(std::string_view name) const;
 };
 
 // The largest body send() collects: far above any real reply, low enough

@@ -8,6 +8,7 @@
 
 #include "base/duration.h"
 #include "base/error.h"
+#include "base/text.h"
 #include "http/curl_library.h"
 
 namespace vorn::http {
@@ -113,6 +114,12 @@ Transfer::~Transfer() {
 size_t Transfer::onHeader(char* data, size_t size, size_t count, void* self) {
   auto* transfer = static_cast<Transfer*>(self);
   std::string_view line(data, size * count);
+  // Each reply (an interim one, the final one) starts with its status line.
+  if (line.starts_with("HTTP/")) {
+    transfer->headers_.clear();
+  } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+    transfer->headers_.push_back({std::string(line.substr(0, colon)), text::trimSpace(line.substr(colon + 1))});
+  }
   if (line == "\r\n" || line == "\n") {
     long code = 0;
     curl().easy_getinfo(transfer->easy_, CURLINFO_RESPONSE_CODE, &code);

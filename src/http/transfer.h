@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <curl/curl.h>
 
@@ -30,6 +31,8 @@ class Transfer {
   // Drives the exchange until the final reply's headers are in.
   void awaitHeaders(const Context& ctx);
   int status() const { return status_; }
+  // The final reply's headers, in the order they came.
+  const std::vector<Header>& headers() const { return headers_; }
   // The absolute target of a redirect reply; empty for none.
   std::string redirectURL() const;
 
@@ -53,6 +56,7 @@ class Transfer {
 
   bool headersDone_ = false;
   int status_ = 0;
+  std::vector<Header> headers_;
   bool finished_ = false;
   CURLcode result_ = CURLE_OK;
   std::string received_;

@@ -18,8 +18,6 @@ namespace vorn::workspace {
 
 namespace {
 
-const char* const kDefault = "default";
-
 std::string homeDir() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
   if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
@@ -115,20 +113,23 @@ std::string encode(const File& file) {
   return out;
 }
 
+// Runs use with the file as it is under its lock.
+template <class Use>
+void withFileLocked(Use&& use) {
+  std::string dir = configDir();
+  withStep("create config directory", [&] { files::makeDirs(dir, 0700); });
+  files::Lock lock(filePath(), files::Lock::kChangeWait);
+  File file = File::load();
+  use(file);
+}
+
 }  // namespace
 
 std::function<std::string()> configDir = [] { return homeDir() + "/.config/vornctl"; };
 
 File File::load() {
   std::string path = filePath();
-  std::optional<std::string> content;
-  try {
-    content = files::readIfExists(path, kMaxJsonFileBytes);
-  } catch (const files::UnfitFileError&) {
-    throw;  // it names the file already
-  } catch (...) {
-    throw wrapCurrent(fmt::format("read {}", path));
-  }
+  std::optional<std::string> content = files::readIfExists(path, kMaxJsonFileBytes);
   File file;
   if (content) {
     try {
@@ -137,7 +138,7 @@ File File::load() {
       throw wrapCurrent(fmt::format("parse {}", path));
     }
   }
-  file.workspaces.try_emplace(kDefault);
+  file.workspaces.try_emplace(kDefaultName);
   return file;
 }
 
@@ -150,12 +151,14 @@ void File::save() const {
 }
 
 void File::change(const std::function<void(File&)>& apply) {
-  std::string dir = configDir();
-  withStep("create config directory", [&] { files::makeDirs(dir, 0700); });
-  files::Lock lock(filePath(), files::Lock::kChangeWait);
-  File file = load();
-  apply(file);
-  file.save();
+  withFileLocked([&](File& file) {
+    apply(file);
+    file.save();
+  });
+}
+
+void File::whileLocked(const std::function<void(const File&)>& use) {
+  withFileLocked([&](File& file) { use(file); });
 }
 
 std::vector<std::string> File::names() const {
@@ -165,12 +168,14 @@ std::vector<std::string> File::names() const {
 }
 
 Resolved File::active(std::string_view name) const {
-  std::string wanted(name.empty() ? (current.empty() ? kDefault : current) : name);
+  std::string wanted(name.empty() ? (current.empty() ? kDefaultName : current) : name);
   auto found = workspaces.find(wanted);
-  if (found == workspaces.end()) {
-    throw Error(fmt::format("workspace {} does not exist (vornctl workspace list)", text::quoted(wanted)));
-  }
+  if (found == workspaces.end()) throw missingWorkspace(wanted);
   return {found->first, found->second};
+}
+
+Error missingWorkspace(std::string_view name) {
+  return Error(fmt::format("workspace {} does not exist (vornctl workspace list)", text::quoted(name)));
 }
 
 bool isValidName(std::string_view name) {
@@ -187,7 +192,7 @@ void validName(std::string_view name) {
 }
 
 std::string tokenFile(std::string_view name) {
-  if (name.empty() || name == kDefault) return configDir() + "/token.json";
+  if (name.empty() || name == kDefaultName) return configDir() + "/token.json";
   validName(name);
   return configDir() + "/tokens/" + std::string(name) + ".json";
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
+
 namespace vorn::workspace {
 
 // One named context: every field is left out of the file when empty.
@@ -43,11 +45,24 @@ struct File {
   // change that throws saves nothing. Throws the errors of load and save,
   // "create config directory: …" and the lock's.
   static void change(const std::function<void(File&)>& apply);
+  // Loads the file and hands it to `use` under the file's lock, saving
+  // nothing: for a change elsewhere that must find a workspace still there
+  // when it lands, such as a login's save beside a deletion of its
+  // workspace. Throws the errors of load, "create config directory: …" and
+  // the lock's.
+  static void whileLocked(const std::function<void(const File&)>& use);
 
   std::vector<std::string> names() const;
   // The workspace of the given name, else the current one, else "default".
   Resolved active(std::string_view name) const;
 };
+
+// The workspace of the sign-in that existed before workspaces; it is always
+// there and cannot be deleted.
+inline constexpr const char* kDefaultName = "default";
+
+// "workspace %q does not exist (vornctl workspace list)"
+Error missingWorkspace(std::string_view name);
 
 // The most a JSON file of the configuration folder (the workspaces file, a
 // stored sign-in) may hold: far more than vornctl ever writes there, and

@@ -1,5 +1,6 @@
 #include "auth/sign_in.h"
 
+#include <ctime>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -28,6 +29,9 @@ constexpr const char* kTokenPath = "/oauth/v2/token";
 constexpr const char* kDevicePath = "/oauth/v2/device_authorization";
 constexpr const char* kScope = "openid+profile+email+offline_access+urn%3Azitadel%3Aiam%3Auser%3Aresourceowner";
 constexpr const char* kSignedIn = R"({"access_token":"at","refresh_token":"rt","expires_in":3600})";
+constexpr const char* kUnsendable =
+    "the sign-in server sent an access token that cannot be used: it holds a line break or another control "
+    "character";
 
 // Replies after which the sign-in server may still answer: a poll goes on,
 // a renewal keeps the stored sign-in. Each scripts one reply of the route.
@@ -46,7 +50,7 @@ std::vector<Unsteady> unsteadyReplies() {
        reply(503, R"({"error":"temporarily_unavailable","error_description":"down for maintenance"})"),
        "refresh error \"temporarily_unavailable\": down for maintenance"},
       {"400 temporarily_unavailable", reply(400, R"({"error":"temporarily_unavailable"})"),
-       "refresh error \"temporarily_unavailable\": "},
+       "refresh error \"temporarily_unavailable\""},
       {"500 server_error", reply(500, R"({"error":"server_error","error_description":"oops"})"),
        "refresh error \"server_error\": oops"},
       {"502 page", reply(502, "<html>Bad Gateway</html>", "text/html"), "token endpoint returned HTTP 502"},
@@ -59,8 +63,12 @@ std::vector<Unsteady> unsteadyReplies() {
 class SignInTest : public ::testing::Test {
  protected:
   SignInServer server() const { return {fake_.url(), "client-1"}; }
+  Token poll(const Context& ctx, const SignInServer& server, int64_t interval) {
+    return pollToken(ctx, server, "dc", interval, [this](const std::string& warning) { warnings_.push_back(warning); });
+  }
 
   FakePlatform fake_;
+  std::vector<std::string> warnings_;
   std::vector<int64_t> waits_;
   size_t maxWaits_ = 100;
   // Counts the waits instead of spending them.
@@ -78,19 +86,47 @@ TEST_F(SignInTest, StartsTheDeviceFlow) {
   EXPECT_EQ(response.deviceCode, "dc");
   EXPECT_EQ(response.userCode, "ABCD");
   EXPECT_EQ(response.verificationUriComplete, "https://v?c=ABCD");
-  EXPECT_EQ(response.expiresIn.count, 600);
-  EXPECT_EQ(response.interval.count, 3);
+  EXPECT_EQ(response.codeLifetime(), seconds(600));
+  EXPECT_EQ(response.interval->count, 3);
 
   auto request = fake_.lastRequest("POST", kDevicePath);
   EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(request.body, std::string("client_id=client-1&scope=") + kScope);
 }
 
-TEST_F(SignInTest, ReadsTheDeviceReplysSecondsInEveryWholeForm) {
-  fake_.on("POST", kDevicePath).reply(200, R"({"device_code":"dc","expires_in":"600","interval":3.0})");
-  DeviceAuthResponse response = startDeviceFlow(Context(), server());
-  EXPECT_EQ(response.expiresIn.count, 600);
-  EXPECT_EQ(response.interval.count, 3);
+// As leniently as the token reply: a figure that cannot be used is left
+// out, and the login takes its own (a code of 15 minutes, polls every 5
+// seconds) rather than ending before its first poll.
+TEST_F(SignInTest, ReadsTheDeviceReplysFiguresInEveryForm) {
+  constexpr int64_t kYear = 365 * 24 * 3600;
+  struct Case {
+    std::string fields;  // after the device code
+    seconds lifetime;
+    std::optional<int64_t> interval;
+  };
+  const seconds assumed = minutes(15);
+  std::vector<Case> cases = {
+      {R"("expires_in":600,"interval":3)", seconds(600), 3},
+      {R"("expires_in":"600","interval":3.0)", seconds(600), 3},
+      {R"("expires_in":599.2,"interval":2.5)", seconds(600), 3},
+      {R"("expires_in":"1.2e3","interval":"2")", seconds(1200), 2},
+      {R"("expires_in":1e20,"interval":"1e20")", seconds(kYear), kYear},
+      {R"("expires_in":9223372036854775807,"interval":99999999999999999999)", seconds(kYear), kYear},
+      {R"("expires_in":"soon","interval":"often")", assumed, std::nullopt},
+      {R"("expires_in":0,"interval":0)", assumed, 0},
+      {R"("expires_in":-60,"interval":-1)", assumed, 0},
+      {R"("expires_in":null,"interval":[5])", assumed, std::nullopt},
+      {R"("user_code":"ABCD")", assumed, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    FakePlatform fake;
+    fake.on("POST", kDevicePath).reply(200, R"({"device_code":"dc",)" + c.fields + "}");
+    DeviceAuthResponse response = startDeviceFlow(Context(), {fake.url(), "client-1"});
+    EXPECT_EQ(response.deviceCode, "dc");
+    EXPECT_EQ(response.codeLifetime(), c.lifetime);
+    EXPECT_EQ(response.interval ? std::optional(response.interval->count) : std::nullopt, c.interval);
+  }
 }
 
 TEST_F(SignInTest, ReportsFailedDeviceAuthorisations) {
@@ -105,9 +141,8 @@ TEST_F(SignInTest, ReportsFailedDeviceAuthorisations) {
       {500, R"({"device_code":"dc"})", "device_authorization returned HTTP 500"},
       {502, "<html>Bad Gateway</html>", "device_authorization returned HTTP 502"},
       {200, "<html>", "decode device_authorization response: "},
-      {200, R"({"device_code":"dc","expires_in":"soon"})",
-       "decode device_authorization response: expires_in: expected whole seconds, got a string"},
       {200, R"({"user_code":"ABCD"})", "empty device_code in response — check your auth_domain and client_id"},
+      {200, R"({"device_code":42})", "empty device_code in response — check your auth_domain and client_id"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -129,15 +164,19 @@ TEST_F(SignInTest, KeepsEveryTokenReplyWithAnAccessToken) {
     std::string scope;
   };
   const seconds assumed = minutes(5);
+  const seconds year = hours(24 * 365);
   std::vector<Case> cases = {
       {R"("expires_in":3600,"token_type":"Bearer","scope":"openid")", seconds(3600), "Bearer", "openid"},
       {R"("expires_in":40.0)", seconds(40), "", ""},
       {R"("expires_in":"3600")", seconds(3600), "", ""},
       {R"("expires_in":"1.2e3")", seconds(1200), "", ""},
-      {R"("expires_in":99999999999)", hours(24 * 365), "", ""},
-      {R"("expires_in":40.5)", assumed, "", ""},
+      {R"("expires_in":40.5)", seconds(41), "", ""},
+      // Anything over a year is a year, whatever its form.
+      {R"("expires_in":99999999999)", year, "", ""},
+      {R"("expires_in":1e20)", year, "", ""},
+      {R"("expires_in":"1e30")", year, "", ""},
+      {R"("expires_in":18446744073709551615)", year, "", ""},
       {R"("expires_in":"soon")", assumed, "", ""},
-      {R"("expires_in":1e30)", assumed, "", ""},
       {R"("expires_in":0)", assumed, "", ""},
       {R"("expires_in":-60)", assumed, "", ""},
       {R"("expires_in":null)", assumed, "", ""},
@@ -150,7 +189,7 @@ TEST_F(SignInTest, KeepsEveryTokenReplyWithAnAccessToken) {
     FakePlatform fake;
     fake.on("POST", kTokenPath).reply(200, R"({"access_token":"at",)" + c.fields + "}");
     auto before = system_clock::now();
-    Token polled = pollToken(Context(), {fake.url(), "client-1"}, "dc", 1);
+    Token polled = poll(Context(), {fake.url(), "client-1"}, 1);
     Token renewed = refresh(Context(), {fake.url(), "client-1"}, current);
     auto after = system_clock::now();
 
@@ -171,7 +210,7 @@ TEST_F(SignInTest, SlowsDownByFiveSecondsEachTime) {
       .reply(400, R"({"error":"slow_down"})")
       .reply(400, R"({"error":"slow_down"})")
       .reply(200, R"({"access_token":"at","refresh_token":"rt","expires_in":3600,"token_type":"Bearer"})");
-  Token token = pollToken(Context(), server(), "dc", 2);
+  Token token = poll(Context(), server(), 2);
 
   EXPECT_THAT(waits_, ElementsAre(2, 2, 7, 12));
   EXPECT_EQ(token.accessToken, "at");
@@ -195,23 +234,82 @@ TEST_F(SignInTest, PollsEveryFiveSecondsWithoutAnIntervalAndAtMostYearly) {
     fake.on("POST", kTokenPath)
         .reply(400, R"({"error":"slow_down"})")
         .reply(200, R"({"access_token":"at","expires_in":60})");
-    pollToken(Context(), {fake.url(), "client-1"}, "dc", c.interval);
+    poll(Context(), {fake.url(), "client-1"}, c.interval);
     EXPECT_EQ(waits_, c.waits);
   }
 }
 
-TEST_F(SignInTest, PollsOnAtTheSameIntervalWhenTheServerCannotAnswer) {
+TEST_F(SignInTest, PollsOnAtTheSameIntervalWhenTheServerCannotAnswerAndSaysSoOnce) {
   for (const Unsteady& c : unsteadyReplies()) {
     SCOPED_TRACE(c.name);
     waits_.clear();
+    warnings_.clear();
     FakePlatform fake;
     Route& route = fake.on("POST", kTokenPath);
     route.reply(400, R"({"error":"slow_down"})");
     c.script(route);
+    c.script(route);
     route.reply(200, kSignedIn);
-    EXPECT_EQ(pollToken(Context(), {fake.url(), "client-1"}, "dc", 2).accessToken, "at");
-    EXPECT_THAT(waits_, ElementsAre(2, 7, 7));
+    EXPECT_EQ(poll(Context(), {fake.url(), "client-1"}, 2).accessToken, "at");
+    EXPECT_THAT(waits_, ElementsAre(2, 7, 7, 7));
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_THAT(warnings_[0], StartsWith("Warning: the sign-in server cannot be reached ("));
+    EXPECT_THAT(warnings_[0], ::testing::EndsWith("); still trying until the code expires"));
   }
+}
+
+// What a reply asks for the wait before the next poll: 429 slows polling
+// down as "slow_down" does, and Retry-After (on a 429 or a 5xx) makes the
+// next wait at least what it says.
+TEST_F(SignInTest, WaitsAtLeastAsLongAsTheServerAsks) {
+  auto httpDate = [](system_clock::time_point at) {
+    std::time_t time = system_clock::to_time_t(at);
+    std::tm utc{};
+    ::gmtime_r(&time, &utc);
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+    return std::string(text);
+  };
+  struct Case {
+    std::string name;
+    testing::Reply reply;
+    std::vector<int64_t> waits;  // with interval 1, the next reply pending
+    bool warned;
+  };
+  const std::string unavailable = R"({"error":"temporarily_unavailable"})";
+  const std::string limited = R"({"error":"rate_limited","error_description":"too many requests"})";
+  std::vector<Case> cases = {
+      {"503 with Retry-After", {503, unavailable, "application/json", {{"Retry-After", "30"}}}, {1, 30, 1}, true},
+      {"503 page with Retry-After", {503, "busy", "text/plain", {{"Retry-After", "30"}}}, {1, 30, 1}, true},
+      {"429 with Retry-After", {429, limited, "application/json", {{"Retry-After", "30"}}}, {1, 30, 6}, false},
+      {"429 page without Retry-After", {429, "slow down", "text/plain"}, {1, 6, 6}, false},
+      {"slow_down with a shorter Retry-After", {400, R"({"error":"slow_down"})", "application/json",
+       {{"Retry-After", "2"}}}, {1, 6, 6}, false},
+      {"Retry-After long past", {503, unavailable, "application/json", {{"Retry-After", httpDate({})}}}, {1, 1, 1},
+       true},
+      {"Retry-After unreadable", {503, unavailable, "application/json", {{"Retry-After", "soon"}}}, {1, 1, 1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    waits_.clear();
+    warnings_.clear();
+    FakePlatform fake;
+    fake.on("POST", kTokenPath).reply(c.reply).reply(400, R"({"error":"authorization_pending"})").reply(200, kSignedIn);
+    EXPECT_EQ(poll(Context(), {fake.url(), "client-1"}, 1).accessToken, "at");
+    EXPECT_EQ(waits_, c.waits);
+    EXPECT_EQ(warnings_.size(), c.warned ? 1u : 0u);
+  }
+
+  // A date: the time from now to it, which the clock shortens while the
+  // test runs.
+  waits_.clear();
+  fake_.on("POST", kTokenPath)
+      .reply({503, unavailable, "application/json", {{"Retry-After", httpDate(system_clock::now() + hours(1))}}})
+      .reply(200, kSignedIn);
+  poll(Context(), server(), 1);
+  ASSERT_EQ(waits_.size(), 2u);
+  EXPECT_LE(waits_[1], 3600);
+  EXPECT_GT(waits_[1], 3000);
 }
 
 TEST_F(SignInTest, EndsPollingOnRefusals) {
@@ -223,13 +321,17 @@ TEST_F(SignInTest, EndsPollingOnRefusals) {
       {R"({"error":"access_denied"})", "access denied"},
       {R"({"error":"expired_token"})", "device code expired — run 'vornctl login' again"},
       {R"({"error":"invalid_grant","error_description":"no such code"})", "token error \"invalid_grant\": no such code"},
+      {R"({"error":"invalid_grant"})", "token error \"invalid_grant\""},
       {R"({"expires_in":60})", "token response has no access token"},
+      {R"({"access_token":"at\r\nX-Evil: 1"})", kUnsendable},
+      {R"({"access_token":"at\u0000"})", kUnsendable},
+      {R"({"access_token":"at\u007f"})", kUnsendable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
     FakePlatform fake;
     fake.on("POST", kTokenPath).reply(400, c.reply);
-    EXPECT_EQ(errorOf([&] { pollToken(Context(), {fake.url(), "client-1"}, "dc", 1); }), c.error);
+    EXPECT_EQ(errorOf([&] { poll(Context(), {fake.url(), "client-1"}, 1); }), c.error);
   }
 }
 
@@ -242,8 +344,7 @@ TEST_F(SignInTest, GivesUpWhenTheContextEnds) {
     maxWaits_ = 3;
     FakePlatform fake;
     fake.on("POST", kTokenPath).reply(status, reply);
-    EXPECT_EQ(errorOf([&] { pollToken(Context(), {fake.url(), "client-1"}, "dc", 1); }),
-              "authentication timed out or cancelled");
+    EXPECT_EQ(errorOf([&] { poll(Context(), {fake.url(), "client-1"}, 1); }), "authentication timed out or cancelled");
     EXPECT_EQ(fake.requests().size(), 3u);
   }
 }
@@ -256,7 +357,7 @@ TEST_F(SignInTest, SaysTheSignInEndedWhenItEndsDuringAPoll) {
     reply.waitUntilOpened();
     ctx.cancel();
   });
-  std::string error = errorOf([&] { pollToken(ctx, server(), "dc", 1); });
+  std::string error = errorOf([&] { poll(ctx, server(), 1); });
   ender.join();
   EXPECT_EQ(error, "authentication timed out or cancelled");
   EXPECT_THAT(waits_, ElementsAre(1));
@@ -266,7 +367,7 @@ TEST_F(SignInTest, SaysTheSignInEndedWhenItEndsDuringAPoll) {
 TEST_F(SignInTest, WaitsForTheContextByDefault) {
   countedWaits_.reset();
   Context ctx = Context().withTimeout(milliseconds(50));
-  EXPECT_EQ(errorOf([&] { pollToken(ctx, server(), "dc", 1); }), "authentication timed out or cancelled");
+  EXPECT_EQ(errorOf([&] { poll(ctx, server(), 1); }), "authentication timed out or cancelled");
 }
 
 TEST_F(SignInTest, RenewsWithTheGrantedScope) {
@@ -297,20 +398,37 @@ TEST_F(SignInTest, RenewsWithTheGrantedScope) {
   }
 }
 
-TEST_F(SignInTest, TellsARefusedRenewalFromAServerThatCannotAnswer) {
+TEST_F(SignInTest, TellsARefusedRenewalFromAServerThatCannotAnswerOrAsksToSlowDown) {
+  enum class Kind { refused, unreachable, rateLimited };
   struct Case {
     std::string name;
     std::function<void(Route&)> script;
-    std::string error;
-    bool unreachable;
+    std::string error;  // ending in ": ", the start of one
+    Kind kind;
+    std::optional<seconds> retryAfter;
     milliseconds timeout = http::kRequestTimeout;
   };
+  auto reply = [](testing::Reply r) { return [=](Route& route) { route.reply(r); }; };
   std::vector<Case> cases = {
-      {"refused",
-       [](Route& route) { route.reply(400, R"({"error":"invalid_grant","error_description":"revoked"})"); },
-       "refresh error \"invalid_grant\": revoked", false},
-      {"no access token", [](Route& route) { route.reply(200, R"({"access_token":""})"); },
-       "token response has no access token", false},
+      {"refused", reply({400, R"({"error":"invalid_grant","error_description":"revoked"})"}),
+       "refresh error \"invalid_grant\": revoked", Kind::refused, std::nullopt},
+      {"refused without description", reply({400, R"({"error":"invalid_grant"})"}),
+       "refresh error \"invalid_grant\"", Kind::refused, std::nullopt},
+      {"no access token", reply({200, R"({"access_token":""})"}), "token response has no access token",
+       Kind::refused, std::nullopt},
+      {"access token no request could carry", reply({200, R"({"access_token":"a\nb","refresh_token":"r2"})"}),
+       kUnsendable, Kind::refused, std::nullopt},
+      {"429 with Retry-After",
+       reply({429, R"({"error":"rate_limited","error_description":"too many requests"})", "application/json",
+              {{"Retry-After", "30"}}}),
+       "refresh error \"rate_limited\": too many requests", Kind::rateLimited, seconds(30)},
+      {"429 page", reply({429, "slow down", "text/plain"}), "token endpoint returned HTTP 429", Kind::rateLimited,
+       std::nullopt},
+      {"503 page with Retry-After", reply({503, "<html>", "text/html", {{"Retry-After", "120"}}}),
+       "token endpoint returned HTTP 503", Kind::unreachable, seconds(120)},
+      {"503 with Retry-After",
+       reply({503, R"({"error":"temporarily_unavailable"})", "application/json", {{"Retry-After", "99999999999999"}}}),
+       "refresh error \"temporarily_unavailable\"", Kind::unreachable, hours(24 * 365)},
       // Without an answer within the time-out; the test's own deadline ends
       // the renewal when nothing else does.
       {"never answered",
@@ -318,9 +436,9 @@ TEST_F(SignInTest, TellsARefusedRenewalFromAServerThatCannotAnswer) {
          route.stream(200, "application/json");
          route.optional();  // under load the time-out may pass before the request is made
        },
-       "token request: timed out after 200ms", true, milliseconds(200)},
+       "token request: timed out after 200ms", Kind::unreachable, std::nullopt, milliseconds(200)},
   };
-  for (const Unsteady& u : unsteadyReplies()) cases.push_back({u.name, u.script, u.error, true});
+  for (const Unsteady& u : unsteadyReplies()) cases.push_back({u.name, u.script, u.error, Kind::unreachable, {}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform fake;
@@ -329,8 +447,19 @@ TEST_F(SignInTest, TellsARefusedRenewalFromAServerThatCannotAnswer) {
       refresh(Context().withTimeout(testing::waitLimit), {fake.url(), "client-1", c.timeout}, Token{"old", "r"});
       ADD_FAILURE() << "renewed";
     } catch (const Error& e) {
-      EXPECT_THAT(e.message(), StartsWith(c.error));
-      EXPECT_EQ(dynamic_cast<const ServerUnreachableError*>(&e) != nullptr, c.unreachable);
+      if (c.error.ends_with(": ")) {
+        EXPECT_THAT(e.message(), StartsWith(c.error));
+      } else {
+        EXPECT_EQ(e.message(), c.error);
+      }
+      auto unreachable = dynamic_cast<const ServerUnreachableError*>(&e);
+      auto limited = dynamic_cast<const RateLimitedError*>(&e);
+      EXPECT_EQ(unreachable != nullptr, c.kind == Kind::unreachable);
+      EXPECT_EQ(limited != nullptr, c.kind == Kind::rateLimited);
+      std::optional<seconds> retryAfter = unreachable != nullptr ? unreachable->retryAfter()
+                                          : limited != nullptr     ? limited->retryAfter()
+                                                                   : std::nullopt;
+      EXPECT_EQ(retryAfter, c.retryAfter);
     }
   }
 }

@@ -66,6 +66,7 @@ TEST_F(TokenFileTest, SavesTheSignInOfTheActiveWorkspace) {
     std::string file;
   };
   std::vector<Case> cases = {{"", "token.json"}, {"default", "token.json"}, {"acme", "tokens/acme.json"}};
+  workspace::File::change([](workspace::File& file) { file.workspaces["acme"] = {}; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.workspace);
     setActiveWorkspace(c.workspace);
@@ -124,34 +125,63 @@ TEST_F(TokenFileTest, RefusesMissingDamagedAndEmptyFiles) {
   }
 }
 
+// Only a missing file means signed out: for anything else a login would
+// fail on the same file, so the message says what failed.
 TEST_F(TokenFileTest, RefusesAFileThatCannotBeASignInByName) {
   struct Case {
     std::string workspace;
     std::string file;
     std::function<void(const std::string& path)> make;
-    std::string problem;
+    std::string error;  // after the file's path
   } cases[] = {
       {"", "token.json", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
-       "a device, not a regular file"},
+       " is a device, not a regular file"},
       {"acme", "tokens/acme.json",
        [](const std::string& path) {
          std::ofstream(path).close();
          std::filesystem::resize_file(path, 1'500'000'000);
        },
-       "larger than 4.0 MiB, more than vornctl ever writes there"},
+       " is larger than 4.0 MiB, more than vornctl ever writes there"},
       {"acme", "tokens/acme.json", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
-       "a named pipe, not a regular file"},
+       " is a named pipe, not a regular file"},
+      {"", "token.json", [](const std::string& path) { std::filesystem::create_symlink("token.json", path); },
+       ": too many levels of symbolic links"},
+      {"", "token.json", [](const std::string& path) { std::filesystem::create_symlink("gone/token.json", path); },
+       " is a symbolic link that leads to no file"},
+      {"acme", "tokens/acme.json",
+       [](const std::string& path) {
+         std::filesystem::remove(std::filesystem::path(path).parent_path());
+         std::ofstream(std::filesystem::path(path).parent_path()).close();
+       },
+       ": not a directory"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.problem);
+    SCOPED_TRACE(c.error);
     testing::TempDir home;
     workspace::configDir = [&] { return home.file("vornctl"); };
     setActiveWorkspace(c.workspace);
     std::string path = home.file("vornctl/" + c.file);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     c.make(path);
-    EXPECT_EQ(loadError(), path + " is " + c.problem + " — move it aside and try again");
+    std::string prefix = c.error.starts_with(":") ? "read " : "";
+    EXPECT_EQ(loadError(), prefix + path + c.error + " — move it aside and try again");
   }
+}
+
+TEST_F(TokenFileTest, SavesALoginOnlyIntoAWorkspaceThatExists) {
+  home_.write("config/vornctl/workspaces.json", R"({"current": "gone", "workspaces": {"acme": {}}})");
+  setActiveWorkspace("gone");
+  try {
+    save(Context(), bearerToken("t"));
+    FAIL() << "saved";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "workspace \"gone\" does not exist (vornctl workspace list)");
+  }
+  EXPECT_FALSE(std::filesystem::exists(home_.file("config/vornctl/tokens")));
+  // The default is always there, whatever the file's current workspace.
+  setActiveWorkspace("");
+  save(Context(), bearerToken("t"));
+  EXPECT_EQ(load().accessToken, "t");
 }
 
 TEST_F(TokenFileTest, SavesNothingThroughALinkToSomethingElse) {
@@ -162,7 +192,7 @@ TEST_F(TokenFileTest, SavesNothingThroughALinkToSomethingElse) {
     save(Context(), bearerToken("t"));
     FAIL() << "save succeeded";
   } catch (const Error& e) {
-    EXPECT_EQ(e.message(), home_.file("config/vornctl/token.json") +
+    EXPECT_EQ(e.message(), "save token: " + home_.file("config/vornctl/token.json") +
                                " is a named pipe, not a regular file — move it aside and try again");
   }
 }
@@ -209,7 +239,7 @@ TEST_F(TokenFileTest, ReportsAFolderThatCannotBeMade) {
     save(Context(), bearerToken("t"));
     FAIL() << "save succeeded";
   } catch (const Error& e) {
-    EXPECT_THAT(e.message(), MatchesRegex("create token directory: mkdir .*: not a directory"));
+    EXPECT_THAT(e.message(), MatchesRegex("save token: create token directory: mkdir .*: not a directory"));
   }
 }
 

@@ -13,12 +13,15 @@
 #include "base/error.h"
 #include "base/process.h"
 #include "support/error_of.h"
+#include "support/full_disk.h"
+#include "support/scoped_override.h"
 #include "support/temp_dir.h"
 
 namespace vorn::files {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FullDisk;
 using testing::TempDir;
 using testing::errorOf;
 using testing::fileMode;
@@ -194,6 +197,60 @@ TEST(Files, PendingWriteHoldsItsTemporaryFileFromChildrenAndDropsItUnlessCommitt
   committed.commit("new");
   EXPECT_EQ(dir.read("state.json"), "new");
   EXPECT_EQ(entries(dir), std::vector<std::string>{"state.json"});
+}
+
+TEST(Files, RoomReservedBeforehandTakesTheNewContentOnAFullDisk) {
+  struct Case {
+    std::string name;
+    size_t room;      // what the disk takes before it is full
+    size_t reserved;  // 0: nothing reserved
+    std::string error;
+  } cases[] = {
+      {"room reserved", 64, 64, ""},
+      {"nothing reserved", FullDisk::kUnlimited, 0, "no space left on device"},
+      {"no room for the reservation", 10, 64, "no space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.write("state.json", "old");
+    FullDisk disk(c.room);
+    std::string error = errorOf([&] {
+      PendingWrite pending(path, 0600, Symlinks::follow);
+      if (c.reserved > 0) pending.reserve(c.reserved);
+      disk.setRoom(0);
+      pending.commit("new content");
+    });
+    EXPECT_EQ(error, c.error.empty() ? "" : "write " + path + ": " + c.error);
+    EXPECT_EQ(dir.read("state.json"), c.error.empty() ? "new content" : "old");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"state.json"});
+  }
+}
+
+TEST(Files, SyncsTheFolderOnceARenameOrARemovalInItIsDone) {
+  struct Case {
+    std::string name;
+    bool exists;
+    std::function<void(const std::string& path)> change;
+    std::vector<std::string> synced;  // what the file held at each sync of its folder; "-" when gone
+  } cases[] = {
+      {"replaced", true, [](const std::string& path) { writeAtomic(path, "new", 0600, Symlinks::follow); }, {"new"}},
+      {"removed", true, [](const std::string& path) { removeWritten(path); }, {"-"}},
+      {"missing, so not removed", false, [](const std::string& path) { removeWritten(path); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("state.json");
+    if (c.exists) dir.write("state.json", "old");
+    std::vector<std::string> synced;
+    testing::ScopedOverride<decltype(syncFolder)> recorded(syncFolder, [&](const std::string& folder) {
+      EXPECT_EQ(folder, dir.path());
+      synced.push_back(readIfExists(path, 1024).value_or("-"));
+    });
+    c.change(path);
+    EXPECT_EQ(synced, c.synced);
+  }
 }
 
 TEST(Files, WritesNoFileThroughALinkToSomethingElse) {

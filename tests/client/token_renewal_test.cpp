@@ -14,6 +14,7 @@
 #include "support/closed_port.h"
 #include "support/error_of.h"
 #include "support/fake_platform.h"
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 #include "workspace/workspace.h"
 
@@ -26,6 +27,7 @@ using namespace std::chrono;
 using ::testing::EndsWith;
 using ::testing::StartsWith;
 using testing::FakePlatform;
+using testing::FullDisk;
 
 constexpr const char* kTokenPath = "/oauth/v2/token";
 constexpr const char* kRenewed = R"({"access_token":"new","refresh_token":"r2","expires_in":3600,"token_type":"Bearer"})";
@@ -38,9 +40,10 @@ class TokenRenewalTest : public ::testing::Test {
   }
   void TearDown() override { auth::setActiveWorkspace(""); }
 
+  static void store(const auth::Token& token) { auth::HeldSignIn(Context(), "acme").save(token); }
   // A client on the stored sign-in, as the pre-run makes it.
   Client clientWith(auth::Token token) {
-    auth::save(Context(), token);
+    store(token);
     return Client(fake_.url(), auth::SignInServer{fake_.url(), "client-1"}, std::move(token));
   }
   std::string tokenPath() const { return home_.file("config/vornctl/tokens/acme.json"); }
@@ -121,7 +124,7 @@ TEST_F(TokenRenewalTest, ReadsTheStoredSignInAgainBeforeRenewing) {
     if (!c.used.empty()) fake.on("GET", "/api/v1/projects").reply(200, "[]");
     Client client(fake.url(), auth::SignInServer{fake.url(), "client-1"}, expired());
     std::filesystem::remove(tokenPath());
-    if (c.stored) auth::save(Context(), *c.stored);
+    if (c.stored) store(*c.stored);
 
     EXPECT_EQ(errorOf([&] { client.listProjects(Context()); }), c.error) << c.name;
 
@@ -142,32 +145,67 @@ TEST_F(TokenRenewalTest, ReadsTheStoredSignInAgainBeforeRenewing) {
 TEST_F(TokenRenewalTest, SendsNothingWhenTheRenewedSignInCannotBeSaved) {
   // Not even the refresh: a refresh token the platform takes only once must
   // not be spent on a renewal that cannot be kept.
+  const std::string full = "save refreshed token: write <file>: no space left on device";
   struct Case {
     std::string name;
     std::function<void(const testing::TempDir& home)> spoil;
-    std::string error;
+    std::string error;  // <file> is the stored sign-in's path
+    size_t room = FullDisk::kUnlimited;
   } cases[] = {
       {"no folder can be made",
        [](const testing::TempDir& home) { home.write("config", "a file where the folder should be"); },
        "renew sign-in: create token directory: mkdir "},
       {"no file can be made beside it",
        [](const testing::TempDir& home) {
-         auth::save(Context(), expired());
+         store(expired());
          std::filesystem::create_directories(home.file("config/vornctl/tokens/acme.json.tmp/inside"));
        },
        "save refreshed token: write "},
+      {"full disk", [](const testing::TempDir&) { store(expired()); }, full, 0},
+      {"room for less than a renewed sign-in", [](const testing::TempDir&) { store(expired()); }, full, 1000},
   };
   for (const auto& c : cases) {
     testing::TempDir home;
     workspace::configDir = [&] { return home.file("config/vornctl"); };
+    const std::string path = home.file("config/vornctl/tokens/acme.json");
     FakePlatform fake;
     c.spoil(home);
-    Client client(fake.url(), auth::SignInServer{fake.url(), "client-1"}, expired());
+    auto stored = [&] { return files::hasEntry(path) ? files::readIfExists(path, 1 << 20) : std::nullopt; };
+    std::optional<std::string> before = stored();
+    bool leftover = files::hasEntry(path + ".tmp");
+    std::string error;
+    {
+      FullDisk disk(c.room);
+      Client client(fake.url(), auth::SignInServer{fake.url(), "client-1"}, expired());
+      error = errorOf([&] { client.listProjects(Context()); });
+      EXPECT_EQ(client.token().accessToken, "old") << c.name;
+    }
 
-    EXPECT_THAT(errorOf([&] { client.listProjects(Context()); }), StartsWith(c.error)) << c.name;
-    EXPECT_EQ(client.token().accessToken, "old") << c.name;
+    std::string want = c.error;
+    if (auto at = want.find("<file>"); at != std::string::npos) want.replace(at, 6, path);
+    EXPECT_THAT(error, StartsWith(want)) << c.name;
     EXPECT_TRUE(fake.requests().empty()) << c.name;
+    EXPECT_EQ(stored(), before) << c.name << ": the stored sign-in is untouched";
+    EXPECT_EQ(files::hasEntry(path + ".tmp"), leftover) << c.name << ": nothing left of the reservation";
   }
+}
+
+TEST_F(TokenRenewalTest, TheRoomReservedBeforeTheRefreshTakesTheRenewedSignIn) {
+  FullDisk disk(FullDisk::kUnlimited);
+  fake_.on("POST", kTokenPath).respond([&](const testing::RecordedRequest&) {
+    // Whatever fills the disk meanwhile.
+    disk.setRoom(0);
+    return testing::Reply{200, kRenewed};
+  });
+  fake_.on("GET", "/api/v1/projects").reply(200, "[]");
+  Client client = clientWith(expired());
+
+  ::testing::internal::CaptureStderr();
+  client.listProjects(Context());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "no warning of a sign-in it could not save";
+  EXPECT_EQ(auth::load(), client.token());
+  EXPECT_EQ(auth::load().refreshToken, "r2");
+  EXPECT_FALSE(files::hasEntry(tokenPath() + ".tmp"));
 }
 
 TEST_F(TokenRenewalTest, GoesOnWithTheRenewedSignInWhenItsSaveFailsAfterTheRefresh) {
@@ -197,7 +235,7 @@ TEST_F(TokenRenewalTest, GoesOnWithTheRenewedSignInWhenItsSaveFailsAfterTheRefre
 
 TEST_F(TokenRenewalTest, RenewsWithTheScopeTheStoredSignInWasGranted) {
   // As a process before this one stored it.
-  auth::save(Context(), {"old", "r1", system_clock::now() - seconds(5), "Bearer", "openid profile"});
+  store({"old", "r1", system_clock::now() - seconds(5), "Bearer", "openid profile"});
   fake_.on("POST", kTokenPath)
       .reply(200, R"({"access_token":"new","refresh_token":"r2","expires_in":3600,"scope":"openid"})");
   fake_.on("GET", "/api/v1/projects").reply(200, "[]");
@@ -211,36 +249,51 @@ TEST_F(TokenRenewalTest, RenewsWithTheScopeTheStoredSignInWasGranted) {
 
 TEST_F(TokenRenewalTest, KeepsTheStoredSignInAndAdvisesByWhyRenewalFailed) {
   const std::string unreachable = " — the sign-in server could not be reached; try again";
+  const std::string slowDown = " — the sign-in server asked to slow down; try again";
+  const std::string login = " — run 'vornctl login' again";
   struct Case {
-    int status;  // 0: nothing listens
-    std::string body;
+    std::optional<testing::Reply> reply;  // none: nothing listens
     std::string error;
   };
   std::vector<Case> cases = {
-      {400, R"({"error":"invalid_grant","error_description":"revoked"})",
-       "token refresh failed (refresh error \"invalid_grant\": revoked) — run 'vornctl login' again"},
-      {503, R"({"error":"temporarily_unavailable","error_description":"maintenance"})",
+      {testing::Reply{400, R"({"error":"invalid_grant","error_description":"revoked"})"},
+       "token refresh failed (refresh error \"invalid_grant\": revoked)" + login},
+      {testing::Reply{400, R"({"error":"invalid_grant"})"},
+       "token refresh failed (refresh error \"invalid_grant\")" + login},
+      {testing::Reply{200, R"({"access_token":"new\r\nX-Evil: 1","refresh_token":"r2"})"},
+       "token refresh failed (the sign-in server sent an access token that cannot be used: it holds a line break or "
+       "another control character)" + login},
+      {testing::Reply{503, R"({"error":"temporarily_unavailable","error_description":"maintenance"})"},
        "token refresh failed (refresh error \"temporarily_unavailable\": maintenance)" + unreachable},
-      {502, "<html>Bad Gateway</html>", "token refresh failed (token endpoint returned HTTP 502)" + unreachable},
-      {0, "", "token refresh failed (token request: "},
+      {testing::Reply{502, "<html>Bad Gateway</html>", "text/html", {{"Retry-After", "120"}}},
+       "token refresh failed (token endpoint returned HTTP 502)" + unreachable + " in 2m0s"},
+      {testing::Reply{429, R"({"error":"rate_limited","error_description":"too many requests"})", "application/json",
+                      {{"Retry-After", "30"}}},
+       "token refresh failed (refresh error \"rate_limited\": too many requests)" + slowDown + " in 30s"},
+      {testing::Reply{429, "Too Many Requests", "text/plain"},
+       "token refresh failed (token endpoint returned HTTP 429)" + slowDown},
+      {std::nullopt, "token refresh failed (token request: "},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.body);
+    SCOPED_TRACE(c.error);
     FakePlatform fake;
     std::string signIn = "http://127.0.0.1:" + std::to_string(testing::closedPortWith("9"));
-    if (c.status != 0) {
-      fake.on("POST", kTokenPath).reply(c.status, c.body);
+    if (c.reply) {
+      fake.on("POST", kTokenPath).reply(*c.reply);
       signIn = fake.url();
     }
-    auth::save(Context(), expired());
+    store(expired());
     Client client(fake.url(), auth::SignInServer{signIn, "client-1"}, expired());
 
     std::string error = errorOf([&] { client.listProjects(Context()); });
-    EXPECT_THAT(error, StartsWith(c.error));
-    if (c.status == 0) {
+    if (c.reply) {
+      EXPECT_EQ(error, c.error);
+    } else {
+      EXPECT_THAT(error, StartsWith(c.error));
       EXPECT_THAT(error, EndsWith(unreachable));
     }
     EXPECT_EQ(auth::load().refreshToken, "r1");
+    EXPECT_EQ(auth::load().accessToken, "old");
     EXPECT_EQ(client.token().accessToken, "old");
   }
 

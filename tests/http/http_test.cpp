@@ -118,6 +118,17 @@ TEST(HttpTest, FollowsRedirectsAndKeepsCredentialsOnTheOrigin) {
   }
 }
 
+TEST(HttpTest, KeepsTheHeadersOfTheFinalReplyOnly) {
+  FakePlatform fake;
+  fake.on("GET", "/start").reply({302, "", "", {{"Location", "/busy"}, {"Retry-After", "1"}}});
+  fake.on("GET", "/busy").reply({429, "slow down", "text/plain", {{"Retry-After", " 30 "}}});
+  Reply reply = send(Context(), {"GET", fake.url() + "/start"});
+  EXPECT_EQ(reply.status, 429);
+  EXPECT_EQ(reply.header("retry-after"), "30");
+  EXPECT_EQ(reply.header("Content-Type"), "text/plain");
+  EXPECT_EQ(reply.header("Location"), "");
+}
+
 TEST(HttpTest, StopsAfterTenRedirects) {
   FakePlatform fake;
   fake.on("GET", "/loop").reply({302, "", "", {{"Location", "/loop"}}});

@@ -20,12 +20,6 @@ namespace vorn::cmd {
 
 namespace {
 
-// Under the sign-in's lock, so that a renewal running meanwhile cannot
-// write the sign-in it replaces back over it.
-void saveToken(const Context& ctx, const auth::Token& token) {
-  withStep("save token", [&] { auth::save(ctx, token); });
-}
-
 std::string ask(cli::Command& cmd, const char* prompt, int in) {
   cmd.out() << prompt << std::flush;
   // A read error or the end of the input gives what was read: nothing.
@@ -51,7 +45,7 @@ void openBrowser(const std::string& url) {
 void runLogin(cli::Command& cmd, const std::string& token, const auth::SignInServer& server) {
   std::ostream& out = cmd.out();
   if (!token.empty()) {
-    saveToken(cmd.context(), auth::bearerToken(token));
+    auth::save(cmd.context(), auth::bearerToken(token));
     out << "Successfully logged in via token.\n";
     return;
   }
@@ -64,9 +58,11 @@ void runLogin(cli::Command& cmd, const std::string& token, const auth::SignInSer
   out << fmt::format("Enter code: {}\n\n", text::visible(flow.userCode));
   out << "Waiting for authentication..." << std::endl;
   openBrowser(flow.verificationUriComplete);
-  Context deadline = cmd.context().withTimeout(flow.expiresIn.bounded());
-  auth::Token signedIn = auth::pollToken(deadline, server, flow.deviceCode, flow.interval.count);
-  saveToken(cmd.context(), signedIn);
+  Context deadline = cmd.context().withTimeout(flow.codeLifetime());
+  auth::Token signedIn =
+      auth::pollToken(deadline, server, flow.deviceCode, flow.interval.value_or(auth::WholeSeconds{}).count,
+                      [&](const std::string& warning) { cmd.err() << warning << std::endl; });
+  auth::save(cmd.context(), signedIn);
   out << "Successfully logged in.\n";
 }
 

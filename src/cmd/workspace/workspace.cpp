@@ -26,9 +26,9 @@ bool hasLogin(const std::string& name) {
   }
 }
 
-Error missing(const std::string& name, bool withHint) {
-  return Error(fmt::format("workspace {} does not exist{}", text::quoted(name),
-                           withHint ? " (vornctl workspace list)" : ""));
+// set and delete name the workspace without pointing to the list.
+Error missingHere(const std::string& name) {
+  return Error(fmt::format("workspace {} does not exist", text::quoted(name)));
 }
 
 std::unique_ptr<cli::Command> listCmd() {
@@ -98,7 +98,7 @@ std::unique_ptr<cli::Command> useCmd() {
       .run = [](cli::Command& cmd, const cli::Args& args) {
         const std::string& name = args[0];
         File::change([&](File& file) {
-          if (file.workspaces.count(name) == 0) throw missing(name, true);
+          if (file.workspaces.count(name) == 0) throw workspace::missingWorkspace(name);
           file.current = name;
         });
         cmd.out() << fmt::format("Now using workspace {}.\n", text::quoted(name));
@@ -133,7 +133,7 @@ std::unique_ptr<cli::Command> setCmd() {
         const std::string& name = args[0];
         File::change([&](File& file) {
           auto found = file.workspaces.find(name);
-          if (found == file.workspaces.end()) throw missing(name, false);
+          if (found == file.workspaces.end()) throw missingHere(name);
           if (cmd.flagChanged("project")) found->second.project = opts->project;
           if (cmd.flagChanged("server")) found->second.server = opts->server;
         });
@@ -153,7 +153,7 @@ std::unique_ptr<cli::Command> deleteCmd() {
         const std::string& name = args[0];
         if (name == "default") throw Error("the default workspace cannot be deleted");
         File::change([&](File& file) {
-          if (file.workspaces.erase(name) == 0) throw missing(name, false);
+          if (file.workspaces.erase(name) == 0) throw missingHere(name);
           if (file.current == name) file.current.clear();
           // While the workspaces file is locked and before it is saved: a
           // kill in between leaves the workspace without its sign-in, never

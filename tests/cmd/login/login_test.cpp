@@ -52,6 +52,7 @@ class Login : public ::testing::Test {
     ::setenv("PATH", home_.file("bin").c_str(), 1);
     cmd_ = cli::Command::make({.use = "login"});
     cmd_->setOut(out_);
+    cmd_->setErr(err_);
   }
 
   // The opener is started without waiting for it: it shows up later.
@@ -66,6 +67,7 @@ class Login : public ::testing::Test {
   FakePlatform fake_;
   std::unique_ptr<cli::Command> cmd_;
   std::ostringstream out_;
+  std::ostringstream err_;
 };
 
 TEST_F(Login, DeviceFlowSignsInAndStoresTheToken) {
@@ -98,6 +100,10 @@ TEST_F(Login, SignsInThroughAnUnsteadyServerAndKeepsTheGrantedScope) {
         "scope": "openid email"})");
   runLogin(*cmd_, "", {fake_.url(), "cid-1"});
   EXPECT_THAT(out_.str(), ::testing::EndsWith("Waiting for authentication...\nSuccessfully logged in.\n"));
+  EXPECT_EQ(err_.str(),
+            "Warning: the sign-in server cannot be reached (token error \"temporarily_unavailable\"); still trying "
+            "until the code expires\n")
+      << "said once";
   EXPECT_EQ(fake_.requests("POST", "/oauth/v2/token").size(), 3u);
   std::string stored = home_.read("config/token.json");
   EXPECT_NE(stored.find("\"access_token\": \"at-1\""), std::string::npos) << stored;
@@ -105,13 +111,44 @@ TEST_F(Login, SignsInThroughAnUnsteadyServerAndKeepsTheGrantedScope) {
   ASSERT_TRUE(waitForOpened());
 }
 
-TEST_F(Login, CodeWithoutTimeLeftEndsAtOnce) {
-  fake_.on("POST", "/oauth/v2/device_authorization").reply(200, deviceReply("https://id.test/device", 0));
-  try {
-    runLogin(*cmd_, "", {fake_.url(), "cid-1"});
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "authentication timed out or cancelled");
+// A figure of the device reply that cannot be used does not end the login
+// before its first poll: the code is taken to last 15 minutes, and the
+// server still says when it has expired.
+TEST_F(Login, PollsWithinTheCodesLifetimeAsTheDeviceReplyGivesIt) {
+  using namespace std::chrono;
+  struct Case {
+    std::string fields;
+    seconds lifetime;
+    seconds firstWait;
+  } cases[] = {
+      {R"("expires_in": 600, "interval": 2.5)", seconds(600), seconds(3)},
+      {R"("expires_in": "600", "interval": "2")", seconds(600), seconds(2)},
+      {R"("expires_in": 0, "interval": 0)", minutes(15), seconds(5)},
+      {R"("expires_in": "soon", "interval": "often")", minutes(15), seconds(5)},
+      {R"("user_code": "WXYZ-1234")", minutes(15), seconds(5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    std::vector<std::pair<seconds, Context::Clock::duration>> waits;  // each wait, and the time left then
+    auth::waitBetweenPolls = [&](const Context& ctx, seconds wait) {
+      waits.emplace_back(wait, ctx.deadline().value_or(Context::Clock::time_point{}) - Context::Clock::now());
+      return !ctx.done();
+    };
+    FakePlatform fake;
+    fake.on("POST", "/oauth/v2/device_authorization").reply(200, R"({"device_code": "dc-1", )" + c.fields + "}");
+    fake.on("POST", "/oauth/v2/token")
+        .reply(400, R"({"error": "authorization_pending"})")
+        .reply(400, R"({"error": "expired_token"})");
+    try {
+      runLogin(*cmd_, "", {fake.url(), "cid-1"});
+      ADD_FAILURE() << "signed in";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.message(), "device code expired — run 'vornctl login' again");
+    }
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_EQ(waits[0].first, c.firstWait);
+    EXPECT_LE(waits[0].second, c.lifetime);
+    EXPECT_GT(waits[0].second, c.lifetime - minutes(1));
   }
   EXPECT_EQ(::access(home_.file("config/token.json").c_str(), F_OK), -1);
 }

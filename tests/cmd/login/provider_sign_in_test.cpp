@@ -119,7 +119,11 @@ TEST_F(ProviderSignIn, CommandsStartedAtOnceSpendOneRefreshToken) {
   auto results = cli_.runTogether(std::vector<std::vector<std::string>>(kCommands, {"projects", "list"}));
   for (const auto& result : results) EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(provider_.events("refresh_token.consumed").size(), 1u);
-  EXPECT_TRUE(provider_.events("grant.error").empty());
+  // Of refresh grants only: a slow person leaves the login's own polls
+  // answered with authorization_pending.
+  auto refusedRenewals = provider_.events("grant.error");
+  std::erase_if(refusedRenewals, [](const testing::SignInEvent& e) { return e.grantType != "refresh_token"; });
+  EXPECT_TRUE(refusedRenewals.empty());
   EXPECT_TRUE(provider_.events("grant.revoked").empty());
   std::string renewed = "Bearer " + storedSignIn()["access_token"].get<std::string>();
   auto listed = platform_.requests("GET", "/api/v1/projects");

@@ -64,6 +64,20 @@ TEST_F(SignIn, StoredSignInOfTheActiveWorkspace) {
   EXPECT_EQ(missing.err, "Error: not authenticated — run 'vornctl login' first\n");
 }
 
+// Only a missing file means signed out: a login would fail on this one too.
+TEST_F(SignIn, AStoredSignInThatCannotBeReadSaysWhatFailed) {
+  const std::string path = cli_.configDir() + "/token.json";
+  std::filesystem::create_directories(cli_.configDir());
+  std::filesystem::create_symlink("token.json", path);
+  auto listed = cli_.run({"orgs", "list"});
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_EQ(listed.err,
+            "Error: read " + path + ": too many levels of symbolic links — move it aside and try again\n");
+  auto login = cli_.run({"login", "--token", "t"});
+  EXPECT_EQ(login.status, 1);
+  EXPECT_EQ(login.err, "Error: save token: write " + path + ": too many levels of symbolic links\n");
+}
+
 TEST_F(SignIn, OrgFlagIsLookedUpAndSentAsIdentityProviderId) {
   fake_.on("GET", "/api/v1/orgs/mine").reply(200, kOrgs);
   cli_.env("VORN_TOKEN", "t");

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <memory>
 #include <sstream>
 
+#include "base/files.h"
 #include "cmd/shared/build_settings.h"
 #include "support/built_in_sign_in.h"
 #include "support/cli_runner.h"
@@ -137,6 +140,67 @@ TEST_F(WorkspaceCommands, DeleteDuringARenewalLeavesNoSignInBehind) {
            "   NAME     PROJECT  SERVER  LOGIN\n"
            "   acme     -        -       no\n"
            "*  default  -        -       no\n");
+}
+
+// `workspace delete w` beside `--workspace w login --token T`, let on in
+// either order by the sign-in's lock held by the test: a login never leaves
+// a sign-in without its workspace.
+TEST(WorkspaceDeleteBesideALogin, LeavesNoSignInWithoutItsWorkspace) {
+  struct Case {
+    std::string name;
+    bool deletionFirst;
+    int loginStatus;
+    std::string loginOut;
+    std::string loginErr;
+  } cases[] = {
+      {"the deletion first", true, 1, "", "Error: workspace \"w\" does not exist (vornctl workspace list)\n"},
+      {"the login first", false, 0, "Successfully logged in via token.\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CliRunner cli;
+    ASSERT_EQ(cli.run({"workspace", "create", "w"}).status, 0);
+    // A sign-in to remove, so that the deletion waits for its lock too.
+    cli.home().write(".config/vornctl/tokens/w.json", testing::kExpiredSignIn);
+    const std::string signIn = cli.configDir() + "/tokens/w.json";
+    const std::string workspaces = cli.configDir() + "/workspaces.json";
+    std::unique_ptr<testing::PipedProcess> deletion;
+    std::unique_ptr<testing::PipedProcess> login;
+    auto startDeletion = [&] { deletion = cli.start({"workspace", "delete", "w"}); };
+    auto startLogin = [&] { login = cli.start({"--workspace", "w", "login", "--token", "pat-1"}); };
+    // The first holds the workspaces file's lock while it waits for the
+    // sign-in's (a child has the test's own lock open only until it starts
+    // vornctl); the second waits for the workspaces file's.
+    auto waitsAtTheSignIn = [&](const testing::PipedProcess& process) {
+      return testing::eventually(
+          [&] { return process.hasOpen(workspaces + ".lock") && process.hasOpen(signIn + ".lock"); });
+    };
+    auto waitsAtTheWorkspaces = [&](const testing::PipedProcess& process) {
+      return testing::eventually([&] { return process.hasOpen(workspaces + ".lock"); });
+    };
+    {
+      files::Lock held(signIn, std::chrono::seconds(0));
+      if (c.deletionFirst) {
+        startDeletion();
+        ASSERT_TRUE(waitsAtTheSignIn(*deletion)) << deletion->err();
+        startLogin();
+        ASSERT_TRUE(waitsAtTheWorkspaces(*login)) << login->err();
+      } else {
+        startLogin();
+        ASSERT_TRUE(waitsAtTheSignIn(*login)) << login->err();
+        startDeletion();
+        ASSERT_TRUE(waitsAtTheWorkspaces(*deletion)) << deletion->err();
+      }
+    }
+    EXPECT_EQ(deletion->wait(), 0) << deletion->err();
+    EXPECT_EQ(deletion->out(), "Deleted workspace \"w\".\n");
+    EXPECT_EQ(login->wait(), c.loginStatus);
+    EXPECT_EQ(login->out(), c.loginOut);
+    EXPECT_EQ(login->err(), c.loginErr);
+    EXPECT_EQ(fileMode(signIn), -1) << "no sign-in without its workspace";
+    EXPECT_EQ(cli.run({"workspace", "list"}).out,
+              "   NAME     PROJECT  SERVER  LOGIN\n*  default  -        -       no\n");
+  }
 }
 
 TEST_F(WorkspaceCommands, DefaultCannotBeDeletedEvenWithABrokenFile) {
