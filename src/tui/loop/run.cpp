@@ -19,6 +19,7 @@
 #include "tui/terminal/screen_writer.h"
 #include "tui/terminal/session_guard.h"
 #include "tui/terminal/signal_pipe.h"
+#include "tui/terminal/terminal_kind.h"
 
 namespace vorn::tui {
 
@@ -51,10 +52,11 @@ ErrorPtr runChild(const ChildProcess& child) {
 
 class EventLoop {
  public:
-  EventLoop(std::shared_ptr<API> api, Options opt)
+  EventLoop(std::shared_ptr<API> api, Options opt, ColourDepth colours)
       : guard_(STDIN_FILENO, STDOUT_FILENO),
         reader_(STDIN_FILENO, STDOUT_FILENO, signals_.fd(), inbox_),
         tasks_(viewContext_, [this](Msg msg) { inbox_.post(std::move(msg)); }),
+        screen_(colours),
         model_(newModel(std::move(api), std::move(opt))) {}
 
   void run() {
@@ -151,6 +153,12 @@ class EventLoop {
 
 }  // namespace
 
-void run(std::shared_ptr<API> api, Options opt) { EventLoop(std::move(api), std::move(opt)).run(); }
+void run(std::shared_ptr<API> api, Options opt) {
+  const TerminalKind terminal = terminalKindOfEnvironment();
+  if (!terminal.addressesCursor) {
+    throw Error("open the terminal view: the terminal (TERM=dumb) cannot address the cursor — it needs one that can");
+  }
+  EventLoop(std::move(api), std::move(opt), terminal.colours).run();
+}
 
 }  // namespace vorn::tui

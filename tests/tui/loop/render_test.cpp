@@ -333,5 +333,27 @@ TEST_F(RenderTest, HostileTextShowsAsTextAndCarriesNoEscape) {
   EXPECT_EQ(rows[12], "Error: " + shown);
 }
 
+// Emoji joined by U+200D, with skin tones and as flags take the cells of
+// their parts, as a terminal that draws them code point by code point shows
+// them: the row ends in "…" at the screen's edge, and two equal lines are
+// drawn alike.
+TEST_F(RenderTest, ARowOfJoinedEmojiEndsAtTheScreensEdge) {
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+  const std::string astronaut = "\U0001F468\U0001F3FD\u200D\U0001F680";
+  const std::string flag = "\U0001F1E9\U0001F1EA";
+  std::string joined;
+  for (int i = 0; i < 4; ++i) joined += family + astronaut + flag;
+  tui::Model m = appScreen();
+  m.width = 44;
+  m.log.lines = {logLine("2026-12-07T07:00:01Z", "", joined), logLine("2026-12-07T07:00:02Z", "", joined)};
+  const Rows rows = drawn(m);
+  // 9 cells of time, then 6, 6 and 2 a round: two rounds and a family fill
+  // the 43 before "…".
+  const std::string shown = family + astronaut + flag + family + astronaut + flag + family + "…";
+  EXPECT_EQ(rows[10], "08:00:01 " + shown);
+  EXPECT_EQ(rows[11], "08:00:02 " + shown);
+  for (const std::string& line : tui::view(m)) EXPECT_LE(tui::cellWidth(line), m.width) << line;
+}
+
 }  // namespace
 }  // namespace vorn::testing
