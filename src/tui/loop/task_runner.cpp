@@ -7,7 +7,7 @@ TaskRunner::TaskRunner(Context ctx, std::function<void(Msg)> post) : ctx_(std::m
 TaskRunner::~TaskRunner() { stop(); }
 
 void TaskRunner::start(Task task) {
-  spawn([run = std::move(task.run), ctx = ctx_]() -> std::optional<Msg> { return run(ctx); });
+  spawn([task = std::move(task), ctx = ctx_]() -> std::optional<Msg> { return taskMessage(task, ctx); });
 }
 
 void TaskRunner::start(Timer timer) {
@@ -41,7 +41,13 @@ void TaskRunner::serve() {
       work = std::move(queue_.front());
       queue_.pop_front();
     }
-    std::optional<Msg> msg = work();
+    std::optional<Msg> msg;
+    // Nothing a command throws ends the thread, and with it the process.
+    try {
+      msg = work();
+    } catch (...) {
+      msg = ErrMsg{.err = captureError(std::current_exception())};
+    }
     // Nothing is posted once the view is ending.
     if (msg && !ctx_.done()) post_(std::move(*msg));
   }

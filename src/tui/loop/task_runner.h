@@ -12,7 +12,8 @@
 namespace vorn::tui {
 
 // Runs the view's background commands (tasks and timers), each on a thread
-// of its own under one context, and posts each one's message. A thread
+// of its own under one context, and posts each one's message; a command
+// that throws posts its task's failure instead (Task::failed). A thread
 // whose command has ended waits for the next one rather than ending, so
 // that a stream of short commands (the runs of a followed log) does not
 // start a thread each. Ending the runner cancels the context and joins

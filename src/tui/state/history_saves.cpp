@@ -4,11 +4,14 @@ namespace vorn::tui {
 
 namespace {
 
+// A save that fails is dropped like one that gives up, and the next one
+// starts.
 Cmd saveFirstWaiting(const Model& m) {
-  return Task{[save = m.opt.saveHistory, entries = m.historyToSave.front()](const Context& ctx) -> Msg {
-    save(ctx, entries);
-    return HistorySavedMsg{};
-  }};
+  return Task{.run = [save = m.opt.saveHistory, entries = m.historyToSave.front()](const Context& ctx) -> Msg {
+                save(ctx, entries);
+                return HistorySavedMsg{};
+              },
+              .failed = [](ErrorPtr) -> Msg { return HistorySavedMsg{}; }};
 }
 
 }  // namespace

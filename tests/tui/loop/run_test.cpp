@@ -98,5 +98,20 @@ TEST(Run, TheViewDrawsAndTakesKeysWhileAnotherProcessHoldsTheHistoryLock) {
   }
 }
 
+// A background task that throws (here the capture runner of a data view's
+// load) ends as that load's error; the view goes on, takes keys and gives
+// the console back when the user quits.
+TEST(Run, ATaskThatThrowsEndsAsItsErrorAndTheViewGoesOn) {
+  PtyProcess probe(TUI_PROBE_BINARY, {kScript}, 80, 24);
+  ASSERT_TRUE(probe.waitFor("› shop")) << probe.output();
+  probe.type("3");  // the Ledger tab, loaded by a captured command
+  ASSERT_TRUE(probe.waitFor("the capture runner broke")) << probe.output();
+  probe.type("1");
+  ASSERT_TRUE(probe.waitFor("› shop", vorn::testing::waitLimit, 2)) << probe.output();
+  probe.type("q");
+  ASSERT_EQ(probe.wait(), 0) << probe.output();
+  EXPECT_NE(probe.output().find("console restored"), std::string::npos) << probe.output();
+}
+
 }  // namespace
 }  // namespace vorn::tui
