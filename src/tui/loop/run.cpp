@@ -14,6 +14,7 @@
 #include "tui/loop/task_runner.h"
 #include "tui/loop/update.h"
 #include "tui/state/follow.h"
+#include "tui/state/history_saves.h"
 #include "tui/state/loads.h"
 #include "tui/terminal/job_control.h"
 #include "tui/terminal/screen_writer.h"
@@ -27,6 +28,8 @@ namespace {
 
 // About the refresh rate of a screen: more frames than that show nothing more.
 constexpr std::chrono::milliseconds kFrameInterval{16};
+// How long a quit waits for the palette history's pending saves.
+constexpr std::chrono::seconds kHistoryGrace{2};
 
 void writeTerminal(int fd, std::string_view bytes) {
   WriteResult result = writeAll(fd, bytes, WriteErrors::giveBack);
@@ -81,10 +84,16 @@ class EventLoop {
       dispatch(step.cmd);
       if (pacer_.changed(FramePacer::Clock::now())) draw();
     }
-    // The console is given back only after every task has ended.
+    // The console is given back once the view's own tasks have ended; a
+    // history save still waiting for another process's lock then gets a
+    // short grace, and so do the saves behind it, before they are dropped.
     stopFollow(model_);
-    tasks_.stop();
+    const auto finishBy = TaskRunner::Clock::now() + kHistoryGrace;
+    tasks_.cancel();
     reader_.stop();
+    guard_.release();
+    tasks_.stop(finishBy);
+    finishHistorySaves(model_, Context().withTimeout(finishBy - TaskRunner::Clock::now()));
     if (ErrorPtr reason = inbox_.hangUpReason()) throw Error(reason->message(), reason);
   }
 

@@ -137,6 +137,11 @@ using Msg = std::variant<WindowSize, Key, Mouse, TickMsg, HeaderMsg, ProjectsMsg
 
 // Commands are values: the loop runs them and feeds their one message back.
 struct Cmd;
+// How a quit treats a task still out: it ends with the view's context, or
+// it gets a short grace to finish first (a history save waiting for another
+// process's lock).
+enum class OnQuit { cancel, finish };
+
 // Runs on a background task of its own under the view's context. Should run
 // throw, the task's message is failed's of the error, so that the task ends
 // as one that failed (a load with its error, a follow with its end) and the
@@ -144,6 +149,7 @@ struct Cmd;
 struct Task {
   std::function<Msg(const Context& ctx)> run;
   std::function<Msg(ErrorPtr err)> failed;
+  OnQuit onQuit = OnQuit::cancel;
 };
 
 // The task's message: what run gives, or what failed makes of what it threw.

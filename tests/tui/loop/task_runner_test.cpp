@@ -72,5 +72,42 @@ TEST(TaskRunner, ACommandThatThrowsPostsItsFailure) {
   EXPECT_TRUE(std::holds_alternative<TickMsg>(posted.msgs[2]));
 }
 
+// Cancelled, the runner waits for the view's own commands only; a task
+// that finishes on a quit goes on under a context of its own until it ends
+// or the grace has passed.
+TEST(TaskRunner, TasksThatFinishOnAQuitGetTheirGrace) {
+  TaskRunner runner(Context().withCancel(), [](Msg) {});
+  std::atomic<bool> ownEnded{false};
+  std::atomic<bool> letGo{false};
+  std::atomic<bool> finishedUncancelled{false};
+  std::atomic<bool> overstayerCancelled{false};
+  runner.start(Task{[&](const Context& ctx) -> Msg {
+    while (!ctx.done()) ctx.sleepFor(10ms);
+    ownEnded = true;
+    return TickMsg{};
+  }});
+  runner.start(Task{.run = [&](const Context& ctx) -> Msg {
+                      while (!letGo && !ctx.done()) ctx.sleepFor(10ms);
+                      finishedUncancelled = !ctx.done();
+                      return TickMsg{};
+                    },
+                    .onQuit = OnQuit::finish});
+  runner.cancel();
+  EXPECT_TRUE(ownEnded);
+  letGo = true;
+  runner.stop(TaskRunner::Clock::now() + std::chrono::hours(1));  // returns once the grace task has ended
+  EXPECT_TRUE(finishedUncancelled);
+
+  TaskRunner overstaying(Context().withCancel(), [](Msg) {});
+  overstaying.start(Task{.run = [&](const Context& ctx) -> Msg {
+                           while (!ctx.done()) ctx.sleepFor(10ms);
+                           overstayerCancelled = true;
+                           return TickMsg{};
+                         },
+                         .onQuit = OnQuit::finish});
+  overstaying.stop(TaskRunner::Clock::now() + 10ms);
+  EXPECT_TRUE(overstayerCancelled);
+}
+
 }  // namespace
 }  // namespace vorn::tui
