@@ -59,6 +59,8 @@ std::string TmuxTerminal::tmux(const std::vector<std::string>& args) const {
 
 std::string TmuxTerminal::capture() const { return tmux({"capture-pane", "-p"}); }
 
+std::string TmuxTerminal::captureStyled() const { return tmux({"capture-pane", "-p", "-e"}); }
+
 std::string TmuxTerminal::settledScreen(std::string_view text, bool present) const {
   std::string last;
   std::string screen;

@@ -31,6 +31,9 @@ class TmuxTerminal {
 
   // The visible screen as text, one line per row.
   std::string capture() const;
+  // The same with each cell's attributes and colours as the escape
+  // sequences that set them.
+  std::string captureStyled() const;
   // The screen once two captures in a row agree and it holds the text;
   // fails the test, giving the last capture, after the wait limit.
   std::string waitForScreen(std::string_view text) const;

@@ -155,7 +155,7 @@ Msg runTask(const Cmd& cmd) {
   }
   EXPECT_EQ(tasks.size(), 1u);
   if (tasks.empty()) return TickMsg{};
-  return tasks.front()->as<Task>()->run(Context());
+  return taskMessage(*tasks.front()->as<Task>(), Context());
 }
 
 Model apply(Model m, std::vector<Msg> msgs, Cmd* last) {

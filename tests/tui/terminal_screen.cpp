@@ -65,6 +65,7 @@ CellLook TerminalScreen::look(int row, int column) const {
     return (int64_t{c.rgb.red} << 16) | (int64_t{c.rgb.green} << 8) | c.rgb.blue;
   };
   return CellLook{.bold = cell.attrs.bold != 0,
+                  .reverse = cell.attrs.reverse != 0,
                   .fg = colour(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)),
                   .bg = colour(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))};
 }

@@ -15,6 +15,7 @@ namespace vorn::testing {
 // How one cell looks: its colours as 0xRRGGBB, -1 for the terminal's default.
 struct CellLook {
   bool bold = false;
+  bool reverse = false;
   int64_t fg = -1;
   int64_t bg = -1;
 };

@@ -11,7 +11,6 @@
 #include "cmd/root/prerun.h"
 #include "cmd/shared/build_settings.h"
 #include "cmd/shared/families.h"
-#include "cmd/shared/services.h"
 
 namespace vorn::cmd {
 
@@ -25,7 +24,7 @@ const std::set<std::string> noAuthCommands = {
 }  // namespace
 
 bool needsAuth(const cli::Command& cmd) {
-  if (cmd.parent() == nullptr && !isInteractive()) return false;
+  if (cmd.parent() == nullptr && !rootOpensView()) return false;
   for (const cli::Command* c = &cmd; c != nullptr; c = c->parent()) {
     if (noAuthCommands.count(c->name()) > 0) return false;
   }

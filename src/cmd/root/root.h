@@ -19,7 +19,8 @@ struct RootFlags {
 // The whole command tree with an empty session::Deps and the pre-run installed.
 std::unique_ptr<cli::Command> newRootCmd();
 
-// Whether the command needs a sign-in: not for the root outside a console,
+// Whether the command needs a sign-in: not for the root when it shows its
+// help (outside a console, or on a terminal that cannot address the cursor),
 // nor for anything under a command of the no-sign-in set.
 bool needsAuth(const cli::Command& cmd);
 

@@ -47,5 +47,8 @@ std::unique_ptr<cli::Command> workspaceCmd();
 
 // The root's own run: the view in a console, else the root's help.
 cli::RunFunc rootRunFunc(session::DepsPtr deps);
+// Whether the root's own run opens the view: in an interactive session on a
+// terminal that can address the cursor (TERM is not "dumb").
+bool rootOpensView();
 
 }  // namespace vorn::cmd

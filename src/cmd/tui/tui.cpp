@@ -5,6 +5,7 @@
 #include "cmd/tui/view_services.h"
 #include "tui/loop/run.h"
 #include "tui/state/client_api.h"
+#include "tui/terminal/terminal_kind.h"
 
 namespace vorn::cmd {
 
@@ -40,12 +41,14 @@ std::unique_ptr<cli::Command> tuiCmd(session::DepsPtr deps) {
 
 cli::RunFunc rootRunFunc(session::DepsPtr deps) {
   return [deps](cli::Command& cmd, const cli::Args&) {
-    if (!isInteractive()) {
+    if (!rootOpensView()) {
       cmd.printHelp();
       return;
     }
     openView(cmd, deps);
   };
 }
+
+bool rootOpensView() { return isInteractive() && tui::terminalKindOfEnvironment().addressesCursor; }
 
 }  // namespace vorn::cmd

@@ -20,9 +20,9 @@ constexpr int kAppScreenRows = 14;
 constexpr int kKeyHelpRows = 2;
 // Header, blank, tab row and blank above a list; one blank below it.
 constexpr int kRowsAroundList = 5;
-// Header, blank, the palette's title and blank above its list; a blank and
+// Header, blank, an overlay's title and blank above its list; a blank and
 // the hint below it.
-constexpr int kRowsAroundPalette = 6;
+constexpr int kRowsAroundOverlayList = 6;
 
 // The cursor, the rows and the window of the list the current tab draws.
 struct ListWindow {
@@ -82,12 +82,14 @@ int windowRows(const Model& m, int besideRows) {
 
 int tableRoom(const Model& m) { return windowRows(m, 1); }
 
-int paletteRoom(const Model& m) {
-  if (m.height <= 0) return overlayRoom(m);
-  int rows = m.height - kRowsAroundPalette;
+int pickerRoom(const Model& m) {
+  if (m.height <= 0) return INT_MAX;
+  int rows = m.height - kRowsAroundOverlayList;
   if (!statusLine(m).empty()) --rows;
-  return std::max(1, std::min(overlayRoom(m), rows));
+  return std::max(1, rows);
 }
+
+int paletteRoom(const Model& m) { return std::min(overlayRoom(m), pickerRoom(m)); }
 
 int windowStart(int cursor, int count, int rows) {
   if (count <= 0 || rows <= 0) return 0;

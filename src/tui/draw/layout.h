@@ -36,6 +36,11 @@ int windowRows(const Model& m, int besideRows);
 // Rows for a data view's table under its header line.
 int tableRoom(const Model& m);
 
+// Rows for the organisation picker's list: what the screen leaves between
+// its title and its hint (under the current status line); at least 1, and
+// no limit before the first window size.
+int pickerRoom(const Model& m);
+
 // Rows for the palette's list: overlayRoom(), or fewer when the palette's
 // own space between its title and its hint is smaller, but at least 1.
 int paletteRoom(const Model& m);

@@ -7,10 +7,12 @@ namespace vorn::tui {
 
 namespace {
 constexpr int kTabStop = 8;
-// The most cells one character (a grapheme cluster, or the visible escape
-// of one byte) can take; a beginning this much wider than asked for ends
-// beyond the place where the line is cut.
-constexpr int kWidestCharacter = 8;
+// The most cells by which a beginning that ends inside a character shows
+// otherwise than the whole text: the visible escapes (\xNN) of three bytes
+// of a four-byte character. A beginning this much wider than asked for
+// shows, up to beyond the place where the line is cut, what the whole
+// text shows there.
+constexpr int kCutShortCells = 12;
 }
 
 std::string screenText(std::string_view text) {
@@ -33,7 +35,7 @@ std::string screenTextUpTo(std::string_view text, int cells) {
   if (cells > 0) {
     for (size_t bytes = 4 * static_cast<size_t>(cells) + 64; bytes < text.size(); bytes *= 2) {
       std::string shown = screenText(text.substr(0, bytes));
-      if (cellWidth(shown) > cells + kWidestCharacter) return shown;
+      if (cellWidth(shown) > cells + kCutShortCells) return shown;
     }
   }
   return screenText(text);

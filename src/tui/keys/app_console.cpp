@@ -5,15 +5,16 @@
 namespace vorn::tui {
 
 Cmd enableExec(Model& m) {
-  return Task{[api = m.api, project = m.project.id, app = m.app.appName,
-               origin = startLoad(m, Load::execOn)](const Context& ctx) -> Msg {
+  const Origin origin = startLoad(m, Load::execOn);
+  auto turnOn = [api = m.api, project = m.project.id, app = m.app.appName, origin](const Context& ctx) -> Msg {
     try {
       api->setExecEnabled(ctx, project, app, client::ExecAccess::on);
       return ExecOnMsg{origin};
     } catch (...) {
       return ErrMsg{origin, std::make_shared<Error>(wrapCurrent("console access"))};
     }
-  }};
+  };
+  return loadTask(origin, std::move(turnOn));
 }
 
 Cmd console(Model& m) {

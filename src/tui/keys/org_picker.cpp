@@ -7,24 +7,18 @@
 namespace vorn::tui {
 
 Cmd loadOrgs(Model& m) {
-  return Task{[api = m.api, origin = startLoad(m, Load::orgs)](const Context& ctx) -> Msg {
-    try {
-      return OrgsMsg{origin, api->listMyOrgs(ctx)};
-    } catch (...) {
-      return loadFailure(origin);
-    }
-  }};
+  const Origin origin = startLoad(m, Load::orgs);
+  return loadTask(origin, [api = m.api, origin](const Context& ctx) -> Msg {
+    return OrgsMsg{origin, api->listMyOrgs(ctx)};
+  });
 }
 
 Cmd switchOrg(Model& m, const client::MyOrg& org) {
-  return Task{[switchTo = m.opt.switchOrg, org, origin = startLoad(m, Load::switchOrg)](const Context&) -> Msg {
-    try {
-      switchTo(org);
-      return SwitchedMsg{origin, org.name};
-    } catch (...) {
-      return loadFailure(origin);
-    }
-  }};
+  const Origin origin = startLoad(m, Load::switchOrg);
+  return loadTask(origin, [switchTo = m.opt.switchOrg, org, origin](const Context&) -> Msg {
+    switchTo(org);
+    return SwitchedMsg{origin, org.name};
+  });
 }
 
 namespace {

@@ -31,14 +31,15 @@ struct SearchPrompt {
 ModeTable searchKeys() { return promptKeys<SearchPrompt>(); }
 
 Cmd searchLogs(Model& m, const std::string& query) {
-  return Task{[api = m.api, project = m.project.id, app = m.app.appName, query,
-               origin = startLoad(m, Load::search)](const Context& ctx) -> Msg {
+  const Origin origin = startLoad(m, Load::search);
+  auto search = [api = m.api, project = m.project.id, app = m.app.appName, query, origin](const Context& ctx) -> Msg {
     try {
       return SearchMsg{origin, query, api->getLogHistory(ctx, project, app, "7d", "", query, kSearchLines).lines};
     } catch (...) {
       return ErrMsg{origin, std::make_shared<Error>(wrapCurrent("search logs"))};
     }
-  }};
+  };
+  return loadTask(origin, std::move(search));
 }
 
 }  // namespace vorn::tui

@@ -80,13 +80,10 @@ std::vector<Block> frameBlocks(const Model& m) {
   const Block closes{.lines = {styled(Style::dim, "any key closes")}};
   switch (mode) {
     case Mode::overlay:
-      if (m.showActivity) {
-        return withFooter(std::move(top), {Block{.lines = viewActivity(m), .yield = Yield::body}, gap(), closes});
-      }
+      if (m.showActivity) return withFooter(withFooter(std::move(top), viewActivity(m)), {gap(), closes});
       return withFooter(std::move(top), {Block{.lines = helpOverlay(), .yield = Yield::body}, closes});
     case Mode::orgPicker:
-      top.push_back(Block{.lines = viewOrgs(m), .yield = Yield::body});
-      return withFooter(std::move(top), footer(m, modeHint(m, mode)));
+      return withFooter(withFooter(std::move(top), viewOrgs(m)), footer(m, modeHint(m, mode)));
     case Mode::palette:
       return withFooter(withFooter(std::move(top), viewPalette(m)), footer(m, modeHint(m, mode)));
     default:

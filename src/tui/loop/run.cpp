@@ -14,11 +14,13 @@
 #include "tui/loop/task_runner.h"
 #include "tui/loop/update.h"
 #include "tui/state/follow.h"
+#include "tui/state/history_saves.h"
 #include "tui/state/loads.h"
 #include "tui/terminal/job_control.h"
 #include "tui/terminal/screen_writer.h"
 #include "tui/terminal/session_guard.h"
 #include "tui/terminal/signal_pipe.h"
+#include "tui/terminal/terminal_kind.h"
 
 namespace vorn::tui {
 
@@ -26,6 +28,8 @@ namespace {
 
 // About the refresh rate of a screen: more frames than that show nothing more.
 constexpr std::chrono::milliseconds kFrameInterval{16};
+// How long a quit waits for the palette history's pending saves.
+constexpr std::chrono::seconds kHistoryGrace{2};
 
 void writeTerminal(int fd, std::string_view bytes) {
   WriteResult result = writeAll(fd, bytes, WriteErrors::giveBack);
@@ -51,10 +55,11 @@ ErrorPtr runChild(const ChildProcess& child) {
 
 class EventLoop {
  public:
-  EventLoop(std::shared_ptr<API> api, Options opt)
+  EventLoop(std::shared_ptr<API> api, Options opt, ColourDepth colours)
       : guard_(STDIN_FILENO, STDOUT_FILENO),
         reader_(STDIN_FILENO, STDOUT_FILENO, signals_.fd(), inbox_),
         tasks_(viewContext_, [this](Msg msg) { inbox_.post(std::move(msg)); }),
+        screen_(colours),
         model_(newModel(std::move(api), std::move(opt))) {}
 
   void run() {
@@ -79,10 +84,16 @@ class EventLoop {
       dispatch(step.cmd);
       if (pacer_.changed(FramePacer::Clock::now())) draw();
     }
-    // The console is given back only after every task has ended.
+    // The console is given back once the view's own tasks have ended; a
+    // history save still waiting for another process's lock then gets a
+    // short grace, and so do the saves behind it, before they are dropped.
     stopFollow(model_);
-    tasks_.stop();
+    const auto finishBy = TaskRunner::Clock::now() + kHistoryGrace;
+    tasks_.cancel();
     reader_.stop();
+    guard_.release();
+    tasks_.stop(finishBy);
+    finishHistorySaves(model_, Context().withTimeout(finishBy - TaskRunner::Clock::now()));
     if (ErrorPtr reason = inbox_.hangUpReason()) throw Error(reason->message(), reason);
   }
 
@@ -151,6 +162,12 @@ class EventLoop {
 
 }  // namespace
 
-void run(std::shared_ptr<API> api, Options opt) { EventLoop(std::move(api), std::move(opt)).run(); }
+void run(std::shared_ptr<API> api, Options opt) {
+  const TerminalKind terminal = terminalKindOfEnvironment();
+  if (!terminal.addressesCursor) {
+    throw Error("open the terminal view: the terminal (TERM=dumb) cannot address the cursor — it needs one that can");
+  }
+  EventLoop(std::move(api), std::move(opt), terminal.colours).run();
+}
 
 }  // namespace vorn::tui

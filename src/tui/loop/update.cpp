@@ -205,7 +205,7 @@ struct Handler {
   }
 
   Cmd operator()(const ErrMsg& msg) {
-    if (!takeReply(m, msg.origin)) return {};
+    if (msg.origin && !takeReply(m, *msg.origin)) return {};
     m.err = msg.err;
     return {};
   }

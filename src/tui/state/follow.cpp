@@ -14,11 +14,12 @@ constexpr size_t kFollowedLines = 5000;
 // Takes the entries waiting in the follower's queue; only one waitLine is
 // outstanding at a time, so lines reach the model in the order read.
 Cmd waitLine(std::shared_ptr<Follower> f) {
-  return Task{[f = std::move(f)](const Context&) -> Msg {
-    FollowBatch taken = f->lines.takeAll();
-    if (taken.lines.empty()) return FollowEndMsg{.f = f, .err = std::move(taken.err)};
-    return LogLineMsg{.f = f, .lines = std::move(taken.lines)};
-  }};
+  return Task{.run = [f](const Context&) -> Msg {
+                FollowBatch taken = f->lines.takeAll();
+                if (taken.lines.empty()) return FollowEndMsg{.f = f, .err = std::move(taken.err)};
+                return LogLineMsg{.f = f, .lines = std::move(taken.lines)};
+              },
+              .failed = [f](ErrorPtr err) -> Msg { return FollowEndMsg{.f = f, .err = std::move(err)}; }};
 }
 
 bool current(const Model& m, const std::shared_ptr<Follower>& f) {

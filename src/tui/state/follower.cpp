@@ -83,12 +83,15 @@ void readLines(const Context& ctx, ByteStream& stream, LineQueue& lines) {
     read.clear();
     return taken;
   };
+  ErrorPtr broken;
   while (true) {
     size_t n = 0;
     try {
       n = stream.read(buffer, sizeof buffer);
     } catch (...) {
-      // A broken or cancelled read ends the follow like the stream's end.
+      // A read cancelled by a stop ends the follow like the stream's end;
+      // any other failure is how the stream broke off.
+      if (!ctx.done()) broken = std::make_shared<Error>(wrapCurrent("broke off"));
       n = 0;
     }
     if (n == 0) break;
@@ -96,7 +99,7 @@ void readLines(const Context& ctx, ByteStream& stream, LineQueue& lines) {
     if (!putRead()) return;
   }
   splitter.finish();
-  putRead();
+  if (putRead() && broken) lines.fail(std::move(broken));
 }
 
 Follower::~Follower() {
@@ -106,15 +109,15 @@ Follower::~Follower() {
 
 void Follower::start(std::shared_ptr<API> api, std::string projectID, std::string app) {
   reader_ = std::thread([this, api = std::move(api), projectID = std::move(projectID), app = std::move(app)] {
-    std::unique_ptr<ByteStream> stream;
+    // Whatever fails on this thread ends the follow with its error, never
+    // the process.
     try {
-      stream = api->streamLogs(ctx, projectID, app, client::LogStream::follow);
+      std::unique_ptr<ByteStream> stream = api->streamLogs(ctx, projectID, app, client::LogStream::follow);
+      readLines(ctx, *stream, lines);
+      stream->close();
     } catch (...) {
       lines.fail(captureError(std::current_exception()));
-      return;
     }
-    readLines(ctx, *stream, lines);
-    stream->close();
   });
 }
 

@@ -78,8 +78,10 @@ class Follower {
 // Reads the stream into the queue until it ends, fails or ctx ends: the
 // lines each read completes are put together, split at line feeds and
 // without their line-end characters. A line longer than the splitter's cut
-// size keeps its start behind the cut mark, and its rest is skipped.
-// The queue is closed on every way out.
+// size keeps its start behind the cut mark, and its rest is skipped. A read
+// that fails other than by a stop ends the queue, after the lines read
+// before it, with the error "broke off: " and the failure. The queue is
+// closed on every way out.
 void readLines(const Context& ctx, ByteStream& stream, LineQueue& lines);
 
 }  // namespace vorn::tui

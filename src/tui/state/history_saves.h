@@ -12,5 +12,9 @@ namespace vorn::tui {
 Cmd queueHistorySave(Model& m);
 // The save that was out has ended; starts the next one waiting.
 Cmd nextHistorySave(Model& m);
+// At the view's end, once the save that was out has ended (the loop gives
+// it a grace, OnQuit::finish): the saves that waited behind it, in order,
+// on the calling task, until ctx ends.
+void finishHistorySaves(Model& m, const Context& ctx);
 
 }  // namespace vorn::tui

@@ -84,6 +84,10 @@ bool loadInFlight(const Model& m, Load kind) {
   return found != m.loads.inFlight.end() && found->second > 0;
 }
 
-ErrMsg loadFailure(const Origin& origin) { return ErrMsg{origin, captureError(std::current_exception())}; }
+Task loadTask(const Origin& origin, std::function<Msg(const Context&)> run) {
+  return Task{.run = std::move(run), .failed = [origin](ErrorPtr err) -> Msg {
+                return ErrMsg{origin, std::move(err)};
+              }};
+}
 
 }  // namespace vorn::tui

@@ -17,7 +17,8 @@ bool loadInFlight(const Model& m, Load kind);
 // Whether a load that can end the loading mark is still out (every kind
 // but the header, which never touches it).
 bool replyAwaited(const Model& m);
-// The reply of a failed load, taken from the exception being handled.
-ErrMsg loadFailure(const Origin& origin);
+// The task of a load whose run gives its reply; should run throw, the reply
+// is an ErrMsg of the error for the same origin.
+Task loadTask(const Origin& origin, std::function<Msg(const Context&)> run);
 
 }  // namespace vorn::tui

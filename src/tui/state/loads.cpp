@@ -23,6 +23,11 @@ std::vector<Load> reloadKinds(const Model& m) {
   return {Load::header, Load::projects};
 }
 
+// A data view's failure, of its table or its command, is held in the view.
+std::function<Msg(ErrorPtr)> viewFailure(const Origin& origin, const std::string& name) {
+  return [origin, name](ErrorPtr err) -> Msg { return ViewMsg{.origin = origin, .name = name, .err = std::move(err)}; };
+}
+
 }  // namespace
 
 Cmd init(Model& m) { return batch({loadHeader(m), loadProjects(m), tick(m)}); }
@@ -46,8 +51,10 @@ Cmd tick(const Model& m) {
   return Timer{m.opt.refresh, []() -> Msg { return TickMsg{}; }};
 }
 
+// The header shows no error: a read that fails leaves its text empty.
 Cmd loadHeader(Model& m) {
-  return Task{[api = m.api, origin = startLoad(m, Load::header)](const Context& ctx) -> Msg {
+  const Origin origin = startLoad(m, Load::header);
+  auto read = [api = m.api, origin](const Context& ctx) -> Msg {
     HeaderMsg msg{.origin = origin};
     client::Org org;
     try {
@@ -63,38 +70,30 @@ Cmd loadHeader(Model& m) {
     } catch (...) {
     }
     return msg;
-  }};
+  };
+  return Task{.run = std::move(read), .failed = [origin](ErrorPtr) -> Msg { return HeaderMsg{.origin = origin}; }};
 }
 
 Cmd loadProjects(Model& m) {
-  return Task{[api = m.api, origin = startLoad(m, Load::projects)](const Context& ctx) -> Msg {
-    try {
-      return ProjectsMsg{origin, api->listProjects(ctx)};
-    } catch (...) {
-      return loadFailure(origin);
-    }
-  }};
+  const Origin origin = startLoad(m, Load::projects);
+  return loadTask(origin, [api = m.api, origin](const Context& ctx) -> Msg {
+    return ProjectsMsg{origin, api->listProjects(ctx)};
+  });
 }
 
 Cmd loadApps(Model& m) {
-  return Task{[api = m.api, project = m.project.id, origin = startLoad(m, Load::apps)](const Context& ctx) -> Msg {
-    try {
-      return AppsMsg{origin, api->listDeployments(ctx, project)};
-    } catch (...) {
-      return loadFailure(origin);
-    }
-  }};
+  const Origin origin = startLoad(m, Load::apps);
+  return loadTask(origin, [api = m.api, project = m.project.id, origin](const Context& ctx) -> Msg {
+    return AppsMsg{origin, api->listDeployments(ctx, project)};
+  });
 }
 
+// The status decides: when it fails, the load does.
 Cmd loadApp(Model& m) {
-  return Task{[api = m.api, project = m.project.id, app = m.app.appName, range = m.metricRange,
-               origin = startLoad(m, Load::app)](const Context& ctx) -> Msg {
-    AppMsg msg{.origin = origin};
-    try {
-      msg.status = api->getDeploymentStatus(ctx, project, app);
-    } catch (...) {
-      return loadFailure(origin);
-    }
+  const Origin origin = startLoad(m, Load::app);
+  auto read = [api = m.api, project = m.project.id, app = m.app.appName, range = m.metricRange,
+               origin](const Context& ctx) -> Msg {
+    AppMsg msg{.origin = origin, .status = api->getDeploymentStatus(ctx, project, app)};
     // The rest is best effort: a part that fails stays empty until a later load.
     try {
       msg.logs = api->getLogHistory(ctx, project, app, "1h", "", "", kLogLines).lines;
@@ -109,11 +108,13 @@ Cmd loadApp(Model& m) {
     } catch (...) {
     }
     return msg;
-  }};
+  };
+  return loadTask(origin, std::move(read));
 }
 
 Cmd loadAll(Model& m) {
-  return Task{[api = m.api, projects = m.projects, origin = startLoad(m, Load::all)](const Context& ctx) -> Msg {
+  const Origin origin = startLoad(m, Load::all);
+  return loadTask(origin, [api = m.api, projects = m.projects, origin](const Context& ctx) -> Msg {
     AllMsg msg{.origin = origin};
     for (const client::Project& project : projects) {
       std::vector<client::Deployment> deployments;
@@ -128,43 +129,38 @@ Cmd loadAll(Model& m) {
       }
     }
     return msg;
-  }};
+  });
 }
 
 Cmd loadView(Model& m) {
   const ViewDef* view = currentView(m);
   if (view == nullptr) return {};
   if (auto found = m.opt.tables.find(view->name); found != m.opt.tables.end()) {
-    return Task{[table = found->second, project = m.project, app = m.app.appName, name = view->name,
-                 origin = startLoad(m, Load::view)](const Context& ctx) -> Msg {
-      ViewMsg msg{.origin = origin, .name = name};
-      try {
-        msg.table = table(ctx, project, app);
-      } catch (...) {
-        msg.err = captureError(std::current_exception());
-      }
-      return msg;
-    }};
+    const Origin origin = startLoad(m, Load::view);
+    auto read = [table = found->second, project = m.project, app = m.app.appName, name = view->name,
+                 origin](const Context& ctx) -> Msg {
+      return ViewMsg{.origin = origin, .name = name, .table = table(ctx, project, app)};
+    };
+    return Task{.run = std::move(read), .failed = viewFailure(origin, view->name)};
   }
   if (!m.opt.capture || view->args.empty()) return {};
   // View arguments hold only {project}, {app} and {dir}, which need no row.
-  return Task{[capture = m.opt.capture, args = expand(m, view->args), name = view->name,
-               origin = startLoad(m, Load::view)](const Context& ctx) -> Msg {
-    Captured captured = capture(ctx, args);
-    return ViewMsg{.origin = origin, .name = name, .out = std::move(captured.out), .err = std::move(captured.err)};
-  }};
+  std::vector<std::string> args = expand(m, view->args);
+  const Origin origin = startLoad(m, Load::view);
+  auto read = [capture = m.opt.capture, args = std::move(args), name = view->name, origin](const Context& ctx) -> Msg {
+    Captured result = capture(ctx, args);
+    return ViewMsg{.origin = origin, .name = name, .out = std::move(result.out), .err = std::move(result.err)};
+  };
+  return Task{.run = std::move(read), .failed = viewFailure(origin, view->name)};
 }
 
 Cmd restart(Model& m) {
-  return Task{[api = m.api, project = m.project.id, app = m.app.appName,
-               origin = startLoad(m, Load::restart)](const Context& ctx) -> Msg {
-    try {
-      api->restartDeployment(ctx, project, app);
-      return RestartedMsg{origin};
-    } catch (...) {
-      return loadFailure(origin);
-    }
-  }};
+  const Origin origin = startLoad(m, Load::restart);
+  auto ask = [api = m.api, project = m.project.id, app = m.app.appName, origin](const Context& ctx) -> Msg {
+    api->restartDeployment(ctx, project, app);
+    return RestartedMsg{origin};
+  };
+  return loadTask(origin, std::move(ask));
 }
 
 std::vector<client::Deployment> latestPerApp(const std::vector<client::Deployment>& deployments) {

@@ -23,6 +23,16 @@ Cmd batch(std::vector<Cmd> cmds) {
   return Batch{std::move(kept)};
 }
 
+Msg taskMessage(const Task& task, const Context& ctx) {
+  try {
+    return task.run(ctx);
+  } catch (...) {
+    ErrorPtr err = captureError(std::current_exception());
+    if (task.failed) return task.failed(std::move(err));
+    return ErrMsg{.err = std::move(err)};
+  }
+}
+
 Model newModel(std::shared_ptr<API> api, Options opt) {
   if (!opt.format) {
     opt.format = [](double value, const std::string&) { return fmt::format("{:.2f}", value); };

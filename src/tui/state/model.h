@@ -125,7 +125,7 @@ struct ConsoleDoneMsg {
   ErrorPtr err;
 };
 struct ErrMsg {
-  Origin origin;
+  std::optional<Origin> origin;  // none: no load's reply, but a task that threw
   ErrorPtr err;
 };
 // A save of the palette history has ended, saved or not.
@@ -137,10 +137,23 @@ using Msg = std::variant<WindowSize, Key, Mouse, TickMsg, HeaderMsg, ProjectsMsg
 
 // Commands are values: the loop runs them and feeds their one message back.
 struct Cmd;
-// Runs on a background task of its own under the view's context.
+// How a quit treats a task still out: it ends with the view's context, or
+// it gets a short grace to finish first (a history save waiting for another
+// process's lock).
+enum class OnQuit { cancel, finish };
+
+// Runs on a background task of its own under the view's context. Should run
+// throw, the task's message is failed's of the error, so that the task ends
+// as one that failed (a load with its error, a follow with its end) and the
+// view goes on; without failed, an ErrMsg that is no load's reply.
 struct Task {
   std::function<Msg(const Context& ctx)> run;
+  std::function<Msg(ErrorPtr err)> failed;
+  OnQuit onQuit = OnQuit::cancel;
 };
+
+// The task's message: what run gives, or what failed makes of what it threw.
+Msg taskMessage(const Task& task, const Context& ctx);
 // Starts its commands together; each reports on its own.
 struct Batch {
   std::vector<Cmd> cmds;

@@ -18,25 +18,43 @@ size_t escapeLength(std::string_view text) {
   return i < text.size() ? i + 1 : i;
 }
 
-// One cell for printable ASCII, which needs no lookup; most text is.
-int asciiWidth(char c) { return c >= 0x20 && c < 0x7F ? 1 : utf8proc_charwidth(static_cast<unsigned char>(c)); }
-
 bool isAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
 constexpr utf8proc_int32_t kEmojiPresentation = 0xFE0F;
 
-bool isRegionalIndicator(utf8proc_int32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+// Code points that the C library's table, and so tmux, draws in two cells
+// where utf8proc gives one.
+bool wideInTheCLibrary(utf8proc_int32_t c) { return (c >= 0x3248 && c <= 0x324F) || (c >= 0x4DC0 && c <= 0x4DFF); }
 
-// The cells of the grapheme cluster at the start of text, drawn as one
-// glyph as terminals draw it: as wide as its widest character, and two
-// cells for an emoji presentation or a flag (a pair of regional
-// indicators), whatever its parts count alone. Gives the cluster's length
-// in bytes; 0 when text starts with a byte that is no UTF-8.
+// Hangul vowels and final consonants, which join the syllable before them.
+bool joiningJamo(utf8proc_int32_t c) { return (c >= 0x1160 && c <= 0x11FF) || (c >= 0xD7B0 && c <= 0xD7FF); }
+
+// The cells a code point takes after one that took previousCells, counted
+// on its own as terminals count it where utf8proc differs: tmux and xterm
+// give a spacing mark a cell and a joining Hangul letter none, and a
+// terminal that honours an emoji presentation selector draws the narrow
+// character before it in two.
+int codePointCells(utf8proc_int32_t c, int previousCells) {
+  if (c >= 0x20 && c < 0x7F) return 1;
+  if (c == kEmojiPresentation) return previousCells == 1 ? 1 : 0;
+  if (wideInTheCLibrary(c)) return 2;
+  if (joiningJamo(c)) return 0;
+  if (utf8proc_category(c) == UTF8PROC_CATEGORY_MC) return 1;
+  return utf8proc_charwidth(c);
+}
+
+// The grapheme cluster at the start of text, kept whole so that a cut
+// never parts a character from its marks or joiners, and its cells: the
+// sum of its code points' cells. Terminals that draw a cluster as one
+// glyph (joined emoji, a flag, a skin tone) draw it in at most that many
+// cells, those that draw code point by code point in exactly that many,
+// so a row measured so is never wider than any of them shows it. Gives
+// the cluster's length in bytes; 0 when text starts with a byte that is
+// no UTF-8.
 std::pair<size_t, int> cluster(std::string_view text) {
   size_t length = 0;
   int cells = 0;
-  int count = 0;
-  utf8proc_int32_t first = -1;
+  int previousCells = 0;
   utf8proc_int32_t previous = -1;
   utf8proc_int32_t state = 0;
   while (length < text.size() && text[length] != '\x1b') {
@@ -45,9 +63,8 @@ std::pair<size_t, int> cluster(std::string_view text) {
                                           static_cast<utf8proc_ssize_t>(text.size() - length), &c);
     if (n <= 0) break;
     if (previous >= 0 && utf8proc_grapheme_break_stateful(previous, c, &state)) break;
-    if (first < 0) first = c;
-    cells = std::max(cells, isAscii(text[length]) ? asciiWidth(text[length]) : utf8proc_charwidth(c));
-    if (c == kEmojiPresentation || (++count == 2 && isRegionalIndicator(first))) cells = std::max(cells, 2);
+    previousCells = codePointCells(c, previousCells);
+    cells += previousCells;
     previous = c;
     length += static_cast<size_t>(n);
   }
@@ -71,7 +88,7 @@ void forEachPiece(std::string_view text, Visit&& visit) {
     // ASCII before ASCII is a cluster of its own; only what follows it can
     // join it to more.
     if (isAscii(first) && (i + 1 == text.size() || isAscii(text[i + 1]))) {
-      visit(text.substr(i, 1), asciiWidth(first));
+      visit(text.substr(i, 1), codePointCells(first, 0));
       ++i;
       continue;
     }

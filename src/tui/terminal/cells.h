@@ -4,8 +4,11 @@
 #include <string_view>
 #include <vector>
 
-// Widths of drawn text in terminal cells (utf8proc's), escape sequences
-// taking none.
+// Widths of drawn text in terminal cells, counted code point by code point
+// as terminals count them (utf8proc's widths, mended where tmux and xterm
+// differ), so that joined emoji and flags take the cells of their parts;
+// escape sequences take none. Text is taken apart in grapheme clusters,
+// so that no cut parts a character from its marks or joiners.
 namespace vorn::tui {
 
 // Ends every attribute of drawn text.

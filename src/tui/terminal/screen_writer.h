@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tui/terminal/colours.h"
 #include "tui/terminal/input_events.h"
 
 namespace vorn::tui {
@@ -12,17 +13,18 @@ namespace vorn::tui {
 using Frame = std::vector<std::string>;
 
 // Turns frames into terminal output: only the lines that changed since the
-// last frame, each placed absolutely, clipped to the screen's height. What
-// a shorter line leaves of the row is cleared; a line that fills the row is
-// not followed by a clear, which with autowrap off would erase its last
-// cell. After invalidate every line is written again.
+// last frame, each placed absolutely on a row cleared first, clipped to the
+// screen's height, with its colours reduced to what the terminal shows.
+// After invalidate every line is written again.
 class ScreenWriter {
  public:
-  // A width of 0 or less (not known yet) clears after every line.
+  explicit ScreenWriter(ColourDepth colours = ColourDepth::trueColour) : colours_(colours) {}
+
   std::string update(const Frame& next, WindowSize size);
   void invalidate() { full_ = true; }
 
  private:
+  ColourDepth colours_;
   Frame shown_;
   int shownHeight_ = 0;
   bool full_ = true;

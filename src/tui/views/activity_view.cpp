@@ -15,22 +15,24 @@ std::string stateText(const Activity& entry) {
   return styled(Style::err, screenText(entry.err->message()));
 }
 
-}  // namespace
-
-std::vector<std::string> viewActivity(const Model& m) {
-  std::vector<std::string> lines{styled(Style::title, "Activity") +
-                                     styled(Style::dim, "  what this session ran, newest first"),
-                                 ""};
-  if (m.activity.empty()) {
-    lines.push_back(styled(Style::dim, "Nothing run yet."));
-    return lines;
-  }
+Lines activityEntries(const Model& m) {
+  if (m.activity.empty()) return {styled(Style::dim, "Nothing run yet.")};
+  Lines lines;
   const size_t shown = static_cast<size_t>(overlayRoom(m) + 6);
-  for (auto it = m.activity.rbegin(); it != m.activity.rend() && lines.size() - 2 < shown; ++it) {
+  for (auto it = m.activity.rbegin(); it != m.activity.rend() && lines.size() < shown; ++it) {
     lines.push_back(styled(Style::dim, clockTime(it->at)) + "  vornctl " + screenText(it->cmd) + "  " +
                     stateText(*it));
   }
   return lines;
+}
+
+}  // namespace
+
+std::vector<Block> viewActivity(const Model& m) {
+  return {
+      Block{.lines = {styled(Style::title, "Activity") + styled(Style::dim, "  what this session ran, newest first")},
+            .yield = Yield::heading},
+      gap(), Block{.lines = activityEntries(m), .yield = Yield::body}};
 }
 
 }  // namespace vorn::tui

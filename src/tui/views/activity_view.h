@@ -1,11 +1,13 @@
 #pragma once
 
-#include "tui/draw/lines.h"
+#include <vector>
+
+#include "tui/draw/layout.h"
 #include "tui/state/model.h"
 
 namespace vorn::tui {
 
-// The activity overlay's lines.
-Lines viewActivity(const Model& m);
+// The activity overlay's blocks: its title, and the newest entries.
+std::vector<Block> viewActivity(const Model& m);
 
 }  // namespace vorn::tui

@@ -64,7 +64,7 @@ class FilesTab : public RemoteApp {
   static tui::Model take(tui::Model m, const tui::Cmd& load) {
     EXPECT_NE(load.as<tui::Task>(), nullptr);
     if (load.as<tui::Task>() == nullptr) return m;
-    return tui::update(std::move(m), load.as<tui::Task>()->run(Context())).model;
+    return tui::update(std::move(m), tui::taskMessage(*load.as<tui::Task>(), Context())).model;
   }
 
   static std::vector<std::pair<std::string, std::string>> keys(const tui::Model& m) {

@@ -28,7 +28,11 @@ class ViewStart : public ::testing::Test {
   void SetUp() override {
     dir_.write("config/workspaces.json", R"({"current": "acme", "workspaces": {"acme": {"org": "z0"}}})");
     dir_.write("config/tui-history", "deployments list\nlogs web\n");
-    env_.set("VORN_TOKEN", "t").set("VORN_API_URL", "http://127.0.0.1:9").unset("VORN_ORG").unset("VORN_WORKSPACE");
+    env_.set("VORN_TOKEN", "t")
+        .set("VORN_API_URL", "http://127.0.0.1:9")
+        .set("TERM", "xterm-256color")
+        .unset("VORN_ORG")
+        .unset("VORN_WORKSPACE");
     root_ = newRootCmd();
     root_->setOut(out_);
   }
@@ -61,6 +65,15 @@ TEST_F(ViewStart, RootOpensTheViewOnlyInAConsole) {
   EXPECT_EQ(views_, 1);
   EXPECT_EQ(out_.str(), "");
   EXPECT_NE(api_, nullptr);
+
+  // A console that cannot address the cursor gets the help, and no sign-in
+  // is asked for.
+  env_.set("TERM", "dumb").unset("VORN_TOKEN");
+  root_ = newRootCmd();
+  root_->setOut(out_);
+  cli::execute(*root_, {});
+  EXPECT_EQ(views_, 1);
+  EXPECT_NE(out_.str().find("Usage:\n  vornctl [flags]"), std::string::npos) << out_.str();
 }
 
 TEST_F(ViewStart, TuiCommandHandsTheViewItsServices) {

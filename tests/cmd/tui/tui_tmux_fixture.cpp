@@ -33,10 +33,13 @@ std::string scriptAround(const std::vector<std::string>& args, JobControl jobs) 
 
 }  // namespace
 
+// Optional all: a view that never opens asks for nothing.
 ViewInTmux::ViewInTmux() {
-  fake_.on("GET", "/api/v1/orgs/me").reply(200, R"({"ID": "o1", "Name": "acme"})");
+  fake_.on("GET", "/api/v1/orgs/me").reply(200, R"({"ID": "o1", "Name": "acme"})").optional();
   fake_.on("GET", "/api/v1/orgs/o1/balance").reply(200, R"({"balance_micro_eur": 12500000})").optional();
-  fake_.on("GET", "/api/v1/projects").reply(200, R"([{"id": "p1", "name": "shop"}, {"id": "p2", "name": "blog"}])");
+  fake_.on("GET", "/api/v1/projects")
+      .reply(200, R"([{"id": "p1", "name": "shop"}, {"id": "p2", "name": "blog"}])")
+      .optional();
   fake_.on("GET", kApps)
       .reply(200, R"([{"id": "d1", "project_id": "p1", "app_name": "web", "status": "running",
                        "image": "nginx:1", "hostname": "web.example", "created_at": "2026-12-01T10:00:00Z"},
@@ -55,12 +58,20 @@ ViewInTmux::ViewInTmux() {
   fake_.on("GET", std::string(kWeb) + "/metrics").reply(200, R"({"range": "1h", "series": []})").optional();
 }
 
-std::unique_ptr<TmuxTerminal> ViewInTmux::open(const std::vector<std::string>& args, JobControl jobs) const {
-  std::vector<std::string> env{"HOME=" + home_.path(), "PATH=" + std::string(systemPath), "TERM=screen",
-                               "TZ=XST-5:30", "VORN_API_URL=" + fake_.url(), "VORN_TOKEN=t"};
-  auto term = std::make_unique<TmuxTerminal>(env, scriptAround(args, jobs), TmuxTerminal::Size{100, 30});
+std::unique_ptr<TmuxTerminal> ViewInTmux::open(const std::vector<std::string>& args, JobControl jobs,
+                                               const std::vector<std::string>& environment) const {
+  auto term = launch(args, jobs, environment);
   term->waitForScreen("› shop");
   return term;
+}
+
+std::unique_ptr<TmuxTerminal> ViewInTmux::launch(const std::vector<std::string>& args, JobControl jobs,
+                                                 const std::vector<std::string>& environment) const {
+  // Later entries win: env sets them in turn.
+  std::vector<std::string> env{"HOME=" + home_.path(), "PATH=" + std::string(systemPath), "TERM=screen",
+                               "TZ=XST-5:30", "VORN_API_URL=" + fake_.url(), "VORN_TOKEN=t"};
+  env.insert(env.end(), environment.begin(), environment.end());
+  return std::make_unique<TmuxTerminal>(env, scriptAround(args, jobs), TmuxTerminal::Size{100, 30});
 }
 
 void ViewInTmux::openWeb(const TmuxTerminal& term) {

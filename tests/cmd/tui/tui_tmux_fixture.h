@@ -27,9 +27,14 @@ class ViewInTmux : public ::testing::Test {
  protected:
   ViewInTmux();
 
-  // vornctl with the arguments in a 100x30 console, in a time zone half an
-  // hour off the hour, with a home of its own; once it shows the projects.
-  std::unique_ptr<TmuxTerminal> open(const std::vector<std::string>& args, JobControl jobs = JobControl::off) const;
+  // vornctl with the arguments in a 100x30 console (TERM=screen), in a time
+  // zone half an hour off the hour, with a home of its own, the environment's
+  // entries added or put in place; once it shows the projects.
+  std::unique_ptr<TmuxTerminal> open(const std::vector<std::string>& args, JobControl jobs = JobControl::off,
+                                     const std::vector<std::string>& environment = {}) const;
+  // The same without waiting for anything.
+  std::unique_ptr<TmuxTerminal> launch(const std::vector<std::string>& args, JobControl jobs,
+                                       const std::vector<std::string>& environment) const;
 
   // From the projects screen to the app screen of "web", on its logs.
   static void openWeb(const TmuxTerminal& term);

@@ -31,6 +31,75 @@ TEST_F(TuiInTmux, OpensInAConsoleAndQuitsWithTheConsoleRestored) {
   }
 }
 
+// The colours sent are what the environment says the terminal shows: the
+// title in 24-bit colour, the 256-colour palette's nearest, the nearest of
+// the 16 basic colours, or none at all with the selected row in reverse.
+TEST_F(TuiInTmux, ColoursAreWhatTheEnvironmentSaysTheTerminalShows) {
+  struct Case {
+    std::vector<std::string> environment;
+    std::string title;
+    std::string selected;
+  } cases[] = {
+      {{"COLORTERM=truecolor"},
+       "\x1b[1m\x1b[38;2;124;58;237mvornctl",
+       "\x1b[38;2;255;255;255m\x1b[48;2;124;58;237m› shop"},
+      {{"TERM=xterm-256color"}, "\x1b[1m\x1b[38;5;99mvornctl", "\x1b[38;5;231m\x1b[48;5;99m› shop"},
+      {{}, "\x1b[1m\x1b[94mvornctl", "\x1b[97m\x1b[104m› shop"},
+      {{"COLORTERM=truecolor", "NO_COLOR="}, "\x1b[1mvornctl", "\x1b[1;7m› shop"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment.empty() ? "TERM=screen" : c.environment.back());
+    auto term = open({"tui"}, JobControl::off, c.environment);
+    std::string screen = term->captureStyled();
+    EXPECT_NE(screen.find(c.title), std::string::npos) << screen;
+    EXPECT_NE(screen.find(c.selected), std::string::npos) << screen;
+    term->keys({"q"});
+    expectConsoleRestored(*term, 0);
+  }
+}
+
+// A terminal that cannot address the cursor gets no view: "vornctl tui"
+// says why and fails, "vornctl" alone shows the root's help.
+TEST_F(TuiInTmux, ADumbTerminalGetsTheReasonOrTheHelp) {
+  auto tui = launch({"tui"}, JobControl::off, {"TERM=dumb"});
+  std::string screen = tui->waitForScreen("view ended: 1");
+  EXPECT_NE(screen.find("Error: open the terminal view: the terminal (TERM=dumb) cannot address the cursor"),
+            std::string::npos)
+      << screen;
+  expectConsoleRestored(*tui, 1);
+
+  auto root = launch({}, JobControl::off, {"TERM=dumb", "VORN_TOKEN="});
+  screen = root->waitForScreen("view ended: 0");
+  EXPECT_NE(screen.find("Use \"vornctl [command] --help\""), std::string::npos) << screen;
+  expectConsoleRestored(*root, 0);
+}
+
+// Emoji joined by U+200D, with a skin tone and as flags, which tmux draws in
+// fewer cells than their parts: the row still ends within the screen, cut
+// where the parts would reach its edge.
+TEST_F(TuiInTmux, ALogLineOfJoinedEmojiStaysWithinTheScreen) {
+  const std::string astronaut = "\U0001F468\U0001F3FD\u200D\U0001F680";
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+  const std::string flag = "\U0001F1E9\U0001F1EA";
+  std::string round = astronaut + family + flag;
+  std::string line;
+  for (int i = 0; i < 20; ++i) line += round;
+  fake_.on("GET", std::string(kWeb) + "/logs/history")
+      .reply(200, R"({"lines": [{"time": "2026-12-01T10:00:00Z", "stream": "stdout", "line": ")" + line + R"("}]})");
+  auto term = open({"tui"});
+  term->keys({"Enter"});
+  term->waitForScreen("› web");
+  term->keys({"Enter"});
+  // The time's 9 cells and 14 a round: six rounds and an astronaut fill the
+  // 99 before "…".
+  std::string shown = "15:30:00 ";
+  for (int i = 0; i < 6; ++i) shown += round;
+  shown += astronaut + "…\n";
+  term->waitForScreen(shown);
+  term->keys({"q"});
+  expectConsoleRestored(*term, 0);
+}
+
 TEST_F(TuiInTmux, TerminationRestoresTheConsole) {
   auto term = open({"tui"});
   std::string pid = term->dir().read("pid");

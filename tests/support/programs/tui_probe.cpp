@@ -3,15 +3,18 @@
 // and fails everything else, then says whether the terminal came back as it
 // was. Listing the project's apps prints "apps-listed" first, so the test
 // can tell that the project was opened. The view's command launcher runs
-// /bin/sh with the view's arguments after "-c". Given a history file, the
-// view saves its history under that file's lock, waiting for it as long as
-// the view runs, and prints "history-saved: " and the line saved.
+// /bin/sh with the view's arguments after "-c"; its capture runner throws,
+// as a broken one would, on the background task of a data view's load.
+// Given a history file, the view saves its history under that file's lock,
+// waiting for it as long as the view lets it, and prints "history-saved: "
+// and the line saved.
 
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <iostream>
+#include <stdexcept>
 
 #include "base/error.h"
 #include "base/files.h"
@@ -86,6 +89,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> shellArgs{"-c", script, "sh"};
     shellArgs.insert(shellArgs.end(), args.begin(), args.end());
     return tui::ChildProcess{.program = "/bin/sh", .args = shellArgs};
+  };
+  opt.capture = [](const Context&, const std::vector<std::string>&) -> tui::Captured {
+    throw std::runtime_error("the capture runner broke");
   };
   if (argc == 3) {
     opt.saveHistory = [history = std::string(argv[2])](const Context& ctx, const std::vector<std::string>& entries) {

@@ -127,20 +127,21 @@ TEST(OrgPicker, AFailedSwitchChangesNothing) {
 
 TEST(OrgPicker, DrawsEachOrgWithTheCursorAndTheOneInUse) {
   Model m = startModel(std::make_shared<FakeAPI>());
-  EXPECT_EQ(viewOrgs(m), (std::vector<std::string>{styled(Style::title, "Switch org"), "",
-                                                   styled(Style::dim, "You belong to no org.")}));
+  EXPECT_EQ(joinAll(viewOrgs(m)), (std::vector<std::string>{styled(Style::title, "Switch org"), "",
+                                                            styled(Style::dim, "You belong to no org.")}));
   m.orgs.list = threeOrgs();
   m.orgs.list[0].name = "ac\x1b[2Jme";
   m.orgs.cursor = 1;
   std::string first = screenText("ac\x1b[2Jme");
   first += std::string(24 - first.size(), ' ');
-  EXPECT_EQ(viewOrgs(m), (std::vector<std::string>{
-                             styled(Style::title, "Switch org"),
-                             "",
-                             "  " + first + " owner   ",
-                             styled(Style::selected, "› beta                     member  ") + styled(Style::ok, "  in use"),
-                             "  gamma                    admin   ",
-                         }));
+  EXPECT_EQ(joinAll(viewOrgs(m)),
+            (std::vector<std::string>{
+                styled(Style::title, "Switch org"),
+                "",
+                "  " + first + " owner   ",
+                styled(Style::selected, "› beta                     member  ") + styled(Style::ok, "  in use"),
+                "  gamma                    admin   ",
+            }));
 }
 
 }  // namespace

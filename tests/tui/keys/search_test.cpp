@@ -116,7 +116,7 @@ TEST(Activity, KeepsTheNewestHundred) {
 TEST(ActivityOverlay, ListsTheNewestThatFitWithHowTheyEnded) {
   Model m = appScreen(std::make_shared<FakeAPI>());
   m.height = 24;
-  EXPECT_EQ(viewActivity(m).back(), styled(Style::dim, "Nothing run yet."));
+  EXPECT_EQ(joinAll(viewActivity(m)).back(), styled(Style::dim, "Nothing run yet."));
 
   for (int i = 1; i <= 20; ++i) record(m, {"apps", "list", std::to_string(i)});
   m = apply(std::move(m), {CommandDoneMsg{}});
@@ -127,10 +127,10 @@ TEST(ActivityOverlay, ListsTheNewestThatFitWithHowTheyEnded) {
   // draw at its width: the overlay draws none.
   for (int width : {80, 30}) {
     m.width = width;
-    EXPECT_EQ(viewActivity(m).size(), 2u + 14u) << width;
+    EXPECT_EQ(joinAll(viewActivity(m)).size(), 2u + 14u) << width;
   }
   m.width = 0;
-  std::vector<std::string> lines = viewActivity(m);
+  std::vector<std::string> lines = joinAll(viewActivity(m));
   ASSERT_EQ(lines.size(), 2u + 14u);
   auto ends = [](const std::string& line, const std::string& tail) {
     return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "tui/keys/editor.h"
+#include "tui/model_fixture.h"
 #include "tui/models.h"
 #include "tui/terminal_screen.h"
 
@@ -331,6 +332,85 @@ TEST_F(RenderTest, HostileTextShowsAsTextAndCarriesNoEscape) {
   EXPECT_EQ(rows[4], "Status   " + shown + "  runtime running, unhealthy");
   EXPECT_EQ(rows[10], "08:00:01 " + shown);
   EXPECT_EQ(rows[12], "Error: " + shown);
+}
+
+// The organisation picker after one Down, from the organisation in use.
+tui::Model orgPicker(int width, int height) {
+  tui::Model m = sizedModel(width, height);
+  m.orgs = tui::OrgPicker{
+      .open = true,
+      .list = {client::MyOrg{.name = "Acme", .role = "owner", .current = true},
+               client::MyOrg{.name = "Beta GmbH", .role = "member"}, client::MyOrg{.name = "Gamma", .role = "admin"}}};
+  return tui::update(std::move(m), tui::testing::press("down")).model;
+}
+
+// The activity overlay over twenty commands run, the newest last.
+tui::Model activityOverlay(int width, int height) {
+  tui::Model m = sizedModel(width, height);
+  for (int i = 1; i <= 20; ++i) {
+    m.activity.push_back(tui::Activity{.at = client::Time::parse("2026-12-07T07:00:00Z")->toTimePoint(),
+                                       .cmd = "apps list " + std::to_string(i),
+                                       .done = true});
+  }
+  m.showActivity = true;
+  return m;
+}
+
+// Low overlays give up their blank rows before the last row of their list,
+// as the main screen does: the picker's highlighted row, the one enter
+// switches to, and the newest command stay on screen.
+TEST_F(RenderTest, OverlaysAtSmallHeightsKeepTheRowThatMatters) {
+  const Golden cases[] = {
+      {"picker at 100x7",
+       [] { return orgPicker(100, 7); },
+       {"vornctl  › projects", "", "Switch org", "", "› Beta GmbH                member", "",
+        "↑/↓ select · enter switch · esc close"}},
+      {"picker at 100x6",
+       [] { return orgPicker(100, 6); },
+       {"vornctl  › projects", "Switch org", "", "› Beta GmbH                member", "",
+        "↑/↓ select · enter switch · esc close"}},
+      {"picker at 20x5",
+       [] { return orgPicker(20, 5); },
+       {"vornctl  › projects", "Switch org", "› Beta GmbH        …", "", "↑/↓ select · enter …"}},
+      {"picker at 100x12: the whole list",
+       [] { return orgPicker(100, 12); },
+       {"vornctl  › projects", "", "Switch org", "", "  Acme                     owner     in use",
+        "› Beta GmbH                member", "  Gamma                    admin", "",
+        "↑/↓ select · enter switch · esc close"}},
+      {"activity at 100x6",
+       [] { return activityOverlay(100, 6); },
+       {"vornctl  › projects", "Activity  what this session ran, newest first", "",
+        "08:00:00  vornctl apps list 20  ok", "", "any key closes"}},
+      {"activity at 20x5",
+       [] { return activityOverlay(20, 5); },
+       {"vornctl  › projects", "Activity  what this…", "08:00:00  vornctl a…", "", "any key closes"}},
+  };
+  for (const Golden& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(drawn(c.model()), c.rows);
+  }
+}
+
+// Emoji joined by U+200D, with skin tones and as flags take the cells of
+// their parts, as a terminal that draws them code point by code point shows
+// them: the row ends in "…" at the screen's edge, and two equal lines are
+// drawn alike.
+TEST_F(RenderTest, ARowOfJoinedEmojiEndsAtTheScreensEdge) {
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+  const std::string astronaut = "\U0001F468\U0001F3FD\u200D\U0001F680";
+  const std::string flag = "\U0001F1E9\U0001F1EA";
+  std::string joined;
+  for (int i = 0; i < 4; ++i) joined += family + astronaut + flag;
+  tui::Model m = appScreen();
+  m.width = 44;
+  m.log.lines = {logLine("2026-12-07T07:00:01Z", "", joined), logLine("2026-12-07T07:00:02Z", "", joined)};
+  const Rows rows = drawn(m);
+  // 9 cells of time, then 6, 6 and 2 a round: two rounds and a family fill
+  // the 43 before "…".
+  const std::string shown = family + astronaut + flag + family + astronaut + flag + family + "…";
+  EXPECT_EQ(rows[10], "08:00:01 " + shown);
+  EXPECT_EQ(rows[11], "08:00:02 " + shown);
+  for (const std::string& line : tui::view(m)) EXPECT_LE(tui::cellWidth(line), m.width) << line;
 }
 
 }  // namespace

@@ -70,10 +70,13 @@ TEST(Run, ChildGetsTheConsoleAsItWasAndTheViewTakesItBack) {
 
 // Another process holds the history's lock: the line still runs, and the
 // view comes back, draws and takes keys; its save waits off the view's task
-// until the lock is let go, or is given up when the view ends first.
+// until the lock is let go. A quit gives the console back at once and the
+// save a short grace: a lock let go then still takes the line; one held on
+// past the grace loses it, and the view ends all the same.
 TEST(Run, TheViewDrawsAndTakesKeysWhileAnotherProcessHoldsTheHistoryLock) {
-  for (bool quitFirst : {false, true}) {
-    SCOPED_TRACE(quitFirst ? "quit while the lock is held" : "lock let go");
+  enum class LetGo { beforeTheQuit, duringTheGrace, never };
+  for (LetGo letGo : {LetGo::beforeTheQuit, LetGo::duringTheGrace, LetGo::never}) {
+    SCOPED_TRACE(static_cast<int>(letGo));
     vorn::testing::TempDir dir;
     const std::string history = dir.file("tui-history");
     std::optional<files::Lock> held;
@@ -87,15 +90,35 @@ TEST(Run, TheViewDrawsAndTakesKeysWhileAnotherProcessHoldsTheHistoryLock) {
     probe.type("H");
     ASSERT_TRUE(probe.waitFor("what this session ran")) << probe.output();
     EXPECT_EQ(probe.output().find("history-saved"), std::string::npos);
-    if (!quitFirst) {
+    if (letGo == LetGo::beforeTheQuit) {
       held.reset();
       ASSERT_TRUE(probe.waitFor("history-saved: echo hi")) << probe.output();
     }
     probe.type("qq");  // the first closes the overlay
+    if (letGo == LetGo::duringTheGrace) {
+      // The console given back the second time, after the command's turn.
+      ASSERT_TRUE(probe.waitFor(kLeave, vorn::testing::waitLimit, 2)) << probe.output();
+      held.reset();
+    }
     ASSERT_EQ(probe.wait(), 0) << probe.output();
-    EXPECT_EQ(probe.output().find("history-saved") != std::string::npos, !quitFirst);
+    EXPECT_EQ(probe.output().find("history-saved: echo hi") != std::string::npos, letGo != LetGo::never);
     EXPECT_NE(probe.output().find("console restored"), std::string::npos);
   }
+}
+
+// A background task that throws (here the capture runner of a data view's
+// load) ends as that load's error; the view goes on, takes keys and gives
+// the console back when the user quits.
+TEST(Run, ATaskThatThrowsEndsAsItsErrorAndTheViewGoesOn) {
+  PtyProcess probe(TUI_PROBE_BINARY, {kScript}, 80, 24);
+  ASSERT_TRUE(probe.waitFor("› shop")) << probe.output();
+  probe.type("3");  // the Ledger tab, loaded by a captured command
+  ASSERT_TRUE(probe.waitFor("the capture runner broke")) << probe.output();
+  probe.type("1");
+  ASSERT_TRUE(probe.waitFor("› shop", vorn::testing::waitLimit, 2)) << probe.output();
+  probe.type("q");
+  ASSERT_EQ(probe.wait(), 0) << probe.output();
+  EXPECT_NE(probe.output().find("console restored"), std::string::npos) << probe.output();
 }
 
 }  // namespace

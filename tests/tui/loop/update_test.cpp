@@ -146,6 +146,19 @@ TEST(Replies, ADroppedReplyLeavesTheWaitForThePendingOne) {
   EXPECT_EQ(m.apps[0].appName, "ghost");
 }
 
+// A task that threw without a failure of its own: its error shows, and the
+// wait for a load still out goes on.
+TEST(Replies, AnErrorOfNoLoadLeavesTheLoadsAlone) {
+  Model m = startModel(std::make_shared<FakeAPI>());
+  Cmd projects = loadProjects(m);
+  m = apply(std::move(m), {ErrMsg{.err = std::make_shared<Error>("bad state")}});
+  ASSERT_NE(m.err, nullptr);
+  EXPECT_EQ(m.err->message(), "bad state");
+  EXPECT_TRUE(m.loading);
+  m = apply(std::move(m), {runTask(projects)});
+  EXPECT_FALSE(m.loading);
+}
+
 TEST(Replies, ConsoleAccessForAnAppNoLongerShownOpensNothing) {
   Model m = appScreen(std::make_shared<FakeAPI>());
   Origin origin = startLoad(m, Load::execOn);

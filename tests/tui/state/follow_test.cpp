@@ -211,7 +211,7 @@ TEST(AllApps, OpensTheRowUnderTheClampedCursorOnTheAppScreen) {
   EXPECT_TRUE(m.log.lines.empty());
   std::vector<const Cmd*> loads = leaves(next);
   ASSERT_EQ(loads.size(), 2u);
-  for (const Cmd* load : loads) (void)load->as<Task>()->run(Context());
+  for (const Cmd* load : loads) (void)taskMessage(*load->as<Task>(), Context());
   EXPECT_EQ(api->calls(), (std::vector<std::string>{"listDeployments p2", "getDeploymentStatus p2 db",
                                                     "getLogHistory p2 db since=1h until= query= limit=500",
                                                     "listDeploymentEvents p2 db 50", "getDeploymentMetrics p2 db 1h"}));
@@ -230,7 +230,7 @@ TEST(AllApps, GoingBackFromAnOpenedRowLandsOnThatProjectsLoadedApps) {
   m.tab = 0;
   auto runAll = [&](Model model, const Cmd& cmd) {
     std::vector<Msg> replies;
-    for (const Cmd* load : leaves(cmd)) replies.push_back(load->as<Task>()->run(Context()));
+    for (const Cmd* load : leaves(cmd)) replies.push_back(taskMessage(*load->as<Task>(), Context()));
     return apply(std::move(model), std::move(replies));
   };
   Cmd next;

@@ -11,9 +11,12 @@
 #include "client/client.h"
 #include "support/eventually.h"
 #include "support/fake_platform.h"
+#include "support/loopback_server.h"
+#include "tui/draw/status_line.h"
 #include "tui/model_fixture.h"
 #include "tui/state/client_api.h"
 #include "tui/state/follow.h"
+#include "tui/terminal/cells.h"
 
 namespace vorn::tui {
 namespace {
@@ -60,11 +63,14 @@ std::vector<std::string> brief(const std::vector<std::string>& lines) {
   return out;
 }
 
-std::vector<std::string> drain(LineQueue& lines) {
+// Every line in the queue; the error that ended it into err, when given.
+std::vector<std::string> drain(LineQueue& lines, ErrorPtr* err = nullptr) {
   std::vector<std::string> out;
-  for (FollowBatch taken = lines.takeAll(); !taken.lines.empty(); taken = lines.takeAll()) {
+  FollowBatch taken = lines.takeAll();
+  for (; !taken.lines.empty(); taken = lines.takeAll()) {
     for (size_t i = 0; i < taken.lines.size(); ++i) out.emplace_back(taken.lines[i]);
   }
+  if (err != nullptr) *err = taken.err;
   return out;
 }
 
@@ -78,12 +84,13 @@ TEST(ReadLines, SplitsPiecesIntoLinesWithoutTheirEnds) {
     std::vector<std::string> chunks;
     bool breaks;
     std::vector<std::string> lines;
+    std::string err = {};
   } cases[] = {
       {"carriage returns go, an empty line stays", {"a\r\n\r\nb"}, false, {"a", "", "b"}},
       {"lines split over reads", {"he", "llo\nwor", "ld\n"}, false, {"hello", "world"}},
       {"a line that begins with NUL is a line", {std::string("\0oops\n", 6)}, false, {std::string("\0oops", 5)}},
-      {"a break ends like the end, the partial line kept", {"a\nb"}, true, {"a", "b"}},
-      {"nothing read, nothing passed", {}, true, {}},
+      {"a break keeps the partial line, then says why", {"a\nb"}, true, {"a", "b"}, "broke off: connection reset"},
+      {"nothing read, only why", {}, true, {}, "broke off: connection reset"},
       {"a line of exactly 1 MiB is whole", {mib + "\n"}, false, {mib}},
       {"a longer line is cut and its rest skipped", {mib, "zzz", "zzz\nnext\n"}, false, {cutMark + mib, "next"}},
       {"the cut keeps characters whole",
@@ -96,8 +103,19 @@ TEST(ReadLines, SplitsPiecesIntoLinesWithoutTheirEnds) {
     ScriptedStream stream(c.chunks, c.breaks);
     LineQueue lines(16);
     readLines(Context(), stream, lines);
-    EXPECT_EQ(brief(drain(lines)), brief(c.lines));
+    ErrorPtr err;
+    EXPECT_EQ(brief(drain(lines, &err)), brief(c.lines));
+    EXPECT_EQ(err ? err->message() : "", c.err);
   }
+  // A read that fails because the follow was stopped is no break.
+  ScriptedStream stopped({"a\n"}, true);
+  LineQueue lines(16);
+  Context ctx = Context().withCancel();
+  ctx.cancel();
+  readLines(ctx, stopped, lines);
+  ErrorPtr err;
+  drain(lines, &err);
+  EXPECT_EQ(err, nullptr);
 }
 
 TEST(LineQueue, ClosingOrCancellingWakesAWaitingPut) {
@@ -157,14 +175,17 @@ class FollowStream : public ::testing::Test {
  protected:
   static constexpr const char* kLogsPath = "/api/v1/projects/p1/deployments/web/logs";
 
-  FollowStream() {
-    auto client = std::make_shared<client::Client>(fake_.url(), auth::SignInServer{fake_.url(), "client"},
-                                                   auth::bearerToken("t"));
-    model_ = newModel(clientAPI(client), Options{});
-    model_.screen = Screen::app;
-    model_.project = client::Project{.id = "p1", .name = "shop"};
-    model_.app = client::Deployment{.appName = "web"};
-    model_.loading = false;
+  FollowStream() : model_(appOn(fake_.url())) {}
+
+  // The app screen of app "web" in project "p1" on the platform at url.
+  static Model appOn(const std::string& url) {
+    auto client = std::make_shared<client::Client>(url, auth::SignInServer{url, "client"}, auth::bearerToken("t"));
+    Model m = newModel(clientAPI(client), Options{});
+    m.screen = Screen::app;
+    m.project = client::Project{.id = "p1", .name = "shop"};
+    m.app = client::Deployment{.appName = "web"};
+    m.loading = false;
+    return m;
   }
 
   // Runs the pending waitLine and takes its message in.
@@ -231,6 +252,36 @@ TEST_F(FollowStream, StoppingAnIdleStreamWakesTheWaitAndTheReader) {
   });
   ASSERT_EQ(released.wait_for(waitLimit), std::future_status::ready);
   EXPECT_TRUE(follower.expired());
+}
+
+// A stream that breaks inside a chunk: the reply's head, a chunk that
+// promises 32 bytes and sends 17 of them, then the connection's end.
+TEST_F(FollowStream, AStreamThatBreaksInsideAChunkEndsSayingWhy) {
+  vorn::testing::LoopbackServer broken([](vorn::testing::tcp::socket socket) -> vorn::testing::net::awaitable<void> {
+    namespace net = vorn::testing::net;
+    std::string request;
+    char buffer[1024];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      size_t n = co_await socket.async_read_some(net::buffer(buffer), vorn::testing::use);
+      request.append(buffer, n);
+    }
+    const std::string reply =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n"
+        "20\r\nfirst\nsecond\nthi";
+    co_await net::async_write(socket, net::buffer(reply), vorn::testing::use);
+    socket.close();
+  });
+  model_ = appOn("http://127.0.0.1:" + std::to_string(broken.port()));
+  Cmd cmd = startFollow(model_);
+  while (std::holds_alternative<LogLineMsg>(next(cmd))) {
+  }
+  ASSERT_EQ(model_.log.lines.size(), 3u);
+  EXPECT_EQ(model_.log.lines[1].text, "second");
+  EXPECT_EQ(model_.log.lines[2].text, "thi");
+  EXPECT_EQ(model_.log.follow, nullptr);
+  EXPECT_NE(model_.notice, "Live logs ended");
+  EXPECT_EQ(plainText(statusLine(model_)),
+            "Error: live logs: broke off: transfer closed with outstanding read data remaining");
 }
 
 }  // namespace

@@ -47,5 +47,25 @@ TEST(HistorySaves, GoOffTheViewsTaskOneAtATimeInTheOrderRun) {
   EXPECT_TRUE(queueHistorySave(unsaved).empty()) << "no saver";
 }
 
+// At the view's end the save that was out has ended (it had its grace);
+// the ones behind it are saved in order until the grace is over.
+TEST(HistorySaves, TheOnesWaitingAtTheEndAreSavedInOrderWithinTheGrace) {
+  for (bool graceLeft : {true, false}) {
+    SCOPED_TRACE(graceLeft ? "grace left" : "grace over");
+    Model m;
+    std::vector<History> saved;
+    m.opt.saveHistory = [&saved](const Context&, const History& entries) { saved.push_back(entries); };
+    for (const char* line : {"a", "b", "c"}) {
+      m.history.push_back(line);
+      (void)queueHistorySave(m);
+    }
+    Context grace = Context().withCancel();
+    if (!graceLeft) grace.cancel();
+    finishHistorySaves(m, grace);
+    const std::vector<History> waiting{{"a", "b"}, {"a", "b", "c"}};
+    EXPECT_EQ(saved, graceLeft ? waiting : std::vector<History>{});
+  }
+}
+
 }  // namespace
 }  // namespace vorn::tui

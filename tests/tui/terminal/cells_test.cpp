@@ -19,21 +19,26 @@ TEST(CellsTest, WidthsCountCellsNotBytesNorAttributes) {
   EXPECT_EQ(padRight("longer than", 4), "longer than");
 }
 
-// Joined emoji, flags, skin tones, presentation selectors and combining
-// marks are one glyph each, as wide as terminals draw it.
-TEST(CellsTest, AGraphemeClusterIsOneGlyph) {
+// Joined emoji, flags and skin tones take the cells of their parts, as
+// terminals that draw code point by code point show them and more than
+// those that join them need: no row measured so runs past the screen. A cut
+// keeps each cluster whole.
+TEST(CellsTest, JoinedCharactersTakeTheCellsOfTheirParts) {
   struct Case {
     const char* name;
     std::string text;
     int cells;
   } cases[] = {
-      {"a family joined by zero-width joiners", "\U0001F468\u200D\U0001F469\u200D\U0001F467", 2},
+      {"a family joined by zero-width joiners", "\U0001F468\u200D\U0001F469\u200D\U0001F467", 6},
+      {"an astronaut with a skin tone", "\U0001F468\U0001F3FD\u200D\U0001F680", 6},
       {"a flag", "\U0001F1E9\U0001F1EA", 2},
-      {"a skin tone", "\U0001F44D\U0001F3FB", 2},
+      {"a skin tone", "\U0001F44D\U0001F3FB", 4},
       {"a heart in emoji presentation", "\u2764\uFE0F", 2},
       {"a combining accent", "e\u0301", 1},
+      {"a spacing mark", "\u0915\u093E", 2},
       {"Hangul in parts", "\u1100\u1161\u11A8", 2},
       {"a lone regional indicator", "\U0001F1E9", 1},
+      {"a hexagram the C library draws wide", "\u4DC0", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -41,8 +46,8 @@ TEST(CellsTest, AGraphemeClusterIsOneGlyph) {
     EXPECT_EQ(cellWidth("a" + c.text + "b"), c.cells + 2);
   }
   const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
-  EXPECT_EQ(cutToWidth("ab" + family + "cd", 5), "ab" + family + "…");
-  EXPECT_EQ(cutToWidth("ab" + family + "cd", 4), "ab…") << "a glyph is never cut in half";
+  EXPECT_EQ(cutToWidth("ab" + family + "cd", 9), "ab" + family + "…");
+  EXPECT_EQ(cutToWidth("ab" + family + "cd", 8), "ab…") << "a cluster is never cut in half";
 }
 
 TEST(CellsTest, WrapsAtBlanksAndBreaksOnlyOverlongWords) {
