@@ -54,6 +54,14 @@ bool isParseError(const error_code& ec) {
   return ec.category() == http::make_error_code(http::error::need_more).category();
 }
 
+// The reply to a head the parser refused; `unparsed` is what it left, which
+// begins with the line it refused.
+HttpReply headRefusal(const error_code& ec, std::string_view unparsed) {
+  if (ec == http::error::header_limit) return plainReply(431, "431 Request Header Fields Too Large");
+  if (ec == http::error::bad_version) return badVersionRefusal(unparsed);
+  return plainReply(400, "400 Bad Request");
+}
+
 bool expectsContinue(const HttpRequest& head) { return text::toLowerAscii(head.header("Expect")) == "100-continue"; }
 
 std::string responseHead(const HttpReply& reply, const ReplyForm& form) {
@@ -157,6 +165,11 @@ void HttpConnection::setDeadline(Clock::time_point deadline) {
   });
 }
 
+std::string_view HttpConnection::bufferedText() const {
+  auto bytes = buffer_.data();
+  return {static_cast<const char*>(bytes.data()), bytes.size()};
+}
+
 net::awaitable<error_code> HttpConnection::readSome(size_t most) {
   error_code ec;
   size_t n = co_await socket_.async_read_some(buffer_.prepare(most), net::redirect_error(net::use_awaitable, ec));
@@ -233,9 +246,16 @@ net::awaitable<HttpConnection::After> HttpConnection::serveRequest() {
 }
 
 net::awaitable<bool> HttpConnection::requestBegins(Clock::time_point quietUntil) {
-  if (buffer_.size() > 0) co_return true;
   setDeadline(quietUntil);
-  co_return !co_await readSome(kReadChunk);
+  // Empty lines before it are no part of the request, and keep the
+  // connection idle.
+  buffer_.consume(emptyLinesAtStart(bufferedText()));
+  while (buffer_.size() == 0 || bufferedText() == "\r") {
+    error_code ec = co_await readSome(kReadChunk);
+    if (ec) co_return false;
+    buffer_.consume(emptyLinesAtStart(bufferedText()));
+  }
+  co_return true;
 }
 
 net::awaitable<std::optional<HttpConnection::After>> HttpConnection::readHead(RequestParser& parser, HeldHead& large,
@@ -255,8 +275,7 @@ net::awaitable<std::optional<HttpConnection::After>> HttpConnection::readHead(Re
   if (!isParseError(ec)) co_return After::close;
   // Named rather than a temporary: g++ 12 frees a temporary of a conditional
   // in a co_await twice.
-  HttpReply refusal = ec == http::error::header_limit ? plainReply(431, "431 Request Header Fields Too Large")
-                                                      : plainReply(400, "400 Bad Request");
+  HttpReply refusal = headRefusal(ec, bufferedText());
   co_return co_await refuse(refusal);
 }
 

@@ -78,8 +78,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // written), or close after lingering (a reply ended it).
   enum class After { next, close, linger };
 
-  // Waits for the first byte of the next request, at most until
-  // `quietUntil`; false when the peer left or stayed quiet.
+  // Waits for the first byte of the next request, past any empty lines, at
+  // most until `quietUntil`; false when the peer left or stayed quiet.
   boost::asio::awaitable<bool> requestBegins(Clock::time_point quietUntil);
   // Reads a request, answers it and writes the reply.
   boost::asio::awaitable<After> serveRequest();
@@ -126,6 +126,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::asio::awaitable<boost::system::error_code> readUntil(RequestParser& parser, Until until,
                                                               size_t allowance = SIZE_MAX);
   boost::asio::awaitable<boost::system::error_code> readSome(size_t most);
+  // What was received and not yet taken.
+  std::string_view bufferedText() const;
   boost::asio::awaitable<bool> write(const HttpReply& reply, const ReplyForm& form, Clock::time_point deadline);
   boost::asio::awaitable<bool> writeBytes(std::string_view bytes, Clock::time_point deadline);
 

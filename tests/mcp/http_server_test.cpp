@@ -406,6 +406,13 @@ TEST_F(HttpFraming, AnswersBadFramingAndRepeatedFieldsAtOnce) {
        400, "the request has 2 Origin fields: send one\n"},
       {"one allowed Origin", pingWithFields("HTTP/1.1", "Host: x\r\n" + token + "Origin: https://app.example\r\n"),
        200, pong},
+      {"HTTP/2.0", pingWithFields("HTTP/2.0", "Host: x\r\n" + token), 505,
+       "HTTP/2.0 is not supported: send the request in HTTP/1.1\n"},
+      {"the preface of HTTP/2", "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", 505,
+       "HTTP/2.0 is not supported: send the request in HTTP/1.1\n"},
+      {"HTTP/0.9", pingWithFields("HTTP/0.9", "Host: x\r\n" + token), 505,
+       "HTTP/0.9 is not supported: send the request in HTTP/1.1\n"},
+      {"a version that is none", pingWithFields("HTTP/2", "Host: x\r\n" + token), 400, "400 Bad Request\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -423,6 +430,35 @@ TEST_F(HttpFraming, AnswersBadFramingAndRepeatedFieldsAtOnce) {
     }
   }
   EXPECT_EQ(requestMemory_->held(), 0u);
+}
+
+TEST_F(HttpServe, IgnoresEmptyLinesBeforeARequestLine) {
+  const std::string ping = rawRequest("POST", "/mcp", withToken(kJson), kPing);
+  const std::string pong = std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n";
+  struct Case {
+    const char* name;
+    std::string first;  // sent at once, and answered
+    std::string then;   // sent after the first reply
+  } cases[] = {
+      {"a line end after a body", ping + "\r\n", ping},
+      {"a bare line feed after a body", ping + "\n", ping},
+      {"several, sent apart", ping + "\r\n\n", "\r\n" + ping},
+      {"a line end split from its line feed", ping + "\r", "\n" + ping},
+      {"before the first request", "\r\n" + ping, ping},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(server_.port());
+    connection.send(c.first);
+    auto reply = connection.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body, pong);
+    connection.send(c.then);
+    reply = connection.reply();
+    ASSERT_TRUE(reply) << "the connection was kept";
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, pong);
+  }
 }
 
 TEST_F(HttpServe, TakesABodyOfFourMebibytesAndNoMore) {
