@@ -55,14 +55,14 @@ std::vector<std::unique_ptr<net::io_context>> eventLoops() {
 
 struct HttpServer::Impl {
   Impl(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<RoomBudget> requestMemory,
-       std::shared_ptr<RoomBudget> connectionSlots)
+       std::shared_ptr<RoomBudget> connectionSlots, PolicyClock policyClock)
       : handler(std::move(handler)), timeouts(timeouts), requestMemory(std::move(requestMemory)),
-        connectionSlots(std::move(connectionSlots)) {}
+        connectionSlots(std::move(connectionSlots)), policyClock(std::move(policyClock)) {}
 
   net::awaitable<void> acceptLoop();
-  // Waits, accepting nothing, while the server holds all the connections
-  // it may, closing one of them to free a slot where it can; none when it
-  // stops first.
+  // A slot for a connection just accepted: while the server holds all the
+  // connections it may, it waits, accepting no other, and closes one of
+  // them to free a slot where it can; none when the server stops first.
   net::awaitable<RoomBudget::Room> slotForConnection();
   // Closes the connection that costs others least to lose, unless one is
   // closing for a slot already or each has a request in flight; on the
@@ -82,6 +82,7 @@ struct HttpServer::Impl {
   // give their room back.
   std::shared_ptr<RoomBudget> requestMemory;
   std::shared_ptr<RoomBudget> connectionSlots;  // one unit for each connection held
+  PolicyClock policyClock;
   std::vector<std::unique_ptr<net::io_context>> loops = eventLoops();
   net::io_context& io = *loops.front();  // the listener's
   tcp::acceptor acceptor{io};
@@ -112,8 +113,6 @@ struct HttpServer::Impl {
 
 net::awaitable<void> HttpServer::Impl::acceptLoop() {
   for (;;) {
-    RoomBudget::Room slot = co_await slotForConnection();
-    if (!slot) co_return;
     error_code ec;
     tcp::socket socket =
         co_await acceptor.async_accept(*loops[nextLoop++ % loops.size()], net::redirect_error(net::use_awaitable, ec));
@@ -128,6 +127,9 @@ net::awaitable<void> HttpServer::Impl::acceptLoop() {
       acceptFailed(ec);
       co_return;
     }
+    // Room is made for a newcomer that is here, never ahead of one.
+    RoomBudget::Room slot = co_await slotForConnection();
+    if (!slot) co_return;
     auto executor = socket.get_executor();
     net::co_spawn(executor, session(std::move(socket), std::move(slot), HttpConnection::Clock::now()), net::detached);
   }
@@ -154,7 +156,7 @@ void HttpServer::Impl::closeOneForSlot() {
     ids.push_back(id);
     standings.push_back(connection->standing());
   }
-  auto chosen = connectionToClose(standings, ConnectionStanding::Clock::now(), timeouts.settle);
+  auto chosen = connectionToClose(standings, policyClock(), kSettleSpan);
   if (!chosen) return;
   uint64_t id = ids[*chosen];
   closingForSlot = id;
@@ -222,9 +224,9 @@ bool HttpServer::Impl::shutDown() {
 }
 
 HttpServer::HttpServer(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<RoomBudget> requestMemory,
-                       std::shared_ptr<RoomBudget> connectionSlots)
-    : impl_(std::make_unique<Impl>(std::move(handler), timeouts, std::move(requestMemory),
-                                   std::move(connectionSlots))) {
+                       std::shared_ptr<RoomBudget> connectionSlots, PolicyClock policyClock)
+    : impl_(std::make_unique<Impl>(std::move(handler), timeouts, std::move(requestMemory), std::move(connectionSlots),
+                                   std::move(policyClock))) {
   mapLargeBlocksApart();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -17,8 +18,6 @@ namespace vorn::mcp {
 // waits readHeader for its first request to begin, a kept-alive one idle
 // for its next; a shutdown gives open requests the last span. While its
 // body is read, a request must keep the body's pace, or it is answered 408.
-// A connection idle for less than settle is among the last to be closed to
-// free a slot (see connectionToClose).
 struct HttpTimeouts {
   std::chrono::milliseconds readHeader = std::chrono::seconds(10);
   std::chrono::milliseconds read = std::chrono::seconds(30);
@@ -26,8 +25,12 @@ struct HttpTimeouts {
   std::chrono::milliseconds idle = std::chrono::seconds(120);
   std::chrono::milliseconds shutdown = std::chrono::seconds(5);
   BodyPaceRule bodyPace;
-  std::chrono::milliseconds settle = std::chrono::seconds(1);
 };
+
+// The time by which the server's policies judge what they weigh, such as
+// how long a connection has been idle; a test's may run ahead of the
+// steady clock, never behind it.
+using PolicyClock = std::function<std::chrono::steady_clock::time_point()>;
 
 // What the requests being read on all connections of a server hold at once
 // past their allowances, bodies and large heads: 64 of the largest bodies.
@@ -41,8 +44,8 @@ inline constexpr size_t kHeadStepBytes = 64 << 10;
 // that the small requests most are never wait behind large ones.
 inline constexpr size_t kSmallBodyBytes = 64 << 10;
 // The connections a server holds at once. At the cap it closes one to take
-// a new one in (see connectionToClose); while each has a request in flight,
-// new ones wait in the listen queue. Without room in the request memory
+// in a new one it has accepted (see connectionToClose); while each has a
+// request in flight, that one waits, and others wait in the listen queue. Without room in the request memory
 // each holds at most its head allowance, a small body, a read buffer of two
 // reads and its own state, under 128 KiB, so 2048 of them hold under
 // 256 MiB beside the request memory's 256.
@@ -63,7 +66,8 @@ class HttpServer {
  public:
   explicit HttpServer(HTTPHandler handler, HttpTimeouts timeouts = {},
                       std::shared_ptr<RoomBudget> requestMemory = std::make_shared<RoomBudget>(kRequestMemoryBytes),
-                      std::shared_ptr<RoomBudget> connectionSlots = std::make_shared<RoomBudget>(kMaxConnections));
+                      std::shared_ptr<RoomBudget> connectionSlots = std::make_shared<RoomBudget>(kMaxConnections),
+                      PolicyClock policyClock = std::chrono::steady_clock::now);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

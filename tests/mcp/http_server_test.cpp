@@ -51,10 +51,11 @@ HttpTimeouts deadlinesAnHourAway(BodyPaceRule bodyPace = {}) {
 class HttpServe : public ::testing::Test {
  protected:
   explicit HttpServe(HttpTimeouts timeouts = {}, size_t requestMemory = kRequestMemoryBytes,
-                     size_t maxConnections = kMaxConnections)
+                     size_t maxConnections = kMaxConnections,
+                     PolicyClock policyClock = std::chrono::steady_clock::now)
       : requestMemory_(std::make_shared<RoomBudget>(requestMemory)),
         connectionSlots_(std::make_shared<RoomBudget>(maxConnections)),
-        server_(handler(), timeouts, requestMemory_, connectionSlots_) {
+        server_(handler(), timeouts, requestMemory_, connectionSlots_, std::move(policyClock)) {
     server_.listen("127.0.0.1:0");
     serving_ = std::thread([this] {
       try {
@@ -833,11 +834,36 @@ TEST_F(HttpSmallBudget, AHeadThatHoldsRoomAndCannotGrowIsRefusedRatherThanWaitin
   EXPECT_TRUE(eventually([&] { return requestMemory_->held() == others.units(); })) << "its step was given back";
 }
 
-// Room for four connections at once; any idle one counts as idle for long.
+// Room for four connections at once; its policies' clock runs an hour
+// ahead, so that any idle one counts as idle for long.
 class HttpFewConnections : public HttpServe {
  protected:
-  HttpFewConnections() : HttpServe({.settle = 0s}, kRequestMemoryBytes, 4) {}
+  HttpFewConnections()
+      : HttpServe({}, kRequestMemoryBytes, 4, [] { return std::chrono::steady_clock::now() + 1h; }) {}
 };
+
+TEST_F(HttpFewConnections, AtTheCapItKeepsEveryConnectionUntilANewcomerIsAccepted) {
+  std::vector<std::unique_ptr<RawConnection>> keptAlive;
+  for (int n = 0; n < 4; ++n) {
+    keptAlive.push_back(std::make_unique<RawConnection>(server_.port()));
+    keptAlive.back()->send(rawRequest("GET", "/healthz", ""));
+    ASSERT_TRUE(keptAlive.back()->reply());
+  }
+  for (auto& connection : keptAlive) {
+    connection->send(rawRequest("GET", "/healthz", ""));
+    ASSERT_TRUE(connection->reply()) << "none was closed while no one else came";
+  }
+
+  RawConnection newcomer(server_.port());
+  newcomer.send(rawRequest("GET", "/healthz", ""));
+  ASSERT_TRUE(newcomer.reply());
+  EXPECT_TRUE(keptAlive.front()->closedByServer()) << "the longest idle made room for it";
+  for (size_t n = 1; n < keptAlive.size(); ++n) {
+    SCOPED_TRACE(n);
+    keptAlive[n]->send(rawRequest("GET", "/healthz", ""));
+    EXPECT_TRUE(keptAlive[n]->reply()) << "one was closed, no more";
+  }
+}
 
 TEST_F(HttpFewConnections, AtTheCapItClosesTheIdleOldestFirstThenHeadsNeverARequestInFlight) {
   const int port = server_.port();
