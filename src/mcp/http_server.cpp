@@ -72,9 +72,9 @@ struct HttpServer::Impl {
   // Serves the connection, which holds its slot until it ends.
   net::awaitable<void> session(tcp::socket socket, RoomBudget::Room slot, HttpConnection::Clock::time_point accepted);
   void acceptFailed(const error_code& ec);
-  // Closes the connections that wait for a request; gives whether all
-  // connections ended within the shutdown span.
-  bool shutDown();
+  // Stops taking connections, closes those that wait for a request and
+  // waits at most the shutdown span for the others to end.
+  void shutDown();
 
   HTTPHandler handler;
   HttpTimeouts timeouts;
@@ -209,7 +209,7 @@ net::awaitable<void> HttpServer::Impl::session(tcp::socket socket, RoomBudget::R
   slot = {};
 }
 
-bool HttpServer::Impl::shutDown() {
+void HttpServer::Impl::shutDown() {
   stopping = true;
   net::post(io, [this] {
     error_code ignored;
@@ -220,7 +220,7 @@ bool HttpServer::Impl::shutDown() {
   for (const auto& [id, connection] : connections) {
     net::post(connection->executor(), [connection] { connection->closeUnlessInFlight(); });
   }
-  return changed.wait_for(lock, timeouts.shutdown, [&] { return connections.empty(); });
+  changed.wait_for(lock, timeouts.shutdown, [&] { return connections.empty(); });
 }
 
 HttpServer::HttpServer(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<RoomBudget> requestMemory,
@@ -281,7 +281,7 @@ void HttpServer::serve(const Context& ctx) {
     impl.changed.wait(lock, [&] { return impl.contextEnded || impl.listenerFailure.has_value(); });
   }
 
-  bool finished = impl.shutDown();
+  impl.shutDown();
   // What is still open now is cut off: the calls end with their context,
   // and their connections with them.
   impl.requests.cancel();
@@ -290,7 +290,6 @@ void HttpServer::serve(const Context& ctx) {
   for (auto& loop : impl.loops) loop->stop();
   for (auto& thread : threads) thread.join();
   if (impl.listenerFailure) throw Error(*impl.listenerFailure);
-  if (!finished) throw Error("shut down: open requests did not finish in time");
 }
 
 }  // namespace vorn::mcp

@@ -80,8 +80,9 @@ class HttpServer {
   int port() const;
 
   // Serves until the context ends, then stops taking connections, closes
-  // idle ones and waits for open requests at most the shutdown span; throws
-  // when they did not finish in time or the listener failed.
+  // those that wait for a request, lets the requests in flight finish and
+  // answers them, and after the shutdown span closes what is left. Throws
+  // when the listener failed.
   void serve(const Context& ctx);
 
   struct Impl;

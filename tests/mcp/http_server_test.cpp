@@ -614,6 +614,64 @@ TEST_F(HttpServe, EndsWhenItsContextEnds) {
   EXPECT_TRUE(idle.closedByServer()) << "idle connections are closed";
 }
 
+// A stop that waits as long as the requests in flight take.
+class HttpPatientStop : public HttpServe {
+ protected:
+  HttpPatientStop() : HttpServe({.shutdown = 1h}) {}
+};
+
+TEST_F(HttpPatientStop, AStopAnswersTheRequestsInFlightAndClosesTheRest) {
+  auto calls = sendHeldCalls(server_.port(), 3);
+  ASSERT_TRUE(eventually([&] { return held_ == 3; }));
+  RawConnection idle(server_.port());
+  idle.send(rawRequest("GET", "/healthz", ""));
+  ASSERT_TRUE(idle.reply());
+  RawConnection head(server_.port());
+  head.send("POST /mcp HTTP/1.1\r\nHost: x\r\n");
+  const std::string upload = rawRequest("POST", "/mcp", withToken(kJson), pingBody(4 * kSmallBodyBytes));
+  RawConnection uploading(server_.port());
+  uploading.send(upload.substr(0, upload.size() - 100));
+  ASSERT_TRUE(eventually([&] { return requestMemory_->held() > 0; })) << "the body is being read";
+
+  ctx_.cancel();
+  EXPECT_TRUE(idle.closedByServer()) << "what waits for a request is closed";
+  EXPECT_TRUE(head.closedByServer()) << "a head is not yet a request";
+  uploading.send(upload.substr(upload.size() - 100));
+  auto uploaded = uploading.reply();
+  ASSERT_TRUE(uploaded);
+  EXPECT_EQ(uploaded->body, std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n");
+  EXPECT_EQ(uploaded->header("connection"), "close");
+  release();
+  for (int id = 0; id < 3; ++id) {
+    SCOPED_TRACE(id);
+    auto reply = calls[id]->reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(nlohmann::json::parse(reply->body)["result"]["content"][0]["text"], "released");
+    EXPECT_EQ(reply->header("connection"), "close");
+  }
+  serving_.join();
+  EXPECT_EQ(serveError_, "");
+}
+
+// A stop that gives the requests in flight no time.
+class HttpHastyStop : public HttpServe {
+ protected:
+  HttpHastyStop() : HttpServe({.shutdown = 0s}) {}
+};
+
+TEST_F(HttpHastyStop, AfterTheShutdownSpanWhatIsLeftIsCutOffAndServingEndsWithoutError) {
+  RawConnection call(server_.port());
+  call.send(rawRequest("POST", "/mcp", withToken(kJson),
+                       R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"wait"}})"));
+  ASSERT_TRUE(eventually([&] { return waiting_.load(); }));
+  ctx_.cancel();
+  serving_.join();
+  EXPECT_EQ(serveError_, "");
+  EXPECT_TRUE(cancelled_) << "the call was cancelled";
+  call.reply();
+  EXPECT_TRUE(call.closedByServer());
+}
+
 // Each phase has one deadline for all its reads; a peer that trickles bytes
 // does not keep extending it.
 class HttpDeadlines : public HttpServe {
