@@ -75,6 +75,8 @@ struct HttpServer::Impl {
   // Stops taking connections, closes those that wait for a request and
   // waits at most the shutdown span for the others to end.
   void shutDown();
+  // Closes the connections that did not end in time, once no loop runs.
+  void closeLeftovers();
 
   HTTPHandler handler;
   HttpTimeouts timeouts;
@@ -223,6 +225,11 @@ void HttpServer::Impl::shutDown() {
   changed.wait_for(lock, timeouts.shutdown, [&] { return connections.empty(); });
 }
 
+void HttpServer::Impl::closeLeftovers() {
+  std::lock_guard lock(mutex);
+  for (const auto& [id, connection] : connections) connection->close();
+}
+
 HttpServer::HttpServer(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<RoomBudget> requestMemory,
                        std::shared_ptr<RoomBudget> connectionSlots, PolicyClock policyClock)
     : impl_(std::make_unique<Impl>(std::move(handler), timeouts, std::move(requestMemory), std::move(connectionSlots),
@@ -289,6 +296,7 @@ void HttpServer::serve(const Context& ctx) {
   work.clear();
   for (auto& loop : impl.loops) loop->stop();
   for (auto& thread : threads) thread.join();
+  impl.closeLeftovers();
   if (impl.listenerFailure) throw Error(*impl.listenerFailure);
 }
 
