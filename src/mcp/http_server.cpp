@@ -40,6 +40,10 @@ namespace {
 constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 // Tool calls wait on the platform, each at most until its reply's deadline.
 constexpr size_t kMaxToolCalls = 256;
+// So do the checks of bearer tokens, one for each token at a time; they have
+// threads of their own, so that callers with tokens the platform refuses
+// cannot take those of tool calls.
+constexpr size_t kMaxBearerChecks = 32;
 
 unsigned ioThreadCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
@@ -98,11 +102,16 @@ struct HttpServer::Impl {
   size_t nextLoop = 0;
   CallThreads calls{kMaxToolCalls};
   Context requests;  // every request's context derives from it
+  BearerChecks bearers{handler.bearerCheck(),
+                       [this](auto check) { return bearerCheckThreads.tryStart(std::move(check)); }, requests, {}};
+  // Joined before the checks they run go.
+  CallThreads bearerCheckThreads{kMaxBearerChecks};
   std::atomic<bool> stopping{false};
   std::function<void()> wentIdle = [this] {
     if (slotWanted) wakeListener();
   };
-  ConnectionServices services{handler, timeouts, calls, *requestMemory, requests, stopping, wentIdle};
+  ConnectionServices services{handler, timeouts, policyClock, calls, bearers, *requestMemory, requests, stopping,
+                              wentIdle};
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -293,6 +302,7 @@ void HttpServer::serve(const Context& ctx) {
   // and their connections with them.
   impl.requests.cancel();
   impl.calls.join();
+  impl.bearerCheckThreads.join();
   work.clear();
   for (auto& loop : impl.loops) loop->stop();
   for (auto& thread : threads) thread.join();

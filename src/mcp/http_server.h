@@ -35,13 +35,17 @@ using PolicyClock = std::function<std::chrono::steady_clock::time_point()>;
 // What the requests being read on all connections of a server hold at once
 // past their allowances, bodies and large heads: 64 of the largest bodies.
 inline constexpr size_t kRequestMemoryBytes = 256 << 20;
+// What the bodies of one bearer token hold of it at most, unless as much is
+// left free for others (see RoomBudget).
+inline constexpr size_t kBearerShareBytes = kRequestMemoryBytes / 4;
 // What a request's head may hold without room in the request memory; real
 // heads are under 8 KiB. Past it a head takes room a step at a time, as it
 // grows.
 inline constexpr size_t kHeadAllowanceBytes = 16 << 10;
 inline constexpr size_t kHeadStepBytes = 64 << 10;
 // A body up to this size is read without room in the request memory, so
-// that the small requests most are never wait behind large ones.
+// that the small requests most are never wait behind large ones. A larger
+// one is read only for a bearer token the platform accepts.
 inline constexpr size_t kSmallBodyBytes = 64 << 10;
 // The connections a server holds at once. At the cap it closes one to take
 // in a new one it has accepted (see connectionToClose); while each has a
@@ -56,16 +60,19 @@ inline constexpr size_t kMaxConnections = 2048;
 // I/O threads, so idle ones hold none, and everything but a tool call is
 // answered there; each tool call runs on a thread of its own and is
 // cancelled when its client goes away. No request ends more than its own
-// connection. A body past the small size is read on only once the request
-// memory has room for it, a head past its allowance a step at a time as it
-// grows; one that waits for room until its deadline, or a head that holds
-// room and cannot grow at once, is answered 503. A connection that closes
+// connection. A body past the small size is read on only for a bearer token
+// the platform accepts (asked once a minute for each token: 401 for one it
+// refuses, 503 when it cannot say) and once the request memory has room for
+// it, a head past its allowance a step at a time as it grows; one that waits
+// for room until its deadline, or a head that holds room and cannot grow at
+// once, is answered 503. A connection that closes
 // after a reply first reads on for a moment what its peer still sends, so
 // that the peer can read the reply.
 class HttpServer {
  public:
   explicit HttpServer(HTTPHandler handler, HttpTimeouts timeouts = {},
-                      std::shared_ptr<RoomBudget> requestMemory = std::make_shared<RoomBudget>(kRequestMemoryBytes),
+                      std::shared_ptr<RoomBudget> requestMemory = std::make_shared<RoomBudget>(kRequestMemoryBytes,
+                                                                                               kBearerShareBytes),
                       std::shared_ptr<RoomBudget> connectionSlots = std::make_shared<RoomBudget>(kMaxConnections),
                       PolicyClock policyClock = std::chrono::steady_clock::now);
   ~HttpServer();

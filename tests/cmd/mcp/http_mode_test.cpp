@@ -16,8 +16,8 @@ namespace {
 
 using nlohmann::json;
 using testing::RawConnection;
-using testing::Route;
 using testing::rawRequest;
+using testing::Route;
 using testing::rpcLine;
 using testing::toolCallLine;
 
@@ -86,6 +86,36 @@ TEST_F(McpHttp, ATokenThePlatformRefusesFailsOnlyTheToolCalls) {
   json call = post(port, toolCallLine(4, "list_projects"), "bad")["result"];
   EXPECT_EQ(call["isError"], true);
   EXPECT_EQ(call["content"][0]["text"], "invalid token");
+}
+
+TEST_F(McpHttp, ReadsALargeBodyOnlyForATokenThePlatformAccepts) {
+  fake_.on("GET", "/api/v1/orgs/me").respond([](const testing::RecordedRequest& request) {
+    std::string authorization = request.header("Authorization");
+    if (authorization == "Bearer tok") return testing::Reply{200, R"({"id": "o1", "name": "acme"})"};
+    if (authorization == "Bearer busy") return testing::Reply{502, R"({"error": "bad gateway"})"};
+    if (authorization == "Bearer scoped") return testing::Reply{403, R"({"error": "project token"})"};
+    return testing::Reply{401, R"({"error": "invalid token"})"};
+  });
+  serveProjects();
+  int port = start();
+  const std::string call = toolCallLine(1, "list_projects", {{"pad", std::string(100 << 10, 'x')}});
+  struct Case {
+    std::string token;
+    int status;
+  } cases[] = {{"tok", 200}, {"tok", 200}, {"scoped", 200}, {"bad", 401}, {"bad", 401}, {"busy", 503}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.token);
+    RawConnection connection(port);
+    connection.send(
+        rawRequest("POST", "/mcp", "Content-Type: application/json\r\nAuthorization: Bearer " + c.token, call));
+    auto reply = connection.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, c.status);
+  }
+  auto checks = fake_.requests("GET", "/api/v1/orgs/me");
+  ASSERT_EQ(checks.size(), 4u) << "one check for each token the platform answered for";
+  EXPECT_FALSE(checks[0].hasHeader("X-Vorn-Org"));
+  EXPECT_EQ(fake_.requests("GET", "/api/v1/projects").size(), 3u) << "the calls of accepted tokens ran";
 }
 
 // Connections that wait for a request are closed when a stop begins: the
