@@ -43,7 +43,7 @@ constexpr size_t kMaxToolCalls = 256;
 // So do the checks of bearer tokens, one for each token at a time; they have
 // threads of their own, so that callers with tokens the platform refuses
 // cannot take those of tool calls.
-constexpr size_t kMaxBearerChecks = 32;
+constexpr size_t kMaxBearerChecks = 64;
 
 unsigned ioThreadCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
