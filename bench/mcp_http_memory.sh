@@ -5,8 +5,9 @@
 # what it still holds 5 s after that burst; then the same for 400 clients
 # that each send a head of nearly 1 MiB slowly, in 64 KiB pieces. Figures
 # come from the server's /proc status (VmHWM, reset between phases, and
-# VmRSS). The load goes to 127.0.0.1 only and every request has a time
-# limit. Run by hand after `make`:
+# VmRSS). The platform is a stand-in that accepts the clients' token, so
+# that their bodies get room. The load goes to 127.0.0.1 only and every
+# request has a time limit. Run by hand after `make`:
 #
 #   bench/mcp_http_memory.sh [path/to/vornctl]
 set -eu
@@ -16,6 +17,8 @@ bin=${1:-build/vornctl}
 command -v curl >/dev/null || { echo "curl is missing: scripts/install-deps" >&2; exit 1; }
 command -v python3 >/dev/null || { echo "python3 is missing" >&2; exit 1; }
 
+accepted=bench
+. bench/mcp_platform.sh
 . bench/mcp_listen.sh
 url="http://127.0.0.1:$port/mcp"
 limit=4194304

@@ -5,15 +5,20 @@
 # 2,100 that send a head slowly, a field every 3 s (slowloris); 2,100 that
 # ask GET /healthz once and then stay silent; 64 POSTs declaring a body of
 # 4 MiB and sending none; 64 chunked POSTs sending no chunk; 97 heads of
-# 16.5 KB never finished; 300 bodies of 4 MiB sent a byte every 2 s. Each
+# 16.5 KB never finished; 300 bodies of 4 MiB sent a byte every 2 s; 300
+# bodies of 4 MiB paced at 8,000 and at 3,500 bytes a second (above the
+# pace floor), each member with a token of its own that the platform
+# refuses; the same at 8,000 bytes a second with one token it accepts. Each
 # member comes back at once when the server lets it go. Once the crowd is
-# in, a tools/list and a ping go on a fresh connection and on a kept-alive
+# in (the paced bodies past what they send before they ask for room), a
+# tools/list and a ping go on a fresh connection and on a kept-alive
 # one opened before the crowd came (reopened, as pooling clients do, when
 # the server has closed it meanwhile), then a 1 MiB tools/call sent at full
 # speed; each shows its status and seconds. Last, what the server holds
-# 10 s after 400 clients sent heads of nearly 1 MiB slowly (VmRSS). The load
-# goes to 127.0.0.1 only and every wait has a limit. Run by hand after
-# `make`:
+# 10 s after 400 clients sent heads of nearly 1 MiB slowly (VmRSS). The
+# platform is a stand-in that accepts the probes' token and the one of the
+# last crowd. The load goes to 127.0.0.1 only and every wait has a limit.
+# Run by hand after `make`:
 #
 #   bench/mcp_slow_clients.sh [path/to/vornctl]
 set -eu
@@ -23,8 +28,8 @@ bin=${1:-build/vornctl}
 command -v python3 >/dev/null || { echo "python3 is missing" >&2; exit 1; }
 # The crowd and the server each hold over 2,100 descriptors.
 [ "$(ulimit -n)" -ge 4096 ] || ulimit -n 4096 || { echo "allow 4096 open files: ulimit -n 4096" >&2; exit 1; }
-# Tool calls reach no platform: they fail at once on a closed port.
-export VORN_API_URL=http://127.0.0.1:9
+accepted="bench paced"
+. bench/mcp_platform.sh
 
 # One case on a server of its own: `crowd NAME` prints a line a probe: the
 # probe, its status, its seconds and a note. Run in a subshell, whose exit
@@ -35,8 +40,14 @@ crowd() {
 import asyncio, sys, time
 
 port, case = int(sys.argv[1]), sys.argv[2]
-auth = b"Host: 127.0.0.1\r\nContent-Type: application/json\r\nAuthorization: Bearer bench\r\n"
 limit = 40  # seconds a probe may wait
+
+
+def auth_of(token):
+    return b"Host: 127.0.0.1\r\nContent-Type: application/json\r\nAuthorization: Bearer " + token + b"\r\n"
+
+
+auth = auth_of(b"bench")
 
 
 def post(body, fields=b""):
@@ -126,20 +137,44 @@ async def trickled_body(reader, writer):
     await trickling(reader, writer, b"POST /mcp HTTP/1.1\r\n" + auth + b"Content-Length: 4194304\r\n\r\n", b" ", 2)
 
 
+def paced_body(rate, token=None):
+    # A body of 4 MiB at `rate` bytes a second, in quarters of a second; the
+    # member's own token when none is given.
+    async def behave(reader, writer, n):
+        head = b"POST /mcp HTTP/1.1\r\n" + auth_of(token or b"crowd-%d" % n) + b"Content-Length: 4194304\r\n\r\n"
+        await trickling(reader, writer, head, b" " * (rate // 4), 0.25)
+    return behave
+
+
+def alone(behave):
+    return lambda reader, writer, n: behave(reader, writer)
+
+
 crowds = {
-    "idle server": (0, idle),
-    "2,100 idle connections": (2100, idle),
-    "2,100 slowloris heads": (2100, slowloris),
-    "2,100 kept-alive, silent": (2100, kept_alive),
-    "64 POSTs of 4 MiB sending none": (64, declared),
-    "64 chunked POSTs, no chunk": (64, chunked),
-    "97 heads of 16.5 KB unfinished": (97, unfinished_head),
-    "300 bodies trickling": (300, trickled_body),
+    "idle server": (0, alone(idle)),
+    "2,100 idle connections": (2100, alone(idle)),
+    "2,100 slowloris heads": (2100, alone(slowloris)),
+    "2,100 kept-alive, silent": (2100, alone(kept_alive)),
+    "64 POSTs of 4 MiB sending none": (64, alone(declared)),
+    "64 chunked POSTs, no chunk": (64, alone(chunked)),
+    "97 heads of 16.5 KB unfinished": (97, alone(unfinished_head)),
+    "300 bodies trickling": (300, alone(trickled_body)),
+    "300 bodies at 8,000 B/s": (300, paced_body(8000)),
+    "300 bodies at 3,500 B/s": (300, paced_body(3500)),
+    "300 at 8,000 B/s, one token": (300, paced_body(8000, b"paced")),
+}
+small_body = 64 << 10  # read before a body asks for room
+# Seconds from the crowd's arrival to the probes: long enough for paced
+# bodies to be past what they send before they ask for room.
+settle = {
+    "300 bodies at 8,000 B/s": small_body / 8000 + 4,
+    "300 bodies at 3,500 B/s": small_body / 3500 + 4,
+    "300 at 8,000 B/s, one token": small_body / 8000 + 4,
 }
 connected = 0
 
 
-async def member(behave):
+async def member(behave, n):
     global connected
     while True:
         try:
@@ -149,7 +184,7 @@ async def member(behave):
             continue
         connected += 1
         try:
-            await behave(reader, writer)
+            await behave(reader, writer, n)
         except (OSError, asyncio.IncompleteReadError, asyncio.LimitOverrunError):
             pass
         finally:
@@ -201,12 +236,12 @@ async def main():
     size, behave = crowds[case]
     kept = KeptAlive()
     await kept.open()
-    members = [asyncio.ensure_future(member(behave)) for _ in range(size)]
+    members = [asyncio.ensure_future(member(behave, n)) for n in range(size)]
     for _ in range(100):
         if connected >= size:
             break
         await asyncio.sleep(0.1)
-    await asyncio.sleep(2)
+    await asyncio.sleep(settle.get(case, 2))
     await timed("fresh tools/list", lambda: fresh(tools_list))
     await timed("fresh ping", lambda: fresh(ping))
     await timed("kept-alive tools/list", lambda: kept.send(tools_list))
@@ -224,7 +259,7 @@ PY
 probes=
 for case in "idle server" "2,100 idle connections" "2,100 slowloris heads" "2,100 kept-alive, silent" \
   "64 POSTs of 4 MiB sending none" "64 chunked POSTs, no chunk" "97 heads of 16.5 KB unfinished" \
-  "300 bodies trickling"; do
+  "300 bodies trickling" "300 bodies at 8,000 B/s" "300 bodies at 3,500 B/s" "300 at 8,000 B/s, one token"; do
   probes="$probes$(crowd "$case" | awk -v crowd="$case" '{ print crowd "\t" $0 }')
 "
 done

@@ -2,9 +2,27 @@
 
 #include <pthread.h>
 
+#include <csignal>
+#include <cstdlib>
+
 namespace vorn {
 
-CancelOnInterrupt::CancelOnInterrupt(Context ctx) : ctx_(std::move(ctx)) {
+namespace {
+
+// As the signal's default action does: it is one that ends the process.
+[[noreturn]] void endProcessBy(int signal) {
+  std::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  std::raise(signal);
+  std::_Exit(128 + signal);  // should the signal not end it after all
+}
+
+}  // namespace
+
+CancelOnInterrupt::CancelOnInterrupt(Context ctx, Repeated repeated) : ctx_(std::move(ctx)), repeated_(repeated) {
   sigemptyset(&signals_);
   sigaddset(&signals_, SIGINT);
   sigaddset(&signals_, SIGTERM);
@@ -22,11 +40,14 @@ CancelOnInterrupt::~CancelOnInterrupt() {
 }
 
 void CancelOnInterrupt::watch() {
+  bool cancelled = false;
   for (;;) {
     int signal = 0;
     if (sigwait(&signals_, &signal) != 0) continue;
     if (stopping_) return;
+    if (cancelled && repeated_ == Repeated::endsProcess) endProcessBy(signal);
     ctx_.cancel();
+    cancelled = true;
   }
 }
 

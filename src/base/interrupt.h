@@ -17,7 +17,12 @@ namespace vorn {
 // on the main thread before other threads start, and end it there.
 class CancelOnInterrupt {
  public:
-  explicit CancelOnInterrupt(Context ctx);
+  // What a signal does once the context is cancelled: cancel it again, or
+  // end the process at once, as the signal's default action would, for work
+  // whose orderly end a person may not want to wait for.
+  enum class Repeated { cancels, endsProcess };
+
+  explicit CancelOnInterrupt(Context ctx, Repeated repeated = Repeated::cancels);
   ~CancelOnInterrupt();
   CancelOnInterrupt(const CancelOnInterrupt&) = delete;
   CancelOnInterrupt& operator=(const CancelOnInterrupt&) = delete;
@@ -26,6 +31,7 @@ class CancelOnInterrupt {
   void watch();
 
   Context ctx_;
+  Repeated repeated_;
   sigset_t signals_{};
   sigset_t previousMask_{};
   std::atomic<bool> stopping_{false};

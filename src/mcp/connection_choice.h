@@ -23,6 +23,10 @@ struct ConnectionStanding {
   uint64_t headBytes = 0;   // of the head, received so far
 };
 
+// How long a connection just accepted or just answered has to send before
+// it counts as idle like any other.
+inline constexpr std::chrono::seconds kSettleSpan{1};
+
 // The one to close: the idle ones first, the longest idle first; then, of
 // those still sending their head, the slowest by bytes a second. One idle
 // for less than `settle` (just accepted, or just answered) comes only after

@@ -48,10 +48,17 @@ constexpr auto kLinger = std::chrono::seconds(2);
 constexpr size_t kLingerBytes = 8 << 20;
 // JSON-RPC leaves this range to a server's own errors.
 constexpr int kServerBusy = -32000;
-constexpr const char* kRetryAfterSeconds = "5";
 
 bool isParseError(const error_code& ec) {
   return ec.category() == http::make_error_code(http::error::need_more).category();
+}
+
+// The reply to a head the parser refused; `unparsed` is what it left, which
+// begins with the line it refused.
+HttpReply headRefusal(const error_code& ec, std::string_view unparsed) {
+  if (ec == http::error::header_limit) return plainReply(431, "431 Request Header Fields Too Large");
+  if (ec == http::error::bad_version) return badVersionRefusal(unparsed);
+  return plainReply(400, "400 Bad Request");
 }
 
 bool expectsContinue(const HttpRequest& head) { return text::toLowerAscii(head.header("Expect")) == "100-continue"; }
@@ -89,31 +96,42 @@ HttpReply slowBodyReply(const BodyPaceRule& rule) {
                                      formatDuration(window)));
 }
 
-// Runs the work on a call thread and resumes the awaiting coroutine on its
-// own executor with the work's result; nothing, at once, when no call can
-// start. What the work throws is thrown in the coroutine.
-template <class Work>
-net::awaitable<std::optional<HttpReply>> onCallThread(CallThreads& calls, Work work) {
+// Calls `start` with a function to report to once, from any thread, and
+// resumes the awaiting coroutine on its own executor with what was
+// reported: a failure, which is thrown there, or the value.
+template <class Value, class Start>
+net::awaitable<Value> reported(Start start) {
   auto executor = co_await net::this_coro::executor;
-  co_return co_await net::async_initiate<const net::use_awaitable_t<>&,
-                                         void(std::exception_ptr, std::optional<HttpReply>)>(
-      [&calls, executor, work = std::move(work)](auto handler) mutable {
-        // Shared so that the work, a copyable function, can hold it.
+  co_return co_await net::async_initiate<const net::use_awaitable_t<>&, void(std::exception_ptr, Value)>(
+      [executor, start = std::move(start)](auto handler) mutable {
+        // Shared so that the report, a copyable function, can hold it.
         auto resume = std::make_shared<decltype(handler)>(std::move(handler));
-        bool started = calls.tryStart([resume, executor, work = std::move(work)] {
-          std::exception_ptr failure;
-          std::optional<HttpReply> reply;
-          try {
-            reply = work();
-          } catch (...) {
-            failure = std::current_exception();
-          }
+        start([resume, executor](std::exception_ptr failure, Value value) {
           net::post(executor,
-                    [resume, failure, reply = std::move(reply)]() mutable { (*resume)(failure, std::move(reply)); });
+                    [resume, failure, value = std::move(value)]() mutable { (*resume)(failure, std::move(value)); });
         });
-        if (!started) net::post(executor, [resume] { (*resume)(nullptr, std::nullopt); });
       },
       net::use_awaitable);
+}
+
+// Runs the work on a call thread and resumes the awaiting coroutine with the
+// work's result; nothing, at once, when no call can start. What the work
+// throws is thrown in the coroutine.
+template <class Work>
+net::awaitable<std::optional<HttpReply>> onCallThread(CallThreads& calls, Work work) {
+  return reported<std::optional<HttpReply>>([&calls, work = std::move(work)](auto report) mutable {
+    bool started = calls.tryStart([report, work = std::move(work)] {
+      std::exception_ptr failure;
+      std::optional<HttpReply> reply;
+      try {
+        reply = work();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      report(failure, std::move(reply));
+    });
+    if (!started) report(nullptr, std::nullopt);
+  });
 }
 
 }  // namespace
@@ -155,6 +173,11 @@ void HttpConnection::setDeadline(Clock::time_point deadline) {
     error_code ignored;
     if (!ec && Clock::now() >= self->deadline_) self->socket_.cancel(ignored);
   });
+}
+
+std::string_view HttpConnection::bufferedText() const {
+  auto bytes = buffer_.data();
+  return {static_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 net::awaitable<error_code> HttpConnection::readSome(size_t most) {
@@ -233,9 +256,16 @@ net::awaitable<HttpConnection::After> HttpConnection::serveRequest() {
 }
 
 net::awaitable<bool> HttpConnection::requestBegins(Clock::time_point quietUntil) {
-  if (buffer_.size() > 0) co_return true;
   setDeadline(quietUntil);
-  co_return !co_await readSome(kReadChunk);
+  // Empty lines before it are no part of the request, and keep the
+  // connection idle.
+  buffer_.consume(emptyLinesAtStart(bufferedText()));
+  while (buffer_.size() == 0 || bufferedText() == "\r") {
+    error_code ec = co_await readSome(kReadChunk);
+    if (ec) co_return false;
+    buffer_.consume(emptyLinesAtStart(bufferedText()));
+  }
+  co_return true;
 }
 
 net::awaitable<std::optional<HttpConnection::After>> HttpConnection::readHead(RequestParser& parser, HeldHead& large,
@@ -255,8 +285,7 @@ net::awaitable<std::optional<HttpConnection::After>> HttpConnection::readHead(Re
   if (!isParseError(ec)) co_return After::close;
   // Named rather than a temporary: g++ 12 frees a temporary of a conditional
   // in a co_await twice.
-  HttpReply refusal = ec == http::error::header_limit ? plainReply(431, "431 Request Header Fields Too Large")
-                                                      : plainReply(400, "400 Bad Request");
+  HttpReply refusal = headRefusal(ec, bufferedText());
   co_return co_await refuse(refusal);
 }
 
@@ -324,20 +353,30 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::readBody(RequestParser&
                                                                   Clock::time_point readDeadline,
                                                                   Clock::time_point writeDeadline) {
   if (parser.is_done()) co_return std::nullopt;
+  auto length = parser.content_length();
+  size_t most = length ? static_cast<size_t>(*length) : kMaxMessageBytes;
+  // Room past a small body's goes only to a bearer the platform accepts
+  // (its digest owns the room); a body declared that large is not read at
+  // all before.
+  std::string owner;
+  if (length && most > kSmallBodyBytes) {
+    if (auto refusal = co_await acceptedBearer(parser.head(), owner)) co_return refusal;
+  }
   if (expectsContinue(parser.head())) {
     if (!co_await writeBytes("HTTP/1.1 100 Continue\r\n\r\n", writeDeadline)) co_return plainReply(400, "read body");
   }
-  auto length = parser.content_length();
-  size_t most = length ? static_cast<size_t>(*length) : kMaxMessageBytes;
   parser.eager(true);
   // As much as a small body is read without room, so that small requests
   // never wait behind large ones.
   parser.reserveBody(std::min(most, kSmallBodyBytes));
   if (auto refusal = co_await readBodyAtPace(parser, kSmallBodyBytes, readDeadline)) co_return refusal;
   if (parser.is_done()) co_return std::nullopt;
+  if (owner.empty()) {
+    if (auto refusal = co_await acceptedBearer(parser.head(), owner)) co_return refusal;
+  }
   // The rest waits on the socket until there is room for all the body may
   // hold: a chunked one may grow to the limit.
-  RoomBudget::Room room = co_await roomFor(most, readDeadline);
+  RoomBudget::Room room = co_await roomFor(most, readDeadline, owner);
   if (!room) co_return readBusyReply("request bodies");
   parser.reserveBody(room.units());
   held.hold(std::move(room));
@@ -359,6 +398,18 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::readBodyAtPace(RequestP
   }
 }
 
+net::awaitable<std::optional<HttpReply>> HttpConnection::acceptedBearer(const HttpRequest& head, std::string& owner) {
+  // The request was admitted with a token.
+  std::string token = bearerToken(head);
+  BearerStanding standing = co_await reported<BearerStanding>([this, &token](auto report) {
+    services_.bearers.ask(token, services_.policyClock(),
+                          [report](BearerStanding standing) { report(nullptr, standing); });
+  });
+  if (auto refusal = bearerRefusal(standing)) co_return refusal;
+  owner = tokenDigest(token);
+  co_return std::nullopt;
+}
+
 net::awaitable<HttpConnection::After> HttpConnection::refuse(const HttpReply& refusal) {
   bool written = co_await write(refusal, {}, Clock::now() + services_.timeouts.write);
   co_return written ? After::linger : After::close;
@@ -376,14 +427,15 @@ net::awaitable<void> HttpConnection::linger() {
   }
 }
 
-net::awaitable<RoomBudget::Room> HttpConnection::roomFor(size_t bytes, Clock::time_point deadline) {
+net::awaitable<RoomBudget::Room> HttpConnection::roomFor(size_t bytes, Clock::time_point deadline, std::string owner) {
   auto wakeUp = [connection = weak_from_this(), executor = socket_.get_executor()] {
     net::post(executor, [connection] {
       if (auto self = connection.lock()) self->roomTimer_.cancel();
     });
   };
-  co_return co_await awaitRoom(services_.requestMemory, bytes, roomTimer_, std::move(wakeUp), deadline,
-                               [this] { return socket_.is_open(); });
+  auto keepWaiting = [this] { return socket_.is_open(); };
+  co_return co_await awaitRoom(services_.requestMemory, bytes, roomTimer_, std::move(wakeUp), deadline, keepWaiting,
+                               std::move(owner));
 }
 
 net::awaitable<HttpReply> HttpConnection::runCall(const HttpRequest& head, const ToolCall& call,

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <boost/asio/awaitable.hpp>
@@ -17,6 +18,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 
 #include "base/context.h"
+#include "mcp/bearer_checks.h"
 #include "mcp/call_threads.h"
 #include "mcp/connection_choice.h"
 #include "mcp/http_handler.h"
@@ -41,7 +43,9 @@ struct ReplyForm {
 struct ConnectionServices {
   const HTTPHandler& handler;
   const HttpTimeouts& timeouts;
+  const PolicyClock& policyClock;
   CallThreads& calls;
+  BearerChecks& bearers;
   RoomBudget& requestMemory;  // bytes of the bodies and large heads being read
   const Context& requests;    // every request's context derives from it
   const std::atomic<bool>& stopping;
@@ -78,8 +82,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // written), or close after lingering (a reply ended it).
   enum class After { next, close, linger };
 
-  // Waits for the first byte of the next request, at most until
-  // `quietUntil`; false when the peer left or stayed quiet.
+  // Waits for the first byte of the next request, past any empty lines, at
+  // most until `quietUntil`; false when the peer left or stayed quiet.
   boost::asio::awaitable<bool> requestBegins(Clock::time_point quietUntil);
   // Reads a request, answers it and writes the reply.
   boost::asio::awaitable<After> serveRequest();
@@ -97,8 +101,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // The reply to a request whose framing is sound.
   boost::asio::awaitable<HttpReply> respond(RequestParser& parser, Clock::time_point begun,
                                             Clock::time_point writeDeadline);
-  // Reads the body by its deadline, past a small body's size only with room
-  // in the request memory; the refusal when it could not be read whole.
+  // Reads the body by its deadline, past a small body's size only for a
+  // bearer the platform accepts, and with room for it in the request
+  // memory; the refusal when it could not be read whole.
   boost::asio::awaitable<std::optional<HttpReply>> readBody(RequestParser& parser, HeldBody& held,
                                                             Clock::time_point readDeadline,
                                                             Clock::time_point writeDeadline);
@@ -106,6 +111,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // rule and by the deadline; the refusal when it could not.
   boost::asio::awaitable<std::optional<HttpReply>> readBodyAtPace(RequestParser& parser, size_t allowance,
                                                                   Clock::time_point readDeadline);
+  // Asks whether the platform accepts the request's bearer token, and when
+  // it does, gives its digest as the owner of the body's room; else the
+  // refusal.
+  boost::asio::awaitable<std::optional<HttpReply>> acceptedBearer(const HttpRequest& head, std::string& owner);
   // Writes a reply after which the connection closes, lingering once it
   // has been written.
   boost::asio::awaitable<After> refuse(const HttpReply& refusal);
@@ -113,9 +122,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // and drops what the peer still sends for a short span, so that a peer
   // still sending its request is not reset before it has read the reply.
   boost::asio::awaitable<void> linger();
-  // Waits, reading nothing, until the budget has room for this many bytes;
-  // none when the deadline came first or the connection was closed.
-  boost::asio::awaitable<RoomBudget::Room> roomFor(size_t bytes, Clock::time_point deadline);
+  // Waits, reading nothing, until the budget has room for this many bytes,
+  // for the owner; none when the deadline came first or the connection was
+  // closed.
+  boost::asio::awaitable<RoomBudget::Room> roomFor(size_t bytes, Clock::time_point deadline, std::string owner = {});
   boost::asio::awaitable<HttpReply> runCall(const HttpRequest& head, const ToolCall& call,
                                             Clock::time_point writeDeadline);
   // Feeds the parser what the buffer holds and then what arrives, until the
@@ -126,6 +136,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::asio::awaitable<boost::system::error_code> readUntil(RequestParser& parser, Until until,
                                                               size_t allowance = SIZE_MAX);
   boost::asio::awaitable<boost::system::error_code> readSome(size_t most);
+  // What was received and not yet taken.
+  std::string_view bufferedText() const;
   boost::asio::awaitable<bool> write(const HttpReply& reply, const ReplyForm& form, Clock::time_point deadline);
   boost::asio::awaitable<bool> writeBytes(std::string_view bytes, Clock::time_point deadline);
 

@@ -44,6 +44,26 @@ size_t fieldCount(const HttpRequest& head, std::string_view lowerName) {
 
 }  // namespace
 
+size_t emptyLinesAtStart(std::string_view bytes) {
+  size_t at = 0;
+  for (;;) {
+    std::string_view rest = bytes.substr(at);
+    size_t lineEnd = rest.starts_with('\n') ? 1 : rest.starts_with("\r\n") ? 2 : 0;
+    if (lineEnd == 0) return at;
+    at += lineEnd;
+  }
+}
+
+HttpReply badVersionRefusal(std::string_view unparsed) {
+  std::string_view line = unparsed.substr(0, unparsed.find("\r\n"));
+  size_t space = line.rfind(' ');
+  std::string_view version = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+  bool wellFormed = version.size() == 8 && version.starts_with("HTTP/") && text::isAsciiDigit(version[5]) &&
+                    version[6] == '.' && text::isAsciiDigit(version[7]);
+  if (!wellFormed || version[5] == '1') return plainReply(400, "400 Bad Request");
+  return plainReply(505, fmt::format("{} is not supported: send the request in HTTP/1.1", version));
+}
+
 std::optional<HttpReply> fieldCountRefusal(const HttpRequest& head, unsigned version) {
   if (version >= 11 && fieldCount(head, "host") == 0) {
     return plainReply(400, "the request has no Host field: HTTP/1.1 requires one");

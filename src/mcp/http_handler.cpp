@@ -9,6 +9,7 @@ namespace vorn::mcp {
 namespace {
 
 constexpr std::string_view kBearer = "bearer ";
+constexpr const char* kBearerChallenge = R"(Bearer realm="vornctl mcp")";
 
 }  // namespace
 
@@ -34,8 +35,10 @@ std::string bearerToken(const HttpRequest& request) {
   return token;
 }
 
-HTTPHandler::HTTPHandler(std::shared_ptr<const Server> listing, Builder build, std::vector<std::string> allowedOrigins)
-    : listing_(std::move(listing)), build_(std::move(build)), allowedOrigins_(std::move(allowedOrigins)) {}
+HTTPHandler::HTTPHandler(std::shared_ptr<const Server> listing, Builder build, std::vector<std::string> allowedOrigins,
+                         BearerCheck checkBearer)
+    : listing_(std::move(listing)), build_(std::move(build)), allowedOrigins_(std::move(allowedOrigins)),
+      checkBearer_(std::move(checkBearer)) {}
 
 bool HTTPHandler::originAllowed(std::string_view origin) const {
   if (origin.empty()) return true;
@@ -65,7 +68,22 @@ std::optional<HttpReply> HTTPHandler::admit(const HttpRequest& request) const {
     bearerToken(request);
   } catch (const UnauthorizedError&) {
     HttpReply refusal = plainReply(401, "a bearer token is required");
-    refusal.headers.emplace_back("WWW-Authenticate", R"(Bearer realm="vornctl mcp")");
+    refusal.headers.emplace_back("WWW-Authenticate", kBearerChallenge);
+    return refusal;
+  }
+  return std::nullopt;
+}
+
+std::optional<HttpReply> bearerRefusal(BearerStanding standing) {
+  if (standing == BearerStanding::refused) {
+    HttpReply refusal = plainReply(401, "the platform does not accept this bearer token: send a valid platform token");
+    refusal.headers.emplace_back("WWW-Authenticate", std::string(kBearerChallenge) + R"(, error="invalid_token")");
+    return refusal;
+  }
+  if (standing == BearerStanding::unknown) {
+    HttpReply refusal = plainReply(
+        503, "the platform could not say whether it accepts this bearer token; send this one again in a moment");
+    refusal.headers.emplace_back("Retry-After", kRetryAfterSeconds);
     return refusal;
   }
   return std::nullopt;

@@ -11,6 +11,7 @@
 
 #include "base/context.h"
 #include "base/error.h"
+#include "mcp/bearer_checks.h"
 #include "mcp/server.h"
 
 // What the HTTP endpoint of the tool server decides about one request, apart
@@ -36,6 +37,10 @@ struct HttpReply {
   Headers headers;
 };
 
+// What a refusal for now asks the caller to wait before it sends again, in
+// seconds (Retry-After).
+inline constexpr const char* kRetryAfterSeconds = "5";
+
 // A plain-text reply: the text and a line feed.
 HttpReply plainReply(int status, std::string_view text);
 
@@ -59,7 +64,10 @@ class HTTPHandler {
   // `listing` answers every message but a tool call: what it tells and
   // lists is the same for every request. `build` makes, for each tool call,
   // a server that offers the same tools acting for that request.
-  HTTPHandler(std::shared_ptr<const Server> listing, Builder build, std::vector<std::string> allowedOrigins);
+  // `checkBearer` asks the platform about the token of a request whose body
+  // wants more room than a small body's.
+  HTTPHandler(std::shared_ptr<const Server> listing, Builder build, std::vector<std::string> allowedOrigins,
+              BearerCheck checkBearer);
 
   // No Origin is allowed (clients that are no browsers send none); one that
   // is given must have a host and equal a configured origin, ignoring case
@@ -70,6 +78,8 @@ class HTTPHandler {
   // origin, content type, bearer token. Gives the refusal, or nothing for a
   // request whose body is to be read.
   std::optional<HttpReply> admit(const HttpRequest& request) const;
+
+  const BearerCheck& bearerCheck() const { return checkBearer_; }
 
   // The reply to a body that was read whole, unless it calls a tool: that
   // call is given back to be run, since it may wait on the platform.
@@ -83,7 +93,13 @@ class HTTPHandler {
   std::shared_ptr<const Server> listing_;
   Builder build_;
   std::vector<std::string> allowedOrigins_;
+  BearerCheck checkBearer_;
 };
+
+// The refusal of a body larger than a small one whose bearer the platform
+// did not accept: 401 for a token it refused, 503 when it could not say.
+// Nothing for an accepted one.
+std::optional<HttpReply> bearerRefusal(BearerStanding standing);
 
 // 200 with the reply as one line of JSON.
 HttpReply jsonReply(const Reply& reply);

@@ -40,6 +40,10 @@ namespace {
 constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 // Tool calls wait on the platform, each at most until its reply's deadline.
 constexpr size_t kMaxToolCalls = 256;
+// So do the checks of bearer tokens, one for each token at a time; they have
+// threads of their own, so that callers with tokens the platform refuses
+// cannot take those of tool calls.
+constexpr size_t kMaxBearerChecks = 64;
 
 unsigned ioThreadCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
@@ -55,14 +59,14 @@ std::vector<std::unique_ptr<net::io_context>> eventLoops() {
 
 struct HttpServer::Impl {
   Impl(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<RoomBudget> requestMemory,
-       std::shared_ptr<RoomBudget> connectionSlots)
+       std::shared_ptr<RoomBudget> connectionSlots, PolicyClock policyClock)
       : handler(std::move(handler)), timeouts(timeouts), requestMemory(std::move(requestMemory)),
-        connectionSlots(std::move(connectionSlots)) {}
+        connectionSlots(std::move(connectionSlots)), policyClock(std::move(policyClock)) {}
 
   net::awaitable<void> acceptLoop();
-  // Waits, accepting nothing, while the server holds all the connections
-  // it may, closing one of them to free a slot where it can; none when it
-  // stops first.
+  // A slot for a connection just accepted: while the server holds all the
+  // connections it may, it waits, accepting no other, and closes one of
+  // them to free a slot where it can; none when the server stops first.
   net::awaitable<RoomBudget::Room> slotForConnection();
   // Closes the connection that costs others least to lose, unless one is
   // closing for a slot already or each has a request in flight; on the
@@ -72,9 +76,11 @@ struct HttpServer::Impl {
   // Serves the connection, which holds its slot until it ends.
   net::awaitable<void> session(tcp::socket socket, RoomBudget::Room slot, HttpConnection::Clock::time_point accepted);
   void acceptFailed(const error_code& ec);
-  // Closes the connections that wait for a request; gives whether all
-  // connections ended within the shutdown span.
-  bool shutDown();
+  // Stops taking connections, closes those that wait for a request and
+  // waits at most the shutdown span for the others to end.
+  void shutDown();
+  // Closes the connections that did not end in time, once no loop runs.
+  void closeLeftovers();
 
   HTTPHandler handler;
   HttpTimeouts timeouts;
@@ -82,6 +88,7 @@ struct HttpServer::Impl {
   // give their room back.
   std::shared_ptr<RoomBudget> requestMemory;
   std::shared_ptr<RoomBudget> connectionSlots;  // one unit for each connection held
+  PolicyClock policyClock;
   std::vector<std::unique_ptr<net::io_context>> loops = eventLoops();
   net::io_context& io = *loops.front();  // the listener's
   tcp::acceptor acceptor{io};
@@ -95,11 +102,16 @@ struct HttpServer::Impl {
   size_t nextLoop = 0;
   CallThreads calls{kMaxToolCalls};
   Context requests;  // every request's context derives from it
+  BearerChecks bearers{handler.bearerCheck(),
+                       [this](auto check) { return bearerCheckThreads.tryStart(std::move(check)); }, requests, {}};
+  // Joined before the checks they run go.
+  CallThreads bearerCheckThreads{kMaxBearerChecks};
   std::atomic<bool> stopping{false};
   std::function<void()> wentIdle = [this] {
     if (slotWanted) wakeListener();
   };
-  ConnectionServices services{handler, timeouts, calls, *requestMemory, requests, stopping, wentIdle};
+  ConnectionServices services{handler, timeouts, policyClock, calls, bearers, *requestMemory, requests, stopping,
+                              wentIdle};
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -112,8 +124,6 @@ struct HttpServer::Impl {
 
 net::awaitable<void> HttpServer::Impl::acceptLoop() {
   for (;;) {
-    RoomBudget::Room slot = co_await slotForConnection();
-    if (!slot) co_return;
     error_code ec;
     tcp::socket socket =
         co_await acceptor.async_accept(*loops[nextLoop++ % loops.size()], net::redirect_error(net::use_awaitable, ec));
@@ -128,6 +138,9 @@ net::awaitable<void> HttpServer::Impl::acceptLoop() {
       acceptFailed(ec);
       co_return;
     }
+    // Room is made for a newcomer that is here, never ahead of one.
+    RoomBudget::Room slot = co_await slotForConnection();
+    if (!slot) co_return;
     auto executor = socket.get_executor();
     net::co_spawn(executor, session(std::move(socket), std::move(slot), HttpConnection::Clock::now()), net::detached);
   }
@@ -154,7 +167,7 @@ void HttpServer::Impl::closeOneForSlot() {
     ids.push_back(id);
     standings.push_back(connection->standing());
   }
-  auto chosen = connectionToClose(standings, ConnectionStanding::Clock::now(), timeouts.settle);
+  auto chosen = connectionToClose(standings, policyClock(), kSettleSpan);
   if (!chosen) return;
   uint64_t id = ids[*chosen];
   closingForSlot = id;
@@ -207,7 +220,7 @@ net::awaitable<void> HttpServer::Impl::session(tcp::socket socket, RoomBudget::R
   slot = {};
 }
 
-bool HttpServer::Impl::shutDown() {
+void HttpServer::Impl::shutDown() {
   stopping = true;
   net::post(io, [this] {
     error_code ignored;
@@ -218,13 +231,18 @@ bool HttpServer::Impl::shutDown() {
   for (const auto& [id, connection] : connections) {
     net::post(connection->executor(), [connection] { connection->closeUnlessInFlight(); });
   }
-  return changed.wait_for(lock, timeouts.shutdown, [&] { return connections.empty(); });
+  changed.wait_for(lock, timeouts.shutdown, [&] { return connections.empty(); });
+}
+
+void HttpServer::Impl::closeLeftovers() {
+  std::lock_guard lock(mutex);
+  for (const auto& [id, connection] : connections) connection->close();
 }
 
 HttpServer::HttpServer(HTTPHandler handler, HttpTimeouts timeouts, std::shared_ptr<RoomBudget> requestMemory,
-                       std::shared_ptr<RoomBudget> connectionSlots)
-    : impl_(std::make_unique<Impl>(std::move(handler), timeouts, std::move(requestMemory),
-                                   std::move(connectionSlots))) {
+                       std::shared_ptr<RoomBudget> connectionSlots, PolicyClock policyClock)
+    : impl_(std::make_unique<Impl>(std::move(handler), timeouts, std::move(requestMemory), std::move(connectionSlots),
+                                   std::move(policyClock))) {
   mapLargeBlocksApart();
 }
 
@@ -279,16 +297,17 @@ void HttpServer::serve(const Context& ctx) {
     impl.changed.wait(lock, [&] { return impl.contextEnded || impl.listenerFailure.has_value(); });
   }
 
-  bool finished = impl.shutDown();
+  impl.shutDown();
   // What is still open now is cut off: the calls end with their context,
   // and their connections with them.
   impl.requests.cancel();
   impl.calls.join();
+  impl.bearerCheckThreads.join();
   work.clear();
   for (auto& loop : impl.loops) loop->stop();
   for (auto& thread : threads) thread.join();
+  impl.closeLeftovers();
   if (impl.listenerFailure) throw Error(*impl.listenerFailure);
-  if (!finished) throw Error("shut down: open requests did not finish in time");
 }
 
 }  // namespace vorn::mcp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -17,8 +18,6 @@ namespace vorn::mcp {
 // waits readHeader for its first request to begin, a kept-alive one idle
 // for its next; a shutdown gives open requests the last span. While its
 // body is read, a request must keep the body's pace, or it is answered 408.
-// A connection idle for less than settle is among the last to be closed to
-// free a slot (see connectionToClose).
 struct HttpTimeouts {
   std::chrono::milliseconds readHeader = std::chrono::seconds(10);
   std::chrono::milliseconds read = std::chrono::seconds(30);
@@ -26,23 +25,31 @@ struct HttpTimeouts {
   std::chrono::milliseconds idle = std::chrono::seconds(120);
   std::chrono::milliseconds shutdown = std::chrono::seconds(5);
   BodyPaceRule bodyPace;
-  std::chrono::milliseconds settle = std::chrono::seconds(1);
 };
+
+// The time by which the server's policies judge what they weigh, such as
+// how long a connection has been idle; a test's may run ahead of the
+// steady clock, never behind it.
+using PolicyClock = std::function<std::chrono::steady_clock::time_point()>;
 
 // What the requests being read on all connections of a server hold at once
 // past their allowances, bodies and large heads: 64 of the largest bodies.
 inline constexpr size_t kRequestMemoryBytes = 256 << 20;
+// What the bodies of one bearer token hold of it at most, unless as much is
+// left free for others (see RoomBudget).
+inline constexpr size_t kBearerShareBytes = kRequestMemoryBytes / 4;
 // What a request's head may hold without room in the request memory; real
 // heads are under 8 KiB. Past it a head takes room a step at a time, as it
 // grows.
 inline constexpr size_t kHeadAllowanceBytes = 16 << 10;
 inline constexpr size_t kHeadStepBytes = 64 << 10;
 // A body up to this size is read without room in the request memory, so
-// that the small requests most are never wait behind large ones.
+// that the small requests most are never wait behind large ones. A larger
+// one is read only for a bearer token the platform accepts.
 inline constexpr size_t kSmallBodyBytes = 64 << 10;
 // The connections a server holds at once. At the cap it closes one to take
-// a new one in (see connectionToClose); while each has a request in flight,
-// new ones wait in the listen queue. Without room in the request memory
+// in a new one it has accepted (see connectionToClose); while each has a
+// request in flight, that one waits, and others wait in the listen queue. Without room in the request memory
 // each holds at most its head allowance, a small body, a read buffer of two
 // reads and its own state, under 128 KiB, so 2048 of them hold under
 // 256 MiB beside the request memory's 256.
@@ -53,17 +60,21 @@ inline constexpr size_t kMaxConnections = 2048;
 // I/O threads, so idle ones hold none, and everything but a tool call is
 // answered there; each tool call runs on a thread of its own and is
 // cancelled when its client goes away. No request ends more than its own
-// connection. A body past the small size is read on only once the request
-// memory has room for it, a head past its allowance a step at a time as it
-// grows; one that waits for room until its deadline, or a head that holds
-// room and cannot grow at once, is answered 503. A connection that closes
+// connection. A body past the small size is read on only for a bearer token
+// the platform accepts (asked once a minute for each token: 401 for one it
+// refuses, 503 when it cannot say) and once the request memory has room for
+// it, a head past its allowance a step at a time as it grows; one that waits
+// for room until its deadline, or a head that holds room and cannot grow at
+// once, is answered 503. A connection that closes
 // after a reply first reads on for a moment what its peer still sends, so
 // that the peer can read the reply.
 class HttpServer {
  public:
   explicit HttpServer(HTTPHandler handler, HttpTimeouts timeouts = {},
-                      std::shared_ptr<RoomBudget> requestMemory = std::make_shared<RoomBudget>(kRequestMemoryBytes),
-                      std::shared_ptr<RoomBudget> connectionSlots = std::make_shared<RoomBudget>(kMaxConnections));
+                      std::shared_ptr<RoomBudget> requestMemory = std::make_shared<RoomBudget>(kRequestMemoryBytes,
+                                                                                               kBearerShareBytes),
+                      std::shared_ptr<RoomBudget> connectionSlots = std::make_shared<RoomBudget>(kMaxConnections),
+                      PolicyClock policyClock = std::chrono::steady_clock::now);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -76,8 +87,9 @@ class HttpServer {
   int port() const;
 
   // Serves until the context ends, then stops taking connections, closes
-  // idle ones and waits for open requests at most the shutdown span; throws
-  // when they did not finish in time or the listener failed.
+  // those that wait for a request, lets the requests in flight finish and
+  // answers them, and after the shutdown span closes what is left. Throws
+  // when the listener failed.
   void serve(const Context& ctx);
 
   struct Impl;

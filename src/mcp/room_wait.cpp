@@ -35,8 +35,8 @@ class TurnInLine {
 
 net::awaitable<RoomBudget::Room> awaitRoom(RoomBudget& budget, size_t units, net::steady_timer& wake,
                                            std::function<void()> wakeUp, std::chrono::steady_clock::time_point deadline,
-                                           std::function<bool()> keepWaiting) {
-  auto asked = budget.ask(units, std::move(wakeUp));
+                                           std::function<bool()> keepWaiting, std::string owner) {
+  auto asked = budget.ask(units, std::move(wakeUp), std::move(owner));
   if (auto* room = std::get_if<RoomBudget::Room>(&asked)) co_return std::move(*room);
   TurnInLine turn(budget, std::get<std::shared_ptr<RoomBudget::Turn>>(std::move(asked)));
   wake.expires_at(deadline);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "base/interrupt.h"
@@ -18,6 +19,25 @@ TEST(CancelOnInterrupt, InterruptTerminationAndHangUpCancelTheContext) {
       ::kill(::getpid(), signal);
       EXPECT_TRUE(testing::eventually([&] { return derived.cancelled(); })) << signal;
     }
+  }
+}
+
+TEST(CancelOnInterruptDeathTest, ASecondSignalCanEndTheProcessAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(
+        {
+          auto ctx = Context().withCancel();
+          CancelOnInterrupt watch(ctx, CancelOnInterrupt::Repeated::endsProcess);
+          ::kill(::getpid(), signal);
+          if (!testing::eventually([&] { return ctx.cancelled(); })) std::_Exit(2);
+          ::kill(::getpid(), signal);
+          // Until the watcher ends the process.
+          Context().sleepFor(testing::waitLimit);
+          std::_Exit(3);
+        },
+        ::testing::KilledBySignal(signal), "")
+        << signal;
   }
 }
 

@@ -4,6 +4,7 @@
 // server must close soon after the client has ended its side.
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "fuzz/echo_tools.h"
@@ -29,7 +30,7 @@ class ServingOnLoopback {
       try {
         server_.serve(ctx_);
       } catch (const vorn::Error&) {
-        // Requests still open at the end of the run are cut off.
+        // A listener that failed leaves the inputs unanswered, which they tell.
       }
     });
   }
@@ -48,7 +49,9 @@ class ServingOnLoopback {
           bearerToken(request);
           return vorn::fuzz::echoToolServer();
         },
-        {"https://app.example"});
+        {"https://app.example"},
+        // Any token passes, so that bodies of every size are read.
+        [](const vorn::Context&, const std::string&) { return BearerStanding::accepted; });
   }
 
   vorn::Context ctx_ = vorn::Context().withCancel();

@@ -51,10 +51,13 @@ HttpTimeouts deadlinesAnHourAway(BodyPaceRule bodyPace = {}) {
 class HttpServe : public ::testing::Test {
  protected:
   explicit HttpServe(HttpTimeouts timeouts = {}, size_t requestMemory = kRequestMemoryBytes,
-                     size_t maxConnections = kMaxConnections)
-      : requestMemory_(std::make_shared<RoomBudget>(requestMemory)),
+                     size_t maxConnections = kMaxConnections, PolicyClock policyClock = std::chrono::steady_clock::now)
+      : HttpServe(timeouts, std::make_shared<RoomBudget>(requestMemory), maxConnections, std::move(policyClock)) {}
+  HttpServe(HttpTimeouts timeouts, std::shared_ptr<RoomBudget> requestMemory, size_t maxConnections = kMaxConnections,
+            PolicyClock policyClock = std::chrono::steady_clock::now)
+      : requestMemory_(std::move(requestMemory)),
         connectionSlots_(std::make_shared<RoomBudget>(maxConnections)),
-        server_(handler(), timeouts, requestMemory_, connectionSlots_) {
+        server_(handler(), timeouts, requestMemory_, connectionSlots_, std::move(policyClock)) {
     server_.listen("127.0.0.1:0");
     serving_ = std::thread([this] {
       try {
@@ -88,14 +91,23 @@ class HttpServe : public ::testing::Test {
   }
 
   HTTPHandler handler() {
-    return HTTPHandler(makeServer(),
-                       [this](const HttpRequest& request) {
-                         if (request.header("X-Fail") == "not an exception") throw 42;
-                         if (request.header("X-Fail") == "an error") throw Error("no tools today");
-                         ++builds_;
-                         return makeServer();
-                       },
-                       {"https://app.example/"});
+    return HTTPHandler(
+        makeServer(),
+        [this](const HttpRequest& request) {
+          if (request.header("X-Fail") == "not an exception") throw 42;
+          if (request.header("X-Fail") == "an error") throw Error("no tools today");
+          ++builds_;
+          return makeServer();
+        },
+        {"https://app.example/"}, [this](const Context&, const std::string& token) { return checkBearer(token); });
+  }
+
+  // The stand-in platform: it accepts the tokens "t" and "u", cannot say
+  // for "unsure" and refuses any other.
+  BearerStanding checkBearer(const std::string& token) {
+    ++bearerChecks_;
+    if (token == "t" || token == "u") return BearerStanding::accepted;
+    return token == "unsure" ? BearerStanding::unknown : BearerStanding::refused;
   }
 
   void release() {
@@ -118,6 +130,7 @@ class HttpServe : public ::testing::Test {
   std::thread serving_;
   std::string serveError_;
   std::atomic<int> builds_{0};
+  std::atomic<int> bearerChecks_{0};
   std::atomic<int> held_{0};
   std::atomic<bool> waiting_{false};
   std::atomic<bool> cancelled_{false};
@@ -406,6 +419,13 @@ TEST_F(HttpFraming, AnswersBadFramingAndRepeatedFieldsAtOnce) {
        400, "the request has 2 Origin fields: send one\n"},
       {"one allowed Origin", pingWithFields("HTTP/1.1", "Host: x\r\n" + token + "Origin: https://app.example\r\n"),
        200, pong},
+      {"HTTP/2.0", pingWithFields("HTTP/2.0", "Host: x\r\n" + token), 505,
+       "HTTP/2.0 is not supported: send the request in HTTP/1.1\n"},
+      {"the preface of HTTP/2", "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", 505,
+       "HTTP/2.0 is not supported: send the request in HTTP/1.1\n"},
+      {"HTTP/0.9", pingWithFields("HTTP/0.9", "Host: x\r\n" + token), 505,
+       "HTTP/0.9 is not supported: send the request in HTTP/1.1\n"},
+      {"a version that is none", pingWithFields("HTTP/2", "Host: x\r\n" + token), 400, "400 Bad Request\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -423,6 +443,98 @@ TEST_F(HttpFraming, AnswersBadFramingAndRepeatedFieldsAtOnce) {
     }
   }
   EXPECT_EQ(requestMemory_->held(), 0u);
+}
+
+TEST_F(HttpServe, IgnoresEmptyLinesBeforeARequestLine) {
+  const std::string ping = rawRequest("POST", "/mcp", withToken(kJson), kPing);
+  const std::string pong = std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n";
+  struct Case {
+    const char* name;
+    std::string first;  // sent at once, and answered
+    std::string then;   // sent after the first reply
+  } cases[] = {
+      {"a line end after a body", ping + "\r\n", ping},
+      {"a bare line feed after a body", ping + "\n", ping},
+      {"several, sent apart", ping + "\r\n\n", "\r\n" + ping},
+      {"a line end split from its line feed", ping + "\r", "\n" + ping},
+      {"before the first request", "\r\n" + ping, ping},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(server_.port());
+    connection.send(c.first);
+    auto reply = connection.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body, pong);
+    connection.send(c.then);
+    reply = connection.reply();
+    ASSERT_TRUE(reply) << "the connection was kept";
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, pong);
+  }
+}
+
+TEST_F(HttpFraming, ReadsABodyPastTheSmallSizeOnlyForABearerThePlatformAccepts) {
+  const std::string large = pingBody(kSmallBodyBytes + 1);
+  // A head declaring the large body, with the token given.
+  auto declaring = [&](const std::string& token, const std::string& fields = "") {
+    return "POST /mcp HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token + "\r\n" + kJson +
+           "\r\nContent-Length: " + std::to_string(large.size()) + "\r\n" + fields + "\r\n";
+  };
+  auto chunkedWith = [&](const std::string& token) {
+    return "POST /mcp HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token + "\r\n" + kJson +
+           "\r\nTransfer-Encoding: chunked\r\n\r\n" + fmt::format("{:x}\r\n", large.size()) + large;
+  };
+  const std::string refused = "the platform does not accept this bearer token: send a valid platform token\n";
+  const std::string unsure =
+      "the platform could not say whether it accepts this bearer token; send this one again in a moment\n";
+  struct Case {
+    const char* name;
+    std::string sent;
+    int status;
+    std::string body;
+    std::string header;  // "name: value" in lower case, or empty
+  } cases[] = {
+      {"a refused token, asked to go on", declaring("bad", "Expect: 100-continue\r\n"), 401, refused,
+       R"(www-authenticate: Bearer realm="vornctl mcp", error="invalid_token")"},
+      {"a token the platform cannot say about", declaring("unsure"), 503, unsure, "retry-after: 5"},
+      {"a refused token, its chunked body past the small size", chunkedWith("bad"), 401, refused, ""},
+      {"a refused token, a small body", rawRequest("POST", "/mcp", std::string(kJson) + "\r\nAuthorization: Bearer bad",
+                                                   kPing),
+       200, std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(server_.port());
+    connection.send(c.sent);
+    auto reply = connection.reply();
+    ASSERT_TRUE(reply) << "answered at once: this fixture's deadlines are an hour away";
+    EXPECT_EQ(reply->status, c.status);
+    EXPECT_EQ(reply->body, c.body);
+    if (!c.header.empty()) {
+      auto colon = c.header.find(": ");
+      EXPECT_EQ(reply->header(c.header.substr(0, colon)), c.header.substr(colon + 2));
+    }
+    if (c.status != 200) {
+      EXPECT_TRUE(connection.closedByServer());
+    }
+  }
+  EXPECT_EQ(requestMemory_->peak(), 0u) << "none of them had room";
+
+  auto accepted = exchange(declaring("t") + large);
+  ASSERT_TRUE(accepted);
+  EXPECT_EQ(accepted->status, 200);
+}
+
+TEST_F(HttpServe, ACallerPaysTheCheckOfItsTokenOnce) {
+  for (const char* token : {"t", "t", "bad", "bad"}) {
+    SCOPED_TRACE(token);
+    exchange(rawRequest("POST", "/mcp", std::string(kJson) + "\r\nAuthorization: Bearer " + token,
+                        pingBody(kSmallBodyBytes + 1)));
+  }
+  EXPECT_EQ(bearerChecks_, 2) << "one for each token";
+  exchange(rawRequest("POST", "/mcp", std::string(kJson) + "\r\nAuthorization: Bearer other", kPing));
+  EXPECT_EQ(bearerChecks_, 2) << "a small body needs no check";
 }
 
 TEST_F(HttpServe, TakesABodyOfFourMebibytesAndNoMore) {
@@ -577,6 +689,64 @@ TEST_F(HttpServe, EndsWhenItsContextEnds) {
   EXPECT_TRUE(idle.closedByServer()) << "idle connections are closed";
 }
 
+// A stop that waits as long as the requests in flight take.
+class HttpPatientStop : public HttpServe {
+ protected:
+  HttpPatientStop() : HttpServe({.shutdown = 1h}) {}
+};
+
+TEST_F(HttpPatientStop, AStopAnswersTheRequestsInFlightAndClosesTheRest) {
+  auto calls = sendHeldCalls(server_.port(), 3);
+  ASSERT_TRUE(eventually([&] { return held_ == 3; }));
+  RawConnection idle(server_.port());
+  idle.send(rawRequest("GET", "/healthz", ""));
+  ASSERT_TRUE(idle.reply());
+  RawConnection head(server_.port());
+  head.send("POST /mcp HTTP/1.1\r\nHost: x\r\n");
+  const std::string upload = rawRequest("POST", "/mcp", withToken(kJson), pingBody(4 * kSmallBodyBytes));
+  RawConnection uploading(server_.port());
+  uploading.send(upload.substr(0, upload.size() - 100));
+  ASSERT_TRUE(eventually([&] { return requestMemory_->held() > 0; })) << "the body is being read";
+
+  ctx_.cancel();
+  EXPECT_TRUE(idle.closedByServer()) << "what waits for a request is closed";
+  EXPECT_TRUE(head.closedByServer()) << "a head is not yet a request";
+  uploading.send(upload.substr(upload.size() - 100));
+  auto uploaded = uploading.reply();
+  ASSERT_TRUE(uploaded);
+  EXPECT_EQ(uploaded->body, std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n");
+  EXPECT_EQ(uploaded->header("connection"), "close");
+  release();
+  for (int id = 0; id < 3; ++id) {
+    SCOPED_TRACE(id);
+    auto reply = calls[id]->reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(nlohmann::json::parse(reply->body)["result"]["content"][0]["text"], "released");
+    EXPECT_EQ(reply->header("connection"), "close");
+  }
+  serving_.join();
+  EXPECT_EQ(serveError_, "");
+}
+
+// A stop that gives the requests in flight no time.
+class HttpHastyStop : public HttpServe {
+ protected:
+  HttpHastyStop() : HttpServe({.shutdown = 0s}) {}
+};
+
+TEST_F(HttpHastyStop, AfterTheShutdownSpanWhatIsLeftIsCutOffAndServingEndsWithoutError) {
+  RawConnection call(server_.port());
+  call.send(rawRequest("POST", "/mcp", withToken(kJson),
+                       R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"wait"}})"));
+  ASSERT_TRUE(eventually([&] { return waiting_.load(); }));
+  ctx_.cancel();
+  serving_.join();
+  EXPECT_EQ(serveError_, "");
+  EXPECT_TRUE(cancelled_) << "the call was cancelled";
+  call.reply();
+  EXPECT_TRUE(call.closedByServer());
+}
+
 // Each phase has one deadline for all its reads; a peer that trickles bytes
 // does not keep extending it.
 class HttpDeadlines : public HttpServe {
@@ -727,6 +897,44 @@ TEST_F(HttpSmallBudget, ReadsNoMoreBodiesAtOnceThanItsBudgetHolds) {
   EXPECT_EQ(requestMemory_->held(), 0u);
 }
 
+// Room for four bodies of 256 KiB, of which one token may hold one while
+// that leaves less than that free for others; deadlines and a body's pace
+// an hour away.
+class HttpSharedBudget : public HttpServe {
+ protected:
+  static constexpr size_t kBodyBytes = 256 << 10;
+  HttpSharedBudget()
+      : HttpServe(deadlinesAnHourAway({.bytes = 1, .window = 1h}),
+                  std::make_shared<RoomBudget>(4 * kBodyBytes, kBodyBytes)) {}
+};
+
+TEST_F(HttpSharedBudget, OneTokenCannotHoldTheRoomOthersNeed) {
+  const std::string body = pingBody(kBodyBytes);
+  auto post = [&](const std::string& token) {
+    return rawRequest("POST", "/mcp", std::string(kJson) + "\r\nAuthorization: Bearer " + token, body);
+  };
+  const std::string request = post("t");
+  const size_t first = request.size() - body.size() + kSmallBodyBytes;
+  std::vector<std::unique_ptr<RawConnection>> crowd;
+  for (int n = 0; n < 4; ++n) {
+    crowd.push_back(std::make_unique<RawConnection>(server_.port()));
+    crowd.back()->send(request.substr(0, first));
+  }
+  ASSERT_TRUE(eventually([&] { return requestMemory_->held() == 3 * kBodyBytes && requestMemory_->waiting() == 1; }))
+      << requestMemory_->held() << " bytes held, " << requestMemory_->waiting() << " bodies waiting";
+
+  auto other = exchange(post("u"));
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->status, 200) << "answered while the crowd's bodies hold their room";
+  for (auto& member : crowd) member->send(request.substr(first));
+  for (auto& member : crowd) {
+    auto reply = member->reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+  }
+  EXPECT_EQ(requestMemory_->peak(), 4 * kBodyBytes);
+}
+
 TEST_F(HttpSmallBudget, ABodyUpToTheSmallSizeNeedsNoRoom) {
   const std::string pong = std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n";
   auto post = [](const std::string& body) { return rawRequest("POST", "/mcp", withToken(kJson), body); };
@@ -797,11 +1005,36 @@ TEST_F(HttpSmallBudget, AHeadThatHoldsRoomAndCannotGrowIsRefusedRatherThanWaitin
   EXPECT_TRUE(eventually([&] { return requestMemory_->held() == others.units(); })) << "its step was given back";
 }
 
-// Room for four connections at once; any idle one counts as idle for long.
+// Room for four connections at once; its policies' clock runs an hour
+// ahead, so that any idle one counts as idle for long.
 class HttpFewConnections : public HttpServe {
  protected:
-  HttpFewConnections() : HttpServe({.settle = 0s}, kRequestMemoryBytes, 4) {}
+  HttpFewConnections()
+      : HttpServe({}, kRequestMemoryBytes, 4, [] { return std::chrono::steady_clock::now() + 1h; }) {}
 };
+
+TEST_F(HttpFewConnections, AtTheCapItKeepsEveryConnectionUntilANewcomerIsAccepted) {
+  std::vector<std::unique_ptr<RawConnection>> keptAlive;
+  for (int n = 0; n < 4; ++n) {
+    keptAlive.push_back(std::make_unique<RawConnection>(server_.port()));
+    keptAlive.back()->send(rawRequest("GET", "/healthz", ""));
+    ASSERT_TRUE(keptAlive.back()->reply());
+  }
+  for (auto& connection : keptAlive) {
+    connection->send(rawRequest("GET", "/healthz", ""));
+    ASSERT_TRUE(connection->reply()) << "none was closed while no one else came";
+  }
+
+  RawConnection newcomer(server_.port());
+  newcomer.send(rawRequest("GET", "/healthz", ""));
+  ASSERT_TRUE(newcomer.reply());
+  EXPECT_TRUE(keptAlive.front()->closedByServer()) << "the longest idle made room for it";
+  for (size_t n = 1; n < keptAlive.size(); ++n) {
+    SCOPED_TRACE(n);
+    keptAlive[n]->send(rawRequest("GET", "/healthz", ""));
+    EXPECT_TRUE(keptAlive[n]->reply()) << "one was closed, no more";
+  }
+}
 
 TEST_F(HttpFewConnections, AtTheCapItClosesTheIdleOldestFirstThenHeadsNeverARequestInFlight) {
   const int port = server_.port();
@@ -839,9 +1072,9 @@ TEST_F(HttpFewConnections, AtTheCapItClosesTheIdleOldestFirstThenHeadsNeverARequ
 }
 
 TEST(HttpListen, TellsTheAddressItCannotUse) {
-  HttpServer first(HTTPHandler({}, {}, {}));
+  HttpServer first(HTTPHandler({}, {}, {}, {}));
   first.listen("127.0.0.1:0");
-  HttpServer second(HTTPHandler({}, {}, {}));
+  HttpServer second(HTTPHandler({}, {}, {}, {}));
   std::string address = "127.0.0.1:" + std::to_string(first.port());
   try {
     second.listen(address);
@@ -856,7 +1089,7 @@ TEST(HttpListen, RefusesAPortThatIsNoNumberUpTo65535) {
                               "127.0.0.1:", "127.0.0.1:80x"}) {
     SCOPED_TRACE(address);
     std::string port = std::string(address).substr(std::string(address).rfind(':') + 1);
-    HttpServer server(HTTPHandler({}, {}, {}));
+    HttpServer server(HTTPHandler({}, {}, {}, {}));
     try {
       server.listen(address);
       FAIL() << "bound port " << server.port();

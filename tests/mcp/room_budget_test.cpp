@@ -95,5 +95,50 @@ TEST(RoomBudget, ARoomGrowsOnlyByWhatIsFreeAtOnce) {
   EXPECT_EQ(budget.peak(), 8u);
 }
 
+// Gets in line for room as an owner, the owner's name going to `given`.
+Turn waitInLineAs(RoomBudget& budget, const std::string& owner, size_t units, std::vector<std::string>& given) {
+  auto asked = budget.ask(units, [&given, owner] { given.push_back(owner); }, owner);
+  EXPECT_TRUE(std::holds_alternative<Turn>(asked)) << owner << " got " << units << " at once";
+  return std::holds_alternative<Turn>(asked) ? std::get<Turn>(asked) : nullptr;
+}
+
+RoomBudget::Room roomNowAs(RoomBudget& budget, const std::string& owner, size_t units) {
+  auto asked = budget.ask(units, {}, owner);
+  EXPECT_TRUE(std::holds_alternative<RoomBudget::Room>(asked)) << owner << " waits for " << units;
+  return std::holds_alternative<RoomBudget::Room>(asked) ? std::get<RoomBudget::Room>(std::move(asked))
+                                                         : RoomBudget::Room();
+}
+
+TEST(RoomBudget, AnOwnerTakesPastItsShareOnlyWhileAShareStaysFreeForOthers) {
+  RoomBudget budget(16, 4);
+  std::vector<std::string> given;
+  std::vector<RoomBudget::Room> a;
+  for (int n = 0; n < 3; ++n) a.push_back(roomNowAs(budget, "a", 4));
+  Turn fourth = waitInLineAs(budget, "a", 4, given);
+  EXPECT_EQ(budget.held(), 12u) << "four units are free, but taking them would leave none for others";
+
+  auto b = roomNowAs(budget, "b", 4);
+  EXPECT_EQ(budget.held(), 16u) << "another owner goes before the turn held back";
+  b = {};
+  EXPECT_TRUE(given.empty()) << "a holds three times its share: the room freed stays free for others";
+
+  a.pop_back();
+  EXPECT_EQ(given, std::vector<std::string>{"a"}) << "with eight free, a share stays free after it";
+  EXPECT_EQ(budget.take(fourth).units(), 4u);
+}
+
+TEST(RoomBudget, AnOwnerHoldingNothingGetsRoomLargerThanAShareAndRoomWithoutAnOwnerIsNeverHeldBack) {
+  RoomBudget budget(16, 4);
+  std::vector<std::string> given;
+  auto large = roomNowAs(budget, "a", 10);
+  EXPECT_EQ(large.units(), 10u);
+  Turn more = waitInLineAs(budget, "a", 4, given);
+
+  auto head = roomNow(budget, 2);
+  EXPECT_TRUE(head.grow(2)) << "no turn that may take room is in line";
+  EXPECT_EQ(budget.held(), 14u);
+  EXPECT_FALSE(budget.take(more)) << "it was given nothing";
+}
+
 }  // namespace
 }  // namespace vorn::mcp

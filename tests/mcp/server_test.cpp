@@ -230,7 +230,9 @@ class BothTransports : public ::testing::Test {
     return server;
   }
 
-  BothTransports() : http_(HTTPHandler(echoing(), [](const HttpRequest&) { return echoing(); }, {})) {
+  BothTransports()
+      : http_(HTTPHandler(echoing(), [](const HttpRequest&) { return echoing(); }, {},
+                          [](const Context&, const std::string&) { return BearerStanding::accepted; })) {
     http_.listen("127.0.0.1:0");
     serving_ = std::thread([this] {
       try {

@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 
 #include "auth/token.h"
+#include "base/error.h"
 #include "client/client.h"
+#include "client/errors.h"
 #include "cmd/mcp/tool_table.h"
 #include "cmd/shared/build_settings.h"
 #include "mcp/http_server.h"
@@ -13,10 +15,45 @@
 
 namespace vorn::cmd {
 
+namespace {
+
+// The sign-in of a request: its bearer token, never renewed.
+auth::Token bearerSignIn(const std::string& bearer) {
+  return {bearer, "", std::chrono::system_clock::now() + std::chrono::hours(1), "Bearer"};
+}
+
+// What a failed check says of the token: a refusal of the sign-in refuses
+// it; any other refusal but those of a busy or failing platform comes from
+// a platform that knew the token, and a check that got no refusal at all
+// (the platform unreachable, the context ended) tells nothing.
+mcp::BearerStanding standingAfter(const Error& failure) {
+  const auto* refused = findError<client::HttpStatusError>(failure);
+  if (refused == nullptr) return mcp::BearerStanding::unknown;
+  int status = refused->status();
+  if (status == 401) return mcp::BearerStanding::refused;
+  if (status == 408 || status == 429 || status >= 500) return mcp::BearerStanding::unknown;
+  return mcp::BearerStanding::accepted;
+}
+
+// Asks the platform whether it accepts a bearer token, with the lightest
+// read that needs one: the caller's own organisation.
+mcp::BearerCheck platformBearerCheck(const std::string& serverURL) {
+  return [serverURL](const Context& ctx, const std::string& bearer) {
+    client::Client client(serverURL, build::AuthDomain, build::ClientID, bearerSignIn(bearer));
+    try {
+      client.getOrg(ctx);
+      return mcp::BearerStanding::accepted;
+    } catch (const Error& failure) {
+      return standingAfter(failure);
+    }
+  };
+}
+
+}  // namespace
+
 mcp::Builder mcpBuilder(const std::string& serverURL, bool allowWrites, const std::string& onlyProject) {
   return [=](const mcp::HttpRequest& request) {
-    auth::Token token{mcp::bearerToken(request), "", std::chrono::system_clock::now() + std::chrono::hours(1),
-                      "Bearer"};
+    auth::Token token = bearerSignIn(mcp::bearerToken(request));
     auto deps = std::make_shared<session::Deps>();
     deps->token = std::make_shared<auth::Token>(token);
     deps->client = std::make_shared<client::Client>(serverURL, build::AuthDomain, build::ClientID, token);
@@ -31,8 +68,8 @@ void serveMCPHTTP(const Context& ctx, const session::Deps& deps, const std::stri
   // runs on the server built from its own request's token.
   std::shared_ptr<const mcp::Server> listing =
       newMCPServer(std::make_shared<session::Deps>(), allowWrites, onlyProject);
-  mcp::HttpServer server(
-      mcp::HTTPHandler(std::move(listing), mcpBuilder(deps.serverURL, allowWrites, onlyProject), allowedOrigins));
+  mcp::HttpServer server(mcp::HTTPHandler(std::move(listing), mcpBuilder(deps.serverURL, allowWrites, onlyProject),
+                                          allowedOrigins, platformBearerCheck(deps.serverURL)));
   server.listen(address);
   notices << fmt::format("vornctl mcp: listening on {}/mcp, writes {}\n", mcp::withPort(address, server.port()),
                          allowWrites ? "allowed" : "off")

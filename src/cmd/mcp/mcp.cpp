@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/interrupt.h"
 #include "base/logger.h"
 #include "cmd/mcp/http_mode.h"
 #include "cmd/mcp/tool_table.h"
@@ -57,7 +58,11 @@ void runMcp(cli::Command& cmd, const session::DepsPtr& deps, const McpOptions& o
   logging::useStandardError();
   std::signal(SIGPIPE, SIG_IGN);
   if (!opts.listen.empty()) {
-    serveMCPHTTP(cmd.context(), *deps, opts.listen, opts.allowedOrigins, opts.allowWrites, opts.onlyProject, cmd.err());
+    // A stop answers the calls in flight first, since a write may already
+    // have reached the platform; a second one does not wait for them.
+    Context ctx = cmd.context().withCancel();
+    CancelOnInterrupt stop(ctx, CancelOnInterrupt::Repeated::endsProcess);
+    serveMCPHTTP(ctx, *deps, opts.listen, opts.allowedOrigins, opts.allowWrites, opts.onlyProject, cmd.err());
     return;
   }
   auto server = newMCPServer(deps, opts.allowWrites, opts.onlyProject);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <memory>
 #include <regex>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +17,7 @@ namespace {
 using nlohmann::json;
 using testing::RawConnection;
 using testing::rawRequest;
+using testing::Route;
 using testing::rpcLine;
 using testing::toolCallLine;
 
@@ -82,6 +86,89 @@ TEST_F(McpHttp, ATokenThePlatformRefusesFailsOnlyTheToolCalls) {
   json call = post(port, toolCallLine(4, "list_projects"), "bad")["result"];
   EXPECT_EQ(call["isError"], true);
   EXPECT_EQ(call["content"][0]["text"], "invalid token");
+}
+
+TEST_F(McpHttp, ReadsALargeBodyOnlyForATokenThePlatformAccepts) {
+  fake_.on("GET", "/api/v1/orgs/me").respond([](const testing::RecordedRequest& request) {
+    std::string authorization = request.header("Authorization");
+    if (authorization == "Bearer tok") return testing::Reply{200, R"({"id": "o1", "name": "acme"})"};
+    if (authorization == "Bearer busy") return testing::Reply{502, R"({"error": "bad gateway"})"};
+    if (authorization == "Bearer scoped") return testing::Reply{403, R"({"error": "project token"})"};
+    return testing::Reply{401, R"({"error": "invalid token"})"};
+  });
+  serveProjects();
+  int port = start();
+  const std::string call = toolCallLine(1, "list_projects", {{"pad", std::string(100 << 10, 'x')}});
+  struct Case {
+    std::string token;
+    int status;
+  } cases[] = {{"tok", 200}, {"tok", 200}, {"scoped", 200}, {"bad", 401}, {"bad", 401}, {"busy", 503}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.token);
+    RawConnection connection(port);
+    connection.send(
+        rawRequest("POST", "/mcp", "Content-Type: application/json\r\nAuthorization: Bearer " + c.token, call));
+    auto reply = connection.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, c.status);
+  }
+  auto checks = fake_.requests("GET", "/api/v1/orgs/me");
+  ASSERT_EQ(checks.size(), 4u) << "one check for each token the platform answered for";
+  EXPECT_FALSE(checks[0].hasHeader("X-Vorn-Org"));
+  EXPECT_EQ(fake_.requests("GET", "/api/v1/projects").size(), 3u) << "the calls of accepted tokens ran";
+}
+
+// Connections that wait for a request are closed when a stop begins: the
+// sign that the server took the signal.
+void keepIdle(RawConnection& connection) {
+  connection.send(rawRequest("GET", "/healthz", ""));
+  EXPECT_TRUE(connection.reply());
+}
+
+TEST_F(McpHttp, AStopAnswersTheCallsInFlightAndThenEnds) {
+  Route& projects = fake_.on("GET", "/api/v1/projects");
+  std::vector<testing::Stream*> held;
+  for (int n = 0; n < 3; ++n) held.push_back(&projects.stream(200, "application/json"));
+  int port = start();
+  RawConnection idle(port);
+  keepIdle(idle);
+  std::vector<std::unique_ptr<RawConnection>> calls;
+  for (int id = 1; id <= 3; ++id) {
+    calls.push_back(std::make_unique<RawConnection>(port));
+    calls.back()->send(rawRequest("POST", "/mcp", "Content-Type: application/json\r\nAuthorization: Bearer tok",
+                                  toolCallLine(id, "list_projects")));
+  }
+  ASSERT_TRUE(fake_.waitForRequests("GET", "/api/v1/projects", 3));
+
+  server_->signal(SIGTERM);
+  ASSERT_TRUE(idle.closedByServer());
+  for (testing::Stream* stream : held) {
+    stream->write(testing::kShopProjects);
+    stream->finish();
+  }
+  for (auto& call : calls) {
+    auto reply = call->reply();
+    ASSERT_TRUE(reply) << "answered after the stop began";
+    EXPECT_EQ(json::parse(reply->body)["result"]["content"][0]["text"], "{\n  \"projects\": [\n    \"shop\"\n  ]\n}");
+  }
+  EXPECT_EQ(server_->wait(), 0);
+}
+
+TEST_F(McpHttp, ASecondStopEndsItAtOnce) {
+  testing::Stream& held = fake_.on("GET", "/api/v1/projects").stream(200, "application/json");
+  int port = start();
+  RawConnection idle(port);
+  keepIdle(idle);
+  RawConnection call(port);
+  call.send(rawRequest("POST", "/mcp", "Content-Type: application/json\r\nAuthorization: Bearer tok",
+                       toolCallLine(1, "list_projects")));
+  ASSERT_TRUE(held.waitUntilOpened());
+
+  server_->signal(SIGINT);
+  ASSERT_TRUE(idle.closedByServer());
+  server_->signal(SIGHUP);
+  EXPECT_EQ(server_->wait(), 128 + SIGHUP);
+  EXPECT_FALSE(call.reply()) << "the call in flight was not waited for";
 }
 
 TEST_F(McpHttp, AnAddressItCannotUseGivesOnlyTheError) {
