@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ struct Shell {
   std::vector<std::string> listKeys;  // what lists the candidates
 };
 
-std::ostream& operator<<(std::ostream& out, const Shell& shell) { return out << shell.name; }
+void PrintTo(const Shell& shell, std::ostream* out) { *out << shell.name; }
 
 // The lines that the command's help indents by a tab: those to type.
 std::vector<std::string> loadingLines(const std::string& shell) {
