@@ -1,6 +1,7 @@
 # make       installs missing Debian packages, then builds build/vornctl
-# make test  checks which folders include which, then builds and runs every test
-# make bench builds and runs the benchmarks
+# make test  checks which folders include which, builds the program, the tests
+#            and the benchmarks, then runs every test
+# make bench builds the benchmarks, which are run by hand: build/bench/<name>
 # make fuzz  builds the fuzz targets with clang in build-fuzz/ and runs each
 #            for FUZZ_SECONDS (only those in FUZZ_TARGETS, when given)
 BUILD_DIR := build
@@ -28,10 +29,11 @@ build: configure
 layers:
 	@./scripts/check-layers .
 
-test: layers build
+# The benchmarks are built too, so that one the code has moved away from
+# fails here instead of when someone next runs it.
+test: layers build bench
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-# Benchmarks are built on demand and run by hand: build/bench/<name>.
 bench: configure
 	@cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
 

@@ -7,7 +7,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/json_mapping.h"
 #include "client/records.h"
+#include "client/time_json.h"
 
 namespace {
 

@@ -23,7 +23,9 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "base/json_mapping.h"
 #include "client/records.h"
+#include "client/time_json.h"
 
 namespace {
 

@@ -114,8 +114,8 @@ std::string Command::name() const {
   return spec_.use.substr(0, space);
 }
 
-std::vector<std::string> Command::argCompletions(const Args& given) const {
-  return spec_.completeArgs ? spec_.completeArgs(given) : std::vector<std::string>{};
+std::vector<Completion> Command::argCompletions(const Args& given) const {
+  return spec_.completeArgs ? spec_.completeArgs(given) : std::vector<Completion>{};
 }
 
 std::string Command::annotation(const std::string& key) const {
@@ -141,6 +141,12 @@ Command* Command::child(std::string_view word) const {
     if (std::find(c->aliases().begin(), c->aliases().end(), word) != c->aliases().end()) return c.get();
   }
   return nullptr;
+}
+
+Command* Command::descendant(const Args& words) {
+  Command* cmd = this;
+  for (size_t i = 0; i < words.size() && cmd != nullptr; ++i) cmd = cmd->child(words[i]);
+  return cmd;
 }
 
 std::string Command::commandPath() const {

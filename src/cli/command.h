@@ -21,6 +21,13 @@ using RunFunc = std::function<void(Command&, const Args&)>;
 // Checks the positional arguments; throws an Error when they do not fit.
 using ArgRule = std::function<void(const Command&, const Args&)>;
 
+// A word that shell completion offers, with the line that describes it
+// (empty for none).
+struct Completion {
+  std::string value;
+  std::string description;
+};
+
 ArgRule noArgs();
 ArgRule exactArgs(size_t n);
 ArgRule maximumArgs(size_t n);
@@ -40,7 +47,7 @@ struct CommandSpec {
   // The values that completion offers for the next positional argument,
   // given those before it; none (or no function): the shell offers file
   // names.
-  std::function<std::vector<std::string>(const Args& given)> completeArgs;
+  std::function<std::vector<Completion>(const Args& given)> completeArgs;
 };
 
 // A node of the command tree: its help texts, flags, children and the
@@ -98,7 +105,7 @@ class Command {
   bool hidden() const { return spec_.hidden; }
   bool runnable() const { return static_cast<bool>(spec_.run); }
   // See CommandSpec::completeArgs.
-  std::vector<std::string> argCompletions(const Args& given) const;
+  std::vector<Completion> argCompletions(const Args& given) const;
   const std::string& versionOutput() const { return versionOutput_; }
 
   Command* parent() const { return parent_; }
@@ -107,6 +114,9 @@ class Command {
   const std::vector<std::unique_ptr<Command>>& children() const { return children_; }
   // The child named or aliased so, or null.
   Command* child(std::string_view word) const;
+  // The command the words name below this one, a child for each word; null
+  // when a word names none.
+  Command* descendant(const Args& words);
   // "vornctl deployments list"
   std::string commandPath() const;
   // The use line with the command path: "vornctl workspace create NAME [flags]".

@@ -8,11 +8,6 @@ namespace vorn::cli {
 
 namespace {
 
-struct Candidate {
-  std::string value;
-  std::string description;
-};
-
 // The command named by the words before the one being completed, and the
 // flag whose value is being completed, if any.
 struct Position {
@@ -49,11 +44,22 @@ Position locate(Command& root, const Args& words) {
   return at;
 }
 
-void addFlags(std::vector<Candidate>& out, const std::vector<const Flag*>& flags, const std::string& prefix) {
+// Each flag's long form, then its short form when it has one, as the
+// conventional parser offers them: "-" is completed to either.
+void addFlags(std::vector<Completion>& out, const std::vector<const Flag*>& flags) {
   for (const Flag* flag : flags) {
-    std::string word = "--" + flag->name();
-    if (word.starts_with(prefix)) out.push_back({word, std::string(flag->usage())});
+    out.push_back({"--" + flag->name(), std::string(flag->usage())});
+    if (flag->shorthand() != 0) out.push_back({std::string{'-', flag->shorthand()}, std::string(flag->usage())});
   }
+}
+
+// The children that are not hidden, with their short help.
+std::vector<Completion> childChoices(const Command& cmd) {
+  std::vector<Completion> children;
+  for (const auto& child : cmd.children()) {
+    if (!child->hidden()) children.push_back({child->name(), std::string(child->shortHelp())});
+  }
+  return children;
 }
 
 }  // namespace
@@ -66,36 +72,34 @@ std::string completionCandidates(Command& root, const Args& args, bool withDescr
     words.pop_back();
   }
   Position at = locate(root, words);
-  std::vector<Candidate> candidates;
+  std::vector<Completion> choices;
   int directive = completeDefault;
 
   if (at.pendingFlag != nullptr) {
-    for (const std::string& value : at.pendingFlag->completions()) {
-      if (value.starts_with(current)) candidates.push_back({value, ""});
-    }
-    if (!at.pendingFlag->completions().empty()) directive = completeNoFiles;
+    for (const std::string& value : at.pendingFlag->completions()) choices.push_back({value, ""});
+    if (!choices.empty()) directive = completeNoFiles;
   } else if (current.starts_with("-")) {
-    addFlags(candidates, at.command->ownFlags(), current);
-    addFlags(candidates, at.command->inheritedFlags(), current);
+    addFlags(choices, at.command->ownFlags());
+    addFlags(choices, at.command->inheritedFlags());
+    directive = completeNoFiles;
+  } else if (at.command == root.child("help")) {
+    // Its arguments are the words of a command: the children of the one
+    // they name so far.
+    if (const Command* named = root.descendant(at.positional)) choices = childChoices(*named);
     directive = completeNoFiles;
   } else if (at.positional.empty() && !at.command->children().empty()) {
-    for (const auto& child : at.command->children()) {
-      if (!child->hidden() && std::string_view(child->name()).starts_with(current)) {
-        candidates.push_back({child->name(), std::string(child->shortHelp())});
-      }
-    }
+    choices = childChoices(*at.command);
     directive = completeNoFiles;
-  } else if (auto values = at.command->argCompletions(at.positional); !values.empty()) {
-    for (const std::string& value : values) {
-      if (value.starts_with(current)) candidates.push_back({value, ""});
-    }
-    directive = completeNoFiles;
+  } else {
+    choices = at.command->argCompletions(at.positional);
+    if (!choices.empty()) directive = completeNoFiles;
   }
 
   std::string out;
-  for (const Candidate& c : candidates) {
-    out += c.value;
-    if (withDescriptions && !c.description.empty()) out += "\t" + text::split(c.description, "\n")[0];
+  for (const Completion& choice : choices) {
+    if (!choice.value.starts_with(current)) continue;
+    out += choice.value;
+    if (withDescriptions && !choice.description.empty()) out += "\t" + text::split(choice.description, "\n")[0];
     out += "\n";
   }
   return out + fmt::format(":{}\n", directive);

@@ -12,16 +12,10 @@ namespace vorn::cli {
 
 namespace {
 
-// Walks the command words of args from the root; unknown words are an error.
+// The command the words name from the root; unknown words are an error.
 Command& commandAt(Command& root, const Args& words) {
-  Command* cmd = &root;
-  for (const std::string& word : words) {
-    Command* next = cmd->child(word);
-    if (next == nullptr) {
-      throw Error(fmt::format("unknown help topic {}", text::quoted(text::join(words, " "))));
-    }
-    cmd = next;
-  }
+  Command* cmd = root.descendant(words);
+  if (cmd == nullptr) throw Error(fmt::format("unknown help topic {}", text::quoted(text::join(words, " "))));
   return *cmd;
 }
 
@@ -35,10 +29,44 @@ std::unique_ptr<Command> helpCmd() {
   });
 }
 
+// How each shell loads the script; the lines to type are indented by a tab.
+HelpText loadingHelp(std::string_view shell) {
+  if (shell == "bash") {
+    return "Generate the autocompletion script for bash.\n"
+           "\n"
+           "To load completions in your current shell session:\n"
+           "\n"
+           "\tsource <(vornctl completion bash)\n"
+           "\n"
+           "To load completions for every new session, add that line to ~/.bashrc.";
+  }
+  if (shell == "zsh") {
+    return "Generate the autocompletion script for zsh.\n"
+           "\n"
+           "The script needs zsh's completion system, which compinit turns on (leave\n"
+           "that out when your ~/.zshrc runs it already). To load completions in your\n"
+           "current shell session:\n"
+           "\n"
+           "\tautoload -Uz compinit && compinit\n"
+           "\tsource <(vornctl completion zsh)\n"
+           "\n"
+           "To load completions for every new session, add those lines to ~/.zshrc.";
+  }
+  return "Generate the autocompletion script for fish.\n"
+         "\n"
+         "To load completions in your current shell session:\n"
+         "\n"
+         "\tvornctl completion fish | source\n"
+         "\n"
+         "To load completions for every new session, add that line to\n"
+         "~/.config/fish/config.fish.";
+}
+
 std::unique_ptr<Command> completionShellCmd(std::string shell) {
   return Command::make({
       .use = shell,
       .shortHelp = fmt::format("Generate the autocompletion script for {}", shell),
+      .longHelp = loadingHelp(shell),
       .args = noArgs(),
       .run = [shell](Command& cmd, const Args&) { cmd.out() << completionScript(shell, cmd.root().name()); },
   });

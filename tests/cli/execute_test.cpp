@@ -52,8 +52,8 @@ struct Tree {
                                    dashAt = cmd.argsLenAtDash();
                                  },
                                  .completeArgs = [](const Args& given) {
-                                   return given.size() == 1 ? std::vector<std::string>{"fast", "slow"}
-                                                            : std::vector<std::string>{};
+                                   return given.size() == 1 ? std::vector<Completion>{{"fast"}, {"slow"}}
+                                                            : std::vector<Completion>{};
                                  }});
     deploy->flags().addText("project", 'p', &v.project, "", "Project name (required)");
     deploy->flags().markRequired("project");
@@ -346,6 +346,15 @@ TEST(Completion, OffersSubcommandsFlagsAndFlagValues) {
   EXPECT_EQ(candidates({"__completeNoDesc", "deploy", ""}), ":0\n");
   EXPECT_EQ(candidates({"__completeNoDesc", "deploy", "dir", "f"}), "fast\n:4\n");
   EXPECT_EQ(candidates({"__completeNoDesc", "deploy", "-p", "shop", "dir", ""}), "fast\nslow\n:4\n");
+  // After a single dash each flag's long form, then its short one.
+  EXPECT_EQ(candidates({"__complete", "ws", "create", "-"}),
+            "--help\thelp for create\n-h\thelp for create\n--token\ttoken\n--workspace\tworkspace\n:4\n");
+  EXPECT_EQ(candidates({"__completeNoDesc", "deploy", "-y"}), "-y\n:4\n");
+  // help takes the words of a command.
+  EXPECT_EQ(candidates({"__completeNoDesc", "help", ""}), "deploy\nws\nhelp\ncompletion\n:4\n");
+  EXPECT_EQ(candidates({"__complete", "help", "ws", "l"}), "login\tSign in\n:4\n");
+  EXPECT_EQ(candidates({"__completeNoDesc", "help", "deploy", ""}), ":4\n");
+  EXPECT_EQ(candidates({"__completeNoDesc", "help", "nothing", ""}), ":4\n");
   std::string script = candidates({"completion", "bash"});
   EXPECT_NE(script.find("__completeNoDesc"), std::string::npos);
   EXPECT_NE(script.find("complete -o default -F _app_complete app"), std::string::npos);

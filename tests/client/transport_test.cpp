@@ -2,6 +2,8 @@
 // result: headers, typed errors, decoding, refusals before sending, and the
 // live log stream.
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -205,29 +207,37 @@ TEST_F(TransportTest, DecodesTheFirstValueOfAReply) {
   }
 }
 
-TEST_F(TransportTest, BoundsTheSizeAndNestingOfDecodedReplies) {
-  struct Case {
-    std::string name;
-    std::string value;
-    size_t blanks;      // after the value, to reach a size cheaply
-    std::string error;  // empty for success
-  };
-  const Case cases[] = {
-      {"at the size limit", "[]", http::kMaxReplyBody - 2, ""},
-      {"one byte over it", "[]", http::kMaxReplyBody - 1, "request GET /api/v1/projects: reply larger than 64 MiB"},
-      {"nested a million levels deep", std::string(1'000'000, '['), 0,
-       "decode response: JSON nested deeper than 512 levels"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakePlatform fake;
-    std::string body = c.value;
-    body.append(c.blanks, ' ');
-    fake.on("GET", "/api/v1/projects").reply(200, std::move(body));
-    Client client(fake.url(), auth::SignInServer{fake.url(), "client"}, auth::bearerToken("tok"));
-    EXPECT_EQ(errorOf([&] { client.listProjects(Context()); }), c.error);
-  }
+struct ReplyBound {
+  std::string name;
+  std::string value;
+  size_t blanks;      // after the value, to reach a size cheaply
+  std::string error;  // empty for success
+};
+
+void PrintTo(const ReplyBound& bound, std::ostream* out) { *out << bound.name; }
+
+// One process for each case, so that the large replies are sent side by side.
+class DecodedReplyBounds : public ::testing::TestWithParam<ReplyBound> {};
+
+TEST_P(DecodedReplyBounds, HoldForTheSizeAndNesting) {
+  const ReplyBound& c = GetParam();
+  FakePlatform fake;
+  std::string body = c.value;
+  body.append(c.blanks, ' ');
+  fake.on("GET", "/api/v1/projects").reply(200, std::move(body));
+  Client client(fake.url(), auth::SignInServer{fake.url(), "client"}, auth::bearerToken("tok"));
+  EXPECT_EQ(errorOf([&] { client.listProjects(Context()); }), c.error);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TransportTest, DecodedReplyBounds,
+    ::testing::Values(
+        ReplyBound{"at_the_size_limit", "[]", http::kMaxReplyBody - 2, ""},
+        ReplyBound{"one_byte_over_it", "[]", http::kMaxReplyBody - 1,
+                   "request GET /api/v1/projects: reply larger than 64 MiB"},
+        ReplyBound{"nested_a_million_levels_deep", std::string(1'000'000, '['), 0,
+                   "decode response: JSON nested deeper than 512 levels"}),
+    [](const ::testing::TestParamInfo<ReplyBound>& info) { return info.param.name; });
 
 TEST_F(TransportTest, ReportsTransportFailuresWithMethodAndPath) {
   std::string url;

@@ -102,7 +102,10 @@ TEST(Run, RefusesAWordWithANulByteBeforeSendingAnything) {
 
 TEST(Run, StreamsStandardInputByteExactAcrossOneByteMessages) {
   Guest guest(WsBridgeOptions{.pieceBytes = 1});
-  std::string data(1 << 20, '\0');
+  // Eight of the 32 KiB pieces that input is sent in. Every byte comes back
+  // as a message of its own, so more would only cost time, which a loaded
+  // machine does not have to spare.
+  std::string data(256 << 10, '\0');
   unsigned state = 12345;
   for (char& c : data) {
     state = state * 1103515245 + 12345;

@@ -20,7 +20,8 @@ std::unique_ptr<cli::Command> consoleAccessCmd(session::DepsPtr deps) {
           .args = cli::exactArgs(2),
           .completeArgs =
               [](const cli::Args& given) {
-                return given.size() == 1 ? std::vector<std::string>{"on", "off"} : std::vector<std::string>{};
+                return given.size() == 1 ? std::vector<cli::Completion>{{"on"}, {"off"}}
+                                         : std::vector<cli::Completion>{};
               },
       },
       [](const cli::Command&, const cli::Args& args) {

@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <map>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -105,12 +102,18 @@ bool takesText(const cli::Flag& flag) {
   return kind == cli::FlagKind::text || kind == cli::FlagKind::list || kind == cli::FlagKind::commaList;
 }
 
+// The words that name the command below the root.
+std::vector<std::string> commandWords(const cli::Command& cmd) {
+  std::vector<std::string> words;
+  for (const cli::Command* c = &cmd; c->parent() != nullptr; c = c->parent()) words.insert(words.begin(), c->name());
+  return words;
+}
+
 // One slot per positional argument and per text flag of the command (those
 // of the root count once, on one command), the others given sensible values.
-void addSlots(const cli::Command& cmd, std::vector<Slot>& slots) {
+std::vector<Slot> slotsOf(const cli::Command& cmd) {
   const cli::Command& root = cmd.root();
-  std::vector<std::string> words;
-  for (const cli::Command* c = &cmd; c != &root; c = c->parent()) words.insert(words.begin(), c->name());
+  std::vector<std::string> words = commandWords(cmd);
   std::vector<const cli::Flag*> flags = cmd.ownFlags();
   for (const cli::Flag* flag : cmd.inheritedFlags()) {
     bool rootFlag = root.persistentFlags().find(flag->name()) == flag;
@@ -125,6 +128,7 @@ void addSlots(const cli::Command& cmd, std::vector<Slot>& slots) {
   // Commands run in an app take the remote command last.
   std::vector<std::string> tail;
   if (cmd.use().find(" -- <command>") != std::string::npos) tail = {"--", "true"};
+  std::vector<Slot> slots;
   auto slotAt = [&](size_t at, std::vector<std::string> flagWords) {
     Slot slot{base, at};
     slot.args.insert(slot.args.end(), flagWords.begin(), flagWords.end());
@@ -135,57 +139,73 @@ void addSlots(const cli::Command& cmd, std::vector<Slot>& slots) {
   for (const cli::Flag* flag : flags) {
     if (takesText(*flag)) slotAt(base.size() + 1, {"--" + flag->name(), ""});
   }
+  return slots;
 }
 
-void collectSlots(const cli::Command& cmd, std::vector<Slot>& slots) {
-  if (cmd.runnable() && cmd.parent() != nullptr) addSlots(cmd, slots);
-  for (const auto& child : cmd.children()) collectSlots(*child, slots);
-}
-
-// Whatever a command does with a typed value, it never writes the value's
-// control bytes to either stream raw.
-TEST(HostileArguments, NoCommandWritesATypedValueRaw) {
+std::unique_ptr<cli::Command> commandTree() {
   auto root = newRootCmd();
   cli::addDefaultCommands(*root);
-  std::vector<Slot> slots;
-  collectSlots(*root, slots);
-  ASSERT_GT(slots.size(), 100u);
+  return root;
+}
 
+void collectCommands(const cli::Command& cmd, std::vector<std::string>& named) {
+  if (cmd.runnable() && cmd.parent() != nullptr && !slotsOf(cmd).empty()) {
+    named.push_back(text::join(commandWords(cmd), " "));
+  }
+  for (const auto& child : cmd.children()) collectCommands(*child, named);
+}
+
+// The words of each command that takes a typed value: "deployments env set".
+std::vector<std::string> commandsTakingValues() {
+  std::vector<std::string> named;
+  collectCommands(*commandTree(), named);
+  return named;
+}
+
+TEST(HostileArgumentSlots, AreFoundAcrossTheTree) {
+  auto root = commandTree();
+  size_t slots = 0;
+  for (const std::string& words : commandsTakingValues()) {
+    slots += slotsOf(*root->descendant(text::split(words, " "))).size();
+  }
+  EXPECT_GT(slots, 100u);
+}
+
+// One test for each command, so that CTest runs them side by side.
+class HostileArguments : public ::testing::TestWithParam<std::string> {};
+
+// Whatever the command does with a typed value, it never writes the value's
+// control bytes to either stream raw.
+TEST_P(HostileArguments, NoTypedValueIsWrittenRaw) {
+  auto root = commandTree();
+  const cli::Command* cmd = root->descendant(text::split(GetParam(), " "));
+  ASSERT_NE(cmd, nullptr);
   FakePlatform fake;
   serveSensibleReplies(fake);
-  std::vector<std::vector<std::string>> runs;
-  for (const Slot& slot : slots) {
+  for (const Slot& slot : slotsOf(*cmd)) {
     for (const std::string& hostile : kHostile) {
       auto args = slot.args;
       args[slot.at] = hostile;
-      runs.push_back(std::move(args));
-    }
-  }
-
-  std::atomic<size_t> next = 0;
-  std::mutex failuresMutex;
-  std::vector<std::string> failures;
-  auto work = [&] {
-    for (size_t i = next++; i < runs.size(); i = next++) {
       CliRunner cli;
       testing::SignedInCommandTest::signIn(cli, fake);
       cli.home().write("vorn.toml", kProjectFile);
-      auto result = cli.run(runs[i]);
+      auto result = cli.run(args);
       for (const auto& [stream, shown] : {std::pair{"output", &result.out}, std::pair{"error", &result.err}}) {
         std::string found = testing::firstRawControl(*shown);
         if (found.empty()) continue;
-        std::lock_guard lock(failuresMutex);
-        failures.push_back(fmt::format("vornctl {}: {} in standard {}: {}", text::visible(text::join(runs[i], " ")),
-                                       found, stream, text::visible(*shown)));
+        ADD_FAILURE() << fmt::format("vornctl {}: {} in standard {}: {}", text::visible(text::join(args, " ")), found,
+                                     stream, text::visible(*shown));
       }
     }
-  };
-  std::vector<std::thread> workers;
-  for (unsigned i = 0; i < std::clamp(std::thread::hardware_concurrency(), 1u, 4u); ++i) workers.emplace_back(work);
-  for (auto& worker : workers) worker.join();
-  std::sort(failures.begin(), failures.end());
-  for (const auto& failure : failures) ADD_FAILURE() << failure;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, HostileArguments, ::testing::ValuesIn(commandsTakingValues()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '-'; }, '_');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace vorn::cmd

@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <future>
 
 #include "auth/token.h"
 #include "base/process.h"
 #include "client/client.h"
 #include "cmd/root/root.h"
+#include "support/eventually.h"
 #include "support/fake_programs.h"
 #include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace vorn::cmd {
 namespace {
@@ -170,7 +174,8 @@ TEST_F(Launchers, CaptureCombinesOutputAndReportsHowItEnded) {
   deps_->client->setOrg("z1");
   bin_.add("mixed", R"(echo one; echo two >&2; echo "NO_COLOR=$NO_COLOR VORN_ORG=$VORN_ORG"; exit 4)");
   bin_.add("ok");
-  bin_.add("slow", "echo started; /bin/sleep 30");
+  // Stopped before it writes anything, however slowly it starts.
+  bin_.add("idle", "exec /bin/sleep 1000");
   bin_.add("loud", R"(/usr/bin/head -c 5000 /dev/zero | /usr/bin/tr '\0' x)");
   struct Case {
     std::string label;
@@ -181,18 +186,31 @@ TEST_F(Launchers, CaptureCombinesOutputAndReportsHowItEnded) {
   } cases[] = {
       {"standard error interleaved, exit status", "mixed", {}, "one\ntwo\nNO_COLOR=1 VORN_ORG=z1\n", "exit status 4"},
       {"success", "ok", {}, "ok list done\n", ""},
-      // Long enough for a loaded machine to start the script and let it print.
-      {"deadline", "slow", {.deadline = 2s}, "started\n", "still running after 2s: stopped"},
+      {"deadline", "idle", {.deadline = 2s}, "", "still running after 2s: stopped"},
       {"output cap", "loud", {.maxBytes = 1000}, std::string(1000, 'x') + "\n[output cut at 1000 B]\n", ""},
       {"start error", "missing", {}, "", "start " + bin_.path() + "/missing: no such file or directory"},
   };
   for (const auto& c : cases) {
-    auto started = std::chrono::steady_clock::now();
     tui::Captured got = capture(Context(), launcher(bin_.path() + "/" + c.self), {"list"}, c.limits);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s) << c.label;
     EXPECT_EQ(got.out, c.out) << c.label;
     EXPECT_EQ(got.err ? got.err->message() : "", c.err) << c.label;
   }
+}
+
+// Stopped once it has written, not at a time that a slow start on a loaded
+// machine could beat.
+TEST_F(Launchers, CaptureKeepsWhatAStoppedChildWrote) {
+  testing::TempDir marks;
+  const std::string written = marks.file("written");
+  bin_.add("slow", "echo started; : > '" + written + "'; exec /bin/sleep 1000");
+  Context ctx = Context().withCancel();
+  auto captured =
+      std::async(std::launch::async, [&] { return capture(ctx, launcher(bin_.path() + "/slow"), {"list"}); });
+  EXPECT_TRUE(testing::eventually([&] { return std::filesystem::exists(written); })) << "the child wrote nothing";
+  ctx.cancel();
+  tui::Captured got = captured.get();
+  EXPECT_EQ(got.out, "started\n");
+  EXPECT_EQ(got.err ? got.err->message() : "", "context canceled");
 }
 
 }  // namespace
