@@ -125,8 +125,8 @@ struct HttpServer::Impl {
 net::awaitable<void> HttpServer::Impl::acceptLoop() {
   for (;;) {
     error_code ec;
-    tcp::socket socket =
-        co_await acceptor.async_accept(*loops[nextLoop++ % loops.size()], net::redirect_error(net::use_awaitable, ec));
+    net::io_context& loop = *loops[nextLoop++ % loops.size()];
+    tcp::socket socket = co_await acceptor.async_accept(loop, net::redirect_error(net::use_awaitable, ec));
     if (ec == net::error::operation_aborted) co_return;
     if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space || ec == net::error::no_memory) {
       // Out of descriptors or memory for now: try again a little later.
