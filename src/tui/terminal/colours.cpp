@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -72,13 +71,6 @@ int nearestBasic(Rgb c) {
   return best;
 }
 
-std::optional<int> number(std::string_view text) {
-  int value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 // The parameters of one colour given as 38;2;r;g;b (foreground) or
 // 48;2;r;g;b (background), reduced.
 std::vector<std::string> reducedColour(bool background, Rgb c, ColourDepth depth) {
@@ -105,9 +97,9 @@ std::vector<std::string> reducedParameters(const std::vector<std::string>& param
   for (size_t i = 0; i < params.size(); ++i) {
     const bool colour = params[i] == "38" || params[i] == "48";
     if (colour && i + 4 < params.size() && params[i + 1] == "2") {
-      std::optional<int> r = number(params[i + 2]);
-      std::optional<int> g = number(params[i + 3]);
-      std::optional<int> b = number(params[i + 4]);
+      std::optional<int> r = text::parseInteger<int>(params[i + 2]);
+      std::optional<int> g = text::parseInteger<int>(params[i + 3]);
+      std::optional<int> b = text::parseInteger<int>(params[i + 4]);
       if (r && g && b) {
         for (std::string& p : reducedColour(params[i] == "48", Rgb{*r, *g, *b}, depth)) out.push_back(std::move(p));
         i += 4;
