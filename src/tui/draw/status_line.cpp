@@ -33,7 +33,11 @@ std::string statusLine(const Model& m) {
   if (m.filtering) return styled(Style::warn, "/" + screenText(m.filter) + "█");
   if (m.log.searching) return styled(Style::warn, "search the last 7 days: " + screenText(m.log.searchInput) + "█");
   if (m.loading) return styled(Style::dim, "loading …");
-  if (m.err) return styled(Style::err, "Error: " + screenText(m.err->message()));
+  // The error a follow ended with goes first: what reloads bring meanwhile
+  // waits behind it.
+  if (const ErrorPtr& err = m.log.followError ? m.log.followError : m.err) {
+    return styled(Style::err, "Error: " + screenText(err->message()));
+  }
   if (!m.notice.empty()) return styled(Style::ok, screenText(m.notice));
   if (!m.filter.empty()) return styled(Style::dim, "filter: " + screenText(m.filter) + " (esc clears)");
   return {};

@@ -52,7 +52,10 @@ struct Handler {
     m.height = size.height;
     return {};
   }
-  Cmd operator()(const Key& k) { return key(m, k); }
+  Cmd operator()(const Key& k) {
+    dismissFollowError(m);
+    return key(m, k);
+  }
   Cmd operator()(const Mouse& ev) { return mouse(m, ev); }
 
   Cmd operator()(const TickMsg&) {
@@ -98,7 +101,7 @@ struct Handler {
     m.status = std::move(msg.status);
     m.events = std::move(msg.events);
     m.metrics = std::move(msg.metrics);
-    if (!m.log.follow && m.log.search.empty())
+    if (!holdsFollowedLines(m) && m.log.search.empty())
       m.log.lines.assign(std::make_move_iterator(msg.logs.begin()), std::make_move_iterator(msg.logs.end()));
     m.updated = std::chrono::system_clock::now();
     m.err.reset();

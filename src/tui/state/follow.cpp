@@ -10,6 +10,7 @@ namespace vorn::tui {
 namespace {
 
 constexpr size_t kFollowedLines = 5000;
+constexpr const char* kFollowing = "Following live logs (f stops)";
 
 // Takes the entries waiting in the follower's queue; only one waitLine is
 // outstanding at a time, so lines reach the model in the order read.
@@ -24,6 +25,13 @@ Cmd waitLine(std::shared_ptr<Follower> f) {
 
 bool current(const Model& m, const std::shared_ptr<Follower>& f) {
   return m.log.follow != nullptr && f == m.log.follow;
+}
+
+// Drops the follower and the notice that says it runs, so that the status
+// line never tells of a follow that has ended.
+void dropFollow(Model& m) {
+  m.log.follow.reset();
+  if (m.notice == kFollowing) m.notice.clear();
 }
 
 // Appends a followed line and keeps the newest kFollowedLines. A scrolled-up
@@ -45,9 +53,10 @@ Cmd startFollow(Model& m) {
   auto f = std::make_shared<Follower>(Context().withCancel());
   f->start(m.api, m.project.id, m.app.appName);
   m.log.follow = f;
+  m.log.followError.reset();
   // Live lines carry no replica, so a replica choice would hide them all.
   m.log.replica.clear();
-  m.notice = "Following live logs (f stops)";
+  m.notice = kFollowing;
   return waitLine(std::move(f));
 }
 
@@ -59,19 +68,24 @@ Cmd onLogLine(Model& m, LogLineMsg msg) {
 }
 
 void stopFollow(Model& m) {
+  m.log.followError.reset();
   if (!m.log.follow) return;
   m.log.follow->cancel();
-  m.log.follow.reset();
+  dropFollow(m);
 }
 
 void onFollowEnd(Model& m, const FollowEndMsg& msg) {
   if (!current(m, msg.f)) return;
-  m.log.follow.reset();
+  dropFollow(m);
   if (msg.err) {
-    m.err = std::make_shared<Error>("live logs: " + msg.err->message(), msg.err);
+    m.log.followError = std::make_shared<Error>("live logs: " + msg.err->message(), msg.err);
   } else {
     m.notice = "Live logs ended";
   }
 }
+
+void dismissFollowError(Model& m) { m.log.followError.reset(); }
+
+bool holdsFollowedLines(const Model& m) { return m.log.follow != nullptr || m.log.followError != nullptr; }
 
 }  // namespace vorn::tui

@@ -7,9 +7,15 @@ namespace vorn::tui {
 
 // Starts following the open app's log stream.
 Cmd startFollow(Model& m);
-// Cancels a live-log follow in progress and drops it.
+// Cancels a live-log follow in progress and drops it, with the error a
+// follow ended with.
 void stopFollow(Model& m);
 Cmd onLogLine(Model& m, LogLineMsg msg);
 void onFollowEnd(Model& m, const FollowEndMsg& msg);
+// A key press ends the showing of the error a follow ended with.
+void dismissFollowError(Model& m);
+// Whether the Logs tab holds followed lines that a reload must leave: a
+// follow is in progress, or one ended with an error still shown.
+bool holdsFollowedLines(const Model& m);
 
 }  // namespace vorn::tui

@@ -7,15 +7,20 @@
 
 #include "tui/state/follower.h"
 #include "tui/state/log_entry.h"
+#include "tui/state/services.h"
 
 namespace vorn::tui {
 
-// The app's log lines and what narrows or feeds them: the live follow, the
-// log search with its prompt, and the replica chosen.
+// The app's log lines and what narrows or feeds them: the live follow and
+// how it ended, the log search with its prompt, and the replica chosen.
 struct LogView {
   // A live follow drops the oldest line for every new one.
   std::deque<LogEntry> lines;
-  std::shared_ptr<Follower> follow;
+  std::shared_ptr<Follower> follow;  // the follow in progress
+  // The error the last follow ended with. It stays on the status line, and
+  // the lines it ended on stay, whatever reloads bring, until the next key
+  // or follow; never set while a follow is in progress.
+  ErrorPtr followError;
   bool searching = false;  // the search prompt is open
   std::string searchInput;
   std::string search;   // the query whose results are shown; empty for the newest lines

@@ -60,6 +60,42 @@ TEST_F(LiveViewInTmux, FollowsTheStreamUntilStoppedAndUntilItEnds) {
   expectConsoleRestored(*term, 0);
 }
 
+// A reload asked for while following, whose reply comes only after the
+// stream broke off: the error and the lines it ended on stay until a key.
+// The auto refresh is off, so that no timer reload comes in between.
+TEST_F(LiveViewInTmux, ABreakStaysOnScreenOverAReloadThatLandsAfterIt) {
+  Stream& logs = fake_.on("GET", kLogs).stream();
+  auto term = open({"tui"});
+  openWeb(*term);
+  term->keys({"a"});
+  term->waitForScreen("Auto refresh off");
+  term->keys({"f"});
+  ASSERT_TRUE(logs.waitUntilOpened());
+  logs.write("live before the break\n");
+  term->waitForScreen("live before the break");
+
+  Stream& status = fake_.on("GET", std::string(kWeb) + "/status").stream(200, "application/json");
+  term->keys({"r"});
+  ASSERT_TRUE(status.waitUntilOpened());
+  logs.cut();
+  term->waitForScreenWithout("live  (esc clears)");
+  status.write(R"({"nomad_status": "running", "healthy": true})");
+  status.finish();
+  std::string screen = term->waitForScreen("Error: live logs: broke off: ");
+  EXPECT_NE(screen.find("live before the break"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("f live ·"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Following"), std::string::npos) << screen;
+
+  term->keys({"Down"});
+  screen = term->waitForScreenWithout("broke off");
+  EXPECT_EQ(screen.find("Following"), std::string::npos) << screen;
+  fake_.on("GET", std::string(kWeb) + "/status").reply(200, R"({"nomad_status": "running", "healthy": true})");
+  term->keys({"r"});
+  term->waitForScreenWithout("live before the break");
+  term->keys({"q"});
+  expectConsoleRestored(*term, 0);
+}
+
 // The apps screen lists "web" on row 5 and "worker" on row 6; the app
 // screen's tabs sit on row 3, "2 Events" from column 10.
 TEST_F(LiveViewInTmux, WheelAndClicksMoveSelectOpenAndSwitchTabs) {

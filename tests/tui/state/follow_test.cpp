@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tui/draw/key_help.h"
+#include "tui/draw/status_line.h"
 #include "tui/model_fixture.h"
 #include "tui/state/loads.h"
 #include "tui/state/navigation.h"
 #include "tui/state/visible.h"
+#include "tui/terminal/cells.h"
 
 namespace vorn::tui {
 namespace {
@@ -19,6 +24,7 @@ using testing::appScreen;
 using testing::FakeAPI;
 using testing::leaves;
 using testing::press;
+using testing::presses;
 using testing::runTask;
 using testing::startModel;
 
@@ -109,7 +115,96 @@ TEST(FollowEnd, SaysHowTheCurrentFollowEnded) {
     m = apply(std::move(m), {FollowEndMsg{ending, c.err}});
     EXPECT_EQ(m.log.follow == nullptr, c.current);
     EXPECT_EQ(m.notice, c.notice);
-    EXPECT_EQ(m.err ? m.err->message() : "", c.error);
+    EXPECT_EQ(m.log.followError ? m.log.followError->message() : "", c.error);
+  }
+}
+
+std::vector<std::string> texts(const Model& m) {
+  std::vector<std::string> out;
+  for (const LogEntry& line : m.log.lines) out.push_back(line.text);
+  return out;
+}
+
+// Whether the status line, and whether the key help, tells of a follow.
+std::pair<bool, bool> followTold(const Model& m) {
+  return {plainText(statusLine(m)).find("Following live logs") != std::string::npos,
+          help(m).find("f stop live") != std::string::npos};
+}
+
+// A live line of "web", then the stream breaks while the app screen's
+// refresh is out: its reply, the app's data or the failure of its status,
+// lands before the break or after it, or its tick comes after the break.
+TEST(FollowEnd, ABreakStaysOverEveryReloadUntilTheNextKey) {
+  enum class Refresh { repliesFirst, repliesAfter, startsAfter };
+  for (Refresh order : {Refresh::repliesFirst, Refresh::repliesAfter, Refresh::startsAfter}) {
+    for (bool statusFails : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "order " << static_cast<int>(order) << ", status fails " << statusFails);
+      auto api = std::make_shared<FakeAPI>();
+      api->history.lines = {client::LogLine{.text = "from history"}};
+      if (statusFails) api->failing = {"getDeploymentStatus"};
+      Model m = apply(appScreen(api), {press("f")});
+      std::shared_ptr<Follower> follower = m.log.follow;
+      m = apply(std::move(m), {LogLineMsg{follower, {"live"}}});
+      Msg broke = FollowEndMsg{follower, std::make_shared<Error>("broke off: connection reset")};
+      Cmd refresh;
+      if (order != Refresh::startsAfter) m = apply(std::move(m), {TickMsg{}}, &refresh);
+      if (order == Refresh::repliesFirst) m = apply(std::move(m), {runTask(refresh)});
+      m = apply(std::move(m), {std::move(broke)});
+      if (order == Refresh::startsAfter) m = apply(std::move(m), {TickMsg{}}, &refresh);
+      if (order != Refresh::repliesFirst) m = apply(std::move(m), {runTask(refresh)});
+
+      EXPECT_EQ(m.status.has_value(), !statusFails) << "the refresh was taken in";
+      EXPECT_EQ(texts(m), std::vector<std::string>{"live"});
+      EXPECT_EQ(plainText(statusLine(m)), "Error: live logs: broke off: connection reset");
+      EXPECT_EQ(followTold(m), std::make_pair(false, false));
+
+      m = apply(std::move(m), {press("down")});
+      EXPECT_EQ(plainText(statusLine(m)), statusFails ? "Error: getDeploymentStatus failed" : "");
+      api->failing.clear();
+      m = testing::loadWith(std::move(m), loadApp);
+      EXPECT_EQ(texts(m), std::vector<std::string>{"from history"});
+      EXPECT_EQ(plainText(statusLine(m)), "");
+    }
+  }
+}
+
+TEST(FollowEnd, NoStatusTellsOfAFollowThatHasEnded) {
+  using Ending = std::function<Model(Model, const std::shared_ptr<Follower>&)>;
+  struct Case {
+    std::string name;
+    Ending end;
+    std::string status;
+  } cases[] = {
+      {"f stops it", [](Model m, auto&) { return apply(std::move(m), {press("f")}); }, "Live logs stopped"},
+      {"the stream ends", [](Model m, auto& f) { return apply(std::move(m), {FollowEndMsg{f, nullptr}}); },
+       "Live logs ended"},
+      {"the stream breaks, then a key",
+       [](Model m, auto& f) {
+         return apply(std::move(m), {FollowEndMsg{f, std::make_shared<Error>("broke off: reset")}, press("down")});
+       },
+       ""},
+      {"a log search takes its place",
+       [](Model m, auto&) {
+         Cmd search;
+         m = apply(std::move(m), presses({"S", "x", "enter"}), &search);
+         return apply(std::move(m), {runTask(search)});
+       },
+       ""},
+      {"another follow takes its place",
+       [](Model m, auto& f) {
+         m = apply(std::move(m), {FollowEndMsg{f, std::make_shared<Error>("broke off: reset")}, press("f")});
+         return apply(std::move(m), {FollowEndMsg{m.log.follow, nullptr}});
+       },
+       "Live logs ended"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m = apply(appScreen(std::make_shared<FakeAPI>()), {press("f")});
+    EXPECT_EQ(followTold(m), std::make_pair(true, true));
+    std::shared_ptr<Follower> follower = m.log.follow;
+    m = c.end(std::move(m), follower);
+    EXPECT_EQ(followTold(m), std::make_pair(false, false));
+    EXPECT_EQ(plainText(statusLine(m)), c.status);
   }
 }
 
@@ -128,8 +223,8 @@ TEST(StartFollow, ShowsTheLogsTabAndDropsTheReplicaChoice) {
   EXPECT_EQ(leaves(next).size(), 1u);
   m = apply(std::move(m), {runTask(next)});
   EXPECT_EQ(m.log.follow, nullptr);
-  ASSERT_NE(m.err, nullptr);
-  EXPECT_EQ(m.err->message(), "live logs: streamLogs is not scripted");
+  ASSERT_NE(m.log.followError, nullptr);
+  EXPECT_EQ(m.log.followError->message(), "live logs: streamLogs is not scripted");
 }
 
 // Fails the listing of one project.

@@ -230,8 +230,8 @@ TEST_F(FollowStream, RefusedStreamEndsTheFollowWithTheClientsError) {
   Msg end = next(cmd);
   ASSERT_TRUE(std::holds_alternative<FollowEndMsg>(end));
   EXPECT_EQ(model_.log.follow, nullptr);
-  ASSERT_NE(model_.err, nullptr);
-  EXPECT_EQ(model_.err->message(), "live logs: logs: status 404");
+  ASSERT_NE(model_.log.followError, nullptr);
+  EXPECT_EQ(model_.log.followError->message(), "live logs: logs: status 404");
 }
 
 TEST_F(FollowStream, StoppingAnIdleStreamWakesTheWaitAndTheReader) {
