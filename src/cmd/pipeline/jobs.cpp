@@ -69,6 +69,7 @@ void deployJobs(const Context& ctx, const session::Deps& deps, std::ostream& out
     try {
       if (!hasJobsFor(ctx, deps, project.id, app)) return;
     } catch (...) {
+      rethrowIfStopped(ctx);
       // The app is deployed; the jobs it no longer declares run on, and bill.
       err << fmt::format("Warning: could not check for scheduled jobs to remove: {}; deploy again to remove them\n",
                          errorText(std::current_exception()));
