@@ -27,7 +27,10 @@ http::Reply postForm(const Context& ctx, const SignInServer& server, const std::
   return http::send(ctx, std::move(request), {server.timeout});
 }
 
-Error signInEnded() { return Error("authentication timed out or cancelled"); }
+// The code's expiry or the user's stop, which stays the cause.
+Error signInEnded(const Context& ctx) {
+  return Error("authentication timed out or cancelled", contextError(ctx).clone());
+}
 
 // The wait before the next poll: the interval, or longer when the server
 // asked for more with Retry-After.
@@ -95,14 +98,14 @@ Token pollToken(const Context& ctx, const SignInServer& server, const std::strin
     wait = nextWait(interval, retryAfter);
   };
   for (;;) {
-    if (!waitBetweenPolls(ctx, wait)) throw signInEnded();
+    if (!waitBetweenPolls(ctx, wait)) throw signInEnded(ctx);
     wait = interval;
     TokenResponse reply;
     try {
       reply = postToken(ctx, server, form);
     } catch (const ServerUnreachableError& e) {
       // Also how a poll ends that the code's expiry or the user cut short.
-      if (ctx.done()) throw signInEnded();
+      if (ctx.done()) throw signInEnded(ctx);
       unanswered(e.message(), e.retryAfter());
       continue;
     }

@@ -91,8 +91,20 @@ bool Context::sleepFor(Clock::duration duration) const {
   return !cancelled && !limitedByDeadline;
 }
 
-Error contextError(const Context& ctx) {
-  return Error(ctx.cancelled() ? "context canceled" : "context deadline exceeded");
+ContextError::ContextError(const Context& ended)
+    : TypedError(ended.cancelled() ? "context canceled" : "context deadline exceeded") {}
+
+ContextError contextError(const Context& ctx) { return ContextError(ctx); }
+
+void rethrowIfStopped(const Context& ctx) {
+  if (!ctx.done()) return;
+  try {
+    throw;
+  } catch (const Error& e) {
+    if (findError<ContextError>(e) != nullptr) throw;
+  } catch (...) {
+  }
+  throw contextError(ctx);
 }
 
 }  // namespace vorn

@@ -49,8 +49,23 @@ class Context {
   std::shared_ptr<State> state_;
 };
 
-// The error an ended context gives: "context canceled" once cancelled, else
-// "context deadline exceeded".
-Error contextError(const Context& ctx);
+// A stop: the error an ended context gives, "context canceled" once
+// cancelled, else "context deadline exceeded". It keeps its type through any
+// wrapping (findError), so that no step takes it for a failure of its own.
+class ContextError : public TypedError<ContextError> {
+ public:
+  explicit ContextError(const Context& ended);
+};
+
+ContextError contextError(const Context& ctx);
+
+// For a step that turns failures into a warning, a default or another try:
+// called in its catch block with the context the step was given, it lets a
+// stop pass. Once that context has ended (cancelled, or its deadline passed),
+// it rethrows the exception being handled when that carries a ContextError,
+// else throws the context's error. The end of a context that the step made
+// for itself, such as its own time limit, is left to the step: it is that
+// step's failure like any other.
+void rethrowIfStopped(const Context& ctx);
 
 }  // namespace vorn

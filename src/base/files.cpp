@@ -287,7 +287,10 @@ Lock::Lock(const std::string& path, std::chrono::seconds bound, const Context& c
       throw fail(fmt::format("another vornctl process has {} for over {}; try again once it has finished", what,
                              formatDuration(bound)));
     }
-    if (!ctx.sleepFor(std::min<Context::Clock::duration>(pause, left))) throw fail(contextError(ctx).message());
+    if (!ctx.sleepFor(std::min<Context::Clock::duration>(pause, left))) {
+      const ContextError stop = contextError(ctx);
+      throw Error(fail(stop.message()).message(), stop.clone());
+    }
     pause = std::min(pause * 2, std::chrono::milliseconds{50});
   }
 }

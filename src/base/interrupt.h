@@ -11,10 +11,12 @@ namespace vorn {
 // While it lives, an interrupt (SIGINT), termination (SIGTERM) or hang-up
 // (SIGHUP) cancels the given context instead of ending the process, so that
 // the work under it stops through its own error paths, programs it started
-// in groups of their own included. The signals are blocked in the thread
-// that makes it (and in threads started from there afterwards) and taken by
-// a watcher thread with sigwait: no handler runs in signal context. Make it
-// on the main thread before other threads start, and end it there.
+// in groups of their own included. Only signals with their default action
+// are watched: one the process was started to ignore (nohup, a shell's
+// background job) stays ignored. The watched signals are blocked in the
+// thread that makes it (and in threads started from there afterwards) and
+// taken by a watcher thread with sigwait: no handler runs in signal context.
+// Make it on the main thread before other threads start, and end it there.
 class CancelOnInterrupt {
  public:
   // What a signal does once the context is cancelled: cancel it again, or
@@ -33,6 +35,7 @@ class CancelOnInterrupt {
   Context ctx_;
   Repeated repeated_;
   sigset_t signals_{};
+  int wake_ = 0;  // a watched signal that ends the watcher; 0 for none watched
   sigset_t previousMask_{};
   std::atomic<bool> stopping_{false};
   std::thread watcher_;

@@ -244,8 +244,8 @@ int waitFor(const Context& ctx, pid_t pid, Stopper& stopper, int& signal) {
 
 }  // namespace
 
-StoppedError::StoppedError(const Error& contextError, Result result)
-    : TypedError(contextError.message()), result_(std::move(result)) {}
+StoppedError::StoppedError(const ContextError& stop, Result result)
+    : TypedError(stop.message(), stop.clone()), result_(std::move(result)) {}
 
 std::string Result::failureText() const {
   if (exitCode >= 0) return fmt::format("exit status {}", exitCode);

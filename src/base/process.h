@@ -61,10 +61,11 @@ struct Result {
 
 // A program that ran while its context ended. Its text is the context's
 // error whatever the program's exit status, since a program asked to stop
-// may well exit 0; what it did up to its end stays readable.
+// may well exit 0, and that error is its cause, so that it counts as the
+// stop it is; what the program did up to its end stays readable.
 class StoppedError : public TypedError<StoppedError> {
  public:
-  StoppedError(const Error& contextError, Result result);
+  StoppedError(const ContextError& stop, Result result);
   const Result& result() const noexcept { return result_; }
 
  private:

@@ -119,12 +119,14 @@ std::string Client::accessToken(const Context& ctx) {
   try {
     renewed = auth::refresh(ctx, signIn_, current);
   } catch (const auth::ServerUnreachableError& e) {
+    rethrowIfStopped(ctx);
     throw wrapCurrentAs(fmt::format("token refresh failed ({}) — the sign-in server could not be reached; {}",
                                     e.message(), tryAgain(e.retryAfter())));
   } catch (const auth::RateLimitedError& e) {
     throw wrapCurrentAs(fmt::format("token refresh failed ({}) — the sign-in server asked to slow down; {}",
                                     e.message(), tryAgain(e.retryAfter())));
   } catch (...) {
+    rethrowIfStopped(ctx);
     throw wrapCurrentAs(fmt::format("token refresh failed ({}) — run 'vornctl login' again",
                                     errorText(std::current_exception())));
   }

@@ -35,6 +35,7 @@ void destroyDatabase(const Context& ctx, API& api, std::string_view projectID, c
   try {
     volumes = api.listVolumes(ctx, projectID);
   } catch (const std::exception&) {
+    rethrowIfStopped(ctx);
     // Without the listing the volume stays; the secrets still go.
   }
   for (const auto& volume : volumes) {
@@ -42,6 +43,7 @@ void destroyDatabase(const Context& ctx, API& api, std::string_view projectID, c
     try {
       api.deleteVolume(ctx, projectID, volume.id);
     } catch (const std::exception&) {
+      rethrowIfStopped(ctx);
       out << fmt::format("Warning: the volume {} was not deleted: {}\n", text::visible(volume.name),
                          errorText(std::current_exception()));
     }
@@ -51,6 +53,7 @@ void destroyDatabase(const Context& ctx, API& api, std::string_view projectID, c
     try {
       api.deleteSecret(ctx, projectID, key);
     } catch (const std::exception&) {
+      rethrowIfStopped(ctx);
       // Best effort: the database itself is gone with its deployment.
     }
   }

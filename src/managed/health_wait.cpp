@@ -23,6 +23,7 @@ void waitHealthy(const Context& ctx, API& api, std::string_view projectID, std::
     try {
       status = api.getDeploymentStatus(ctx, projectID, deployment);
     } catch (const std::exception&) {
+      if (ctx.done()) throw contextError(ctx);
       continue;  // the next pass asks again
     }
     if (status.nomadStatus == "dead") {

@@ -75,6 +75,7 @@ void createSteps(const Setting& s, const Engine& engine, const Spec& spec, const
     try {
       s.api.setSecret(s.ctx, s.projectID, key, value);
     } catch (...) {
+      rethrowIfStopped(s.ctx);
       throwSecretError();
     }
     made.secretKeys.push_back(key);

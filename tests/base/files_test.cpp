@@ -315,6 +315,12 @@ TEST(Files, LockIsHeldByOneAtATimeAndItsWaitIsBounded) {
     for (const auto& c : cases) {
       EXPECT_EQ(errorOf([&] { Lock waiter(c.path, c.bound, c.ctx, c.holding); }), c.error) << c.name;
     }
+    try {
+      Lock waiter(path, 60s, cancelled);
+      ADD_FAILURE() << "taken while held";
+    } catch (const Error& e) {
+      EXPECT_NE(findError<ContextError>(e), nullptr) << "a cancelled wait is a stop";
+    }
   }
   EXPECT_EQ(errorOf([&] { Lock again(path, 0s); }), "") << "released when its holder ends";
   EXPECT_EQ(fileMode(path + ".lock"), 0600);

@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <unistd.h>
 
 #include "base/interrupt.h"
@@ -38,6 +40,47 @@ TEST(CancelOnInterruptDeathTest, ASecondSignalCanEndTheProcessAtOnce) {
         },
         ::testing::KilledBySignal(signal), "")
         << signal;
+  }
+}
+
+// A signal the process was started to ignore (nohup, a shell's background
+// job) stays ignored; the others are watched as ever, and the watcher still
+// ends when termination is among the ignored ones.
+TEST(CancelOnInterruptDeathTest, ASignalIgnoredAtStartStaysIgnored) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    int ignored;
+    int watched;
+  } cases[] = {{SIGHUP, SIGINT}, {SIGINT, SIGTERM}, {SIGTERM, SIGHUP}};
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          std::signal(c.ignored, SIG_IGN);
+          // Blocked, the ignored signal waits: a watcher that took it would
+          // take it before the watched one, which comes later.
+          sigset_t only;
+          sigemptyset(&only);
+          sigaddset(&only, c.ignored);
+          pthread_sigmask(SIG_BLOCK, &only, nullptr);
+          ::kill(::getpid(), c.ignored);
+          auto ctx = Context().withCancel();
+          {
+            CancelOnInterrupt watch(ctx);
+            // Bounds a watcher that never ends; started here, it has the
+            // signals blocked as well.
+            std::thread([] {
+              Context().sleepFor(testing::waitLimit);
+              std::_Exit(3);
+            }).detach();
+            ::kill(::getpid(), c.watched);
+            if (!testing::eventually([&] { return ctx.cancelled(); })) std::_Exit(2);
+          }
+          sigset_t pending;
+          sigpending(&pending);
+          std::_Exit(sigismember(&pending, c.ignored) == 1 ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << ::strsignal(c.ignored) << " ignored";
   }
 }
 

@@ -82,6 +82,7 @@ Result stoppedRun(const Context& ctx, const Spec& spec) {
     return result;
   } catch (const StoppedError& stopped) {
     EXPECT_EQ(stopped.message(), "context canceled");
+    EXPECT_NE(findError<ContextError>(stopped), nullptr) << "it is the stop it says";
     return stopped.result();
   }
 }

@@ -302,6 +302,27 @@ TEST_F(TokenRenewalTest, KeepsTheStoredSignInAndAdvisesByWhyRenewalFailed) {
               StartsWith("token refresh failed (this vornctl was built without AuthDomain and ClientID"));
 }
 
+// A stop while the sign-in is renewed is no failed renewal: it passes as the
+// stop, without advice to sign in again, and the stored sign-in stays.
+TEST_F(TokenRenewalTest, AStopDuringTheRenewalPassesAsTheStop) {
+  Context ctx = Context().withCancel();
+  fake_.on("POST", kTokenPath).respond([&](const testing::RecordedRequest&) {
+    ctx.cancel();
+    return testing::Reply{503, R"({"error":"temporarily_unavailable"})"};
+  });
+  Client client = clientWith(expired());
+  try {
+    client.listProjects(ctx);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.message(), Not(::testing::HasSubstr("token refresh failed")));
+    EXPECT_THAT(e.message(), EndsWith("context canceled"));
+    EXPECT_NE(findError<ContextError>(e), nullptr);
+  }
+  EXPECT_EQ(auth::load().refreshToken, "r1");
+  EXPECT_TRUE(fake_.requests("GET", "/api/v1/projects").empty());
+}
+
 TEST_F(TokenRenewalTest, LeavesAValidTokenAlone) {
   fake_.on("GET", "/api/v1/projects").reply(200, "[]");
   // Given by flag, say: nothing is stored, and nothing is read or written.

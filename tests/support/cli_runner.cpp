@@ -65,9 +65,10 @@ CliResult CliRunner::run(const std::vector<std::string>& args, const std::string
   return {result.exitCode, result.out, result.err};
 }
 
-std::unique_ptr<PipedProcess> CliRunner::start(const std::vector<std::string>& args) const {
+std::unique_ptr<PipedProcess> CliRunner::start(const std::vector<std::string>& args,
+                                               const std::vector<int>& ignored) const {
   return std::make_unique<PipedProcess>(VORNCTL_BINARY, args, environment(),
-                                        workingDir_.empty() ? home_.path() : workingDir_);
+                                        workingDir_.empty() ? home_.path() : workingDir_, ignored);
 }
 
 std::vector<CliResult> CliRunner::runTogether(const std::vector<std::vector<std::string>>& runs) const {

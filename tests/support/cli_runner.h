@@ -37,8 +37,9 @@ class CliRunner {
   CliRunner& outputTo(const std::string& path);
 
   CliResult run(const std::vector<std::string>& args, const std::string& input = "") const;
-  // Starts vornctl without waiting for it, its output piped, its input empty.
-  std::unique_ptr<PipedProcess> start(const std::vector<std::string>& args) const;
+  // Starts vornctl without waiting for it, its output piped, its input empty,
+  // the signals in ignored ignored from the start.
+  std::unique_ptr<PipedProcess> start(const std::vector<std::string>& args, const std::vector<int>& ignored = {}) const;
   // Runs vornctl once for each list of arguments, all let go at the same
   // moment: each child waits at a gate until every one is ready, so they
   // contend as commands started together in a shell do.

@@ -23,7 +23,8 @@ std::vector<char*> pointers(std::vector<std::string>& words) {
 }  // namespace
 
 PipedProcess::PipedProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::vector<std::string>& environment, const std::string& workingDir) {
+                           const std::vector<std::string>& environment, const std::string& workingDir,
+                           const std::vector<int>& ignored) {
   std::vector<std::string> words = {program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<std::string> env = environment;
@@ -41,6 +42,7 @@ PipedProcess::PipedProcess(const std::string& program, const std::vector<std::st
     int null = ::open("/dev/null", O_RDONLY);
     ::dup2(null, STDIN_FILENO);
     if (!workingDir.empty() && ::chdir(workingDir.c_str()) != 0) ::_exit(126);
+    for (int signal : ignored) ::signal(signal, SIG_IGN);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }

@@ -17,8 +17,11 @@ namespace vorn::testing {
 // wrote as soon as it reaches the pipe, not only at its end.
 class PipedProcess {
  public:
+  // The signals in ignored start out ignored, as nohup or a shell's
+  // background job leaves them.
   PipedProcess(const std::string& program, const std::vector<std::string>& args,
-               const std::vector<std::string>& environment, const std::string& workingDir);
+               const std::vector<std::string>& environment, const std::string& workingDir,
+               const std::vector<int>& ignored = {});
   // Kills the program if it still runs.
   ~PipedProcess();
   PipedProcess(const PipedProcess&) = delete;

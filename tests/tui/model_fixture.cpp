@@ -16,7 +16,9 @@ void FakeAPI::note(const std::string& call) {
   calls_.push_back(call);
 }
 
-void FakeAPI::maybeFail(const std::string& operation) const {
+void FakeAPI::maybeFail(const Context& ctx, const std::string& operation) const {
+  if (operation == quitsDuring) ctx.cancel();
+  if (ctx.done()) throw contextError(ctx);
   for (const std::string& f : failing) {
     if (f == operation) throw Error(operation + " failed");
   }
@@ -27,77 +29,77 @@ std::vector<std::string> FakeAPI::calls() const {
   return calls_;
 }
 
-client::Balance FakeAPI::getBalance(const Context&, std::string_view orgID) {
+client::Balance FakeAPI::getBalance(const Context& ctx, std::string_view orgID) {
   note("getBalance " + std::string(orgID));
-  maybeFail("getBalance");
+  maybeFail(ctx, "getBalance");
   return balance;
 }
 
-client::DeploymentMetrics FakeAPI::getDeploymentMetrics(const Context&, std::string_view projectID,
+client::DeploymentMetrics FakeAPI::getDeploymentMetrics(const Context& ctx, std::string_view projectID,
                                                         std::string_view app, std::string_view range) {
   note(fmt::format("getDeploymentMetrics {} {} {}", projectID, app, range));
-  maybeFail("getDeploymentMetrics");
+  maybeFail(ctx, "getDeploymentMetrics");
   return client::DeploymentMetrics{.range = std::string(range)};
 }
 
-client::DeploymentStatus FakeAPI::getDeploymentStatus(const Context&, std::string_view projectID,
+client::DeploymentStatus FakeAPI::getDeploymentStatus(const Context& ctx, std::string_view projectID,
                                                       std::string_view app) {
   note(fmt::format("getDeploymentStatus {} {}", projectID, app));
-  maybeFail("getDeploymentStatus");
+  maybeFail(ctx, "getDeploymentStatus");
   return client::DeploymentStatus{.nomadStatus = "running"};
 }
 
-client::LogHistory FakeAPI::getLogHistory(const Context&, std::string_view projectID, std::string_view app,
+client::LogHistory FakeAPI::getLogHistory(const Context& ctx, std::string_view projectID, std::string_view app,
                                           std::string_view since, std::string_view until, std::string_view query,
                                           int64_t limit) {
   note(fmt::format("getLogHistory {} {} since={} until={} query={} limit={}", projectID, app, since, until, query,
                    limit));
-  maybeFail("getLogHistory");
+  maybeFail(ctx, "getLogHistory");
   return history;
 }
 
-client::Org FakeAPI::getOrg(const Context&) {
+client::Org FakeAPI::getOrg(const Context& ctx) {
   note("getOrg");
-  maybeFail("getOrg");
+  maybeFail(ctx, "getOrg");
   return org;
 }
 
-client::DeploymentEvents FakeAPI::listDeploymentEvents(const Context&, std::string_view projectID,
+client::DeploymentEvents FakeAPI::listDeploymentEvents(const Context& ctx, std::string_view projectID,
                                                        std::string_view app, int64_t limit) {
   note(fmt::format("listDeploymentEvents {} {} {}", projectID, app, limit));
-  maybeFail("listDeploymentEvents");
+  maybeFail(ctx, "listDeploymentEvents");
   return {};
 }
 
-std::vector<client::Deployment> FakeAPI::listDeployments(const Context&, std::string_view projectID) {
+std::vector<client::Deployment> FakeAPI::listDeployments(const Context& ctx, std::string_view projectID) {
   note("listDeployments " + std::string(projectID));
-  maybeFail("listDeployments");
+  maybeFail(ctx, "listDeployments");
   return deployments;
 }
 
-std::vector<client::MyOrg> FakeAPI::listMyOrgs(const Context&) {
+std::vector<client::MyOrg> FakeAPI::listMyOrgs(const Context& ctx) {
   note("listMyOrgs");
-  maybeFail("listMyOrgs");
+  maybeFail(ctx, "listMyOrgs");
   return myOrgs;
 }
 
-std::vector<client::Project> FakeAPI::listProjects(const Context&) {
+std::vector<client::Project> FakeAPI::listProjects(const Context& ctx) {
   note("listProjects");
-  maybeFail("listProjects");
+  maybeFail(ctx, "listProjects");
   return projects;
 }
 
-client::DeploymentCreated FakeAPI::restartDeployment(const Context&, std::string_view projectID,
+client::DeploymentCreated FakeAPI::restartDeployment(const Context& ctx, std::string_view projectID,
                                                      std::string_view app) {
   note(fmt::format("restartDeployment {} {}", projectID, app));
-  maybeFail("restartDeployment");
+  maybeFail(ctx, "restartDeployment");
   return {};
 }
 
-void FakeAPI::setExecEnabled(const Context&, std::string_view projectID, std::string_view app,
+void FakeAPI::setExecEnabled(const Context& ctx, std::string_view projectID, std::string_view app,
                              client::ExecAccess access) {
   note(fmt::format("setExecEnabled {} {} {}", projectID, app, access == client::ExecAccess::on ? "on" : "off"));
-  maybeFail("setExecEnabled");
+  maybeFail(ctx, "setExecEnabled");
 }
 
 std::unique_ptr<ByteStream> FakeAPI::streamLogs(const Context&, std::string_view projectID, std::string_view app,

@@ -45,10 +45,14 @@ class FakeAPI : public API {
   std::vector<client::MyOrg> myOrgs;
   // Operations that throw their name followed by " failed".
   std::vector<std::string> failing;
+  // The operation during which the view quits: it ends the context the call
+  // was given, and that call and every later one under it fail with the
+  // stop, as the platform's client does.
+  std::string quitsDuring;
 
  private:
   void note(const std::string& call);
-  void maybeFail(const std::string& operation) const;
+  void maybeFail(const Context& ctx, const std::string& operation) const;
 
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;

@@ -39,17 +39,19 @@ void waitHealthy(const Context& ctx, const session::Deps& deps, std::ostream& ou
                  const projectfile::VornConfig& config, const client::DeploymentCreated& created,
                  const WaitPacing& pacing) {
   const std::string& app = config.app.name;
+  auto stopped = [&] {
+    out << "\n";
+    return contextError(ctx);
+  };
   const auto deadline = pacing.now() + kWaitLimit;
   for (int poll = 0; pacing.now() < deadline; ++poll) {
-    if (!pacing.sleep(ctx, kPollInterval)) {
-      out << "\n";
-      throw Error(ctx.cancelled() ? "context canceled" : "context deadline exceeded");
-    }
+    if (!pacing.sleep(ctx, kPollInterval)) throw stopped();
     std::optional<client::DeploymentStatus> status;
     try {
       status = deps.client->getDeploymentStatus(ctx, project.id, app);
     } catch (const std::exception&) {
-      // A failed poll is no verdict; the next one may answer.
+      // A failed poll is no verdict; the next one may answer. A stop is.
+      if (ctx.done()) throw stopped();
       out << "." << std::flush;
       continue;
     }

@@ -36,6 +36,7 @@ void printCNAMECheck(const Context& ctx, std::ostream& out, const std::string& d
   try {
     canonical = lookupCNAME(ctx, domain);
   } catch (...) {
+    rethrowIfStopped(ctx);
     out << fmt::format("\nCNAME: {} does not resolve yet ({}).\n", shown,
                        text::visible(errorText(std::current_exception())));
     return;

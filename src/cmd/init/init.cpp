@@ -126,6 +126,7 @@ void initRepository(cli::Command& cmd, const std::string& dir) {
     }
     failure = fmt::format("{}: {}", failureText(result), text::visible(text::trimSpace(result.out)));
   } catch (const Error& e) {
+    rethrowIfStopped(cmd.context());
     failure = e.message() + ": ";
   }
   cmd.err() << fmt::format("git init failed: {}\n", failure);

@@ -91,6 +91,7 @@ mcp::ToolResult McpTools::deployment(const Context& ctx, const mcp::Arguments& a
     result["healthy"] = status.healthy;
     result["scheduler_status"] = status.nomadStatus;
   } catch (const Error&) {
+    rethrowIfStopped(ctx);
     // The deployment is still worth showing without its health.
   }
   return mcp::ToolResult::value(result);

@@ -31,8 +31,8 @@ std::string imageTag(const Context& ctx) {
       std::string commit = text::trimSpace(result.out);
       if (result.success() && !commit.empty()) return commit;
     } catch (const Error&) {
-      // Not startable or stopped: the time, as for any other git failure;
-      // a stop ends the build next.
+      rethrowIfStopped(ctx);
+      // Not startable: the time, as for any other git failure.
     }
   }
   auto now = std::chrono::system_clock::now().time_since_epoch();

@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "client/client.h"
 #include "client/deployment_labels.h"
+#include "client/errors.h"
 #include "session/newest_deployments.h"
 
 namespace vorn::cmd {
@@ -29,6 +30,19 @@ std::vector<client::Deployment> newestWhere(const std::vector<client::Deployment
 std::vector<client::Deployment> projectDeployments(const Context& ctx, const session::Deps& deps,
                                                   std::string_view projectID) {
   return withStep("list deployments", [&] { return deps.client->listDeployments(ctx, projectID); });
+}
+
+// What to do about the jobs a failed look left in place: a refusal comes
+// back on the next deploy too, so it says what the sign-in lacks.
+std::string jobsLeftAdvice(std::exception_ptr failure, const client::Project& project) {
+  auto error = captureError(failure);
+  const auto* refused = findError<client::HttpStatusError>(*error);
+  if (refused == nullptr || refused->status() != 403) return "deploy again to remove them";
+  std::string name = text::visible(project.name);
+  return fmt::format("this sign-in may not list the deployments of project {} — with one that may, find them with: "
+                     "vornctl jobs list --project {}, and remove each with: vornctl deployments delete <job> "
+                     "--project {}",
+                     text::quoted(project.name), name, name);
 }
 
 }  // namespace
@@ -69,9 +83,10 @@ void deployJobs(const Context& ctx, const session::Deps& deps, std::ostream& out
     try {
       if (!hasJobsFor(ctx, deps, project.id, app)) return;
     } catch (...) {
+      rethrowIfStopped(ctx);
       // The app is deployed; the jobs it no longer declares run on, and bill.
-      err << fmt::format("Warning: could not check for scheduled jobs to remove: {}; deploy again to remove them\n",
-                         errorText(std::current_exception()));
+      err << fmt::format("Warning: could not check for scheduled jobs to remove: {}; {}\n",
+                         errorText(std::current_exception()), jobsLeftAdvice(std::current_exception(), project));
       return;
     }
   }

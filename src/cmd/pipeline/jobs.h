@@ -30,9 +30,10 @@ client::CreateDeploymentRequest jobRequest(const projectfile::VornConfig& config
 // (one line on out each), then deletes the app's job deployments that config
 // no longer declares. Does nothing when the app declares no job and has none
 // on the platform; when it declares none and they cannot be listed, says so
-// on err, since old jobs then go on running. Throws "job %q: …",
-// "list deployments: …" or "remove job %s: …"; jobs sent before a failure
-// stay sent.
+// on err, since old jobs then go on running, and what the sign-in lacks when
+// the listing was refused; a stop is no failed listing, and passes. Throws
+// "job %q: …", "list deployments: …" or "remove job %s: …"; jobs sent
+// before a failure stay sent.
 void deployJobs(const Context& ctx, const session::Deps& deps, std::ostream& out, std::ostream& err,
                 const client::Project& project, const projectfile::VornConfig& config, std::string_view image);
 

@@ -66,6 +66,7 @@ void runPreviewDelete(cli::Command& cmd, const session::Deps& deps, const Previe
       managed::destroyDatabase(cmd.context(), api, project.id, database, cmd.out());
       cmd.out() << fmt::format("Database {} deleted.\n", text::visible(database.appName));
     } catch (const std::exception&) {
+      rethrowIfStopped(cmd.context());
       cmd.err() << fmt::format("Database {} was not deleted: {}\n", text::visible(database.appName),
                                errorText(std::current_exception()));
       remaining.push_back(text::visible(database.appName));

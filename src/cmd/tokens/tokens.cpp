@@ -27,6 +27,7 @@ std::optional<std::map<std::string, std::string>> projectNames(const Context& ct
     for (const auto& project : deps.client->listProjects(ctx)) names[project.id] = project.name;
     return names;
   } catch (const Error&) {
+    rethrowIfStopped(ctx);
     return std::nullopt;
   }
 }

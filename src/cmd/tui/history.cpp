@@ -85,6 +85,7 @@ void saveHistory(const Context& ctx, const std::vector<std::string>& entries) {
     }
     files::writeAtomic(path, historyText(stored), 0600, files::Symlinks::follow);
   } catch (const std::exception&) {
+    rethrowIfStopped(ctx);
     // The history is a convenience; the view goes on without it.
   }
 }

@@ -100,7 +100,7 @@ tui::Captured capture(const Context& ctx, const Launcher& l, const std::vector<s
     captured.out += cutMark(limits.maxBytes);
   }
   if (ctx.done()) {
-    captured.err = std::make_shared<Error>(contextError(ctx));
+    captured.err = contextError(ctx).clone();
   } else if (timed.done()) {
     auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(limits.deadline).count();
     captured.err = std::make_shared<Error>(fmt::format("still running after {:g}s: stopped", seconds));

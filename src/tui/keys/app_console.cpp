@@ -11,6 +11,7 @@ Cmd enableExec(Model& m) {
       api->setExecEnabled(ctx, project, app, client::ExecAccess::on);
       return ExecOnMsg{origin};
     } catch (...) {
+      rethrowIfStopped(ctx);
       return ErrMsg{origin, std::make_shared<Error>(wrapCurrent("console access"))};
     }
   };

@@ -36,6 +36,7 @@ Cmd searchLogs(Model& m, const std::string& query) {
     try {
       return SearchMsg{origin, query, api->getLogHistory(ctx, project, app, "7d", "", query, kSearchLines).lines};
     } catch (...) {
+      rethrowIfStopped(ctx);
       return ErrMsg{origin, std::make_shared<Error>(wrapCurrent("search logs"))};
     }
   };

@@ -60,6 +60,7 @@ Cmd loadHeader(Model& m) {
     try {
       org = api->getOrg(ctx);
     } catch (...) {
+      rethrowIfStopped(ctx);
       return msg;
     }
     msg.org = org.name;
@@ -68,6 +69,7 @@ Cmd loadHeader(Model& m) {
       int64_t micro = balance.spendableMicroEUR.value_or(balance.microEUR);
       msg.balance = fmt::format("{:.2f} EUR", static_cast<double>(micro) / 1e6);
     } catch (...) {
+      rethrowIfStopped(ctx);
     }
     return msg;
   };
@@ -94,18 +96,22 @@ Cmd loadApp(Model& m) {
   auto read = [api = m.api, project = m.project.id, app = m.app.appName, range = m.metricRange,
                origin](const Context& ctx) -> Msg {
     AppMsg msg{.origin = origin, .status = api->getDeploymentStatus(ctx, project, app)};
-    // The rest is best effort: a part that fails stays empty until a later load.
+    // The rest is best effort: a part that fails stays empty until a later
+    // load. A stop ends the load.
     try {
       msg.logs = api->getLogHistory(ctx, project, app, "1h", "", "", kLogLines).lines;
     } catch (...) {
+      rethrowIfStopped(ctx);
     }
     try {
       msg.events = api->listDeploymentEvents(ctx, project, app, kEvents).events;
     } catch (...) {
+      rethrowIfStopped(ctx);
     }
     try {
       msg.metrics = api->getDeploymentMetrics(ctx, project, app, range);
     } catch (...) {
+      rethrowIfStopped(ctx);
     }
     return msg;
   };
@@ -121,6 +127,7 @@ Cmd loadAll(Model& m) {
       try {
         deployments = api->listDeployments(ctx, project.id);
       } catch (...) {
+        rethrowIfStopped(ctx);
         ErrorPtr cause = captureError(std::current_exception());
         return ErrMsg{origin, std::make_shared<Error>(project.name + ": " + cause->message(), cause)};
       }

@@ -39,7 +39,10 @@ SignalPipe::SignalPipe(std::vector<int> signals) : signals_(std::move(signals)) 
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   previous_.resize(signals_.size());
-  for (size_t i = 0; i < signals_.size(); ++i) ::sigaction(signals_[i], &action, &previous_[i]);
+  for (size_t i = 0; i < signals_.size(); ++i) {
+    ::sigaction(signals_[i], nullptr, &previous_[i]);
+    if (previous_[i].sa_handler != SIG_IGN) ::sigaction(signals_[i], &action, nullptr);
+  }
 }
 
 SignalPipe::~SignalPipe() {

@@ -7,7 +7,8 @@ namespace vorn::tui {
 
 // While it lives, the given signals are not acted on by the process: each
 // one that arrives writes its number as one byte to a pipe, which the event
-// loop reads among its other input.
+// loop reads among its other input. A signal the process ignores (as nohup
+// leaves a hang-up) stays ignored.
 class SignalPipe {
  public:
   explicit SignalPipe(std::vector<int> signals);

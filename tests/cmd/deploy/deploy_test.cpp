@@ -491,6 +491,18 @@ TEST_F(DeployCmd, AFailedLookForOldJobsLeavesTheDeployDoneAndSaysSo) {
             "remove them\n");
 }
 
+// A stop is no failed listing: it ends the deploy, and nothing warns.
+TEST_F(DeployCmd, AnInterruptWhileOldJobsAreLookedForEndsTheDeploy) {
+  acceptDeploy();
+  testing::Stream& held = fake_.on("GET", kDeploymentsPath).stream(200, "application/json");
+  auto deploy = cli_.start({"deploy", "--project", "shop", "--image", "img:1"});
+  ASSERT_TRUE(held.waitUntilOpened()) << deploy->err();
+  deploy->signal(SIGINT);
+  EXPECT_EQ(deploy->wait(), 1);
+  EXPECT_EQ(deploy->err(), "Error: list deployments: request GET " + kDeploymentsPath + ": context canceled\n");
+  EXPECT_TRUE(deploy->out().ends_with(" ready!\nURL: https://shop.vorn.example\n")) << deploy->out();
+}
+
 TEST_F(DeployCmd, APreviewIsTheAppUnderAnotherName) {
   fake_.on("POST", kDeploymentsPath).reply(201, R"({"id": "d2", "app_name": "shop-pr-1"})");
   fake_.on("GET", "/api/v1/projects/p1/deployments/shop-pr-1/status").reply(200, kReady);

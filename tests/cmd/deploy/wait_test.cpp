@@ -126,7 +126,8 @@ TEST_F(HealthWait, AnEndedContextStopsTheWait) {
     return testing::Reply{.status = 200, .body = kStarting};
   });
   EXPECT_EQ(wait(ctx), "context canceled");
-  EXPECT_EQ(time_.sleeps, 2) << "no poll after the cancellation";
+  // The poll it cut short may fail with it or still bring its reply.
+  EXPECT_EQ(fake_.requests().size(), 1u) << "no poll after the cancellation";
 }
 
 }  // namespace

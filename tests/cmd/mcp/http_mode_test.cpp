@@ -27,10 +27,11 @@ class McpHttp : public testing::SignedInCommandTest {
  protected:
   McpHttp() { cli_.env("VORN_ORG", "acme").env("VORN_APPROVAL", "ap0"); }
 
-  // Starts the server and gives the port it tells.
-  int start(std::vector<std::string> flags = {}) {
+  // Starts the server, the signals in ignored ignored from its start, and
+  // gives the port it tells.
+  int start(std::vector<std::string> flags = {}, const std::vector<int>& ignored = {}) {
     flags.insert(flags.begin(), {"mcp", "--listen", "127.0.0.1:0"});
-    server_ = cli_.start(flags);
+    server_ = cli_.start(flags, ignored);
     EXPECT_TRUE(server_->waitForError("/mcp, writes ")) << server_->err();
     std::smatch found;
     std::string err = server_->err();
@@ -169,6 +170,35 @@ TEST_F(McpHttp, ASecondStopEndsItAtOnce) {
   server_->signal(SIGHUP);
   EXPECT_EQ(server_->wait(), 128 + SIGHUP);
   EXPECT_FALSE(call.reply()) << "the call in flight was not waited for";
+}
+
+// Started to ignore a signal (nohup, a background job of a shell), the
+// server goes on serving through it, and a signal with its default action
+// stops it as ever. Had it taken the ignored one, it would take the stop
+// for a second one and end at once.
+TEST_F(McpHttp, ASignalIgnoredAtItsStartLeavesItServing) {
+  struct Case {
+    const char* name;
+    std::vector<int> ignored;
+    int stop;
+  } cases[] = {
+      {"nohup", {SIGHUP}, SIGINT},
+      {"a background job of a shell", {SIGINT}, SIGTERM},
+      {"both", {SIGHUP, SIGINT}, SIGTERM},
+      {"termination ignored", {SIGTERM}, SIGHUP},
+      {"none ignored", {}, SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int port = start({}, c.ignored);
+    RawConnection idle(port);
+    keepIdle(idle);
+    for (int signal : c.ignored) server_->signal(signal);
+    keepIdle(idle);  // still serving
+    server_->signal(c.stop);
+    EXPECT_TRUE(idle.closedByServer());
+    EXPECT_EQ(server_->wait(), 0) << "stopped once, through its orderly end";
+  }
 }
 
 TEST_F(McpHttp, AnAddressItCannotUseGivesOnlyTheError) {

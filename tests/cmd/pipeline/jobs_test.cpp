@@ -103,6 +103,11 @@ TEST_F(DeployJobs, WithoutDeclaredJobsOnlyWarnsWhenTheOldOnesCannotBeListed) {
       {503, R"({"error": "database is down\u001b[2J"})",
        "Warning: could not check for scheduled jobs to remove: list deployments: database is down\\x1b[2J; deploy "
        "again to remove them\n"},
+      // Deploying again would only be refused again.
+      {403, R"({"error": "forbidden"})",
+       "Warning: could not check for scheduled jobs to remove: list deployments: forbidden; this sign-in may not list "
+       "the deployments of project \"acme\" — with one that may, find them with: vornctl jobs list --project acme, "
+       "and remove each with: vornctl deployments delete <job> --project acme\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);

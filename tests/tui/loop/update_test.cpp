@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "tui/keys/app_console.h"
+#include "tui/keys/search.h"
 #include "tui/loop/update.h"
 #include "tui/model_fixture.h"
 #include "tui/state/load_book.h"
@@ -278,6 +280,41 @@ TEST(Loaders, AppLoadAsksForRecentDataAndToleratesMissingParts) {
   ASSERT_NE(m.err, nullptr);
   EXPECT_EQ(m.err->message(), "getDeploymentStatus failed");
   EXPECT_FALSE(m.loading);
+}
+
+// The view quits while a load waits for the platform: the load ends with the
+// stop there, asks for nothing more and gives no partial or wrapped reply,
+// so that nothing of it can show as a failed load.
+TEST(Loaders, AQuitDuringALoadEndsItWithTheStop) {
+  struct Case {
+    const char* name;
+    Cmd (*loader)(Model&);
+    std::string quitsDuring;
+    std::string lastCall;
+  } cases[] = {
+      {"a best-effort part of the app", loadApp, "getLogHistory",
+       "getLogHistory p1 web since=1h until= query= limit=500"},
+      {"all apps", loadAll, "listDeployments", "listDeployments p-a"},
+      {"log search", [](Model& m) { return searchLogs(m, "timeout"); }, "getLogHistory",
+       "getLogHistory p1 web since=7d until= query=timeout limit=500"},
+      {"console access", enableExec, "setExecEnabled", "setExecEnabled p1 web on"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto api = std::make_shared<FakeAPI>();
+    api->quitsDuring = c.quitsDuring;
+    Model m = appScreen(api);
+    m.projects = {{.id = "p-a", .name = "a"}, {.id = "p-b", .name = "b"}};
+    Cmd load = c.loader(m);
+    ASSERT_NE(load.as<Task>(), nullptr);
+    Msg reply = taskMessage(*load.as<Task>(), Context().withCancel());
+    EXPECT_EQ(api->calls().back(), c.lastCall);
+    const auto* failed = std::get_if<ErrMsg>(&reply);
+    ASSERT_NE(failed, nullptr);
+    ASSERT_NE(failed->err, nullptr);
+    EXPECT_EQ(failed->err->message(), "context canceled");
+    EXPECT_NE(findError<ContextError>(*failed->err), nullptr);
+  }
 }
 
 TEST(LatestPerApp, KeepsFirstAppearanceOrderAndTheNewestOfEach) {
