@@ -63,7 +63,10 @@ TEST_F(TuiInTmux, ColoursAreWhatTheEnvironmentSaysTheTerminalShows) {
 TEST_F(TuiInTmux, ADumbTerminalGetsTheReasonOrTheHelp) {
   auto tui = launch({"tui"}, JobControl::off, {"TERM=dumb"});
   std::string screen = tui->waitForScreen("view ended: 1");
-  EXPECT_NE(screen.find("Error: open the terminal view: the terminal (TERM=dumb) cannot address the cursor"),
+  std::string unwrapped = screen;  // the message is wider than the screen
+  std::erase(unwrapped, '\n');
+  EXPECT_NE(unwrapped.find("Error: open the terminal view: the terminal (TERM=dumb) cannot address the cursor — run "
+                           "it in a terminal that can, or set TERM to the type of one (such as TERM=xterm-256color)"),
             std::string::npos)
       << screen;
   expectConsoleRestored(*tui, 1);
