@@ -109,9 +109,24 @@ std::string completionScript(const std::string& shell, const std::string& progra
   if (shell == "bash") {
     return fmt::format(R"(# bash completion for {0}
 _{0}_complete() {{
-    local cur=${{COMP_WORDS[COMP_CWORD]}}
+    # bash splits words at the characters of COMP_WORDBREAKS as well, so that
+    # --org=acme comes as "--org" "=" "acme": join what the line has with no
+    # blank between.
+    local -a words=()
+    local rest=$COMP_LINE word cword=0 i
+    for ((i = 0; i < ${{#COMP_WORDS[@]}}; i++)); do
+        word=${{COMP_WORDS[i]}}
+        if ((i > 0)) && [[ $rest != [[:space:]]* ]]; then
+            words[${{#words[@]}} - 1]+=$word
+        else
+            words+=("$word")
+        fi
+        ((i == COMP_CWORD)) && cword=$((${{#words[@]}} - 1))
+        rest=${{rest#*"$word"}}
+    done
+    local cur=${{words[cword]}}
     local out directive
-    out=$("${{COMP_WORDS[0]}}" __completeNoDesc "${{COMP_WORDS[@]:1:$((COMP_CWORD - 1))}}" "$cur" 2>/dev/null) || return
+    out=$("${{words[0]}}" __completeNoDesc "${{words[@]:1:cword - 1}}" "$cur" 2>/dev/null) || return
     directive=${{out##*:}}
     out=${{out%:*}}
     if (( directive & 1 )); then return; fi
@@ -151,11 +166,19 @@ function __{0}_complete
     set -l words (commandline -opc)
     set -e words[1]
     set -l out ({0} __complete $words (commandline -ct) 2>/dev/null)
+    or return
     set -l directive (string replace ':' '' -- $out[-1])
     if test (math "$directive % 2") -eq 1
         return
     end
-    printf '%s\n' $out[1..-2]
+    set -l candidates $out[1..-2]
+    # Fish's own file names are off (-f) for every word: offer them here
+    # where the answer leaves room for them, as bash and zsh do.
+    if test (count $candidates) -eq 0; and test (math "floor($directive / 4) % 2") -eq 0
+        __fish_complete_path (commandline -ct)
+        return
+    end
+    printf '%s\n' $candidates
 end
 complete -c {0} -f -a '(__{0}_complete)'
 )", program);

@@ -67,12 +67,13 @@ net::awaitable<void> pumpDown(WsConn::Impl& impl, Ws& ws) {
       }
       co_return;
     }
-    if (ec) {
-      impl.fail(ioError("read from exec gateway", ec));
+    // A text message, also one that Beast refuses because it is not UTF-8.
+    if (ec == websocket::error::bad_frame_payload || (!ec && ws.got_text())) {
+      impl.fail(Error("exec gateway sent a non-binary message"));
       co_return;
     }
-    if (ws.got_text()) {
-      impl.fail(Error("exec gateway sent a non-binary message"));
+    if (ec) {
+      impl.fail(ioError("read from exec gateway", ec));
       co_return;
     }
     if (n == 0) continue;

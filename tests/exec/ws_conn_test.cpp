@@ -62,6 +62,8 @@ TEST(WsConn, ReadsMessagePayloadsAsOneStreamUntilTheGatewayCloses) {
        "exec gateway closed the connection with code 1011"},
       {"text message", {WsMessage::binary("ab"), WsMessage::text("x"), WsMessage::binary("cd")}, "ab",
        "exec gateway sent a non-binary message"},
+      {"text message that is not UTF-8", {WsMessage::binary("ab"), WsMessage::text("\xff"), WsMessage::binary("cd")},
+       "ab", "exec gateway sent a non-binary message"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -246,14 +246,20 @@ FakePlatform::FakePlatform() : impl_(std::make_unique<Impl>()) {
   }
 }
 
-FakePlatform::~FakePlatform() {
+FakePlatform::~FakePlatform() { stop(); }
+
+void FakePlatform::stop() {
+  if (!impl_->thread.joinable()) return;
+  // Before taking the lock, which a running handler holds.
+  impl_->server.stop();
   {
     std::lock_guard lock(impl_->mutex);
     for (Route& route : impl_->routes) {
       for (Stream& stream : route.streams_) stream.abandon();
     }
   }
-  impl_->server.stop();
+  // The server's thread ends once its connections' threads have: no handler
+  // runs after this.
   impl_->thread.join();
   verify();
 }

@@ -145,6 +145,14 @@ class FakePlatform {
   // when the fake ends) and clears them.
   void verify();
 
+  // Ends the streams, stops serving and waits for the handlers still
+  // running, then verifies; the request log stays readable. A handler may
+  // use what its test owns only if the fake stops before that goes: a
+  // fixture stops it in TearDown, before its members are destroyed (the
+  // fake's own destructor comes after theirs). Done once; the destructor
+  // does it too.
+  void stop();
+
   struct Impl;
 
  private:

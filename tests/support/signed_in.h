@@ -28,6 +28,8 @@ class SignedInCommandTest : public ::testing::Test {
 
  protected:
   SignedInCommandTest() { signIn(cli_, fake_); }
+  // Before the members of a derived fixture go: its handlers may use them.
+  void TearDown() override { fake_.stop(); }
 
   // The fake's project list, by which commands find a project's id.
   Route& serveProjects(const std::string& list = kShopProjects) { return serveProjects(fake_, list); }

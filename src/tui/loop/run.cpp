@@ -165,7 +165,9 @@ class EventLoop {
 void run(std::shared_ptr<API> api, Options opt) {
   const TerminalKind terminal = terminalKindOfEnvironment();
   if (!terminal.addressesCursor) {
-    throw Error("open the terminal view: the terminal (TERM=dumb) cannot address the cursor — it needs one that can");
+    throw Error(
+        "open the terminal view: the terminal (TERM=dumb) cannot address the cursor — run it in a terminal that can, "
+        "or set TERM to the type of one (such as TERM=xterm-256color)");
   }
   EventLoop(std::move(api), std::move(opt), terminal.colours).run();
 }

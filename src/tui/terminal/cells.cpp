@@ -54,7 +54,11 @@ int codePointCells(utf8proc_int32_t c, int previousCells) {
 std::pair<size_t, int> cluster(std::string_view text) {
   size_t length = 0;
   int cells = 0;
-  int previousCells = 0;
+  // A presentation selector that starts the text joins what is drawn
+  // before it, such as a padding blank, which it widens to two cells: it
+  // counts the one cell it adds, so that a text and what precedes it
+  // measure apart what they measure together.
+  int previousCells = 1;
   utf8proc_int32_t previous = -1;
   utf8proc_int32_t state = 0;
   while (length < text.size() && text[length] != '\x1b') {

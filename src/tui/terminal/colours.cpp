@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -18,7 +19,16 @@ struct Rgb {
   int b = 0;
 };
 
-int distance(Rgb a, Rgb b) { return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b); }
+// The square of the distance. A sequence's figures may be anything up to
+// the largest int, far outside 0 to 255: the squares of their differences
+// need 64 bits, and their sum 64 bits without sign.
+std::uint64_t distance(Rgb a, Rgb b) {
+  auto square = [](int x, int y) {
+    const std::int64_t d = std::int64_t{x} - y;
+    return static_cast<std::uint64_t>(d * d);
+  };
+  return square(a.r, b.r) + square(a.g, b.g) + square(a.b, b.b);
+}
 
 // xterm's 16 basic colours: 8 normal, then 8 bright.
 constexpr std::array<Rgb, 16> kBasic{{{0, 0, 0},
@@ -57,7 +67,8 @@ int nearest256(Rgb c) {
   const int g = nearestLevel(c.g);
   const int b = nearestLevel(c.b);
   const Rgb cube{kCubeLevels[r], kCubeLevels[g], kCubeLevels[b]};
-  const int grey = std::clamp(((c.r + c.g + c.b) / 3 - 8 + 5) / 10, 0, 23);
+  const std::int64_t average = (std::int64_t{c.r} + c.g + c.b) / 3;  // the sum can pass the largest int
+  const int grey = static_cast<int>(std::clamp<std::int64_t>((average - 8 + 5) / 10, 0, 23));
   const int level = 8 + 10 * grey;
   if (distance(Rgb{level, level, level}, c) < distance(cube, c)) return 232 + grey;
   return 16 + 36 * r + 6 * g + b;

@@ -9,7 +9,7 @@ TerminalKind terminalKind(const char* term, const char* colorTerm, const char* n
   const std::string_view name = term != nullptr ? term : "";
   const std::string_view colours = colorTerm != nullptr ? colorTerm : "";
   TerminalKind kind{.addressesCursor = name != "dumb"};
-  if (noColor != nullptr) {
+  if (noColor != nullptr && *noColor != '\0') {
     kind.colours = ColourDepth::none;
   } else if (colours == "truecolor" || colours == "24bit") {
     kind.colours = ColourDepth::trueColour;

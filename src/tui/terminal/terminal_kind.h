@@ -12,9 +12,9 @@ struct TerminalKind {
 };
 
 // From the values of TERM, COLORTERM and NO_COLOR, null for one not set: no
-// colour when NO_COLOR is set at all, whatever its value; 24-bit colour when
-// COLORTERM is "truecolor" or "24bit"; the 256-colour palette when TERM
-// names a 256-colour terminal ("xterm-256color"); else the 16 basic colours.
+// colour when NO_COLOR is set and not empty; 24-bit colour when COLORTERM is
+// "truecolor" or "24bit"; the 256-colour palette when TERM names a
+// 256-colour terminal ("xterm-256color"); else the 16 basic colours.
 TerminalKind terminalKind(const char* term, const char* colorTerm, const char* noColor);
 
 // From this process's environment.

@@ -18,6 +18,8 @@ namespace {
 std::string kindText(const client::Deployment& app) { return app.kind.empty() ? "app" : screenText(app.kind); }
 
 // The rows of a list in its window, the selected one marked and highlighted.
+// The selection's colours take the whole row: a status or host name keeps
+// none of its own there, which would stand on the selection's background.
 Lines windowed(const Model& m, const std::vector<std::string>& texts) {
   Lines lines;
   int count = static_cast<int>(texts.size());
@@ -25,7 +27,7 @@ Lines windowed(const Model& m, const std::vector<std::string>& texts) {
   int start = windowTop(m);
   int end = start + std::min(rows, count - start);
   for (int i = start; i < end; ++i) {
-    lines.push_back(i == m.cursor ? styled(Style::selected, "› " + texts[i]) : "  " + texts[i]);
+    lines.push_back(i == m.cursor ? styled(Style::selected, "› " + plainText(texts[i])) : "  " + texts[i]);
   }
   return lines;
 }

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
+#include "support/fake_programs.h"
 #include "support/signed_in.h"
+#include "support/temp_dir.h"
 
 namespace vorn::cmd {
 namespace {
@@ -18,17 +20,13 @@ class CiGithub : public testing::SignedInCommandTest {
   void SetUp() override {
     cli_.home().write("my app/vorn.toml", "[app]\nname = \"web\"\n");
     cli_.workingDir(app());
-    // gh records its arguments, folder and standard input; GH_FAIL makes it fail.
-    cli_.home().write("bin/gh",
-                      "#!/bin/sh\n"
-                      "echo \"$@\" > " + cli_.home().file("gh.args") + "\n"
-                      "pwd > " + cli_.home().file("gh.dir") + "\n"
-                      "cat > " + cli_.home().file("gh.stdin") + "\n"
-                      "if [ -n \"$GH_FAIL\" ]; then echo '  no repository here  ' >&2; exit 4; fi\n",
-                      0755);
-    cli_.env("PATH", cli_.home().file("bin") + ":/usr/bin:/bin");
+    // gh is the only program on the search path; GH_FAIL makes it fail.
+    bin_.add("gh", R"(if [ -n "$GH_FAIL" ]; then echo '  no repository here  ' >&2; exit 4; fi)");
+    cli_.env("PATH", bin_.path());
   }
   std::string app() const { return cli_.home().file("my app"); }
+
+  testing::FakePrograms bin_;
 };
 
 TEST_F(CiGithub, WritesTheDeployWorkflowAndTellsTheNextSteps) {
@@ -118,9 +116,11 @@ TEST_F(CiGithub, SetSecretCreatesAProjectTokenAndHandsItToGhOnStandardInput) {
             "Commit and push: the workflow deploys to project shop on every push to main.\n");
   EXPECT_EQ(fake_.lastRequest("POST", "/api/v1/tokens").body,
             R"({"name":"github-my-app","project_id":"p-1","scope":"deploy"})");
-  EXPECT_EQ(cli_.home().read("gh.args"), "secret set VORN_TOKEN\n");
-  EXPECT_EQ(cli_.home().read("gh.stdin"), "secret-value");
-  EXPECT_EQ(cli_.home().read("gh.dir"), app() + "\n");
+  auto runs = bin_.runs("gh");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].args, (std::vector<std::string>{"secret", "set", "VORN_TOKEN"}));
+  EXPECT_EQ(runs[0].input, "secret-value");
+  EXPECT_EQ(runs[0].workingDir, app());
 }
 
 TEST_F(CiGithub, FailingGhNamesTheTokenToCleanUp) {
@@ -134,7 +134,9 @@ TEST_F(CiGithub, FailingGhNamesTheTokenToCleanUp) {
             "repository here\nThe token \"github-my-app\" (tok-1) was created; set it yourself or delete it with: "
             "vornctl tokens delete tok-1\n");
 
-  cli_.env("PATH", "/usr/bin:/bin");
+  // A search path without gh, whatever the machine has installed.
+  testing::TempDir noPrograms;
+  cli_.env("PATH", noPrograms.path());
   auto missing = cli_.run({"ci", "github", "--project", "shop", "--set-secret", "--force"});
   EXPECT_NE(missing.err.find("the secret was not set: the GitHub CLI (gh) is not installed or not on PATH\n"),
             std::string::npos)

@@ -121,7 +121,9 @@ TEST_F(HealthWait, TimesOutAfterFiveMinutesWithAHintForAppsAndWorkers) {
 
 TEST_F(HealthWait, AnEndedContextStopsTheWait) {
   auto ctx = Context().withCancel();
-  fake_.on("GET", kStatusPath).respond([&](const testing::RecordedRequest&) {
+  // The handler keeps a copy, which shares the cancellation: the wait may
+  // return while the handler still runs, and ctx goes with the test body.
+  fake_.on("GET", kStatusPath).respond([ctx](const testing::RecordedRequest&) {
     ctx.cancel();
     return testing::Reply{.status = 200, .body = kStarting};
   });

@@ -180,7 +180,8 @@ TEST_F(Login, OnlyWebAddressesReachTheBrowserOpener) {
 }
 
 TEST_F(Login, MissingOpenerAndMissingSettings) {
-  ::setenv("PATH", "/nonexistent", 1);
+  TempDir noPrograms;
+  ::setenv("PATH", noPrograms.path().c_str(), 1);
   fake_.on("POST", "/oauth/v2/device_authorization").reply(200, deviceReply("https://id.test/d", 30));
   fake_.on("POST", "/oauth/v2/token").reply(200, R"({"access_token": "at", "expires_in": 60})");
   EXPECT_NO_THROW(runLogin(*cmd_, "", {fake_.url(), "cid-1"}));

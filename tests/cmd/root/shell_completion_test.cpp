@@ -57,7 +57,7 @@ bool showsWords(const std::string& screen, const std::vector<std::string>& words
 
 class ShellCompletion : public ::testing::TestWithParam<Shell> {};
 
-TEST_P(ShellCompletion, LoadedAsItsHelpSaysOffersShortFlagsAfterADashAndCommandsAfterHelp) {
+TEST_P(ShellCompletion, LoadedAsItsHelpSaysOffersFlagsCommandsAndFiles) {
   const Shell& shell = GetParam();
   ASSERT_TRUE(testing::systemProgram(shell.name))
       << shell.name << " is not installed; scripts/install-deps installs it";
@@ -79,6 +79,8 @@ TEST_P(ShellCompletion, LoadedAsItsHelpSaysOffersShortFlagsAfterADashAndCommands
   term.type("printf '%s-%s\\n' completion loaded");
   term.keys({"Enter"});
   term.waitForScreen("completion-loaded");
+  // In the shell's working folder.
+  term.dir().write("backup.sql", "");
 
   struct Case {
     std::string line;
@@ -87,6 +89,10 @@ TEST_P(ShellCompletion, LoadedAsItsHelpSaysOffersShortFlagsAfterADashAndCommands
       {"vornctl logs web -", {"--follow", "-f", "--help", "-h", "--workspace"}},
       // Among the first rows: fish lists the rest only when asked for more.
       {"vornctl help ", {"accept-invite", "completion", "deployments", "help"}},
+      // bash splits the words at "=" and must join them again.
+      {"vornctl --org=acme deployments ", {"alerts", "delete", "events"}},
+      // The program has no candidates for a local path: the shell's files.
+      {"vornctl volumes cp ba", {"backup.sql"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -6,6 +6,7 @@
 #include "support/eventually.h"
 #include "support/fake_programs.h"
 #include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace vorn::cmd {
 namespace {
@@ -32,7 +33,8 @@ TEST(Browser, StartsXdgOpenWithoutWaiting) {
   ASSERT_TRUE(testing::eventually([&] { return bin.runs("xdg-open").size() == 1; }));
   EXPECT_EQ(bin.runs("xdg-open")[0].args, std::vector<std::string>{"https://web.example"});
 
-  env.set("PATH", "/nonexistent");
+  testing::TempDir noPrograms;
+  env.set("PATH", noPrograms.path());
   EXPECT_THROW(launchBrowser("https://web.example"), Error);
 }
 

@@ -45,7 +45,7 @@ TEST_F(TuiInTmux, ColoursAreWhatTheEnvironmentSaysTheTerminalShows) {
        "\x1b[38;2;255;255;255m\x1b[48;2;124;58;237m› shop"},
       {{"TERM=xterm-256color"}, "\x1b[1m\x1b[38;5;99mvornctl", "\x1b[38;5;231m\x1b[48;5;99m› shop"},
       {{}, "\x1b[1m\x1b[94mvornctl", "\x1b[97m\x1b[104m› shop"},
-      {{"COLORTERM=truecolor", "NO_COLOR="}, "\x1b[1mvornctl", "\x1b[1;7m› shop"},
+      {{"COLORTERM=truecolor", "NO_COLOR=1"}, "\x1b[1mvornctl", "\x1b[1;7m› shop"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.environment.empty() ? "TERM=screen" : c.environment.back());
@@ -63,7 +63,10 @@ TEST_F(TuiInTmux, ColoursAreWhatTheEnvironmentSaysTheTerminalShows) {
 TEST_F(TuiInTmux, ADumbTerminalGetsTheReasonOrTheHelp) {
   auto tui = launch({"tui"}, JobControl::off, {"TERM=dumb"});
   std::string screen = tui->waitForScreen("view ended: 1");
-  EXPECT_NE(screen.find("Error: open the terminal view: the terminal (TERM=dumb) cannot address the cursor"),
+  std::string unwrapped = screen;  // the message is wider than the screen
+  std::erase(unwrapped, '\n');
+  EXPECT_NE(unwrapped.find("Error: open the terminal view: the terminal (TERM=dumb) cannot address the cursor — run "
+                           "it in a terminal that can, or set TERM to the type of one (such as TERM=xterm-256color)"),
             std::string::npos)
       << screen;
   expectConsoleRestored(*tui, 1);

@@ -32,19 +32,23 @@ class VolumeFilesCmd : public RemoteApp {
     fake_.on("GET", "/api/v1/projects/p1/deployments/web")
         .reply(200, R"({"id": "d1", "app_name": "web", "status": "running"})")
         .optional();
-    volumes_ = fmt::format(R"([
+    serveVolumes(fmt::format(R"([
         {{"id": "v2", "name": "cache", "attached_deployment_id": "d1", "mount_path": "{0}/cache/"}},
         {{"id": "v1", "name": "data", "attached_deployment_id": "d1", "mount_path": "{0}"}},
         {{"id": "v3", "name": "other", "attached_deployment_id": "d9", "mount_path": "/srv"}},
         {{"id": "v4", "name": "spare", "attached_deployment_id": null}}])",
-                           data_);
-    fake_.on("GET", "/api/v1/projects/p1/volumes")
-        .respond([this](const testing::RecordedRequest&) { return testing::Reply{.body = volumes_}; })
+                             data_))
         .optional();
     cli_.workingDir(local_.path());
   }
 
   std::string remote(const std::string& path) const { return "web:" + data_ + path; }
+
+  // The project's volumes as the platform lists them; a later list replaces
+  // an earlier one.
+  testing::Route& serveVolumes(const std::string& list) {
+    return fake_.on("GET", "/api/v1/projects/p1/volumes").reply(200, list);
+  }
 
   // Entries of a local folder whose names hold the text.
   static int entriesHolding(const std::string& folder, const std::string& text) {
@@ -65,7 +69,6 @@ class VolumeFilesCmd : public RemoteApp {
   testing::TempDir volume_;
   std::string data_ = volume_.file("data");
   testing::TempDir local_;
-  std::string volumes_;  // the project's volumes as the platform lists them
 };
 
 TEST_F(VolumeFilesCmd, LsListsTheTopFolderOfTheFirstMount) {
@@ -234,7 +237,7 @@ TEST_F(VolumeFilesCmd, RmDeletesAFileAndAFolderOnlyWithR) {
 }
 
 TEST_F(VolumeFilesCmd, AMountPathThatIsNotAbsoluteIsRefused) {
-  volumes_ = R"([{"id": "v1", "name": "data", "attached_deployment_id": "d1", "mount_path": "data"}])";
+  serveVolumes(R"([{"id": "v1", "name": "data", "attached_deployment_id": "d1", "mount_path": "data"}])");
   auto result = run({"volumes", "ls", "web"});
   EXPECT_EQ(result.err, "Error: volume data is mounted at \"data\", which is not an absolute path\n");
 }

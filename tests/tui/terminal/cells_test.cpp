@@ -17,6 +17,12 @@ TEST(CellsTest, WidthsCountCellsNotBytesNorAttributes) {
   EXPECT_EQ(plainText(padRight(styled(Style::ok, "running"), 10) + "|"), "running   |");
   EXPECT_EQ(padLeft("日本", 6), "  日本");
   EXPECT_EQ(padRight("longer than", 4), "longer than");
+  // A presentation selector with nothing before it widens the blank it
+  // follows; the padded text measures what was asked.
+  const std::string selectorFirst = "\uFE0Fab";
+  EXPECT_EQ(padLeft(selectorFirst, 6), "   " + selectorFirst);
+  EXPECT_EQ(cellWidth(padLeft(selectorFirst, 6)), 6);
+  EXPECT_EQ(cellWidth("x" + padRight(selectorFirst, 6)), 7);
 }
 
 // Joined emoji, flags and skin tones take the cells of their parts, as

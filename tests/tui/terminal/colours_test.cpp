@@ -39,6 +39,9 @@ TEST(Colours, EachColourBecomesTheNearestTheTerminalHas) {
       {"\x1b[38;2;34;197;94m", ColourDepth::basic16, "\x1b[32m"},
       {"\x1b[38;2;239;68;68m", ColourDepth::basic16, "\x1b[91m"},
       {"\x1b[48;2;234;179;8m", ColourDepth::basic16, "\x1b[43m"},
+      // Figures far beyond 255 are still nearest to the brightest.
+      {"\x1b[38;2;2147483647;0;0m", ColourDepth::basic16, "\x1b[91m"},
+      {"\x1b[48;2;2147483647;2147483647;2147483647m", ColourDepth::palette256, "\x1b[48;5;231m"},
       {"\x1b[38;5;99m", ColourDepth::basic16, "\x1b[38;5;99m"},
       {"\x1b[38;5;99;1m", ColourDepth::none, "\x1b[1m"},
       {"\x1b[38;2;1;2;3m", ColourDepth::none, ""},

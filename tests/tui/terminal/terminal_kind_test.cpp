@@ -30,7 +30,9 @@ TEST(TerminalKind, ColoursAndCursorFromTheEnvironment) {
       {"xterm", nullptr, nullptr, ColourDepth::basic16, true},
       {nullptr, nullptr, nullptr, ColourDepth::basic16, true},
       {"xterm-256color", "truecolor", "1", ColourDepth::none, true},
-      {"xterm", nullptr, "", ColourDepth::none, true},
+      {"xterm", nullptr, "0", ColourDepth::none, true},
+      {"xterm", nullptr, "", ColourDepth::basic16, true},
+      {"xterm-256color", "truecolor", "", ColourDepth::trueColour, true},
       {"dumb", nullptr, nullptr, ColourDepth::basic16, false},
   };
   for (const Case& c : cases) {
