@@ -104,6 +104,16 @@ std::function<void(int fd, std::string_view data)> putBytes = [](int fd, std::st
   writeAll(fd, data, WriteErrors::raise);
 };
 
+std::function<Preallocation(int fd, size_t bytes)> preallocate = [](int fd, size_t bytes) {
+  for (;;) {
+    if (::fallocate(fd, 0, 0, static_cast<off_t>(bytes)) == 0) return Preallocation::setAside;
+    if (errno == EINTR) continue;
+    // ENOSYS: a kernel or sandbox without the call.
+    if (errno == EOPNOTSUPP || errno == ENOSYS) return Preallocation::unsupported;
+    throw Error(systemError(errno));
+  }
+};
+
 std::function<void(const std::string& folder)> syncFolder = [](const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throw Error(fmt::format("open folder: {}", systemError(errno)));
@@ -149,7 +159,11 @@ PendingWrite::PendingWrite(PendingWrite&& other) noexcept
 
 void PendingWrite::reserve(size_t bytes) {
   try {
+    // Written zeros are no room on a file system that copies on write: a
+    // write over them takes new blocks. Room set aside is room there too.
+    if (preallocate(fd_, bytes) == Preallocation::setAside) return;
     putBytes(fd_, std::string(bytes, '\0'));
+    // A file system that allocates on write-back finds the room now.
     if (::fsync(fd_) != 0) throw Error(systemError(errno));
   } catch (const Error& e) {
     throw Error(fmt::format("write {}: {}", target_, e.message()));
@@ -159,7 +173,7 @@ void PendingWrite::reserve(size_t bytes) {
 void PendingWrite::commit(std::string_view data) {
   int fd = std::exchange(fd_, -1);
   try {
-    // From the start, over what reserve() put there: blocks the file has
+    // From the start, into the room reserve() made: blocks the file has
     // already, so that a full disk cannot refuse them now.
     if (::lseek(fd, 0, SEEK_SET) != 0) throw Error(systemError(errno));
     putBytes(fd, data);

@@ -18,6 +18,23 @@ namespace vorn::files {
 // tests can stand in a file system that runs out of room.
 extern std::function<void(int fd, std::string_view data)> putBytes;
 
+// What preallocate did.
+enum class Preallocation {
+  // The file system set the room aside: writes into it need no new blocks,
+  // also on file systems that copy on write (btrfs, XFS with reflinks).
+  setAside,
+  // The file system cannot set room aside (EOPNOTSUPP, as on some network
+  // and FUSE file systems).
+  unsupported,
+};
+
+// How the file layer has the file system set aside room for the first
+// `bytes` bytes of an open file without writing them (fallocate), the file
+// growing to that size. Throws Error with the system's text ("no space left
+// on device") when the file system refuses. Replaceable so that tests can
+// stand in a file system that sets room aside, refuses it or cannot.
+extern std::function<Preallocation(int fd, size_t bytes)> preallocate;
+
 // How the file layer makes the changes of a folder's entries (a rename, a
 // removal) last through a power loss. Throws "open folder: …" or "sync
 // folder: …". Replaceable so that tests can see what was made to last.
@@ -70,9 +87,11 @@ class PendingWrite {
   PendingWrite& operator=(const PendingWrite&) = delete;
 
   // Makes the file system give the file room for `bytes` bytes before the
-  // caller does anything it cannot undo: fills the temporary file with that
-  // many bytes and syncs it, so that a full disk fails here; commit writes
-  // over them in place and cuts off the rest. Throws "write <file>: …".
+  // caller does anything it cannot undo, so that a full disk fails here:
+  // sets the room aside (preallocate), or, where the file system cannot,
+  // fills the temporary file with that many bytes and syncs it. commit
+  // writes into that room in place and cuts off the rest. Throws "write
+  // <file>: …".
   void reserve(size_t bytes);
 
   // Throws "write <file>: …"; the temporary file is removed then.

@@ -200,21 +200,29 @@ TEST(Files, PendingWriteHoldsItsTemporaryFileFromChildrenAndDropsItUnlessCommitt
 }
 
 TEST(Files, RoomReservedBeforehandTakesTheNewContentOnAFullDisk) {
+  using Blocks = FullDisk::Blocks;
+  constexpr auto kSetAside = Preallocation::setAside;
+  constexpr auto kUnsupported = Preallocation::unsupported;
   struct Case {
     std::string name;
+    Blocks blocks;
+    Preallocation preallocation;
     size_t room;      // what the disk takes before it is full
     size_t reserved;  // 0: nothing reserved
     std::string error;
   } cases[] = {
-      {"room reserved", 64, 64, ""},
-      {"nothing reserved", FullDisk::kUnlimited, 0, "no space left on device"},
-      {"no room for the reservation", 10, 64, "no space left on device"},
+      {"room set aside", Blocks::overwrittenInPlace, kSetAside, 64, 64, ""},
+      {"room set aside where blocks are copied on write", Blocks::copiedOnWrite, kSetAside, 64, 64, ""},
+      {"room written where none can be set aside", Blocks::overwrittenInPlace, kUnsupported, 64, 64, ""},
+      {"nothing reserved", Blocks::overwrittenInPlace, kSetAside, FullDisk::kUnlimited, 0, "no space left on device"},
+      {"no room to set aside", Blocks::overwrittenInPlace, kSetAside, 10, 64, "no space left on device"},
+      {"no room to write", Blocks::overwrittenInPlace, kUnsupported, 10, 64, "no space left on device"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string path = dir.write("state.json", "old");
-    FullDisk disk(c.room);
+    FullDisk disk(c.room, c.blocks, c.preallocation);
     std::string error = errorOf([&] {
       PendingWrite pending(path, 0600, Symlinks::follow);
       if (c.reserved > 0) pending.reserve(c.reserved);
