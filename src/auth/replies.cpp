@@ -11,6 +11,7 @@
 
 #include "base/display.h"
 #include "base/error.h"
+#include "base/metric_format.h"
 #include "base/text.h"
 
 namespace vorn::json {
@@ -116,9 +117,16 @@ Token tokenFrom(const TokenResponse& reply, const Token& renewed) {
         "the sign-in server sent an access token that cannot be used: it holds a line break or another control "
         "character");
   }
-  return {reply.accessToken, reply.refreshToken.empty() ? renewed.refreshToken : reply.refreshToken,
-          std::chrono::system_clock::now() + lifetimeOf(reply.expiresIn), reply.tokenType,
-          reply.scope.empty() ? renewed.scope : reply.scope};
+  Token token{reply.accessToken, reply.refreshToken.empty() ? renewed.refreshToken : reply.refreshToken,
+              std::chrono::system_clock::now() + lifetimeOf(reply.expiresIn), reply.tokenType,
+              reply.scope.empty() ? renewed.scope : reply.scope};
+  // More than the room a renewal reserves could not be kept.
+  if (storedSize(token) > kMaxSignInBytes) {
+    throw Error(fmt::format("the sign-in server sent a sign-in that cannot be kept: it is larger than {}, the most "
+                            "vornctl stores",
+                            metrics::humanBytes(static_cast<double>(kMaxSignInBytes))));
+  }
+  return token;
 }
 
 }  // namespace vorn::auth

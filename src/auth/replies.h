@@ -63,9 +63,11 @@ TokenResponse readTokenReply(const http::Reply& reply);
 // The sign-in a reply without error gives, lasting expires_in (see
 // kAssumedLifetime); its refresh token and scope, when the reply has none,
 // are those of the sign-in it renews. Throws "token response has no access
-// token", and "the sign-in server sent an access token that cannot be used:
-// it holds a line break or another control character" for one that no
-// request could carry.
+// token", "the sign-in server sent an access token that cannot be used: it
+// holds a line break or another control character" for one that no request
+// could carry, and "the sign-in server sent a sign-in that cannot be
+// kept: it is larger than 128.0 KiB, the most vornctl stores" for one past
+// kMaxSignInBytes.
 Token tokenFrom(const TokenResponse& reply, const Token& renewed = {});
 
 }  // namespace vorn::auth

@@ -15,10 +15,6 @@ namespace {
 constexpr std::chrono::seconds kExpiryMargin{30};
 // The holder waits for the sign-in server, as long as a request may take.
 constexpr std::chrono::seconds kRenewalWait{60};
-// The least room a renewal reserves: a renewed sign-in is about the size of
-// the one it replaces, which servers' long access tokens can take to a few
-// KiB.
-constexpr size_t kLeastRoom = 16 * 1024;
 
 std::string tokenDir(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
@@ -60,6 +56,8 @@ bool Token::isExpired() const {
   return std::chrono::system_clock::now() > expiry - kExpiryMargin;
 }
 
+size_t storedSize(const Token& token) { return storedForm(token).size(); }
+
 Token bearerToken(std::string accessToken) {
   return {std::move(accessToken), "", std::chrono::system_clock::now() + std::chrono::hours(24 * 365), "Bearer"};
 }
@@ -92,9 +90,9 @@ std::optional<Token> HeldSignIn::current() const {
   }
 }
 
-PendingSave HeldSignIn::beginSave(const Token& replaced) const {
+PendingSave HeldSignIn::beginSave() const {
   files::PendingWrite write(path_, 0600, files::Symlinks::follow);
-  write.reserve(std::max(kLeastRoom, 2 * storedForm(replaced).size()));
+  write.reserve(kMaxSignInBytes);
   return PendingSave(path_, std::move(write));
 }
 

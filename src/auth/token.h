@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,17 @@ struct Token {
                       json::field("scope", &Token::scope, json::omitEmpty)};
   }
 };
+
+// The most a sign-in from the sign-in server may take as its token file: one
+// that would take more is refused, and a renewal reserves this much room
+// before it spends its refresh token. Long JWT access tokens reach tens of
+// KiB, and the most a request header may carry is 60 KiB for Envoy and less
+// for nginx, Node and most load balancers: enough for an access token as
+// long as any server takes, and a refresh token of the same kind.
+inline constexpr size_t kMaxSignInBytes = 128 * 1024;
+
+// The size of the token as its token file.
+size_t storedSize(const Token& token);
 
 // A bearer token given by flag or environment: valid for 365 days, never
 // renewed.
@@ -85,12 +97,12 @@ class HeldSignIn {
   // UnfitFileError as load.
   std::optional<Token> current() const;
 
-  // Creates the temporary file for the sign-in that renews `replaced` and
-  // reserves room in it for one twice its size, so that a folder that takes
-  // no file or a full disk fails before a refresh token is spent on a
-  // sign-in that could not be kept. Throws "write <file>: …" (such as "no
-  // space left on device") or UnfitFileError.
-  PendingSave beginSave(const Token& replaced) const;
+  // Creates the temporary file for a renewed sign-in and reserves room in
+  // it for kMaxSignInBytes, so that a folder that takes no file or a full
+  // disk fails before a refresh token is spent on a sign-in that could not
+  // be kept. Throws "write <file>: …" (such as "no space left on device") or
+  // UnfitFileError.
+  PendingSave beginSave() const;
 
   // Writes the token as the stored sign-in at once. Throws "write <file>: …",
   // UnfitFileError or the refusal of a token that is too large.

@@ -33,6 +33,14 @@ constexpr const char* kUnsendable =
     "the sign-in server sent an access token that cannot be used: it holds a line break or another control "
     "character";
 
+constexpr const char* kUnkeepable =
+    "the sign-in server sent a sign-in that cannot be kept: it is larger than 128.0 KiB, the most vornctl stores";
+
+// A token reply whose access token is `length` bytes long.
+std::string withAccessTokenOf(size_t length) {
+  return R"({"access_token":")" + std::string(length, 'a') + R"(","refresh_token":"rt","expires_in":3600})";
+}
+
 // Replies after which the sign-in server may still answer: a poll goes on,
 // a renewal keeps the stored sign-in. Each scripts one reply of the route.
 struct Unsteady {
@@ -326,6 +334,7 @@ TEST_F(SignInTest, EndsPollingOnRefusals) {
       {R"({"access_token":"at\r\nX-Evil: 1"})", kUnsendable},
       {R"({"access_token":"at\u0000"})", kUnsendable},
       {R"({"access_token":"at\u007f"})", kUnsendable},
+      {withAccessTokenOf(kMaxSignInBytes), kUnkeepable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -418,6 +427,8 @@ TEST_F(SignInTest, TellsARefusedRenewalFromAServerThatCannotAnswerOrAsksToSlowDo
        Kind::refused, std::nullopt},
       {"access token no request could carry", reply({200, R"({"access_token":"a\nb","refresh_token":"r2"})"}),
        kUnsendable, Kind::refused, std::nullopt},
+      {"sign-in larger than any kept", reply({200, withAccessTokenOf(kMaxSignInBytes)}), kUnkeepable, Kind::refused,
+       std::nullopt},
       {"429 with Retry-After",
        reply({429, R"({"error":"rate_limited","error_description":"too many requests"})", "application/json",
               {{"Retry-After", "30"}}}),
