@@ -1,6 +1,7 @@
 #include "auth/token.h"
 
-#include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "auth/active_workspace.h"
 #include "base/error.h"
@@ -44,9 +45,40 @@ Token decodeStored(const std::string& content) {
   return token;
 }
 
-files::Lock lockInMadeFolder(const std::string& path, const Context& ctx) {
+void makeTokenDir(const std::string& path) {
   withStep("create token directory", [&] { files::makeDirs(tokenDir(path), 0700); });
-  return files::Lock(path, kRenewalWait, ctx, "renewing this sign-in");
+}
+
+files::Lock lockInMadeFolder(const std::string& path, const Context& ctx,
+                             Context::Clock::time_point since = Context::Clock::now()) {
+  makeTokenDir(path);
+  return files::Lock(path, kRenewalWait, ctx, "renewing this sign-in", since);
+}
+
+// Thrown out of a change under the workspaces file's lock when another
+// process holds the sign-in the change needs, so that the file's lock goes.
+struct SignInBusy {};
+
+HeldSignIn heldAtOnce(std::string_view workspace) {
+  std::optional<HeldSignIn> held = HeldSignIn::ifFree(workspace);
+  if (!held) throw SignInBusy{};
+  return std::move(*held);
+}
+
+// Runs `change`, which takes the workspaces file's lock and in it the
+// sign-in of `workspace` through heldAtOnce, until it finds the sign-in
+// free; in between it waits for the sign-in holding no lock.
+void besideRenewals(const Context& ctx, std::string_view workspace, const std::function<void()>& change) {
+  const auto since = Context::Clock::now();
+  for (;;) {
+    try {
+      change();
+      return;
+    } catch (const SignInBusy&) {
+    }
+    // Let go at once: it is taken again after the workspaces file's lock.
+    lockInMadeFolder(workspace::tokenFile(workspace), ctx, since);
+  }
 }
 
 }  // namespace
@@ -80,6 +112,16 @@ void PendingSave::commit(const Token& token) {
 HeldSignIn::HeldSignIn(const Context& ctx, std::string_view workspace)
     : path_(workspace::tokenFile(workspace)), lock_(lockInMadeFolder(path_, ctx)) {}
 
+HeldSignIn::HeldSignIn(std::string path, files::Lock lock) : path_(std::move(path)), lock_(std::move(lock)) {}
+
+std::optional<HeldSignIn> HeldSignIn::ifFree(std::string_view workspace) {
+  std::string path = workspace::tokenFile(workspace);
+  makeTokenDir(path);
+  std::optional<files::Lock> lock = files::Lock::ifFree(path);
+  if (!lock) return std::nullopt;
+  return HeldSignIn(std::move(path), std::move(*lock));
+}
+
 std::optional<Token> HeldSignIn::current() const {
   std::optional<std::string> content = storedText(path_);
   if (!content) throw notSignedIn();
@@ -104,28 +146,36 @@ void HeldSignIn::remove() const { files::removeWritten(path_); }
 
 void save(const Context& ctx, const Token& token) {
   const std::string& name = activeWorkspace();
-  auto store = [&] { HeldSignIn(ctx, name).save(token); };
   bool found = true;
   withStep("save token", [&] {
     // The default workspace cannot be deleted.
     if (name.empty() || name == workspace::kDefaultName) {
-      store();
+      HeldSignIn(ctx, name).save(token);
       return;
     }
-    // The workspaces file's lock first, as `workspace delete` takes them.
-    workspace::File::whileLocked([&](const workspace::File& file) {
-      found = file.workspaces.count(name) > 0;
-      if (found) store();
+    besideRenewals(ctx, name, [&] {
+      workspace::File::whileLocked([&](const workspace::File& file) {
+        found = file.workspaces.count(name) > 0;
+        if (found) heldAtOnce(name).save(token);
+      });
     });
   });
   if (!found) throw workspace::missingWorkspace(name);
 }
 
-void removeStored(const Context& ctx, std::string_view workspace) {
-  // Without a file no renewal writes one (HeldSignIn::current), so there is
-  // nothing to hold off.
-  if (!files::hasEntry(workspace::tokenFile(workspace))) return;
-  HeldSignIn(ctx, workspace).remove();
+void changeRemovingSignIn(const Context& ctx, std::string_view name,
+                          const std::function<void(workspace::File&)>& change) {
+  besideRenewals(ctx, name, [&] {
+    workspace::File::change([&](workspace::File& file) {
+      change(file);
+      // A hand-edited file may hold a name the check refuses; no sign-in can
+      // have been stored for it. Without a file no renewal writes one
+      // (HeldSignIn::current), and a login writes one only under the
+      // workspaces file's lock, so there is nothing to hold off.
+      if (!workspace::isValidName(name) || !files::hasEntry(workspace::tokenFile(name))) return;
+      heldAtOnce(name).remove();
+    });
+  });
 }
 
 }  // namespace vorn::auth

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "base/context.h"
 #include "base/files.h"
 #include "base/json_fields.h"
+#include "workspace/workspace.h"
 
 namespace vorn::auth {
 
@@ -88,6 +90,9 @@ class HeldSignIn {
   // another vornctl process has been renewing this sign-in for over 1m0s;
   // try again once it has finished" (or another of the lock's errors).
   HeldSignIn(const Context& ctx, std::string_view workspace);
+  // The same at once, or nothing while another process holds it: for a
+  // holder of the workspaces file's lock, which must not wait for a renewal.
+  static std::optional<HeldSignIn> ifFree(std::string_view workspace);
 
   // What the file holds now, for a renewal: nothing when it is damaged or
   // empty, so that the renewal starts from the sign-in in use and mends the
@@ -113,21 +118,36 @@ class HeldSignIn {
   void remove() const;
 
  private:
+  HeldSignIn(std::string path, files::Lock lock);
+
   std::string path_;
   files::Lock lock_;
 };
 
+// A change of the workspaces file that holds a workspace's stored sign-in
+// (save, changeRemovingSignIn) takes the file's lock first, as all of them
+// do, and the sign-in's while it holds it. It waits for neither while it
+// holds the other: when a renewal holds the sign-in, the file's lock goes,
+// with nothing saved, until the sign-in is free, and the change runs again
+// on the file as it is then. So no command waits for the workspaces file
+// while another waits for a renewal. The waits for the sign-in last as long
+// as one renewal may take, or until ctx ends.
+
 // Stores a login's sign-in as that of activeWorkspace(): under the
 // workspaces file's lock, once the file shows that the workspace still
-// exists (`workspace delete` removes a workspace's sign-in under the same
-// lock), and under the sign-in's own, atomically, with mode 0600 in a folder
+// exists, and under the sign-in's own, atomically, with mode 0600 in a folder
 // made with mode 0700. Throws "workspace %q does not exist (vornctl
 // workspace list)", having written nothing, or "save token: …" with the
 // errors of the locks and of the write.
 void save(const Context& ctx, const Token& token);
 
-// Removes the stored sign-in of a workspace under its lock (HeldSignIn),
-// when there is one.
-void removeStored(const Context& ctx, std::string_view workspace);
+// Applies `change` to the workspaces file (workspace::File::change) and,
+// before the file is saved, removes the stored sign-in of `workspace` and
+// what a killed writer left of it, when there is one: a kill in between
+// leaves the workspace without its sign-in, never a sign-in without its
+// workspace. `change` may run more than once. Throws the errors of `change`
+// and of File::change, the sign-in lock's and "remove <file>: …".
+void changeRemovingSignIn(const Context& ctx, std::string_view workspace,
+                          const std::function<void(workspace::File&)>& change);
 
 }  // namespace vorn::auth

@@ -270,40 +270,63 @@ void checkFits(const std::string& path, std::string_view data, size_t limit) {
                           text::visible(path), metrics::humanBytes(static_cast<double>(limit))));
 }
 
-Lock::Lock(const std::string& path, std::chrono::seconds bound, const Context& ctx, std::string_view holding) {
+namespace {
+
+Error lockError(const std::string& path, const std::string& cause) {
+  return Error(fmt::format("lock {}: {}", text::visible(path), cause));
+}
+
+}  // namespace
+
+Lock::Lock(const std::string& path) {
   const std::string lockPath = path + ".lock";
-  auto fail = [&](const std::string& cause) {
-    if (fd_ >= 0) ::close(fd_);
-    return Error(fmt::format("lock {}: {}", text::visible(path), cause));
-  };
   // A link is not followed: a dangling one would create its target anywhere.
   fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd_ < 0 && errno == ELOOP) throw notRegular(lockPath, S_IFLNK);
-  if (fd_ < 0) throw fail(fmt::format("open {}: {}", text::visible(lockPath), systemError(errno)));
+  if (fd_ < 0) throw lockError(path, fmt::format("open {}: {}", text::visible(lockPath), systemError(errno)));
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) throw fail(fmt::format("stat {}: {}", text::visible(lockPath), systemError(errno)));
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd_);
-    throw notRegular(lockPath, st.st_mode);
+  int failed = ::fstat(fd_, &st) != 0 ? errno : 0;
+  if (failed == 0 && S_ISREG(st.st_mode)) return;
+  ::close(std::exchange(fd_, -1));
+  if (failed != 0) throw lockError(path, fmt::format("stat {}: {}", text::visible(lockPath), systemError(failed)));
+  throw notRegular(lockPath, st.st_mode);
+}
+
+bool Lock::tryTake(const std::string& path) {
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return false;
+    throw lockError(path, systemError(errno));
   }
+}
+
+Lock::Lock(const std::string& path, std::chrono::seconds bound, const Context& ctx, std::string_view holding,
+           Context::Clock::time_point since)
+    : Lock(path) {
   // flock cannot wait with a bound; trying again after growing pauses can,
   // and a holder that dies releases the lock with its descriptor.
-  const auto deadline = Context::Clock::now() + bound;
+  const auto deadline = since + bound;
   std::chrono::milliseconds pause{1};
-  for (;;) {
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) throw fail(systemError(errno));
+  while (!tryTake(path)) {
     auto left = deadline - Context::Clock::now();
     if (left <= Context::Clock::duration::zero()) {
-      std::string what = holding.empty() ? fmt::format("held {}", text::visible(lockPath))
+      std::string what = holding.empty() ? fmt::format("held {}", text::visible(path + ".lock"))
                                          : fmt::format("been {}", holding);
-      throw fail(fmt::format("another vornctl process has {} for over {}; try again once it has finished", what,
-                             formatDuration(bound)));
+      throw lockError(path, fmt::format("another vornctl process has {} for over {}; try again once it has finished",
+                                        what, formatDuration(bound)));
     }
-    if (!ctx.sleepFor(std::min<Context::Clock::duration>(pause, left))) throw fail(contextError(ctx).message());
+    if (!ctx.sleepFor(std::min<Context::Clock::duration>(pause, left))) {
+      throw lockError(path, contextError(ctx).message());
+    }
     pause = std::min(pause * 2, std::chrono::milliseconds{50});
   }
+}
+
+std::optional<Lock> Lock::ifFree(const std::string& path) {
+  Lock lock(path);
+  if (!lock.tryTake(path)) return std::nullopt;
+  return lock;
 }
 
 Lock::~Lock() {

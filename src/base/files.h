@@ -151,16 +151,22 @@ class Lock {
   // hold it for milliseconds, so only a hung one makes a waiter fail.
   static constexpr std::chrono::seconds kChangeWait{10};
 
-  // Waits for the lock until the bound has passed or ctx ends; the folder
-  // must exist. Throws "lock <path>: another vornctl process has held
-  // <path>.lock for over <bound>; try again once it has finished" or, when
-  // what holders do is given, "lock <path>: another vornctl process has been
-  // <holding> for over <bound>; try again once it has finished";
+  // Waits for the lock until the bound has passed since `since` or ctx
+  // ends; the folder must exist. A waiter that waited for this lock before,
+  // and let it go again, gives when it began, so that its waits together
+  // stay within the bound. Throws "lock <path>: another vornctl process has
+  // held <path>.lock for over <bound>; try again once it has finished" or,
+  // when what holders do is given, "lock <path>: another vornctl process has
+  // been <holding> for over <bound>; try again once it has finished";
   // UnfitFileError for a lock file that is a symbolic link (whose target
   // would be created anywhere) or no regular file; else "lock <path>: " and
   // the context's or the system's error.
   Lock(const std::string& path, std::chrono::seconds bound, const Context& ctx = Context(),
-       std::string_view holding = {});
+       std::string_view holding = {}, Context::Clock::time_point since = Context::Clock::now());
+  // The lock at once, or nothing while another process holds it: for a
+  // holder of another lock, which must not wait for this one. Throws as the
+  // constructor does.
+  static std::optional<Lock> ifFree(const std::string& path);
   ~Lock();
   Lock(Lock&& other) noexcept;
   Lock& operator=(Lock&&) = delete;
@@ -168,6 +174,12 @@ class Lock {
   Lock& operator=(const Lock&) = delete;
 
  private:
+  // The open lock file, not locked yet.
+  explicit Lock(const std::string& path);
+  // Takes the lock if it is free; throws "lock <path>: " and the system's
+  // error.
+  bool tryTake(const std::string& path);
+
   int fd_ = -1;
 };
 

@@ -199,13 +199,16 @@ TEST_F(TokenFileTest, SavesNothingThroughALinkToSomethingElse) {
 
 TEST_F(TokenFileTest, RemovesAStoredSignInWithWhatAKilledWriterLeft) {
   std::string tokens = home_.file("config/vornctl/tokens");
-  removeStored(Context(), "acme");
+  auto removeAcme = [] {
+    changeRemovingSignIn(Context(), "acme", [](workspace::File& file) { file.workspaces.erase("acme"); });
+  };
+  removeAcme();
   EXPECT_FALSE(std::filesystem::exists(tokens)) << "nothing made when there is nothing to remove";
 
   home_.write("config/vornctl/tokens/acme.json", "{}");
   home_.write("config/vornctl/tokens/acme.json.tmp", "{\"access_token\": \"half");
   home_.write("config/vornctl/tokens/other.json", "{}");
-  removeStored(Context(), "acme");
+  removeAcme();
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(tokens)) left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());

@@ -309,6 +309,7 @@ TEST(Files, LockIsHeldByOneAtATimeAndItsWaitIsBounded) {
       Context ctx;
       std::string holding;
       std::string error;
+      Context::Clock::time_point since = Context::Clock::now();
     } cases[] = {
         {"held by another", path, 0s, Context(), "",
          "lock " + path + ": another vornctl process has held " + path +
@@ -316,14 +317,20 @@ TEST(Files, LockIsHeldByOneAtATimeAndItsWaitIsBounded) {
         {"held by another that says what it does", path, 0s, Context(), "renewing this sign-in",
          "lock " + path + ": another vornctl process has been renewing this sign-in for over 0s; try again once it "
                           "has finished"},
+        {"waited for before, as long as the bound", path, 60s, Context(), "",
+         "lock " + path + ": another vornctl process has held " + path +
+             ".lock for over 1m0s; try again once it has finished",
+         Context::Clock::now() - 60s},
         {"waiter cancelled", path, 60s, cancelled, "", "lock " + path + ": context canceled"},
         {"no folder", dir.file("gone/file"), 60s, Context(), "",
          "lock " + dir.file("gone/file") + ": open " + dir.file("gone/file") + ".lock: no such file or directory"},
     };
     for (const auto& c : cases) {
-      EXPECT_EQ(errorOf([&] { Lock waiter(c.path, c.bound, c.ctx, c.holding); }), c.error) << c.name;
+      EXPECT_EQ(errorOf([&] { Lock waiter(c.path, c.bound, c.ctx, c.holding, c.since); }), c.error) << c.name;
     }
+    EXPECT_FALSE(Lock::ifFree(path)) << "not taken while held";
   }
+  EXPECT_TRUE(Lock::ifFree(path)) << "taken once free";
   EXPECT_EQ(errorOf([&] { Lock again(path, 0s); }), "") << "released when its holder ends";
   EXPECT_EQ(fileMode(path + ".lock"), 0600);
   EXPECT_FALSE(exists(path)) << "the file itself is left to the holder";
