@@ -46,12 +46,13 @@ struct OAuthError {
 };
 
 // "<call> error %q: %s" with the OAuth error and its description, or
-// "<call> error %q" without description.
+// "<call> error %q" without description or with a blank one.
 std::string oauthErrorText(std::string_view call, std::string_view error, std::string_view description);
 
 // How long a reply's Retry-After asks to wait, given in seconds or as an
-// HTTP date, at most kLongestLifetime; nothing when the reply has none, one
-// that cannot be read, or a time that has passed.
+// HTTP date in any of its three forms, at most kLongestLifetime; nothing
+// when the reply has none, one that cannot be read, or a time that has
+// passed.
 std::optional<std::chrono::seconds> retryAfterOf(const http::Reply& reply);
 
 // The token endpoint's reply as a TokenResponse. Throws

@@ -119,8 +119,10 @@ std::string Client::accessToken(const Context& ctx) {
   try {
     renewed = auth::refresh(ctx, signIn_, current);
   } catch (const auth::ServerUnreachableError& e) {
-    throw wrapCurrentAs(fmt::format("token refresh failed ({}) — the sign-in server could not be reached; {}",
-                                    e.message(), tryAgain(e.retryAfter())));
+    std::string_view what = e.answer() == auth::ServerUnreachableError::Answer::none ? "could not be reached"
+                                                                                      : "answered with an error";
+    throw wrapCurrentAs(fmt::format("token refresh failed ({}) — the sign-in server {}; {}", e.message(), what,
+                                    tryAgain(e.retryAfter())));
   } catch (const auth::RateLimitedError& e) {
     throw wrapCurrentAs(fmt::format("token refresh failed ({}) — the sign-in server asked to slow down; {}",
                                     e.message(), tryAgain(e.retryAfter())));

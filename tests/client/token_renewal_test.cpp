@@ -271,6 +271,7 @@ TEST_F(TokenRenewalTest, RenewsWithTheScopeTheStoredSignInWasGranted) {
 
 TEST_F(TokenRenewalTest, KeepsTheStoredSignInAndAdvisesByWhyRenewalFailed) {
   const std::string unreachable = " — the sign-in server could not be reached; try again";
+  const std::string failed = " — the sign-in server answered with an error; try again";
   const std::string slowDown = " — the sign-in server asked to slow down; try again";
   const std::string login = " — run 'vornctl login' again";
   struct Case {
@@ -289,9 +290,12 @@ TEST_F(TokenRenewalTest, KeepsTheStoredSignInAndAdvisesByWhyRenewalFailed) {
        "token refresh failed (the sign-in server sent a sign-in that cannot be kept: it is larger than 128.0 KiB, the "
        "most vornctl stores)" + login},
       {testing::Reply{503, R"({"error":"temporarily_unavailable","error_description":"maintenance"})"},
-       "token refresh failed (refresh error \"temporarily_unavailable\": maintenance)" + unreachable},
+       "token refresh failed (refresh error \"temporarily_unavailable\": maintenance)" + failed},
       {testing::Reply{502, "<html>Bad Gateway</html>", "text/html", {{"Retry-After", "120"}}},
-       "token refresh failed (token endpoint returned HTTP 502)" + unreachable + " in 2m0s"},
+       "token refresh failed (token endpoint returned HTTP 502)" + failed + " in 2m0s"},
+      {testing::Reply{200, "<html>Signed out</html>", "text/html"},
+       "token refresh failed (decode token response: parse error at line 1, column 1: syntax error while parsing "
+       "value - invalid literal; last read: '<')" + failed},
       {testing::Reply{429, R"({"error":"rate_limited","error_description":"too many requests"})", "application/json",
                       {{"Retry-After", "30"}}},
        "token refresh failed (refresh error \"rate_limited\": too many requests)" + slowDown + " in 30s"},
