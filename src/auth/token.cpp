@@ -3,10 +3,13 @@
 #include <optional>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "auth/active_workspace.h"
 #include "base/error.h"
 #include "base/files.h"
 #include "base/json_mapping.h"
+#include "http/http.h"
 #include "workspace/workspace.h"
 
 namespace vorn::auth {
@@ -39,9 +42,21 @@ std::optional<std::string> storedText(const std::string& path) {
 
 std::string storedForm(const Token& token) { return json::toJson(token).dump(2) + "\n"; }
 
-Token decodeStored(const std::string& content) {
-  Token token = withStep("parse token file", [&] { return json::decode<Token>(content); });
+Token decodeStored(const std::string& path, const std::string& content) {
+  Token token;
+  try {
+    token = json::decode<Token>(content);
+  } catch (...) {
+    throw wrapCurrentAs(fmt::format("parse {}: {} — move it aside and run 'vornctl login'", path,
+                                    errorText(std::current_exception())));
+  }
   if (token.accessToken.empty()) throw Error("token file is empty — run 'vornctl login' again");
+  // As an earlier build could store it: every request would fail on it.
+  if (!http::fitsHeaderValue(token.accessToken)) {
+    throw Error(fmt::format("the stored sign-in {} has an access token that cannot be used: it holds a line break or "
+                            "another control character — run 'vornctl login' again",
+                            path));
+  }
   return token;
 }
 
@@ -95,9 +110,10 @@ Token bearerToken(std::string accessToken) {
 }
 
 Token load() {
-  std::optional<std::string> content = storedText(workspace::tokenFile(activeWorkspace()));
+  const std::string path = workspace::tokenFile(activeWorkspace());
+  std::optional<std::string> content = storedText(path);
   if (!content) throw notSignedIn();
-  return decodeStored(*content);
+  return decodeStored(path, *content);
 }
 
 PendingSave::PendingSave(std::string path, files::PendingWrite write)
@@ -126,7 +142,7 @@ std::optional<Token> HeldSignIn::current() const {
   std::optional<std::string> content = storedText(path_);
   if (!content) throw notSignedIn();
   try {
-    return decodeStored(*content);
+    return decodeStored(path_, *content);
   } catch (const Error&) {
     return std::nullopt;
   }

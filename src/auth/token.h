@@ -55,11 +55,14 @@ Token bearerToken(std::string accessToken);
 
 // The stored sign-in of activeWorkspace(). Throws "not authenticated — run
 // 'vornctl login' first" when there is no file, "read <file>: … — move it
-// aside and try again" for one that cannot be read, "parse token file: …"
-// for a damaged file, "token file is empty — run 'vornctl login' again" for
-// one without access token and files::UnfitFileError for one past
-// workspace::kMaxJsonFileBytes, no regular file or a link that leads to no
-// file. An expired token is returned as it is.
+// aside and try again" for one that cannot be read, "parse <file>: … — move
+// it aside and run 'vornctl login'" for a damaged file, "token file is empty
+// — run 'vornctl login' again" for one without access token, "the stored
+// sign-in <file> has an access token that cannot be used: it holds a line
+// break or another control character — run 'vornctl login' again" and
+// files::UnfitFileError for one past workspace::kMaxJsonFileBytes, no
+// regular file or a link that leads to no file. An expired token is
+// returned as it is.
 Token load();
 
 // A save of the stored sign-in begun under its lock (HeldSignIn::beginSave).

@@ -51,14 +51,14 @@ namespace {
 constexpr int kMaxLinkHops = 40;
 
 // The file that the chain of symbolic links starting at path ends at; path
-// itself when it is no link (or does not exist). Throws the system's error
-// for a chain that ends nowhere.
-std::string linkTarget(const std::string& path) {
+// itself when it is no link (or does not exist); nothing for a chain that
+// goes round. Throws the system's error for a link that cannot be read.
+std::optional<std::string> linkTarget(const std::string& path) {
   std::filesystem::path current(path);
   for (int hops = 0;; ++hops) {
     std::error_code error;
     if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) return current.string();
-    if (hops == kMaxLinkHops) throw Error(systemError(ELOOP));
+    if (hops == kMaxLinkHops) return std::nullopt;
     std::filesystem::path target = std::filesystem::read_symlink(current, error);
     if (error) throw Error(fmt::format("readlink {}: {}", current.string(), systemError(error.value())));
     // A relative target is relative to the folder holding the link.
@@ -86,9 +86,15 @@ UnfitFileError tooLarge(const std::string& path, size_t limit) {
 
 std::string temporaryFor(const std::string& target) { return target + ".tmp"; }
 
+UnfitFileError leadsNowhere(const std::string& path) {
+  return UnfitFileError(path, "a symbolic link that leads to no file");
+}
+
 std::string fileWritten(const std::string& path, Symlinks symlinks) {
   if (symlinks == Symlinks::replace) return path;
-  return withStep(fmt::format("write {}", path), [&] { return linkTarget(path); });
+  std::optional<std::string> target = withStep(fmt::format("write {}", path), [&] { return linkTarget(path); });
+  if (!target) throw leadsNowhere(path);
+  return *target;
 }
 
 // Makes a rename or a removal in the folder last: without it a power loss
@@ -138,6 +144,8 @@ PendingWrite::PendingWrite(const std::string& path, mode_t mode, Symlinks symlin
     throw Error(fmt::format("write {}: remove {}: {}", target_, temp_, systemError(errno)));
   }
   fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  // Where a link leads to a folder that is not there, no file can be made.
+  if (fd_ < 0 && errno == ENOENT && target_ != path) throw leadsNowhere(path);
   if (fd_ < 0) throw Error(fmt::format("write {}: {}", target_, systemError(errno)));
   // The mode asked for, whatever the umask.
   if (::fchmod(fd_, mode) != 0) {
@@ -196,9 +204,10 @@ void writeAtomic(const std::string& path, std::string_view data, mode_t mode, Sy
 void removeWritten(const std::string& path) {
   std::vector<std::string> names;
   try {
-    names.push_back(temporaryFor(linkTarget(path)));
+    // A chain of links that goes round was never written through.
+    if (std::optional<std::string> target = linkTarget(path)) names.push_back(temporaryFor(*target));
   } catch (const Error&) {
-    // A chain of links that ends nowhere was never written through.
+    // Nor one with a link that cannot be read.
   }
   names.push_back(path);
   bool removed = false;
@@ -230,6 +239,7 @@ std::optional<std::string> readIfExists(const std::string& path, size_t limit) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return std::nullopt;
+    if (errno == ELOOP) throw leadsNowhere(path);
     throw Error(fmt::format("read {}: {}", path, systemError(errno)));
   }
   if (!S_ISREG(st.st_mode)) throw notRegular(path, st.st_mode);

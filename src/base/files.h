@@ -62,7 +62,9 @@ enum class Symlinks {
   // The file at the end of the chain of links is written (made when the last
   // link dangles) and the links stay: for configuration files that a
   // dotfile manager links to where it keeps them. What the chain ends at
-  // must be a regular file (UnfitFileError otherwise).
+  // must be a regular file, or nothing in a folder that exists: a chain
+  // that goes round or ends in a missing folder, like one that ends at a
+  // device, is UnfitFileError.
   follow,
 };
 
@@ -119,7 +121,8 @@ void writeFile(const std::string& path, std::string_view data, mode_t mode);
 // The whole file, or nothing when it does not exist. Links are followed, and
 // what they end at must be a regular file of at most `limit` bytes, else
 // UnfitFileError: a link to a device or a huge file is refused before it is
-// read. Throws "read <path>: …" on other errors.
+// read, and so is a chain of links that goes round. Throws "read <path>: …"
+// on other errors.
 std::optional<std::string> readIfExists(const std::string& path, size_t limit);
 
 // Refuses data larger than `limit`, what readIfExists accepts back, with

@@ -70,6 +70,8 @@ TEST(Files, ReadsOnlyRegularFilesWithinTheBound) {
        std::nullopt, " is larger than 1.0 KiB, more than vornctl ever writes there — move it aside and try again"},
       {"link to a device", [](const TempDir&, const std::string& path) { fs::create_symlink("/dev/zero", path); },
        std::nullopt, " is a device, not a regular file — move it aside and try again"},
+      {"loop of links", [](const TempDir&, const std::string& path) { fs::create_symlink("file", path); },
+       std::nullopt, " is a symbolic link that leads to no file — move it aside and try again"},
       {"named pipe", [](const TempDir&, const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
        std::nullopt, " is a named pipe, not a regular file — move it aside and try again"},
       {"folder", [](const TempDir&, const std::string& path) { fs::create_directory(path); }, std::nullopt,
@@ -112,7 +114,9 @@ TEST(Files, AtomicWriteFollowsLinksToTheirTargetAndKeepsThem) {
        true, "dotfiles/vornctl/config.json", ""},
       {"dangling link", {{"config.json", "dotfiles/new.json"}}, false, "dotfiles/new.json", ""},
       {"loop", {{"config.json", "other.json"}, {"other.json", "config.json"}}, false, "",
-       "write <dir>/config.json: too many levels of symbolic links"},
+       "<dir>/config.json is a symbolic link that leads to no file — move it aside and try again"},
+      {"link into a missing folder", {{"config.json", "gone/config.json"}}, false, "",
+       "<dir>/config.json is a symbolic link that leads to no file — move it aside and try again"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
