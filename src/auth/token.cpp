@@ -81,9 +81,9 @@ HeldSignIn heldAtOnce(std::string_view workspace) {
 }
 
 // Runs `change`, which takes the workspaces file's lock and in it the
-// sign-in of `workspace` through heldAtOnce, until it finds the sign-in
-// free; in between it waits for the sign-in holding no lock.
-void besideRenewals(const Context& ctx, std::string_view workspace, const std::function<void()>& change) {
+// sign-in of the workspace `name` through heldAtOnce, until it finds the
+// sign-in free; in between it waits for the sign-in holding no lock.
+void besideRenewals(const Context& ctx, std::string_view name, const std::function<void()>& change) {
   const auto since = Context::Clock::now();
   for (;;) {
     try {
@@ -92,7 +92,7 @@ void besideRenewals(const Context& ctx, std::string_view workspace, const std::f
     } catch (const SignInBusy&) {
     }
     // Let go at once: it is taken again after the workspaces file's lock.
-    lockInMadeFolder(workspace::tokenFile(workspace), ctx, since);
+    lockInMadeFolder(workspace::tokenFile(name), ctx, since);
   }
 }
 

@@ -41,9 +41,9 @@ struct Token {
 // The most a sign-in from the sign-in server may take as its token file: one
 // that would take more is refused, and a renewal reserves this much room
 // before it spends its refresh token. Long JWT access tokens reach tens of
-// KiB, and the most a request header may carry is 60 KiB for Envoy and less
-// for nginx, Node and most load balancers: enough for an access token as
-// long as any server takes, and a refresh token of the same kind.
+// KiB, and common servers and proxies take a request header of 8 KiB
+// (nginx) to 60 KiB (Envoy) by default: room for an access token as long as
+// those take, and a refresh token of the same kind.
 inline constexpr size_t kMaxSignInBytes = 128 * 1024;
 
 // The size of the token as its token file.

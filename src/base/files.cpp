@@ -86,6 +86,10 @@ UnfitFileError tooLarge(const std::string& path, size_t limit) {
 
 std::string temporaryFor(const std::string& target) { return target + ".tmp"; }
 
+Error lockError(const std::string& path, const std::string& cause) {
+  return Error(fmt::format("lock {}: {}", text::visible(path), cause));
+}
+
 UnfitFileError leadsNowhere(const std::string& path) {
   return UnfitFileError(path, "a symbolic link that leads to no file");
 }
@@ -279,14 +283,6 @@ void checkFits(const std::string& path, std::string_view data, size_t limit) {
   throw Error(fmt::format("write {}: the new content is larger than {}, more than vornctl reads back from this file",
                           text::visible(path), metrics::humanBytes(static_cast<double>(limit))));
 }
-
-namespace {
-
-Error lockError(const std::string& path, const std::string& cause) {
-  return Error(fmt::format("lock {}: {}", text::visible(path), cause));
-}
-
-}  // namespace
 
 Lock::Lock(const std::string& path) {
   const std::string lockPath = path + ".lock";
