@@ -11,6 +11,7 @@
 
 #include "base/display.h"
 #include "base/error.h"
+#include "base/metric_format.h"
 #include "base/text.h"
 
 namespace vorn::json {
@@ -52,14 +53,24 @@ std::chrono::seconds lifetimeOf(const std::optional<WholeSeconds>& expiresIn) {
   return expiresIn->bounded();
 }
 
-// Retry-After as an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"): the time
-// from now to it.
+// Retry-After as an HTTP date in any of its three forms: the time from now
+// to it.
 std::optional<std::chrono::seconds> untilHttpDate(const std::string& value) {
-  std::tm date{};
-  const char* end = ::strptime(value.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &date);
-  if (end == nullptr || *end != '\0') return std::nullopt;
-  auto at = std::chrono::system_clock::from_time_t(::timegm(&date));
-  return std::chrono::ceil<std::chrono::seconds>(at - std::chrono::system_clock::now());
+  static constexpr const char* forms[] = {
+      "%a, %d %b %Y %H:%M:%S GMT",  // IMF-fixdate: Sun, 06 Nov 1994 08:49:37 GMT
+      // RFC 850: Sunday, 06-Nov-94 08:49:37 GMT. The C library reads 00 to 68
+      // as 2000 to 2068, as RFC 9110 asks of any year less than 50 ahead.
+      "%A, %d-%b-%y %H:%M:%S GMT",
+      "%a %b %e %H:%M:%S %Y",  // asctime: Sun Nov  6 08:49:37 1994
+  };
+  for (const char* form : forms) {
+    std::tm date{};
+    const char* end = ::strptime(value.c_str(), form, &date);
+    if (end == nullptr || *end != '\0') continue;
+    auto at = std::chrono::system_clock::from_time_t(::timegm(&date));
+    return std::chrono::ceil<std::chrono::seconds>(at - std::chrono::system_clock::now());
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -70,7 +81,8 @@ std::chrono::seconds WholeSeconds::bounded() const {
 
 std::string oauthErrorText(std::string_view call, std::string_view error, std::string_view description) {
   std::string text = fmt::format("{} error {}", call, text::quoted(error));
-  if (!description.empty()) text += ": " + text::visible(description);
+  // A blank description says no more than none.
+  if (!text::trimSpace(description).empty()) text += ": " + text::visible(description);
   return text;
 }
 
@@ -102,7 +114,7 @@ TokenResponse readTokenReply(const http::Reply& reply) {
     try {
       json::validate(reply.body);
     } catch (...) {
-      throw ServerUnreachableError(wrapCurrent("decode token response"));
+      throw ServerUnreachableError(wrapCurrent("decode token response"), ServerUnreachableError::Answer::error);
     }
   }
   return response;
@@ -116,9 +128,16 @@ Token tokenFrom(const TokenResponse& reply, const Token& renewed) {
         "the sign-in server sent an access token that cannot be used: it holds a line break or another control "
         "character");
   }
-  return {reply.accessToken, reply.refreshToken.empty() ? renewed.refreshToken : reply.refreshToken,
-          std::chrono::system_clock::now() + lifetimeOf(reply.expiresIn), reply.tokenType,
-          reply.scope.empty() ? renewed.scope : reply.scope};
+  Token token{reply.accessToken, reply.refreshToken.empty() ? renewed.refreshToken : reply.refreshToken,
+              std::chrono::system_clock::now() + lifetimeOf(reply.expiresIn), reply.tokenType,
+              reply.scope.empty() ? renewed.scope : reply.scope};
+  // More than the room a renewal reserves could not be kept.
+  if (storedSize(token) > kMaxSignInBytes) {
+    throw Error(fmt::format("the sign-in server sent a sign-in that cannot be kept: it is larger than {}, the most "
+                            "vornctl stores",
+                            metrics::humanBytes(static_cast<double>(kMaxSignInBytes))));
+  }
+  return token;
 }
 
 }  // namespace vorn::auth

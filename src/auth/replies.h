@@ -46,12 +46,13 @@ struct OAuthError {
 };
 
 // "<call> error %q: %s" with the OAuth error and its description, or
-// "<call> error %q" without description.
+// "<call> error %q" without description or with a blank one.
 std::string oauthErrorText(std::string_view call, std::string_view error, std::string_view description);
 
 // How long a reply's Retry-After asks to wait, given in seconds or as an
-// HTTP date, at most kLongestLifetime; nothing when the reply has none, one
-// that cannot be read, or a time that has passed.
+// HTTP date in any of its three forms, at most kLongestLifetime; nothing
+// when the reply has none, one that cannot be read, or a time that has
+// passed.
 std::optional<std::chrono::seconds> retryAfterOf(const http::Reply& reply);
 
 // The token endpoint's reply as a TokenResponse. Throws
@@ -63,9 +64,11 @@ TokenResponse readTokenReply(const http::Reply& reply);
 // The sign-in a reply without error gives, lasting expires_in (see
 // kAssumedLifetime); its refresh token and scope, when the reply has none,
 // are those of the sign-in it renews. Throws "token response has no access
-// token", and "the sign-in server sent an access token that cannot be used:
-// it holds a line break or another control character" for one that no
-// request could carry.
+// token", "the sign-in server sent an access token that cannot be used: it
+// holds a line break or another control character" for one that no request
+// could carry, and "the sign-in server sent a sign-in that cannot be
+// kept: it is larger than 128.0 KiB, the most vornctl stores" for one past
+// kMaxSignInBytes.
 Token tokenFrom(const TokenResponse& reply, const Token& renewed = {});
 
 }  // namespace vorn::auth

@@ -77,7 +77,7 @@ TokenResponse postToken(const Context& ctx, const SignInServer& server, const Fo
   try {
     reply = postForm(ctx, server, server.tokenURL(), form);
   } catch (...) {
-    throw ServerUnreachableError(wrapCurrent("token request"));
+    throw ServerUnreachableError(wrapCurrent("token request"), ServerUnreachableError::Answer::none);
   }
   return readTokenReply(reply);
 }
@@ -90,9 +90,12 @@ Token pollToken(const Context& ctx, const SignInServer& server, const std::strin
   std::chrono::seconds wait = interval;
   bool warned = false;
   // Polling goes on; the user hears of it once, not at every poll.
-  auto unanswered = [&](const std::string& why, std::optional<std::chrono::seconds> retryAfter) {
+  auto unanswered = [&](const std::string& why, ServerUnreachableError::Answer answer,
+                        std::optional<std::chrono::seconds> retryAfter) {
     if (!warned) {
-      warn(fmt::format("Warning: the sign-in server cannot be reached ({}); still trying until the code expires", why));
+      warn(fmt::format("Warning: the sign-in server {} ({}); still trying until the code expires",
+                       answer == ServerUnreachableError::Answer::none ? "cannot be reached" : "answered with an error",
+                       why));
       warned = true;
     }
     wait = nextWait(interval, retryAfter);
@@ -106,7 +109,7 @@ Token pollToken(const Context& ctx, const SignInServer& server, const std::strin
     } catch (const ServerUnreachableError& e) {
       // Also how a poll ends that the code's expiry or the user cut short.
       if (ctx.done()) throw signInEnded(ctx);
-      unanswered(e.message(), e.retryAfter());
+      unanswered(e.message(), e.answer(), e.retryAfter());
       continue;
     }
     if (reply.rateLimited() || reply.error == "slow_down") {
@@ -116,7 +119,8 @@ Token pollToken(const Context& ctx, const SignInServer& server, const std::strin
     }
     // A 5xx without OAuth error came as ServerUnreachableError.
     if (reply.serverUnavailable()) {
-      unanswered(oauthErrorText("token", reply.error, reply.errorDescription), reply.retryAfter);
+      unanswered(oauthErrorText("token", reply.error, reply.errorDescription), ServerUnreachableError::Answer::error,
+                 reply.retryAfter);
       continue;
     }
     if (reply.error.empty()) return tokenFrom(reply);

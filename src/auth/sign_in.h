@@ -107,20 +107,28 @@ struct TokenResponse {
 };
 
 // The sign-in server gave no answer that settles the request: no reply (a
-// failed connection, the time-out), a 5xx reply, one that is no JSON, or
-// "temporarily_unavailable". Asking again later may succeed; a sign-in it
-// was asked to renew is still the stored one.
+// failed connection, the time-out), or a reply that is an error of its own
+// (a 5xx reply, one that is no JSON, "temporarily_unavailable"). Asking
+// again later may succeed; a sign-in it was asked to renew is still the
+// stored one.
 class ServerUnreachableError : public TypedError<ServerUnreachableError> {
  public:
+  // What came back.
+  enum class Answer { none, error };
+
+  // For a reply that is an error of the server's own.
   explicit ServerUnreachableError(std::string message, std::optional<std::chrono::seconds> retryAfter = {})
       : TypedError(std::move(message)), retryAfter_(retryAfter) {}
   // Takes over the failure's text and cause.
-  explicit ServerUnreachableError(const Error& failure) : TypedError(failure.message(), failure.cause()) {}
+  ServerUnreachableError(const Error& failure, Answer answer)
+      : TypedError(failure.message(), failure.cause()), answer_(answer) {}
 
+  Answer answer() const { return answer_; }
   // How long the server asked to wait, when it said.
   std::optional<std::chrono::seconds> retryAfter() const { return retryAfter_; }
 
  private:
+  Answer answer_ = Answer::error;
   std::optional<std::chrono::seconds> retryAfter_;
 };
 
@@ -151,7 +159,9 @@ DeviceAuthResponse startDeviceFlow(const Context& ctx, const SignInServer& serve
 // the user has signed in; a wait after a reply with Retry-After lasts at
 // least what it asks. Polling goes on at the same interval through
 // ServerUnreachableError, which `warn` is told of the first time, as a
-// warning line for the user. Throws "authentication timed out or cancelled"
+// warning line for the user: "Warning: the sign-in server cannot be reached
+// (…); still trying until the code expires" when no reply came, "…
+// answered with an error (…) …" for a reply. Throws "authentication timed out or cancelled"
 // when the context ends, also during a poll, "access denied", "device code
 // expired — run 'vornctl login' again", "token error %q: %s" for other
 // refusals and the errors of a reply that gives no usable sign-in
@@ -165,7 +175,7 @@ Token pollToken(const Context& ctx, const SignInServer& server, const std::strin
 // Throws when the program has no sign-in settings, "refresh error %q: %s"
 // for a refusal, the errors of a reply that gives no usable sign-in
 // (tokenFrom), and, not wrapped, RateLimitedError for a 429 and
-// ServerUnreachableError when the server gave no answer.
+// ServerUnreachableError when the server gave no answer that settles it.
 Token refresh(const Context& ctx, const SignInServer& server, const Token& current);
 
 // POSTs a form (keys in ascending order) to the token endpoint and reads the

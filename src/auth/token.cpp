@@ -1,11 +1,15 @@
 #include "auth/token.h"
 
-#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include "auth/active_workspace.h"
 #include "base/error.h"
 #include "base/files.h"
 #include "base/json_mapping.h"
+#include "http/http.h"
 #include "workspace/workspace.h"
 
 namespace vorn::auth {
@@ -15,10 +19,6 @@ namespace {
 constexpr std::chrono::seconds kExpiryMargin{30};
 // The holder waits for the sign-in server, as long as a request may take.
 constexpr std::chrono::seconds kRenewalWait{60};
-// The least room a renewal reserves: a renewed sign-in is about the size of
-// the one it replaces, which servers' long access tokens can take to a few
-// KiB.
-constexpr size_t kLeastRoom = 16 * 1024;
 
 std::string tokenDir(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
@@ -42,15 +42,58 @@ std::optional<std::string> storedText(const std::string& path) {
 
 std::string storedForm(const Token& token) { return json::toJson(token).dump(2) + "\n"; }
 
-Token decodeStored(const std::string& content) {
-  Token token = withStep("parse token file", [&] { return json::decode<Token>(content); });
+Token decodeStored(const std::string& path, const std::string& content) {
+  Token token;
+  try {
+    token = json::decode<Token>(content);
+  } catch (...) {
+    throw wrapCurrentAs(fmt::format("parse {}: {} — move it aside and run 'vornctl login'", path,
+                                    errorText(std::current_exception())));
+  }
   if (token.accessToken.empty()) throw Error("token file is empty — run 'vornctl login' again");
+  // As an earlier build could store it: every request would fail on it.
+  if (!http::fitsHeaderValue(token.accessToken)) {
+    throw Error(fmt::format("the stored sign-in {} has an access token that cannot be used: it holds a line break or "
+                            "another control character — run 'vornctl login' again",
+                            path));
+  }
   return token;
 }
 
-files::Lock lockInMadeFolder(const std::string& path, const Context& ctx) {
+void makeTokenDir(const std::string& path) {
   withStep("create token directory", [&] { files::makeDirs(tokenDir(path), 0700); });
-  return files::Lock(path, kRenewalWait, ctx, "renewing this sign-in");
+}
+
+files::Lock lockInMadeFolder(const std::string& path, const Context& ctx,
+                             Context::Clock::time_point since = Context::Clock::now()) {
+  makeTokenDir(path);
+  return files::Lock(path, kRenewalWait, ctx, "renewing this sign-in", since);
+}
+
+// Thrown out of a change under the workspaces file's lock when another
+// process holds the sign-in the change needs, so that the file's lock goes.
+struct SignInBusy {};
+
+HeldSignIn heldAtOnce(std::string_view workspace) {
+  std::optional<HeldSignIn> held = HeldSignIn::ifFree(workspace);
+  if (!held) throw SignInBusy{};
+  return std::move(*held);
+}
+
+// Runs `change`, which takes the workspaces file's lock and in it the
+// sign-in of the workspace `name` through heldAtOnce, until it finds the
+// sign-in free; in between it waits for the sign-in holding no lock.
+void besideRenewals(const Context& ctx, std::string_view name, const std::function<void()>& change) {
+  const auto since = Context::Clock::now();
+  for (;;) {
+    try {
+      change();
+      return;
+    } catch (const SignInBusy&) {
+    }
+    // Let go at once: it is taken again after the workspaces file's lock.
+    lockInMadeFolder(workspace::tokenFile(name), ctx, since);
+  }
 }
 
 }  // namespace
@@ -60,14 +103,17 @@ bool Token::isExpired() const {
   return std::chrono::system_clock::now() > expiry - kExpiryMargin;
 }
 
+size_t storedSize(const Token& token) { return storedForm(token).size(); }
+
 Token bearerToken(std::string accessToken) {
   return {std::move(accessToken), "", std::chrono::system_clock::now() + std::chrono::hours(24 * 365), "Bearer"};
 }
 
 Token load() {
-  std::optional<std::string> content = storedText(workspace::tokenFile(activeWorkspace()));
+  const std::string path = workspace::tokenFile(activeWorkspace());
+  std::optional<std::string> content = storedText(path);
   if (!content) throw notSignedIn();
-  return decodeStored(*content);
+  return decodeStored(path, *content);
 }
 
 PendingSave::PendingSave(std::string path, files::PendingWrite write)
@@ -82,19 +128,29 @@ void PendingSave::commit(const Token& token) {
 HeldSignIn::HeldSignIn(const Context& ctx, std::string_view workspace)
     : path_(workspace::tokenFile(workspace)), lock_(lockInMadeFolder(path_, ctx)) {}
 
+HeldSignIn::HeldSignIn(std::string path, files::Lock lock) : path_(std::move(path)), lock_(std::move(lock)) {}
+
+std::optional<HeldSignIn> HeldSignIn::ifFree(std::string_view workspace) {
+  std::string path = workspace::tokenFile(workspace);
+  makeTokenDir(path);
+  std::optional<files::Lock> lock = files::Lock::ifFree(path);
+  if (!lock) return std::nullopt;
+  return HeldSignIn(std::move(path), std::move(*lock));
+}
+
 std::optional<Token> HeldSignIn::current() const {
   std::optional<std::string> content = storedText(path_);
   if (!content) throw notSignedIn();
   try {
-    return decodeStored(*content);
+    return decodeStored(path_, *content);
   } catch (const Error&) {
     return std::nullopt;
   }
 }
 
-PendingSave HeldSignIn::beginSave(const Token& replaced) const {
+PendingSave HeldSignIn::beginSave() const {
   files::PendingWrite write(path_, 0600, files::Symlinks::follow);
-  write.reserve(std::max(kLeastRoom, 2 * storedForm(replaced).size()));
+  write.reserve(kMaxSignInBytes);
   return PendingSave(path_, std::move(write));
 }
 
@@ -106,28 +162,36 @@ void HeldSignIn::remove() const { files::removeWritten(path_); }
 
 void save(const Context& ctx, const Token& token) {
   const std::string& name = activeWorkspace();
-  auto store = [&] { HeldSignIn(ctx, name).save(token); };
   bool found = true;
   withStep("save token", [&] {
     // The default workspace cannot be deleted.
     if (name.empty() || name == workspace::kDefaultName) {
-      store();
+      HeldSignIn(ctx, name).save(token);
       return;
     }
-    // The workspaces file's lock first, as `workspace delete` takes them.
-    workspace::File::whileLocked([&](const workspace::File& file) {
-      found = file.workspaces.count(name) > 0;
-      if (found) store();
+    besideRenewals(ctx, name, [&] {
+      workspace::File::whileLocked([&](const workspace::File& file) {
+        found = file.workspaces.count(name) > 0;
+        if (found) heldAtOnce(name).save(token);
+      });
     });
   });
   if (!found) throw workspace::missingWorkspace(name);
 }
 
-void removeStored(const Context& ctx, std::string_view workspace) {
-  // Without a file no renewal writes one (HeldSignIn::current), so there is
-  // nothing to hold off.
-  if (!files::hasEntry(workspace::tokenFile(workspace))) return;
-  HeldSignIn(ctx, workspace).remove();
+void changeRemovingSignIn(const Context& ctx, std::string_view name,
+                          const std::function<void(workspace::File&)>& change) {
+  besideRenewals(ctx, name, [&] {
+    workspace::File::change([&](workspace::File& file) {
+      change(file);
+      // A hand-edited file may hold a name the check refuses; no sign-in can
+      // have been stored for it. Without a file no renewal writes one
+      // (HeldSignIn::current), and a login writes one only under the
+      // workspaces file's lock, so there is nothing to hold off.
+      if (!workspace::isValidName(name) || !files::hasEntry(workspace::tokenFile(name))) return;
+      heldAtOnce(name).remove();
+    });
+  });
 }
 
 }  // namespace vorn::auth

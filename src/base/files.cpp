@@ -51,14 +51,14 @@ namespace {
 constexpr int kMaxLinkHops = 40;
 
 // The file that the chain of symbolic links starting at path ends at; path
-// itself when it is no link (or does not exist). Throws the system's error
-// for a chain that ends nowhere.
-std::string linkTarget(const std::string& path) {
+// itself when it is no link (or does not exist); nothing for a chain that
+// goes round. Throws the system's error for a link that cannot be read.
+std::optional<std::string> linkTarget(const std::string& path) {
   std::filesystem::path current(path);
   for (int hops = 0;; ++hops) {
     std::error_code error;
     if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) return current.string();
-    if (hops == kMaxLinkHops) throw Error(systemError(ELOOP));
+    if (hops == kMaxLinkHops) return std::nullopt;
     std::filesystem::path target = std::filesystem::read_symlink(current, error);
     if (error) throw Error(fmt::format("readlink {}: {}", current.string(), systemError(error.value())));
     // A relative target is relative to the folder holding the link.
@@ -86,9 +86,19 @@ UnfitFileError tooLarge(const std::string& path, size_t limit) {
 
 std::string temporaryFor(const std::string& target) { return target + ".tmp"; }
 
+Error lockError(const std::string& path, const std::string& cause) {
+  return Error(fmt::format("lock {}: {}", text::visible(path), cause));
+}
+
+UnfitFileError leadsNowhere(const std::string& path) {
+  return UnfitFileError(path, "a symbolic link that leads to no file");
+}
+
 std::string fileWritten(const std::string& path, Symlinks symlinks) {
   if (symlinks == Symlinks::replace) return path;
-  return withStep(fmt::format("write {}", path), [&] { return linkTarget(path); });
+  std::optional<std::string> target = withStep(fmt::format("write {}", path), [&] { return linkTarget(path); });
+  if (!target) throw leadsNowhere(path);
+  return *target;
 }
 
 // Makes a rename or a removal in the folder last: without it a power loss
@@ -102,6 +112,16 @@ void syncFolderOf(const std::string& path) {
 
 std::function<void(int fd, std::string_view data)> putBytes = [](int fd, std::string_view data) {
   writeAll(fd, data, WriteErrors::raise);
+};
+
+std::function<Preallocation(int fd, size_t bytes)> preallocate = [](int fd, size_t bytes) {
+  for (;;) {
+    if (::fallocate(fd, 0, 0, static_cast<off_t>(bytes)) == 0) return Preallocation::setAside;
+    if (errno == EINTR) continue;
+    // ENOSYS: a kernel or sandbox without the call.
+    if (errno == EOPNOTSUPP || errno == ENOSYS) return Preallocation::unsupported;
+    throw Error(systemError(errno));
+  }
 };
 
 std::function<void(const std::string& folder)> syncFolder = [](const std::string& folder) {
@@ -128,6 +148,8 @@ PendingWrite::PendingWrite(const std::string& path, mode_t mode, Symlinks symlin
     throw Error(fmt::format("write {}: remove {}: {}", target_, temp_, systemError(errno)));
   }
   fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  // Where a link leads to a folder that is not there, no file can be made.
+  if (fd_ < 0 && errno == ENOENT && target_ != path) throw leadsNowhere(path);
   if (fd_ < 0) throw Error(fmt::format("write {}: {}", target_, systemError(errno)));
   // The mode asked for, whatever the umask.
   if (::fchmod(fd_, mode) != 0) {
@@ -149,7 +171,11 @@ PendingWrite::PendingWrite(PendingWrite&& other) noexcept
 
 void PendingWrite::reserve(size_t bytes) {
   try {
+    // Written zeros are no room on a file system that copies on write: a
+    // write over them takes new blocks. Room set aside is room there too.
+    if (preallocate(fd_, bytes) == Preallocation::setAside) return;
     putBytes(fd_, std::string(bytes, '\0'));
+    // A file system that allocates on write-back finds the room now.
     if (::fsync(fd_) != 0) throw Error(systemError(errno));
   } catch (const Error& e) {
     throw Error(fmt::format("write {}: {}", target_, e.message()));
@@ -159,7 +185,7 @@ void PendingWrite::reserve(size_t bytes) {
 void PendingWrite::commit(std::string_view data) {
   int fd = std::exchange(fd_, -1);
   try {
-    // From the start, over what reserve() put there: blocks the file has
+    // From the start, into the room reserve() made: blocks the file has
     // already, so that a full disk cannot refuse them now.
     if (::lseek(fd, 0, SEEK_SET) != 0) throw Error(systemError(errno));
     putBytes(fd, data);
@@ -182,9 +208,10 @@ void writeAtomic(const std::string& path, std::string_view data, mode_t mode, Sy
 void removeWritten(const std::string& path) {
   std::vector<std::string> names;
   try {
-    names.push_back(temporaryFor(linkTarget(path)));
+    // A chain of links that goes round was never written through.
+    if (std::optional<std::string> target = linkTarget(path)) names.push_back(temporaryFor(*target));
   } catch (const Error&) {
-    // A chain of links that ends nowhere was never written through.
+    // Nor one with a link that cannot be read.
   }
   names.push_back(path);
   bool removed = false;
@@ -216,6 +243,7 @@ std::optional<std::string> readIfExists(const std::string& path, size_t limit) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return std::nullopt;
+    if (errno == ELOOP) throw leadsNowhere(path);
     throw Error(fmt::format("read {}: {}", path, systemError(errno)));
   }
   if (!S_ISREG(st.st_mode)) throw notRegular(path, st.st_mode);
@@ -256,43 +284,56 @@ void checkFits(const std::string& path, std::string_view data, size_t limit) {
                           text::visible(path), metrics::humanBytes(static_cast<double>(limit))));
 }
 
-Lock::Lock(const std::string& path, std::chrono::seconds bound, const Context& ctx, std::string_view holding) {
+Lock::Lock(const std::string& path) {
   const std::string lockPath = path + ".lock";
-  auto fail = [&](const std::string& cause) {
-    if (fd_ >= 0) ::close(fd_);
-    return Error(fmt::format("lock {}: {}", text::visible(path), cause));
-  };
   // A link is not followed: a dangling one would create its target anywhere.
   fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd_ < 0 && errno == ELOOP) throw notRegular(lockPath, S_IFLNK);
-  if (fd_ < 0) throw fail(fmt::format("open {}: {}", text::visible(lockPath), systemError(errno)));
+  if (fd_ < 0) throw lockError(path, fmt::format("open {}: {}", text::visible(lockPath), systemError(errno)));
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) throw fail(fmt::format("stat {}: {}", text::visible(lockPath), systemError(errno)));
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd_);
-    throw notRegular(lockPath, st.st_mode);
+  int failed = ::fstat(fd_, &st) != 0 ? errno : 0;
+  if (failed == 0 && S_ISREG(st.st_mode)) return;
+  ::close(std::exchange(fd_, -1));
+  if (failed != 0) throw lockError(path, fmt::format("stat {}: {}", text::visible(lockPath), systemError(failed)));
+  throw notRegular(lockPath, st.st_mode);
+}
+
+bool Lock::tryTake(const std::string& path) {
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return false;
+    throw lockError(path, systemError(errno));
   }
+}
+
+Lock::Lock(const std::string& path, std::chrono::seconds bound, const Context& ctx, std::string_view holding,
+           Context::Clock::time_point since)
+    : Lock(path) {
   // flock cannot wait with a bound; trying again after growing pauses can,
   // and a holder that dies releases the lock with its descriptor.
-  const auto deadline = Context::Clock::now() + bound;
+  const auto deadline = since + bound;
   std::chrono::milliseconds pause{1};
-  for (;;) {
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) throw fail(systemError(errno));
+  while (!tryTake(path)) {
     auto left = deadline - Context::Clock::now();
     if (left <= Context::Clock::duration::zero()) {
-      std::string what = holding.empty() ? fmt::format("held {}", text::visible(lockPath))
+      std::string what = holding.empty() ? fmt::format("held {}", text::visible(path + ".lock"))
                                          : fmt::format("been {}", holding);
-      throw fail(fmt::format("another vornctl process has {} for over {}; try again once it has finished", what,
-                             formatDuration(bound)));
+      throw lockError(path, fmt::format("another vornctl process has {} for over {}; try again once it has finished",
+                                        what, formatDuration(bound)));
     }
     if (!ctx.sleepFor(std::min<Context::Clock::duration>(pause, left))) {
       const ContextError stop = contextError(ctx);
-      throw Error(fail(stop.message()).message(), stop.clone());
+      throw Error(lockError(path, stop.message()).message(), stop.clone());
     }
     pause = std::min(pause * 2, std::chrono::milliseconds{50});
   }
+}
+
+std::optional<Lock> Lock::ifFree(const std::string& path) {
+  Lock lock(path);
+  if (!lock.tryTake(path)) return std::nullopt;
+  return lock;
 }
 
 Lock::~Lock() {

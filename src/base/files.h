@@ -18,6 +18,23 @@ namespace vorn::files {
 // tests can stand in a file system that runs out of room.
 extern std::function<void(int fd, std::string_view data)> putBytes;
 
+// What preallocate did.
+enum class Preallocation {
+  // The file system set the room aside: writes into it need no new blocks,
+  // also on file systems that copy on write (btrfs, XFS with reflinks).
+  setAside,
+  // The file system cannot set room aside (EOPNOTSUPP, as on some network
+  // and FUSE file systems).
+  unsupported,
+};
+
+// How the file layer has the file system set aside room for the first
+// `bytes` bytes of an open file without writing them (fallocate), the file
+// growing to that size. Throws Error with the system's text ("no space left
+// on device") when the file system refuses. Replaceable so that tests can
+// stand in a file system that sets room aside, refuses it or cannot.
+extern std::function<Preallocation(int fd, size_t bytes)> preallocate;
+
 // How the file layer makes the changes of a folder's entries (a rename, a
 // removal) last through a power loss. Throws "open folder: …" or "sync
 // folder: …". Replaceable so that tests can see what was made to last.
@@ -45,7 +62,9 @@ enum class Symlinks {
   // The file at the end of the chain of links is written (made when the last
   // link dangles) and the links stay: for configuration files that a
   // dotfile manager links to where it keeps them. What the chain ends at
-  // must be a regular file (UnfitFileError otherwise).
+  // must be a regular file, or nothing in a folder that exists: a chain
+  // that goes round or ends in a missing folder, like one that ends at a
+  // device, is UnfitFileError.
   follow,
 };
 
@@ -70,9 +89,11 @@ class PendingWrite {
   PendingWrite& operator=(const PendingWrite&) = delete;
 
   // Makes the file system give the file room for `bytes` bytes before the
-  // caller does anything it cannot undo: fills the temporary file with that
-  // many bytes and syncs it, so that a full disk fails here; commit writes
-  // over them in place and cuts off the rest. Throws "write <file>: …".
+  // caller does anything it cannot undo, so that a full disk fails here:
+  // sets the room aside (preallocate), or, where the file system cannot,
+  // fills the temporary file with that many bytes and syncs it. commit
+  // writes into that room in place and cuts off the rest. Throws "write
+  // <file>: …".
   void reserve(size_t bytes);
 
   // Throws "write <file>: …"; the temporary file is removed then.
@@ -100,7 +121,8 @@ void writeFile(const std::string& path, std::string_view data, mode_t mode);
 // The whole file, or nothing when it does not exist. Links are followed, and
 // what they end at must be a regular file of at most `limit` bytes, else
 // UnfitFileError: a link to a device or a huge file is refused before it is
-// read. Throws "read <path>: …" on other errors.
+// read, and so is a chain of links that goes round. Throws "read <path>: …"
+// on other errors.
 std::optional<std::string> readIfExists(const std::string& path, size_t limit);
 
 // Refuses data larger than `limit`, what readIfExists accepts back, with
@@ -132,16 +154,22 @@ class Lock {
   // hold it for milliseconds, so only a hung one makes a waiter fail.
   static constexpr std::chrono::seconds kChangeWait{10};
 
-  // Waits for the lock until the bound has passed or ctx ends; the folder
-  // must exist. Throws "lock <path>: another vornctl process has held
-  // <path>.lock for over <bound>; try again once it has finished" or, when
-  // what holders do is given, "lock <path>: another vornctl process has been
-  // <holding> for over <bound>; try again once it has finished";
+  // Waits for the lock until the bound has passed since `since` or ctx
+  // ends; the folder must exist. A waiter that waited for this lock before,
+  // and let it go again, gives when it began, so that its waits together
+  // stay within the bound. Throws "lock <path>: another vornctl process has
+  // held <path>.lock for over <bound>; try again once it has finished" or,
+  // when what holders do is given, "lock <path>: another vornctl process has
+  // been <holding> for over <bound>; try again once it has finished";
   // UnfitFileError for a lock file that is a symbolic link (whose target
   // would be created anywhere) or no regular file; else "lock <path>: " and
   // the context's or the system's error.
   Lock(const std::string& path, std::chrono::seconds bound, const Context& ctx = Context(),
-       std::string_view holding = {});
+       std::string_view holding = {}, Context::Clock::time_point since = Context::Clock::now());
+  // The lock at once, or nothing while another process holds it: for a
+  // holder of another lock, which must not wait for this one. Throws as the
+  // constructor does.
+  static std::optional<Lock> ifFree(const std::string& path);
   ~Lock();
   Lock(Lock&& other) noexcept;
   Lock& operator=(Lock&&) = delete;
@@ -149,6 +177,12 @@ class Lock {
   Lock& operator=(const Lock&) = delete;
 
  private:
+  // The open lock file, not locked yet.
+  explicit Lock(const std::string& path);
+  // Takes the lock if it is free; throws "lock <path>: " and the system's
+  // error.
+  bool tryTake(const std::string& path);
+
   int fd_ = -1;
 };
 

@@ -114,14 +114,16 @@ std::string Client::accessToken(const Context& ctx) {
   }
   // The refresh spends the stored refresh token: the new one's file and the
   // room it needs are made first.
-  auth::PendingSave save = withStep("save refreshed token", [&] { return stored.beginSave(current); });
+  auth::PendingSave save = withStep("save refreshed token", [&] { return stored.beginSave(); });
   auth::Token renewed;
   try {
     renewed = auth::refresh(ctx, signIn_, current);
   } catch (const auth::ServerUnreachableError& e) {
     rethrowIfStopped(ctx);
-    throw wrapCurrentAs(fmt::format("token refresh failed ({}) — the sign-in server could not be reached; {}",
-                                    e.message(), tryAgain(e.retryAfter())));
+    std::string_view what = e.answer() == auth::ServerUnreachableError::Answer::none ? "could not be reached"
+                                                                                      : "answered with an error";
+    throw wrapCurrentAs(fmt::format("token refresh failed ({}) — the sign-in server {}; {}", e.message(), what,
+                                    tryAgain(e.retryAfter())));
   } catch (const auth::RateLimitedError& e) {
     throw wrapCurrentAs(fmt::format("token refresh failed ({}) — the sign-in server asked to slow down; {}",
                                     e.message(), tryAgain(e.retryAfter())));

@@ -33,12 +33,21 @@ constexpr const char* kUnsendable =
     "the sign-in server sent an access token that cannot be used: it holds a line break or another control "
     "character";
 
+constexpr const char* kUnkeepable =
+    "the sign-in server sent a sign-in that cannot be kept: it is larger than 128.0 KiB, the most vornctl stores";
+
+// A token reply whose access token is `length` bytes long.
+std::string withAccessTokenOf(size_t length) {
+  return R"({"access_token":")" + std::string(length, 'a') + R"(","refresh_token":"rt","expires_in":3600})";
+}
+
 // Replies after which the sign-in server may still answer: a poll goes on,
 // a renewal keeps the stored sign-in. Each scripts one reply of the route.
 struct Unsteady {
   std::string name;
   std::function<void(Route&)> script;
   std::string error;  // what a renewal says of it
+  ServerUnreachableError::Answer answer = ServerUnreachableError::Answer::error;
 };
 
 std::vector<Unsteady> unsteadyReplies() {
@@ -56,7 +65,8 @@ std::vector<Unsteady> unsteadyReplies() {
       {"502 page", reply(502, "<html>Bad Gateway</html>", "text/html"), "token endpoint returned HTTP 502"},
       {"empty 500", reply(500, "", ""), "token endpoint returned HTTP 500"},
       {"200 no JSON", reply(200, "<html>", "text/html"), "decode token response: "},
-      {"broken connection", [](Route& route) { route.stream(200, "application/json").cut(); }, "token request: "},
+      {"broken connection", [](Route& route) { route.stream(200, "application/json").cut(); }, "token request: ",
+       ServerUnreachableError::Answer::none},
   };
 }
 
@@ -253,7 +263,9 @@ TEST_F(SignInTest, PollsOnAtTheSameIntervalWhenTheServerCannotAnswerAndSaysSoOnc
     EXPECT_EQ(poll(Context(), {fake.url(), "client-1"}, 2).accessToken, "at");
     EXPECT_THAT(waits_, ElementsAre(2, 7, 7, 7));
     ASSERT_EQ(warnings_.size(), 1u);
-    EXPECT_THAT(warnings_[0], StartsWith("Warning: the sign-in server cannot be reached ("));
+    EXPECT_THAT(warnings_[0], StartsWith(c.answer == ServerUnreachableError::Answer::none
+                                             ? "Warning: the sign-in server cannot be reached ("
+                                             : "Warning: the sign-in server answered with an error ("));
     EXPECT_THAT(warnings_[0], ::testing::EndsWith("); still trying until the code expires"));
   }
 }
@@ -262,12 +274,15 @@ TEST_F(SignInTest, PollsOnAtTheSameIntervalWhenTheServerCannotAnswerAndSaysSoOnc
 // down as "slow_down" does, and Retry-After (on a 429 or a 5xx) makes the
 // next wait at least what it says.
 TEST_F(SignInTest, WaitsAtLeastAsLongAsTheServerAsks) {
-  auto httpDate = [](system_clock::time_point at) {
+  // The three forms of an HTTP date.
+  const std::string imfFixdate = "%a, %d %b %Y %H:%M:%S GMT", rfc850 = "%A, %d-%b-%y %H:%M:%S GMT",
+                    asctime = "%a %b %e %H:%M:%S %Y";
+  auto httpDate = [](system_clock::time_point at, const std::string& form) {
     std::time_t time = system_clock::to_time_t(at);
     std::tm utc{};
     ::gmtime_r(&time, &utc);
     char text[64];
-    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+    std::strftime(text, sizeof text, form.c_str(), &utc);
     return std::string(text);
   };
   struct Case {
@@ -285,7 +300,7 @@ TEST_F(SignInTest, WaitsAtLeastAsLongAsTheServerAsks) {
       {"429 page without Retry-After", {429, "slow down", "text/plain"}, {1, 6, 6}, false},
       {"slow_down with a shorter Retry-After", {400, R"({"error":"slow_down"})", "application/json",
        {{"Retry-After", "2"}}}, {1, 6, 6}, false},
-      {"Retry-After long past", {503, unavailable, "application/json", {{"Retry-After", httpDate({})}}}, {1, 1, 1},
+      {"Retry-After long past", {503, unavailable, "application/json", {{"Retry-After", httpDate({}, imfFixdate)}}}, {1, 1, 1},
        true},
       {"Retry-After unreadable", {503, unavailable, "application/json", {{"Retry-After", "soon"}}}, {1, 1, 1}, true},
   };
@@ -300,16 +315,21 @@ TEST_F(SignInTest, WaitsAtLeastAsLongAsTheServerAsks) {
     EXPECT_EQ(warnings_.size(), c.warned ? 1u : 0u);
   }
 
-  // A date: the time from now to it, which the clock shortens while the
-  // test runs.
-  waits_.clear();
-  fake_.on("POST", kTokenPath)
-      .reply({503, unavailable, "application/json", {{"Retry-After", httpDate(system_clock::now() + hours(1))}}})
-      .reply(200, kSignedIn);
-  poll(Context(), server(), 1);
-  ASSERT_EQ(waits_.size(), 2u);
-  EXPECT_LE(waits_[1], 3600);
-  EXPECT_GT(waits_[1], 3000);
+  // A date in each form: the time from now to it, which the clock shortens
+  // while the test runs.
+  for (const std::string& form : {imfFixdate, rfc850, asctime}) {
+    std::string date = httpDate(system_clock::now() + hours(1), form);
+    SCOPED_TRACE(date);
+    waits_.clear();
+    FakePlatform fake;
+    fake.on("POST", kTokenPath)
+        .reply({503, unavailable, "application/json", {{"Retry-After", date}}})
+        .reply(200, kSignedIn);
+    poll(Context(), {fake.url(), "client-1"}, 1);
+    ASSERT_EQ(waits_.size(), 2u);
+    EXPECT_LE(waits_[1], 3600);
+    EXPECT_GT(waits_[1], 3000);
+  }
 }
 
 TEST_F(SignInTest, EndsPollingOnRefusals) {
@@ -322,10 +342,12 @@ TEST_F(SignInTest, EndsPollingOnRefusals) {
       {R"({"error":"expired_token"})", "device code expired — run 'vornctl login' again"},
       {R"({"error":"invalid_grant","error_description":"no such code"})", "token error \"invalid_grant\": no such code"},
       {R"({"error":"invalid_grant"})", "token error \"invalid_grant\""},
+      {R"({"error":"invalid_grant","error_description":" \t "})", "token error \"invalid_grant\""},
       {R"({"expires_in":60})", "token response has no access token"},
       {R"({"access_token":"at\r\nX-Evil: 1"})", kUnsendable},
       {R"({"access_token":"at\u0000"})", kUnsendable},
       {R"({"access_token":"at\u007f"})", kUnsendable},
+      {withAccessTokenOf(kMaxSignInBytes), kUnkeepable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -399,7 +421,9 @@ TEST_F(SignInTest, RenewsWithTheGrantedScope) {
 }
 
 TEST_F(SignInTest, TellsARefusedRenewalFromAServerThatCannotAnswerOrAsksToSlowDown) {
-  enum class Kind { refused, unreachable, rateLimited };
+  // Unanswered: no reply came; failed: the reply was an error of the
+  // server's own.
+  enum class Kind { refused, unanswered, failed, rateLimited };
   struct Case {
     std::string name;
     std::function<void(Route&)> script;
@@ -418,6 +442,8 @@ TEST_F(SignInTest, TellsARefusedRenewalFromAServerThatCannotAnswerOrAsksToSlowDo
        Kind::refused, std::nullopt},
       {"access token no request could carry", reply({200, R"({"access_token":"a\nb","refresh_token":"r2"})"}),
        kUnsendable, Kind::refused, std::nullopt},
+      {"sign-in larger than any kept", reply({200, withAccessTokenOf(kMaxSignInBytes)}), kUnkeepable, Kind::refused,
+       std::nullopt},
       {"429 with Retry-After",
        reply({429, R"({"error":"rate_limited","error_description":"too many requests"})", "application/json",
               {{"Retry-After", "30"}}}),
@@ -425,10 +451,10 @@ TEST_F(SignInTest, TellsARefusedRenewalFromAServerThatCannotAnswerOrAsksToSlowDo
       {"429 page", reply({429, "slow down", "text/plain"}), "token endpoint returned HTTP 429", Kind::rateLimited,
        std::nullopt},
       {"503 page with Retry-After", reply({503, "<html>", "text/html", {{"Retry-After", "120"}}}),
-       "token endpoint returned HTTP 503", Kind::unreachable, seconds(120)},
+       "token endpoint returned HTTP 503", Kind::failed, seconds(120)},
       {"503 with Retry-After",
        reply({503, R"({"error":"temporarily_unavailable"})", "application/json", {{"Retry-After", "99999999999999"}}}),
-       "refresh error \"temporarily_unavailable\"", Kind::unreachable, hours(24 * 365)},
+       "refresh error \"temporarily_unavailable\"", Kind::failed, hours(24 * 365)},
       // Without an answer within the time-out; the test's own deadline ends
       // the renewal when nothing else does.
       {"never answered",
@@ -436,9 +462,12 @@ TEST_F(SignInTest, TellsARefusedRenewalFromAServerThatCannotAnswerOrAsksToSlowDo
          route.stream(200, "application/json");
          route.optional();  // under load the time-out may pass before the request is made
        },
-       "token request: timed out after 200ms", Kind::unreachable, std::nullopt, milliseconds(200)},
+       "token request: timed out after 200ms", Kind::unanswered, std::nullopt, milliseconds(200)},
   };
-  for (const Unsteady& u : unsteadyReplies()) cases.push_back({u.name, u.script, u.error, Kind::unreachable, {}});
+  for (const Unsteady& u : unsteadyReplies()) {
+    cases.push_back({u.name, u.script, u.error,
+                     u.answer == ServerUnreachableError::Answer::none ? Kind::unanswered : Kind::failed, {}});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform fake;
@@ -454,7 +483,10 @@ TEST_F(SignInTest, TellsARefusedRenewalFromAServerThatCannotAnswerOrAsksToSlowDo
       }
       auto unreachable = dynamic_cast<const ServerUnreachableError*>(&e);
       auto limited = dynamic_cast<const RateLimitedError*>(&e);
-      EXPECT_EQ(unreachable != nullptr, c.kind == Kind::unreachable);
+      EXPECT_EQ(unreachable != nullptr, c.kind == Kind::unanswered || c.kind == Kind::failed);
+      if (unreachable != nullptr) {
+        EXPECT_EQ(unreachable->answer() == ServerUnreachableError::Answer::none, c.kind == Kind::unanswered);
+      }
       EXPECT_EQ(limited != nullptr, c.kind == Kind::rateLimited);
       std::optional<seconds> retryAfter = unreachable != nullptr ? unreachable->retryAfter()
                                           : limited != nullptr     ? limited->retryAfter()

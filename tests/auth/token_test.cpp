@@ -14,6 +14,7 @@
 
 #include "auth/active_workspace.h"
 #include "base/error.h"
+#include "support/error_of.h"
 #include "support/temp_dir.h"
 #include "workspace/workspace.h"
 
@@ -23,6 +24,7 @@ namespace {
 using namespace std::chrono;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
+using testing::errorOf;
 
 class TokenFileTest : public ::testing::Test {
  protected:
@@ -106,22 +108,32 @@ TEST_F(TokenFileTest, WritesTheKeysInOrderWithTheLocalOffset) {
 TEST_F(TokenFileTest, RefusesMissingDamagedAndEmptyFiles) {
   struct Case {
     std::optional<std::string> content;
-    std::string error;
+    std::string error;  // <file> is the token file's path
   };
+  const std::string damaged = " — move it aside and run 'vornctl login'";
   std::vector<Case> cases = {
       {std::nullopt, "not authenticated — run 'vornctl login' first"},
-      {"{\"access_token\": ", "parse token file: "},
-      {R"({"access_token": 5})", "parse token file: access_token: expected a string, got the number 5"},
-      {R"({"access_token": "a", "expiry": "tomorrow"})", "parse token file: expiry: \"tomorrow\" is not an RFC 3339 time"},
+      {"{\"access_token\": ",
+       "parse <file>: parse error at line 1, column 18: syntax error while parsing value - unexpected end of input; "
+       "expected '[', '{', or a literal" + damaged},
+      {R"({"access_token": 5})", "parse <file>: access_token: expected a string, got the number 5" + damaged},
+      {R"({"access_token": "a", "expiry": "tomorrow"})",
+       "parse <file>: expiry: \"tomorrow\" is not an RFC 3339 time" + damaged},
       {R"({"refresh_token": "r"})", "token file is empty — run 'vornctl login' again"},
       {"null", "token file is empty — run 'vornctl login' again"},
+      // As an earlier build stored what the sign-in server sent.
+      {R"({"access_token": "a\u0001b", "expiry": "2099-01-01T00:00:00Z"})",
+       "the stored sign-in <file> has an access token that cannot be used: it holds a line break or another control "
+       "character — run 'vornctl login' again"},
   };
+  const std::string path = home_.file("config/vornctl/token.json");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content.value_or("(none)"));
-    std::string path = home_.file("config/vornctl/token.json");
     std::remove(path.c_str());
     if (c.content) home_.write("config/vornctl/token.json", *c.content);
-    EXPECT_THAT(loadError(), HasSubstr(c.error));
+    std::string want = c.error;
+    if (auto at = want.find("<file>"); at != std::string::npos) want.replace(at, 6, path);
+    EXPECT_EQ(loadError(), want);
   }
 }
 
@@ -145,7 +157,7 @@ TEST_F(TokenFileTest, RefusesAFileThatCannotBeASignInByName) {
       {"acme", "tokens/acme.json", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
        " is a named pipe, not a regular file"},
       {"", "token.json", [](const std::string& path) { std::filesystem::create_symlink("token.json", path); },
-       ": too many levels of symbolic links"},
+       " is a symbolic link that leads to no file"},
       {"", "token.json", [](const std::string& path) { std::filesystem::create_symlink("gone/token.json", path); },
        " is a symbolic link that leads to no file"},
       {"acme", "tokens/acme.json",
@@ -184,28 +196,49 @@ TEST_F(TokenFileTest, SavesALoginOnlyIntoAWorkspaceThatExists) {
   EXPECT_EQ(load().accessToken, "t");
 }
 
-TEST_F(TokenFileTest, SavesNothingThroughALinkToSomethingElse) {
+// As load says of the same file.
+TEST_F(TokenFileTest, SavesNothingThroughALinkToSomethingElseOrToNoFile) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string& link)> make;
+    std::string error;  // after the link's path
+  } cases[] = {
+      {"a named pipe",
+       [this](const std::string& link) {
+         ASSERT_EQ(::mkfifo(home_.file("pipe").c_str(), 0600), 0);
+         std::filesystem::create_symlink(home_.file("pipe"), link);
+       },
+       " is a named pipe, not a regular file"},
+      {"a loop", [](const std::string& link) { std::filesystem::create_symlink("token.json", link); },
+       " is a symbolic link that leads to no file"},
+      {"a missing folder", [](const std::string& link) { std::filesystem::create_symlink("gone/token.json", link); },
+       " is a symbolic link that leads to no file"},
+  };
+  const std::string link = home_.file("config/vornctl/token.json");
   std::filesystem::create_directories(home_.file("config/vornctl"));
-  ASSERT_EQ(::mkfifo(home_.file("pipe").c_str(), 0600), 0);
-  std::filesystem::create_symlink(home_.file("pipe"), home_.file("config/vornctl/token.json"));
-  try {
-    save(Context(), bearerToken("t"));
-    FAIL() << "save succeeded";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "save token: " + home_.file("config/vornctl/token.json") +
-                               " is a named pipe, not a regular file — move it aside and try again");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(link);
+    c.make(link);
+    EXPECT_EQ(errorOf([] { save(Context(), bearerToken("t")); }),
+              "save token: " + link + c.error + " — move it aside and try again");
+    EXPECT_EQ(loadError(), link + c.error + " — move it aside and try again");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
   }
 }
 
 TEST_F(TokenFileTest, RemovesAStoredSignInWithWhatAKilledWriterLeft) {
   std::string tokens = home_.file("config/vornctl/tokens");
-  removeStored(Context(), "acme");
+  auto removeAcme = [] {
+    changeRemovingSignIn(Context(), "acme", [](workspace::File& file) { file.workspaces.erase("acme"); });
+  };
+  removeAcme();
   EXPECT_FALSE(std::filesystem::exists(tokens)) << "nothing made when there is nothing to remove";
 
   home_.write("config/vornctl/tokens/acme.json", "{}");
   home_.write("config/vornctl/tokens/acme.json.tmp", "{\"access_token\": \"half");
   home_.write("config/vornctl/tokens/other.json", "{}");
-  removeStored(Context(), "acme");
+  removeAcme();
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(tokens)) left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());

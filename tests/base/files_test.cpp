@@ -70,6 +70,8 @@ TEST(Files, ReadsOnlyRegularFilesWithinTheBound) {
        std::nullopt, " is larger than 1.0 KiB, more than vornctl ever writes there — move it aside and try again"},
       {"link to a device", [](const TempDir&, const std::string& path) { fs::create_symlink("/dev/zero", path); },
        std::nullopt, " is a device, not a regular file — move it aside and try again"},
+      {"loop of links", [](const TempDir&, const std::string& path) { fs::create_symlink("file", path); },
+       std::nullopt, " is a symbolic link that leads to no file — move it aside and try again"},
       {"named pipe", [](const TempDir&, const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
        std::nullopt, " is a named pipe, not a regular file — move it aside and try again"},
       {"folder", [](const TempDir&, const std::string& path) { fs::create_directory(path); }, std::nullopt,
@@ -112,7 +114,9 @@ TEST(Files, AtomicWriteFollowsLinksToTheirTargetAndKeepsThem) {
        true, "dotfiles/vornctl/config.json", ""},
       {"dangling link", {{"config.json", "dotfiles/new.json"}}, false, "dotfiles/new.json", ""},
       {"loop", {{"config.json", "other.json"}, {"other.json", "config.json"}}, false, "",
-       "write <dir>/config.json: too many levels of symbolic links"},
+       "<dir>/config.json is a symbolic link that leads to no file — move it aside and try again"},
+      {"link into a missing folder", {{"config.json", "gone/config.json"}}, false, "",
+       "<dir>/config.json is a symbolic link that leads to no file — move it aside and try again"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,21 +204,29 @@ TEST(Files, PendingWriteHoldsItsTemporaryFileFromChildrenAndDropsItUnlessCommitt
 }
 
 TEST(Files, RoomReservedBeforehandTakesTheNewContentOnAFullDisk) {
+  using Blocks = FullDisk::Blocks;
+  constexpr auto kSetAside = Preallocation::setAside;
+  constexpr auto kUnsupported = Preallocation::unsupported;
   struct Case {
     std::string name;
+    Blocks blocks;
+    Preallocation preallocation;
     size_t room;      // what the disk takes before it is full
     size_t reserved;  // 0: nothing reserved
     std::string error;
   } cases[] = {
-      {"room reserved", 64, 64, ""},
-      {"nothing reserved", FullDisk::kUnlimited, 0, "no space left on device"},
-      {"no room for the reservation", 10, 64, "no space left on device"},
+      {"room set aside", Blocks::overwrittenInPlace, kSetAside, 64, 64, ""},
+      {"room set aside where blocks are copied on write", Blocks::copiedOnWrite, kSetAside, 64, 64, ""},
+      {"room written where none can be set aside", Blocks::overwrittenInPlace, kUnsupported, 64, 64, ""},
+      {"nothing reserved", Blocks::overwrittenInPlace, kSetAside, FullDisk::kUnlimited, 0, "no space left on device"},
+      {"no room to set aside", Blocks::overwrittenInPlace, kSetAside, 10, 64, "no space left on device"},
+      {"no room to write", Blocks::overwrittenInPlace, kUnsupported, 10, 64, "no space left on device"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string path = dir.write("state.json", "old");
-    FullDisk disk(c.room);
+    FullDisk disk(c.room, c.blocks, c.preallocation);
     std::string error = errorOf([&] {
       PendingWrite pending(path, 0600, Symlinks::follow);
       if (c.reserved > 0) pending.reserve(c.reserved);
@@ -301,6 +313,7 @@ TEST(Files, LockIsHeldByOneAtATimeAndItsWaitIsBounded) {
       Context ctx;
       std::string holding;
       std::string error;
+      Context::Clock::time_point since = Context::Clock::now();
     } cases[] = {
         {"held by another", path, 0s, Context(), "",
          "lock " + path + ": another vornctl process has held " + path +
@@ -308,12 +321,16 @@ TEST(Files, LockIsHeldByOneAtATimeAndItsWaitIsBounded) {
         {"held by another that says what it does", path, 0s, Context(), "renewing this sign-in",
          "lock " + path + ": another vornctl process has been renewing this sign-in for over 0s; try again once it "
                           "has finished"},
+        {"waited for before, as long as the bound", path, 60s, Context(), "",
+         "lock " + path + ": another vornctl process has held " + path +
+             ".lock for over 1m0s; try again once it has finished",
+         Context::Clock::now() - 60s},
         {"waiter cancelled", path, 60s, cancelled, "", "lock " + path + ": context canceled"},
         {"no folder", dir.file("gone/file"), 60s, Context(), "",
          "lock " + dir.file("gone/file") + ": open " + dir.file("gone/file") + ".lock: no such file or directory"},
     };
     for (const auto& c : cases) {
-      EXPECT_EQ(errorOf([&] { Lock waiter(c.path, c.bound, c.ctx, c.holding); }), c.error) << c.name;
+      EXPECT_EQ(errorOf([&] { Lock waiter(c.path, c.bound, c.ctx, c.holding, c.since); }), c.error) << c.name;
     }
     try {
       Lock waiter(path, 60s, cancelled);
@@ -321,7 +338,9 @@ TEST(Files, LockIsHeldByOneAtATimeAndItsWaitIsBounded) {
     } catch (const Error& e) {
       EXPECT_NE(findError<ContextError>(e), nullptr) << "a cancelled wait is a stop";
     }
+    EXPECT_FALSE(Lock::ifFree(path)) << "not taken while held";
   }
+  EXPECT_TRUE(Lock::ifFree(path)) << "taken once free";
   EXPECT_EQ(errorOf([&] { Lock again(path, 0s); }), "") << "released when its holder ends";
   EXPECT_EQ(fileMode(path + ".lock"), 0600);
   EXPECT_FALSE(exists(path)) << "the file itself is left to the holder";

@@ -190,22 +190,44 @@ TEST_F(TokenRenewalTest, SendsNothingWhenTheRenewedSignInCannotBeSaved) {
   }
 }
 
+// A renewed sign-in as large as any kept, on a disk that fills while the
+// refresh is under way.
 TEST_F(TokenRenewalTest, TheRoomReservedBeforeTheRefreshTakesTheRenewedSignIn) {
-  FullDisk disk(FullDisk::kUnlimited);
-  fake_.on("POST", kTokenPath).respond([&](const testing::RecordedRequest&) {
-    // Whatever fills the disk meanwhile.
-    disk.setRoom(0);
-    return testing::Reply{200, kRenewed};
-  });
-  fake_.on("GET", "/api/v1/projects").reply(200, "[]");
-  Client client = clientWith(expired());
+  using Blocks = FullDisk::Blocks;
+  struct Case {
+    std::string name;
+    Blocks blocks;
+    files::Preallocation preallocation;
+  } cases[] = {
+      {"room set aside", Blocks::overwrittenInPlace, files::Preallocation::setAside},
+      {"room set aside where blocks are copied on write", Blocks::copiedOnWrite, files::Preallocation::setAside},
+      {"room written where none can be set aside", Blocks::overwrittenInPlace, files::Preallocation::unsupported},
+  };
+  // Room for the rest of the file: the expiry, the keys, the layout.
+  const std::string largest(auth::kMaxSignInBytes - 200, 'a');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    FullDisk disk(FullDisk::kUnlimited, c.blocks, c.preallocation);
+    fake.on("POST", kTokenPath).respond([&](const testing::RecordedRequest&) {
+      // Whatever fills the disk meanwhile.
+      disk.setRoom(0);
+      return testing::Reply{200, R"({"access_token":")" + largest + R"(","refresh_token":"r2","expires_in":3600})"};
+    });
+    store(expired());
+    // No server takes a header that long: the request goes nowhere, after
+    // the renewal.
+    std::string platform = "http://127.0.0.1:" + std::to_string(testing::closedPortWith("9"));
+    Client client(platform, auth::SignInServer{fake.url(), "client-1"}, expired());
 
-  ::testing::internal::CaptureStderr();
-  client.listProjects(Context());
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "no warning of a sign-in it could not save";
-  EXPECT_EQ(auth::load(), client.token());
-  EXPECT_EQ(auth::load().refreshToken, "r2");
-  EXPECT_FALSE(files::hasEntry(tokenPath() + ".tmp"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_THAT(errorOf([&] { client.listProjects(Context()); }), StartsWith("request GET /api/v1/projects: "));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "no warning of a sign-in it could not save";
+    EXPECT_EQ(auth::load(), client.token());
+    EXPECT_EQ(auth::load().accessToken, largest);
+    EXPECT_EQ(auth::load().refreshToken, "r2");
+    EXPECT_FALSE(files::hasEntry(tokenPath() + ".tmp"));
+  }
 }
 
 TEST_F(TokenRenewalTest, GoesOnWithTheRenewedSignInWhenItsSaveFailsAfterTheRefresh) {
@@ -249,6 +271,7 @@ TEST_F(TokenRenewalTest, RenewsWithTheScopeTheStoredSignInWasGranted) {
 
 TEST_F(TokenRenewalTest, KeepsTheStoredSignInAndAdvisesByWhyRenewalFailed) {
   const std::string unreachable = " — the sign-in server could not be reached; try again";
+  const std::string failed = " — the sign-in server answered with an error; try again";
   const std::string slowDown = " — the sign-in server asked to slow down; try again";
   const std::string login = " — run 'vornctl login' again";
   struct Case {
@@ -263,10 +286,16 @@ TEST_F(TokenRenewalTest, KeepsTheStoredSignInAndAdvisesByWhyRenewalFailed) {
       {testing::Reply{200, R"({"access_token":"new\r\nX-Evil: 1","refresh_token":"r2"})"},
        "token refresh failed (the sign-in server sent an access token that cannot be used: it holds a line break or "
        "another control character)" + login},
+      {testing::Reply{200, R"({"access_token":")" + std::string(auth::kMaxSignInBytes, 'a') + R"(","refresh_token":"r2"})"},
+       "token refresh failed (the sign-in server sent a sign-in that cannot be kept: it is larger than 128.0 KiB, the "
+       "most vornctl stores)" + login},
       {testing::Reply{503, R"({"error":"temporarily_unavailable","error_description":"maintenance"})"},
-       "token refresh failed (refresh error \"temporarily_unavailable\": maintenance)" + unreachable},
+       "token refresh failed (refresh error \"temporarily_unavailable\": maintenance)" + failed},
       {testing::Reply{502, "<html>Bad Gateway</html>", "text/html", {{"Retry-After", "120"}}},
-       "token refresh failed (token endpoint returned HTTP 502)" + unreachable + " in 2m0s"},
+       "token refresh failed (token endpoint returned HTTP 502)" + failed + " in 2m0s"},
+      {testing::Reply{200, "<html>Signed out</html>", "text/html"},
+       "token refresh failed (decode token response: parse error at line 1, column 1: syntax error while parsing "
+       "value - invalid literal; last read: '<')" + failed},
       {testing::Reply{429, R"({"error":"rate_limited","error_description":"too many requests"})", "application/json",
                       {{"Retry-After", "30"}}},
        "token refresh failed (refresh error \"rate_limited\": too many requests)" + slowDown + " in 30s"},

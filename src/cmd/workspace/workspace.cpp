@@ -70,13 +70,12 @@ std::unique_ptr<cli::Command> createCmd() {
       .run = [opts](cli::Command& cmd, const cli::Args& args) {
         const std::string& name = args[0];
         workspace::validName(name);
-        File::change([&](File& file) {
+        // A new workspace starts signed out: a sign-in file left under its
+        // name (by a deletion cut short) goes, rather than coming back.
+        auth::changeRemovingSignIn(cmd.context(), name, [&](File& file) {
           if (file.workspaces.count(name) > 0) {
             throw Error(fmt::format("workspace {} exists already", text::quoted(name)));
           }
-          // A new workspace starts signed out: a sign-in file left under its
-          // name (by a deletion cut short) goes, rather than coming back.
-          auth::removeStored(cmd.context(), name);
           file.workspaces[name] = workspace::Workspace{opts->server, opts->project, "", ""};
           if (opts->use) file.current = name;
         });
@@ -152,14 +151,9 @@ std::unique_ptr<cli::Command> deleteCmd() {
       .run = [](cli::Command& cmd, const cli::Args& args) {
         const std::string& name = args[0];
         if (name == "default") throw Error("the default workspace cannot be deleted");
-        File::change([&](File& file) {
+        auth::changeRemovingSignIn(cmd.context(), name, [&](File& file) {
           if (file.workspaces.erase(name) == 0) throw missingHere(name);
           if (file.current == name) file.current.clear();
-          // While the workspaces file is locked and before it is saved: a
-          // kill in between leaves the workspace without its sign-in, never
-          // a sign-in without its workspace. A hand-edited file may hold a
-          // name the check refuses; no login can have been stored for it.
-          if (workspace::isValidName(name)) auth::removeStored(cmd.context(), name);
         });
         cmd.out() << fmt::format("Deleted workspace {}.\n", text::quoted(name));
       },

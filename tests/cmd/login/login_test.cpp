@@ -101,7 +101,8 @@ TEST_F(Login, SignsInThroughAnUnsteadyServerAndKeepsTheGrantedScope) {
   runLogin(*cmd_, "", {fake_.url(), "cid-1"});
   EXPECT_THAT(out_.str(), ::testing::EndsWith("Waiting for authentication...\nSuccessfully logged in.\n"));
   EXPECT_EQ(err_.str(),
-            "Warning: the sign-in server cannot be reached (token error \"temporarily_unavailable\"); still trying "
+            "Warning: the sign-in server answered with an error (token error \"temporarily_unavailable\"); still "
+            "trying "
             "until the code expires\n")
       << "said once";
   EXPECT_EQ(fake_.requests("POST", "/oauth/v2/token").size(), 3u);

@@ -71,11 +71,11 @@ TEST_F(SignIn, AStoredSignInThatCannotBeReadSaysWhatFailed) {
   std::filesystem::create_symlink("token.json", path);
   auto listed = cli_.run({"orgs", "list"});
   EXPECT_EQ(listed.status, 1);
-  EXPECT_EQ(listed.err,
-            "Error: read " + path + ": too many levels of symbolic links — move it aside and try again\n");
+  const std::string why = path + " is a symbolic link that leads to no file — move it aside and try again\n";
+  EXPECT_EQ(listed.err, "Error: " + why);
   auto login = cli_.run({"login", "--token", "t"});
   EXPECT_EQ(login.status, 1);
-  EXPECT_EQ(login.err, "Error: save token: write " + path + ": too many levels of symbolic links\n");
+  EXPECT_EQ(login.err, "Error: save token: " + why);
 }
 
 TEST_F(SignIn, OrgFlagIsLookedUpAndSentAsIdentityProviderId) {

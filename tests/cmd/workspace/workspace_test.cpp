@@ -3,6 +3,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "base/files.h"
@@ -142,64 +143,80 @@ TEST_F(WorkspaceCommands, DeleteDuringARenewalLeavesNoSignInBehind) {
            "*  default  -        -       no\n");
 }
 
-// `workspace delete w` beside `--workspace w login --token T`, let on in
-// either order by the sign-in's lock held by the test: a login never leaves
-// a sign-in without its workspace.
+// `workspace delete w` beside `--workspace w login --token T`, both waiting
+// for the sign-in's lock, which the test holds as a renewal would: whichever
+// goes on first, a login never leaves a sign-in without its workspace.
 TEST(WorkspaceDeleteBesideALogin, LeavesNoSignInWithoutItsWorkspace) {
-  struct Case {
-    std::string name;
-    bool deletionFirst;
-    int loginStatus;
-    std::string loginOut;
-    std::string loginErr;
-  } cases[] = {
-      {"the deletion first", true, 1, "", "Error: workspace \"w\" does not exist (vornctl workspace list)\n"},
-      {"the login first", false, 0, "Successfully logged in via token.\n", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  const std::vector<std::string> deletionArgs = {"workspace", "delete", "w"};
+  const std::vector<std::string> loginArgs = {"--workspace", "w", "login", "--token", "pat-1"};
+  for (bool deletionFirst : {true, false}) {
+    SCOPED_TRACE(deletionFirst ? "the deletion started first" : "the login started first");
     CliRunner cli;
     ASSERT_EQ(cli.run({"workspace", "create", "w"}).status, 0);
     // A sign-in to remove, so that the deletion waits for its lock too.
     cli.home().write(".config/vornctl/tokens/w.json", testing::kExpiredSignIn);
     const std::string signIn = cli.configDir() + "/tokens/w.json";
-    const std::string workspaces = cli.configDir() + "/workspaces.json";
     std::unique_ptr<testing::PipedProcess> deletion;
     std::unique_ptr<testing::PipedProcess> login;
-    auto startDeletion = [&] { deletion = cli.start({"workspace", "delete", "w"}); };
-    auto startLogin = [&] { login = cli.start({"--workspace", "w", "login", "--token", "pat-1"}); };
-    // The first holds the workspaces file's lock while it waits for the
-    // sign-in's (a child has the test's own lock open only until it starts
-    // vornctl); the second waits for the workspaces file's.
-    auto waitsAtTheSignIn = [&](const testing::PipedProcess& process) {
-      return testing::eventually(
-          [&] { return process.hasOpen(workspaces + ".lock") && process.hasOpen(signIn + ".lock"); });
-    };
-    auto waitsAtTheWorkspaces = [&](const testing::PipedProcess& process) {
-      return testing::eventually([&] { return process.hasOpen(workspaces + ".lock"); });
-    };
     {
-      files::Lock held(signIn, std::chrono::seconds(0));
-      if (c.deletionFirst) {
-        startDeletion();
-        ASSERT_TRUE(waitsAtTheSignIn(*deletion)) << deletion->err();
-        startLogin();
-        ASSERT_TRUE(waitsAtTheWorkspaces(*login)) << login->err();
-      } else {
-        startLogin();
-        ASSERT_TRUE(waitsAtTheSignIn(*login)) << login->err();
-        startDeletion();
-        ASSERT_TRUE(waitsAtTheWorkspaces(*deletion)) << deletion->err();
+      files::Lock renewal(signIn, std::chrono::seconds(0));
+      for (auto* process : deletionFirst ? std::vector{&deletion, &login} : std::vector{&login, &deletion}) {
+        *process = cli.start(process == &deletion ? deletionArgs : loginArgs);
+        ASSERT_TRUE(testing::eventually([&] { return (*process)->hasOpen(signIn + ".lock"); })) << (*process)->err();
       }
     }
     EXPECT_EQ(deletion->wait(), 0) << deletion->err();
     EXPECT_EQ(deletion->out(), "Deleted workspace \"w\".\n");
-    EXPECT_EQ(login->wait(), c.loginStatus);
-    EXPECT_EQ(login->out(), c.loginOut);
-    EXPECT_EQ(login->err(), c.loginErr);
+    std::optional<int> loginStatus = login->wait();
+    if (loginStatus == 0) {
+      EXPECT_EQ(login->out(), "Successfully logged in via token.\n");
+    } else {
+      EXPECT_EQ(loginStatus, 1);
+      EXPECT_EQ(login->err(), "Error: workspace \"w\" does not exist (vornctl workspace list)\n");
+    }
     EXPECT_EQ(fileMode(signIn), -1) << "no sign-in without its workspace";
     EXPECT_EQ(cli.run({"workspace", "list"}).out,
               "   NAME     PROJECT  SERVER  LOGIN\n*  default  -        -       no\n");
+  }
+}
+
+// A command that waits for a sign-in that a renewal holds (the test holds
+// its lock, as the renewal would) holds no other lock meanwhile: a command
+// beside it that changes the workspaces file goes on at once, rather than
+// failing once its own wait is over.
+TEST(AWaitForASignIn, HoldsUpNoChangeOfTheWorkspacesFile) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> waiting;
+    std::string out;
+    std::string listed;  // the row of the workspace w, after it
+  } cases[] = {
+      {"a login", {"--workspace", "w", "login", "--token", "pat-1"}, "Successfully logged in via token.\n",
+       "   w        -        -       yes\n"},
+      {"a deletion", {"workspace", "delete", "w"}, "Deleted workspace \"w\".\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CliRunner cli;
+    ASSERT_EQ(cli.run({"workspace", "create", "w"}).status, 0);
+    cli.home().write(".config/vornctl/tokens/w.json", testing::kExpiredSignIn);
+    const std::string signIn = cli.configDir() + "/tokens/w.json";
+    std::unique_ptr<testing::PipedProcess> waiting;
+    {
+      files::Lock renewal(signIn, std::chrono::seconds(0));
+      waiting = cli.start(c.waiting);
+      ASSERT_TRUE(testing::eventually([&] { return waiting->hasOpen(signIn + ".lock"); })) << waiting->err();
+      auto beside = cli.run({"workspace", "create", "other"});
+      EXPECT_EQ(beside.status, 0) << beside.err;
+      EXPECT_EQ(beside.out, "Created workspace \"other\".\n");
+    }
+    EXPECT_EQ(waiting->wait(), 0) << waiting->err();
+    EXPECT_EQ(waiting->out(), c.out);
+    EXPECT_EQ(cli.run({"workspace", "list"}).out,
+              "   NAME     PROJECT  SERVER  LOGIN\n"
+              "*  default  -        -       no\n"
+              "   other    -        -       no\n" +
+                  c.listed);
   }
 }
 
