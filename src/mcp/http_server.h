@@ -35,9 +35,10 @@ using PolicyClock = std::function<std::chrono::steady_clock::time_point()>;
 // What the requests being read on all connections of a server hold at once
 // past their allowances, bodies and large heads: 64 of the largest bodies.
 inline constexpr size_t kRequestMemoryBytes = 256 << 20;
-// What the bodies of one bearer token hold of it at most, unless as much is
-// left free for others (see RoomBudget).
-inline constexpr size_t kBearerShareBytes = kRequestMemoryBytes / 4;
+// The shares of the request memory kept beside those of the organisations
+// whose bodies hold room (see RoomBudget): one alone holds a quarter of it
+// unless as much stays free for others, and each more shrinks every share.
+inline constexpr size_t kSpareBodyShares = 3;
 // What a request's head may hold without room in the request memory; real
 // heads are under 8 KiB. Past it a head takes room a step at a time, as it
 // grows.
@@ -72,7 +73,7 @@ class HttpServer {
  public:
   explicit HttpServer(HTTPHandler handler, HttpTimeouts timeouts = {},
                       std::shared_ptr<RoomBudget> requestMemory = std::make_shared<RoomBudget>(kRequestMemoryBytes,
-                                                                                               kBearerShareBytes),
+                                                                                               kSpareBodyShares),
                       std::shared_ptr<RoomBudget> connectionSlots = std::make_shared<RoomBudget>(kMaxConnections),
                       PolicyClock policyClock = std::chrono::steady_clock::now);
   ~HttpServer();

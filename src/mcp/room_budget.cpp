@@ -29,7 +29,7 @@ bool RoomBudget::Room::grow(size_t more) {
   return true;
 }
 
-RoomBudget::RoomBudget(size_t limit, size_t share) : limit_(limit), share_(share) {}
+RoomBudget::RoomBudget(size_t limit, size_t spareShares) : limit_(limit), spareShares_(spareShares) {}
 
 std::variant<RoomBudget::Room, std::shared_ptr<RoomBudget::Turn>> RoomBudget::ask(size_t units,
                                                                                   std::function<void()> given,
@@ -76,12 +76,13 @@ bool RoomBudget::takeWithLock(size_t units, const std::string& owner) {
 }
 
 bool RoomBudget::mayTakeWithLock(size_t units, const std::string& owner) const {
-  if (owner.empty()) return true;
+  if (owner.empty() || spareShares_ == 0) return true;
   auto holding = heldByOwner_.find(owner);
-  size_t own = holding == heldByOwner_.end() ? 0 : holding->second;
-  if (own == 0 || own + units <= share_) return true;
+  if (holding == heldByOwner_.end()) return true;
+  size_t share = shareWithLock();
+  if (holding->second + units <= share) return true;
   size_t free = limit_ - held_;
-  return units <= free && free - units >= share_;
+  return units <= free && free - units >= share;
 }
 
 void RoomBudget::holdWithLock(size_t units, const std::string& owner) {

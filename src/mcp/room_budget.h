@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -22,7 +21,10 @@ namespace vorn::mcp {
 // the whole budget still gets it, alone. Room may be asked for on behalf of
 // an owner (the caller a body comes from), who then takes no more than a
 // share of it while that would leave less than a share free for others:
-// one caller cannot shut the others out. Thread-safe.
+// one caller cannot shut the others out. A share is the limit divided among
+// the owners that hold room and a few spare shares, so that it shrinks as
+// more owners hold room and some stays free for one that holds none.
+// Thread-safe.
 class RoomBudget {
  public:
   // Room held for one request or connection, given back when it is dropped.
@@ -67,9 +69,9 @@ class RoomBudget {
     std::atomic<bool> granted_{false};
   };
 
-  // `share`: what one owner may hold while others could want room; the
-  // whole limit for no share at all.
-  explicit RoomBudget(size_t limit, size_t share = SIZE_MAX);
+  // `spareShares`: the shares kept beside those of the owners holding room;
+  // none holds no owner back.
+  explicit RoomBudget(size_t limit, size_t spareShares = 0);
   RoomBudget(const RoomBudget&) = delete;
   RoomBudget& operator=(const RoomBudget&) = delete;
 
@@ -99,6 +101,7 @@ class RoomBudget {
   // any amount while it holds nothing, and past its share only while a
   // share stays free.
   bool mayTakeWithLock(size_t units, const std::string& owner) const;
+  size_t shareWithLock() const { return limit_ / (heldByOwner_.size() + spareShares_); }
   void holdWithLock(size_t units, const std::string& owner);
   void giveBack(size_t units, const std::string& owner);
   // Gives room, in the line's order, to the turns that may take it and
@@ -108,7 +111,7 @@ class RoomBudget {
   size_t fitted(size_t units) const { return units < limit_ ? units : limit_; }
 
   const size_t limit_;
-  const size_t share_;
+  const size_t spareShares_;
   mutable std::mutex mutex_;
   size_t held_ = 0;
   size_t peak_ = 0;

@@ -897,7 +897,7 @@ TEST_F(HttpSmallBudget, ReadsNoMoreBodiesAtOnceThanItsBudgetHolds) {
   EXPECT_EQ(requestMemory_->held(), 0u);
 }
 
-// Room for four bodies of 256 KiB, of which one token may hold one while
+// Room for four bodies of 256 KiB, of which one payer alone may hold one while
 // that leaves less than that free for others; deadlines and a body's pace
 // an hour away.
 class HttpSharedBudget : public HttpServe {
@@ -905,7 +905,7 @@ class HttpSharedBudget : public HttpServe {
   static constexpr size_t kBodyBytes = 256 << 10;
   HttpSharedBudget()
       : HttpServe(deadlinesAnHourAway({.bytes = 1, .window = 1h}),
-                  std::make_shared<RoomBudget>(4 * kBodyBytes, kBodyBytes)) {}
+                  std::make_shared<RoomBudget>(4 * kBodyBytes, 3)) {}
 };
 
 TEST_F(HttpSharedBudget, OneTokenCannotHoldTheRoomOthersNeed) {

@@ -110,7 +110,7 @@ RoomBudget::Room roomNowAs(RoomBudget& budget, const std::string& owner, size_t 
 }
 
 TEST(RoomBudget, AnOwnerTakesPastItsShareOnlyWhileAShareStaysFreeForOthers) {
-  RoomBudget budget(16, 4);
+  RoomBudget budget(16, 3);
   std::vector<std::string> given;
   std::vector<RoomBudget::Room> a;
   for (int n = 0; n < 3; ++n) a.push_back(roomNowAs(budget, "a", 4));
@@ -128,7 +128,7 @@ TEST(RoomBudget, AnOwnerTakesPastItsShareOnlyWhileAShareStaysFreeForOthers) {
 }
 
 TEST(RoomBudget, AnOwnerHoldingNothingGetsRoomLargerThanAShareAndRoomWithoutAnOwnerIsNeverHeldBack) {
-  RoomBudget budget(16, 4);
+  RoomBudget budget(16, 3);
   std::vector<std::string> given;
   auto large = roomNowAs(budget, "a", 10);
   EXPECT_EQ(large.units(), 10u);
@@ -138,6 +138,25 @@ TEST(RoomBudget, AnOwnerHoldingNothingGetsRoomLargerThanAShareAndRoomWithoutAnOw
   EXPECT_TRUE(head.grow(2)) << "no turn that may take room is in line";
   EXPECT_EQ(budget.held(), 14u);
   EXPECT_FALSE(budget.take(more)) << "it was given nothing";
+}
+
+TEST(RoomBudget, AShareShrinksAsMoreOwnersHoldRoom) {
+  // Alone, an owner's share is a third of the limit; each owner more that
+  // holds room shrinks it.
+  RoomBudget budget(12, 2);
+  std::vector<std::string> given;
+  std::vector<RoomBudget::Room> held;
+  for (const char* owner : {"a", "b"}) {
+    held.push_back(roomNowAs(budget, owner, 2));
+    held.push_back(roomNowAs(budget, owner, 2));
+  }
+  held.push_back(roomNowAs(budget, "c", 2));
+  Turn more = waitInLineAs(budget, "c", 2, given);
+  EXPECT_EQ(budget.held(), 10u) << "with three owners a share is two units, and two must stay free";
+
+  auto d = roomNowAs(budget, "d", 2);
+  EXPECT_EQ(budget.held(), 12u) << "an owner holding nothing still finds room";
+  EXPECT_TRUE(given.empty());
 }
 
 }  // namespace
