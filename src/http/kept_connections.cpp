@@ -48,6 +48,8 @@ LeasedMulti KeptConnections::lease() {
   CURLM* multi = nullptr;
   {
     std::lock_guard lock(mutex_);
+    // The last one given back: its connections are the least likely to
+    // have been closed by the server meanwhile.
     if (!idle_.empty()) {
       multi = idle_.back();
       idle_.pop_back();
