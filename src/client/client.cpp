@@ -87,6 +87,16 @@ std::string Client::org() const {
   return org_;
 }
 
+void Client::setConnections(std::shared_ptr<http::KeptConnections> connections) {
+  std::lock_guard lock(settingsMutex_);
+  connections_ = std::move(connections);
+}
+
+std::shared_ptr<http::KeptConnections> Client::connections() const {
+  std::lock_guard lock(settingsMutex_);
+  return connections_;
+}
+
 auth::Token Client::token() const {
   std::lock_guard lock(tokenMutex_);
   return token_;
@@ -157,8 +167,9 @@ std::string Client::exchange(const Context& ctx, Signing signing, std::string_vi
   }
   withStep("build request", [&] { http::checkRequest(request); });
 
+  http::Limits limits{http::kRequestTimeout, connections()};
   http::Reply reply = withStep(fmt::format("request {} {}", method, path),
-                               [&] { return http::send(ctx, std::move(request), {http::kRequestTimeout}); });
+                               [&] { return http::send(ctx, std::move(request), limits); });
   if (reply.status >= 400) {
     if (signing == Signing::open) throwOpenReplyError(reply.status, reply.body);
     throwReplyError(reply.status, reply.body);
@@ -179,7 +190,7 @@ http::Response Client::streamLogs(const Context& ctx, std::string_view projectID
   if (std::string org = this->org(); !org.empty()) request.credentials.push_back({"X-Vorn-Org", org});
   http::checkRequest(request);
 
-  http::Response response = http::open(ctx, std::move(request));
+  http::Response response = http::open(ctx, std::move(request), {std::nullopt, connections()});
   if (response.status() != 200) {
     int status = response.status();
     response.close();

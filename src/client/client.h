@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -59,6 +60,10 @@ class Client {
   void setOrg(std::string org);
   std::string org() const;
   const std::string& baseURL() const { return baseURL_; }
+  // Where the requests take their connections from and leave them for the
+  // next, so that many short requests share few connections; null (the
+  // default) for a connection per request.
+  void setConnections(std::shared_ptr<http::KeptConnections> connections);
   // The sign-in in use now (a renewed one after a renewal).
   auth::Token token() const;
 
@@ -224,6 +229,7 @@ class Client {
   // The access token to send, renewing an expired sign-in first.
   std::string accessToken(const Context& ctx);
   std::string approvalFor(const Context& ctx) const;
+  std::shared_ptr<http::KeptConnections> connections() const;
 
   // Typed wrappers over exchange, defined in client/calls.h.
   template <class Result>
@@ -247,6 +253,7 @@ class Client {
   mutable std::mutex settingsMutex_;
   std::string approval_;
   std::string org_;
+  std::shared_ptr<http::KeptConnections> connections_;
 };
 
 }  // namespace vorn::client

@@ -70,7 +70,7 @@ Response open(const Context& ctx, Request request, Limits limits) {
   const Origin first = originOf(request.url);
   bool withCredentials = true;
   for (int hops = 0;; ++hops) {
-    auto transfer = std::make_unique<Transfer>(request, withCredentials, limit);
+    auto transfer = std::make_unique<Transfer>(request, withCredentials, limit, limits.connections);
     transfer->awaitHeaders(ctx);
     std::string target = isRedirect(transfer->status()) ? transfer->redirectURL() : "";
     if (target.empty()) return Response(std::move(transfer), ctx);

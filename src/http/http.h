@@ -31,10 +31,15 @@ struct Request {
 // server's, so that a server that never answers cannot hang a command.
 inline constexpr std::chrono::seconds kRequestTimeout{60};
 
+class KeptConnections;
+
 struct Limits {
   // Bounds the whole exchange, from connecting to the last byte of the body;
   // none when empty (only the context ends the exchange then).
   std::optional<std::chrono::milliseconds> timeout;
+  // Where the exchange takes its connection from and leaves it for the next;
+  // none: a connection of its own, closed at its end.
+  std::shared_ptr<KeptConnections> connections;
 };
 
 // Throws an Error saying what is wrong with a request before anything is

@@ -54,20 +54,15 @@ bool sendsBody(const Request& request) {
 
 }  // namespace
 
-Transfer::Transfer(const Request& request, bool withCredentials, std::optional<TimeLimit> limit)
-    : limit_(limit) {
-  multi_ = curl().multi_init();
+Transfer::Transfer(const Request& request, bool withCredentials, std::optional<TimeLimit> limit,
+                   const std::shared_ptr<KeptConnections>& connections)
+    : multi_(connections ? connections->lease() : LeasedMulti()), limit_(limit) {
   easy_ = curl().easy_init();
-  if (multi_ == nullptr || easy_ == nullptr) {
-    if (easy_ != nullptr) curl().easy_cleanup(easy_);
-    if (multi_ != nullptr) curl().multi_cleanup(multi_);
-    throw Error("out of memory starting a request");
-  }
+  if (easy_ == nullptr) throw Error("out of memory starting a request");
   try {
     headerList_ = buildHeaderList(request, withCredentials);
   } catch (...) {
     curl().easy_cleanup(easy_);
-    curl().multi_cleanup(multi_);
     throw;
   }
 
@@ -101,13 +96,14 @@ Transfer::Transfer(const Request& request, bool withCredentials, std::optional<T
     curl().easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.data());
     curl().easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
   }
-  curl().multi_add_handle(multi_, easy_);
+  curl().multi_add_handle(multi_.get(), easy_);
 }
 
+// Removing an easy handle whose exchange is unfinished makes curl close its
+// connection, so a kept multi handle never offers a half-read one again.
 Transfer::~Transfer() {
-  curl().multi_remove_handle(multi_, easy_);
+  curl().multi_remove_handle(multi_.get(), easy_);
   curl().easy_cleanup(easy_);
-  curl().multi_cleanup(multi_);
   curl().slist_free_all(headerList_);
 }
 
@@ -158,10 +154,10 @@ void Transfer::pump(const Context& ctx, Done done) {
   while (!done() && !finished_) {
     throwIfEnded(ctx);
     int running = 0;
-    CURLMcode code = curl().multi_perform(multi_, &running);
+    CURLMcode code = curl().multi_perform(multi_.get(), &running);
     if (code != CURLM_OK) throw curlError(curl().multi_strerror(code));
     int queued = 0;
-    while (CURLMsg* message = curl().multi_info_read(multi_, &queued)) {
+    while (CURLMsg* message = curl().multi_info_read(multi_.get(), &queued)) {
       if (message->msg == CURLMSG_DONE) {
         finished_ = true;
         result_ = message->data.result;
@@ -176,7 +172,7 @@ void Transfer::pump(const Context& ctx, Done done) {
     };
     if (auto deadline = ctx.deadline()) until(*deadline);
     if (limit_) until(limit_->deadline);
-    code = curl().multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+    code = curl().multi_poll(multi_.get(), nullptr, 0, static_cast<int>(wait.count()), nullptr);
     if (code != CURLM_OK) throw curlError(curl().multi_strerror(code));
   }
 }

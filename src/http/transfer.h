@@ -9,6 +9,7 @@
 
 #include "base/context.h"
 #include "http/http.h"
+#include "http/kept_connections.h"
 
 namespace vorn::http {
 
@@ -18,12 +19,14 @@ struct TimeLimit {
   std::chrono::milliseconds length;
 };
 
-// One request/reply on its own curl handles, driven by the reader: no thread
-// runs behind it, data is taken from the connection only while someone waits
-// for headers or reads the body.
+// One request/reply on its own curl easy handle, driven by the reader: no
+// thread runs behind it, data is taken from the connection only while someone
+// waits for headers or reads the body. Its multi handle, which holds the
+// connection, comes from connections when given.
 class Transfer {
  public:
-  Transfer(const Request& request, bool withCredentials, std::optional<TimeLimit> limit);
+  Transfer(const Request& request, bool withCredentials, std::optional<TimeLimit> limit,
+           const std::shared_ptr<KeptConnections>& connections);
   ~Transfer();
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -47,7 +50,7 @@ class Transfer {
   static size_t onHeader(char* data, size_t size, size_t count, void* self);
   static size_t onBody(char* data, size_t size, size_t count, void* self);
 
-  CURLM* multi_ = nullptr;
+  LeasedMulti multi_;
   CURL* easy_ = nullptr;
   curl_slist* headerList_ = nullptr;
   std::string body_;

@@ -10,6 +10,7 @@
 #include "client/errors.h"
 #include "cmd/mcp/tool_table.h"
 #include "cmd/shared/build_settings.h"
+#include "http/kept_connections.h"
 #include "mcp/http_server.h"
 #include "mcp/listen_address.h"
 
@@ -38,8 +39,11 @@ mcp::BearerStanding standingAfter(const Error& failure) {
 // Asks the platform whether it accepts a bearer token, with the lightest
 // read that needs one: the caller's own organisation.
 mcp::BearerCheck platformBearerCheck(const std::string& serverURL) {
-  return [serverURL](const Context& ctx, const std::string& bearer) {
+  // Shared by all checks, so that they reuse their connections to the platform.
+  auto connections = std::make_shared<http::KeptConnections>();
+  return [serverURL, connections](const Context& ctx, const std::string& bearer) {
     client::Client client(serverURL, build::AuthDomain, build::ClientID, bearerSignIn(bearer));
+    client.setConnections(connections);
     try {
       client.getOrg(ctx);
       return mcp::BearerStanding::accepted;
