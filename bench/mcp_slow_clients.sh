@@ -17,12 +17,13 @@
 # the server has closed it meanwhile), then a 1 MiB tools/call sent at full
 # speed; each shows its status and seconds. Then new callers' first large
 # calls and a checked caller's beside a flood of random bearer tokens from
-# 127.0.0.2 (bench/mcp_bearer_flood.py), with the checks that cost the
-# platform a connection. Last, what the server holds 10 s after 400 clients
-# sent heads of nearly 1 MiB slowly (VmRSS). The platform is a stand-in
-# that accepts the probes' and the callers' tokens and those of the crowds
-# it should. The probes go from 127.0.0.1, crowds from there too unless
-# said, and every wait has a limit. Run by hand after `make`:
+# 127.0.0.2 (bench/mcp_bearer_flood.py), with the checks the platform
+# answered on each of its connections. Last, what the server holds 10 s
+# after 400 clients sent heads of nearly 1 MiB slowly (VmRSS). The platform
+# is a stand-in that accepts the tokens of the probes, of the callers and of
+# the crowds said to have accepted ones. The probes go from 127.0.0.1, the
+# crowds from there too unless said, and every wait has a limit. Run by hand
+# after `make`:
 #
 #   bench/mcp_slow_clients.sh [path/to/vornctl]
 set -eu
