@@ -2,12 +2,14 @@
 # The tool server's memory under large bodies, side by side with the idle
 # server: the peak while it decodes one 4 MiB ping whose params hold 420,000
 # small keys, the peak while 200 clients each send a 4 MiB body at once, and
-# what it still holds 5 s after that burst; then the same for 400 clients
-# that each send a head of nearly 1 MiB slowly, in 64 KiB pieces. Figures
-# come from the server's /proc status (VmHWM, reset between phases, and
-# VmRSS). The platform is a stand-in that accepts the clients' token, so
-# that their bodies get room. The load goes to 127.0.0.1 only and every
-# request has a time limit. Run by hand after `make`:
+# what it still holds 5 s after that burst; the same burst from 200 tokens,
+# each new to the server, with the replies and what their checks cost the
+# platform; then the same for 400 clients that each send a head of nearly
+# 1 MiB slowly, in 64 KiB pieces. Figures come from the server's /proc
+# status (VmHWM, reset between phases, and VmRSS). The platform is a
+# stand-in that accepts the clients' tokens, so that their bodies get room.
+# The load goes to 127.0.0.1 only and every request has a time limit. Run by
+# hand after `make`:
 #
 #   bench/mcp_http_memory.sh [path/to/vornctl]
 set -eu
@@ -17,7 +19,7 @@ bin=${1:-build/vornctl}
 command -v curl >/dev/null || { echo "curl is missing: scripts/install-deps" >&2; exit 1; }
 command -v python3 >/dev/null || { echo "python3 is missing" >&2; exit 1; }
 
-accepted=bench
+accepted="bench $(seq -f 'burst-%g' 200)"
 . bench/mcp_platform.sh
 . bench/mcp_listen.sh
 url="http://127.0.0.1:$port/mcp"
@@ -77,6 +79,23 @@ ok=$(grep -c '^200$' "$work/codes" || true)
 busy=$(grep -c '^503$' "$work/codes" || true)
 other=$((200 - ok - busy))
 
+# The same burst from 200 tokens, each checked with the platform at once:
+# one curl, a transfer for each token.
+set --
+for n in $(seq 200); do
+  [ "$n" -eq 1 ] || set -- "$@" --next
+  set -- "$@" -s --max-time 120 -o /dev/null -w '%{http_code}\n' -H 'Content-Type: application/json' \
+    -H "Authorization: Bearer burst-$n" --data-binary @"$work/large.json" "$url"
+done
+checked=$(platform_stats)
+resetPeak
+curl --parallel --parallel-immediate --parallel-max 200 "$@" >"$work/token-codes" 2>/dev/null || true
+tokensPeak=$(status VmHWM)
+tokensCost=$(platform_cost "$checked")
+tokensOk=$(grep -c '^200$' "$work/token-codes" || true)
+tokensBusy=$(grep -c '^503$' "$work/token-codes" || true)
+tokensOther=$((200 - tokensOk - tokensBusy))
+
 # 400 clients at once, each sending a head of nearly 1 MiB slowly.
 resetPeak
 python3 bench/mcp_slow_heads.py "$port" >"$work/head-codes"
@@ -93,7 +112,10 @@ printf "$row" "idle server" "$(mib "$idle")" "" ""
 printf "$row" "peak: one ping of 420,000 keys" "$(mib "$decodePeak")" "$(mib $((decodePeak - idle)))" "<= 32 above idle"
 printf "$row" "peak: 200 bodies of 4 MiB at once" "$(mib "$burstPeak")" "$(mib $((burstPeak - idle)))" "<= 400"
 printf "$row" "held 5 s after the burst" "$(mib "$held")" "$(mib $((held - idle)))" "<= 64"
+printf "$row" "peak: the same from 200 tokens" "$(mib "$tokensPeak")" "$(mib $((tokensPeak - idle)))" "<= 400"
 printf "$row" "peak: 400 slow heads of ~1 MiB at once" "$(mib "$headPeak")" "$(mib $((headPeak - idle)))" "<= 400"
 printf "$row" "held 5 s after the heads" "$(mib "$headHeld")" "$(mib $((headHeld - idle)))" "<= 64"
 echo "replies to the burst: $ok 200, $busy 503, $other other (aim: none other, at least 100 200)"
+echo "replies to the 200 tokens: $tokensOk 200, $tokensBusy 503, $tokensOther other (aim: 200 200)"
+echo "the 200 tokens' checks at the platform: $tokensCost"
 echo "replies to the heads: $headOk 200, $headBusy 503, $headOther other (aim: none other)"

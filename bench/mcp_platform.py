@@ -1,51 +1,112 @@
 # Used by the tool server's HTTP benchmarks: a stand-in platform on
-# 127.0.0.1 that accepts the bearer tokens it is given and refuses any other
-# with 401. It answers the caller's organisation (the check of a token) and
-# an empty project list, writes its port to PORTFILE once it listens, and
-# ends when the process OWNER has ended.
+# 127.0.0.1 that accepts the bearer tokens it is given, each an organisation
+# of its own, and every token `org-<org>-…` of an organisation named with
+# --prefix (repeated or a comma list), and refuses any other with 401. It
+# answers the caller's organisation (the check of a token) and an empty
+# project list, keeps connections alive (HTTP/1.1), counts the checks it
+# answered and the connections it accepted (GET /stats, whose own
+# connections it leaves out), writes its port to PORTFILE once it listens,
+# and ends when the process OWNER has ended.
 #
-#   python3 bench/mcp_platform.py OWNER PORTFILE TOKEN...
+#   python3 bench/mcp_platform.py [--prefix ORG]... OWNER PORTFILE TOKEN...
+import argparse
 import http.server
+import json
 import os
-import sys
 import threading
 import time
 
-owner, portfile, accepted = int(sys.argv[1]), sys.argv[2], {f"Bearer {t}" for t in sys.argv[3:]}
-replies = {"/api/v1/orgs/me": b'{"id": "o1", "name": "bench"}', "/api/v1/projects": b"[]"}
+options = argparse.ArgumentParser()
+options.add_argument("--prefix", action="append", default=[])
+options.add_argument("owner", type=int)
+options.add_argument("portfile")
+options.add_argument("tokens", nargs="*")
+args = options.parse_intermixed_args()
+orgs = {org for listed in args.prefix for org in listed.split(",") if org}
+fixed = set(args.tokens)
+counts = {"checks": 0, "connections": 0, "stats connections": 0}
+counting = threading.Lock()
+
+
+def count(key, by=1):
+    with counting:
+        counts[key] += by
+
+
+def org_of(authorization):
+    # The organisation a token belongs to; None for one refused.
+    token = authorization.removeprefix("Bearer ") if authorization.startswith("Bearer ") else None
+    if token in fixed:
+        return token
+    if token and token.startswith("org-"):
+        org, _, rest = token[len("org-"):].partition("-")
+        if org in orgs and rest:
+            return org
+    return None
 
 
 class Platform(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
+    def setup(self):
+        super().setup()
+        self.served, self.left_out = 0, False
+        count("connections")
+
     def do_GET(self):
-        body = replies.get(self.path)
-        status = 404 if body is None else 200
-        if self.headers.get("Authorization") not in accepted:
-            status, body = 401, b'{"error": "invalid token"}'
-        body = body or b'{"error": "not found"}'
+        if self.path == "/stats":
+            self.stats()
+            return
+        self.served += 1
+        org = org_of(self.headers.get("Authorization", ""))
+        if org is None:
+            status, body = 401, {"error": "invalid token"}
+        elif self.path == "/api/v1/orgs/me":
+            status, body = 200, {"ID": org, "Name": org}
+        elif self.path == "/api/v1/projects":
+            status, body = 200, []
+        else:
+            status, body = 404, {"error": "not found"}
+        if self.path == "/api/v1/orgs/me":
+            count("checks")
+        self.reply(status, body)
+
+    def stats(self):
+        if not self.served and not self.left_out:
+            self.left_out = True
+            count("stats connections")
+        with counting:
+            body = {"checks": counts["checks"], "connections": counts["connections"] - counts["stats connections"]}
+        self.reply(200, body)
+
+    def reply(self, status, body):
+        data = json.dumps(body).encode()
         self.send_response(status)
         self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Content-Length", str(len(data)))
         self.end_headers()
-        self.wfile.write(body)
+        self.wfile.write(data)
 
     def log_message(self, *args):
         pass
 
 
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    request_queue_size = 1024  # a burst of checks must not find the backlog full
+
+
 def watch_owner():
     while True:
         try:
-            os.kill(owner, 0)
+            os.kill(args.owner, 0)
         except OSError:
             os._exit(0)
         time.sleep(0.5)
 
 
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Platform)
-server.daemon_threads = True
-with open(portfile, "w") as f:
+server = Server(("127.0.0.1", 0), Platform)
+with open(args.portfile, "w") as f:
     f.write(str(server.server_address[1]))
 threading.Thread(target=watch_owner, daemon=True).start()
 server.serve_forever()

@@ -8,17 +8,22 @@
 # 16.5 KB never finished; 300 bodies of 4 MiB sent a byte every 2 s; 300
 # bodies of 4 MiB paced at 8,000 and at 3,500 bytes a second (above the
 # pace floor), each member with a token of its own that the platform
-# refuses; the same at 8,000 bytes a second with one token it accepts. Each
+# refuses; the same at 8,000 bytes a second with one token it accepts, and
+# from 127.0.0.2 with 16 and with 4 tokens of one organisation. Each
 # member comes back at once when the server lets it go. Once the crowd is
 # in (the paced bodies past what they send before they ask for room), a
 # tools/list and a ping go on a fresh connection and on a kept-alive
 # one opened before the crowd came (reopened, as pooling clients do, when
 # the server has closed it meanwhile), then a 1 MiB tools/call sent at full
-# speed; each shows its status and seconds. Last, what the server holds
-# 10 s after 400 clients sent heads of nearly 1 MiB slowly (VmRSS). The
-# platform is a stand-in that accepts the probes' token and the one of the
-# last crowd. The load goes to 127.0.0.1 only and every wait has a limit.
-# Run by hand after `make`:
+# speed; each shows its status and seconds. Then new callers' first large
+# calls and a checked caller's beside a flood of random bearer tokens from
+# 127.0.0.2 (bench/mcp_bearer_flood.py), with the checks the platform
+# answered on each of its connections. Last, what the server holds 10 s
+# after 400 clients sent heads of nearly 1 MiB slowly (VmRSS). The platform
+# is a stand-in that accepts the tokens of the probes, of the callers and of
+# the crowds said to have accepted ones. The probes go from 127.0.0.1, the
+# crowds from there too unless said, and every wait has a limit. Run by hand
+# after `make`:
 #
 #   bench/mcp_slow_clients.sh [path/to/vornctl]
 set -eu
@@ -28,7 +33,8 @@ bin=${1:-build/vornctl}
 command -v python3 >/dev/null || { echo "python3 is missing" >&2; exit 1; }
 # The crowd and the server each hold over 2,100 descriptors.
 [ "$(ulimit -n)" -ge 4096 ] || ulimit -n 4096 || { echo "allow 4096 open files: ulimit -n 4096" >&2; exit 1; }
-accepted="bench paced"
+accepted="bench paced $(seq -f 'fresh-%g' 20)"
+orgs=crowd
 . bench/mcp_platform.sh
 
 # One case on a server of its own: `crowd NAME` prints a line a probe: the
@@ -62,8 +68,8 @@ call_tail = b'"}}}'
 large_call = post(call_head + b"x" * ((1 << 20) - len(call_head) - len(call_tail)) + call_tail)
 
 
-async def connect():
-    return await asyncio.open_connection("127.0.0.1", port, limit=1 << 20)
+async def connect(source="127.0.0.1"):
+    return await asyncio.open_connection("127.0.0.1", port, limit=1 << 20, local_addr=(source, 0))
 
 
 async def reply(reader):
@@ -137,11 +143,12 @@ async def trickled_body(reader, writer):
     await trickling(reader, writer, b"POST /mcp HTTP/1.1\r\n" + auth + b"Content-Length: 4194304\r\n\r\n", b" ", 2)
 
 
-def paced_body(rate, token=None):
-    # A body of 4 MiB at `rate` bytes a second, in quarters of a second; the
-    # member's own token when none is given.
+def paced_body(rate, tokens=()):
+    # A body of 4 MiB at `rate` bytes a second, in quarters of a second, with
+    # one of `tokens` in turn; the member's own token when none are given.
     async def behave(reader, writer, n):
-        head = b"POST /mcp HTTP/1.1\r\n" + auth_of(token or b"crowd-%d" % n) + b"Content-Length: 4194304\r\n\r\n"
+        token = tokens[n % len(tokens)] if tokens else b"crowd-%d" % n
+        head = b"POST /mcp HTTP/1.1\r\n" + auth_of(token) + b"Content-Length: 4194304\r\n\r\n"
         await trickling(reader, writer, head, b" " * (rate // 4), 0.25)
     return behave
 
@@ -161,7 +168,14 @@ crowds = {
     "300 bodies trickling": (300, alone(trickled_body)),
     "300 bodies at 8,000 B/s": (300, paced_body(8000)),
     "300 bodies at 3,500 B/s": (300, paced_body(3500)),
-    "300 at 8,000 B/s, one token": (300, paced_body(8000, b"paced")),
+    "300 at 8,000 B/s, one token": (300, paced_body(8000, [b"paced"])),
+    "300 at 8,000 B/s, 16-token org": (300, paced_body(8000, [b"org-crowd-%d" % n for n in range(16)])),
+    "300 at 8,000 B/s, 4-token org": (300, paced_body(8000, [b"org-crowd-%d" % n for n in range(4)])),
+}
+# Where a crowd comes from, when not 127.0.0.1 like the probes.
+sources = {
+    "300 at 8,000 B/s, 16-token org": "127.0.0.2",
+    "300 at 8,000 B/s, 4-token org": "127.0.0.2",
 }
 small_body = 64 << 10  # read before a body asks for room
 # Seconds from the crowd's arrival to the probes: long enough for paced
@@ -170,15 +184,17 @@ settle = {
     "300 bodies at 8,000 B/s": small_body / 8000 + 4,
     "300 bodies at 3,500 B/s": small_body / 3500 + 4,
     "300 at 8,000 B/s, one token": small_body / 8000 + 4,
+    "300 at 8,000 B/s, 16-token org": small_body / 8000 + 4,
+    "300 at 8,000 B/s, 4-token org": small_body / 8000 + 4,
 }
 connected = 0
 
 
-async def member(behave, n):
+async def member(behave, n, source):
     global connected
     while True:
         try:
-            reader, writer = await connect()
+            reader, writer = await connect(source)
         except OSError:
             await asyncio.sleep(0.1)
             continue
@@ -236,7 +252,8 @@ async def main():
     size, behave = crowds[case]
     kept = KeptAlive()
     await kept.open()
-    members = [asyncio.ensure_future(member(behave, n)) for n in range(size)]
+    source = sources.get(case, "127.0.0.1")
+    members = [asyncio.ensure_future(member(behave, n, source)) for n in range(size)]
     for _ in range(100):
         if connected >= size:
             break
@@ -259,10 +276,19 @@ PY
 probes=
 for case in "idle server" "2,100 idle connections" "2,100 slowloris heads" "2,100 kept-alive, silent" \
   "64 POSTs of 4 MiB sending none" "64 chunked POSTs, no chunk" "97 heads of 16.5 KB unfinished" \
-  "300 bodies trickling" "300 bodies at 8,000 B/s" "300 bodies at 3,500 B/s" "300 at 8,000 B/s, one token"; do
+  "300 bodies trickling" "300 bodies at 8,000 B/s" "300 bodies at 3,500 B/s" "300 at 8,000 B/s, one token" \
+  "300 at 8,000 B/s, 16-token org" "300 at 8,000 B/s, 4-token org"; do
   probes="$probes$(crowd "$case" | awk -v crowd="$case" '{ print crowd "\t" $0 }')
 "
 done
+
+# The flood of random bearer tokens, on a server of its own.
+flood=$(
+  . bench/mcp_listen.sh
+  before=$(platform_stats)
+  python3 bench/mcp_bearer_flood.py "$port"
+  echo "its checks at the platform: $(platform_cost "$before") (aim: at least 10 a connection)"
+)
 
 # 400 slow heads of nearly 1 MiB, and what is held 10 s after.
 . bench/mcp_listen.sh
@@ -288,5 +314,7 @@ awk -F '\t' '
 $probes
 EOF
 echo "aim: each tools/list and ping 200 within 1 s, the 1 MiB tools/call 200 within 5 s"
+echo "beside a flood of random bearer tokens from 150 clients on 127.0.0.2:"
+echo "$flood" | sed 's/^/  /'
 printf 'held 10 s after 400 slow heads of ~1 MiB: %s MiB, %s above the idle server (aim: <= 32 MiB); replies: %s\n' \
   "$(mib "$held")" "$(mib $((held - idle)))" "$(sort "$work/head-codes" | uniq -c | awk '{ printf "%s%s %s", sep, $1, $2; sep = ", " }')"
