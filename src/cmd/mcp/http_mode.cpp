@@ -36,13 +36,12 @@ mcp::BearerStanding standingAfter(const Error& failure) {
 }
 
 // Asks the platform whether it accepts a bearer token, with the lightest
-// read that needs one: the caller's own organisation.
+// read that needs one: the caller's own organisation, which it names.
 mcp::BearerCheck platformBearerCheck(const std::string& serverURL) {
-  return [serverURL](const Context& ctx, const std::string& bearer) {
+  return [serverURL](const Context& ctx, const std::string& bearer) -> mcp::BearerVerdict {
     client::Client client(serverURL, build::AuthDomain, build::ClientID, bearerSignIn(bearer));
     try {
-      client.getOrg(ctx);
-      return mcp::BearerStanding::accepted;
+      return {mcp::BearerStanding::accepted, client.getOrg(ctx).id};
     } catch (const Error& failure) {
       return standingAfter(failure);
     }
