@@ -35,8 +35,9 @@ using PolicyClock = std::function<std::chrono::steady_clock::time_point()>;
 // What the requests being read on all connections of a server hold at once
 // past their allowances, bodies and large heads: 64 of the largest bodies.
 inline constexpr size_t kRequestMemoryBytes = 256 << 20;
-// What the bodies of one bearer token hold of it at most, unless as much is
-// left free for others (see RoomBudget).
+// What the bodies of one organisation's bearer tokens hold of it at most
+// (of one token, for a token the platform names no organisation for),
+// unless as much is left free for others (see RoomBudget).
 inline constexpr size_t kBearerShareBytes = kRequestMemoryBytes / 4;
 // What a request's head may hold without room in the request memory; real
 // heads are under 8 KiB. Past it a head takes room a step at a time, as it
