@@ -25,6 +25,7 @@
 #include "mcp/held_room.h"
 #include "mcp/http_framing.h"
 #include "mcp/http_request_parser.h"
+#include "mcp/peer_address.h"
 #include "mcp/room_wait.h"
 #include "mcp/serve.h"
 
@@ -138,7 +139,7 @@ net::awaitable<std::optional<HttpReply>> onCallThread(CallThreads& calls, Work w
 
 HttpConnection::HttpConnection(tcp::socket socket, const ConnectionServices& services, Clock::time_point accepted)
     : socket_(std::move(socket)), timer_(socket_.get_executor()), roomTimer_(socket_.get_executor()),
-      services_(services), since_(accepted.time_since_epoch().count()) {}
+      services_(services), peer_(peerAddress(socket_)), since_(accepted.time_since_epoch().count()) {}
 
 void HttpConnection::close() {
   error_code ignored;
@@ -356,8 +357,8 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::readBody(RequestParser&
   auto length = parser.content_length();
   size_t most = length ? static_cast<size_t>(*length) : kMaxMessageBytes;
   // Room past a small body's goes only to a bearer the platform accepts
-  // (its digest owns the room); a body declared that large is not read at
-  // all before.
+  // (its organisation, or the token, owns the room); a body declared that
+  // large is not read at all before.
   std::string owner;
   if (length && most > kSmallBodyBytes) {
     if (auto refusal = co_await acceptedBearer(parser.head(), owner)) co_return refusal;
@@ -401,12 +402,13 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::readBodyAtPace(RequestP
 net::awaitable<std::optional<HttpReply>> HttpConnection::acceptedBearer(const HttpRequest& head, std::string& owner) {
   // The request was admitted with a token.
   std::string token = bearerToken(head);
-  BearerStanding standing = co_await reported<BearerStanding>([this, &token](auto report) {
-    services_.bearers.ask(token, services_.policyClock(),
-                          [report](BearerStanding standing) { report(nullptr, standing); });
+  BearerVerdict verdict = co_await reported<BearerVerdict>([this, &token](auto report) {
+    services_.bearers.ask(token, peer_, [report](const BearerVerdict& verdict) { report(nullptr, verdict); });
   });
-  if (auto refusal = bearerRefusal(standing)) co_return refusal;
-  owner = tokenDigest(token);
+  if (auto refusal = bearerRefusal(verdict.standing)) co_return refusal;
+  // The tokens of one organisation share its room; a token the platform
+  // named none for keeps a share of its own.
+  owner = verdict.org.empty() ? "token " + tokenDigest(token) : "org " + verdict.org;
   co_return std::nullopt;
 }
 

@@ -43,7 +43,6 @@ struct ReplyForm {
 struct ConnectionServices {
   const HTTPHandler& handler;
   const HttpTimeouts& timeouts;
-  const PolicyClock& policyClock;
   CallThreads& calls;
   BearerChecks& bearers;
   RoomBudget& requestMemory;  // bytes of the bodies and large heads being read
@@ -112,8 +111,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::asio::awaitable<std::optional<HttpReply>> readBodyAtPace(RequestParser& parser, size_t allowance,
                                                                   Clock::time_point readDeadline);
   // Asks whether the platform accepts the request's bearer token, and when
-  // it does, gives its digest as the owner of the body's room; else the
-  // refusal.
+  // it does, gives who owns the body's room: the organisation the platform
+  // named, else the token's digest; else the refusal.
   boost::asio::awaitable<std::optional<HttpReply>> acceptedBearer(const HttpRequest& head, std::string& owner);
   // Writes a reply after which the connection closes, lingering once it
   // has been written.
@@ -154,6 +153,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   Clock::time_point deadline_;
   boost::beast::flat_buffer buffer_;
   const ConnectionServices& services_;
+  const std::string peer_;  // the address the connection came from
   bool watching_ = false;  // for a hang-up, while a call runs
   // The standing, read from other threads.
   std::atomic<uint64_t> received_{0};   // bytes read from the socket

@@ -42,7 +42,7 @@ constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 constexpr size_t kMaxToolCalls = 256;
 // So do the checks of bearer tokens, one for each token at a time; they have
 // threads of their own, so that callers with tokens the platform refuses
-// cannot take those of tool calls.
+// cannot take those of tool calls. Checks past these wait for a turn.
 constexpr size_t kMaxBearerChecks = 64;
 
 unsigned ioThreadCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
@@ -103,15 +103,15 @@ struct HttpServer::Impl {
   CallThreads calls{kMaxToolCalls};
   Context requests;  // every request's context derives from it
   BearerChecks bearers{handler.bearerCheck(),
-                       [this](auto check) { return bearerCheckThreads.tryStart(std::move(check)); }, requests, {}};
+                       [this](auto check) { return bearerCheckThreads.tryStart(std::move(check)); }, requests,
+                       policyClock, {.mostRunning = kMaxBearerChecks}};
   // Joined before the checks they run go.
   CallThreads bearerCheckThreads{kMaxBearerChecks};
   std::atomic<bool> stopping{false};
   std::function<void()> wentIdle = [this] {
     if (slotWanted) wakeListener();
   };
-  ConnectionServices services{handler, timeouts, policyClock, calls, bearers, *requestMemory, requests, stopping,
-                              wentIdle};
+  ConnectionServices services{handler, timeouts, calls, bearers, *requestMemory, requests, stopping, wentIdle};
 
   std::mutex mutex;
   std::condition_variable changed;

@@ -2,17 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
-#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "base/error.h"
+#include "mcp/call_threads.h"
+#include "support/eventually.h"
 
 namespace vorn::mcp {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = BearerChecks::Clock;
+using vorn::testing::eventually;
+
+constexpr const char* kPeer = "192.0.2.1";
+constexpr const char* kCrowd = "198.51.100.7";
 
 std::string hex(const std::string& bytes) {
   std::string text;
@@ -25,125 +37,251 @@ TEST(TokenDigest, IsTheSha256OfTheToken) {
   EXPECT_EQ(hex(tokenDigest("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
-// A stand-in platform that accepts "good", cannot say for "unsure", throws
-// for "broken" and refuses any other token, counting the checks of each;
-// and a clock the test moves. Checks run when the test lets them, or at
-// once.
+// A stand-in platform that accepts "good" for the organisation o1 and
+// "scoped" naming none, cannot say for "unsure", throws for "broken", takes
+// the whole check time-out for "slow" (on the clock the test moves) and
+// refuses any other token, noting each check in order. Checks run when the
+// test runs what was started, or at once.
 class BearerChecksTest : public ::testing::Test {
  protected:
   explicit BearerChecksTest(BearerChecks::Rules rules = {})
-      : checks_(
-            [this](const Context& ctx, const std::string& token) {
-              ++checked_[token];
-              lastDeadline_ = ctx.deadline();
-              if (token == "broken") throw Error("the stand-in broke");
-              if (token == "good") return BearerStanding::accepted;
-              return token == "unsure" ? BearerStanding::unknown : BearerStanding::refused;
-            },
-            [this](std::function<void()> check) {
-              if (!canStart_) return false;
-              if (!deferred_) {
-                check();
-              } else {
-                started_.push_back(std::move(check));
-              }
-              return true;
-            },
-            checkContext_, rules) {}
+      : checks_(platform(), [this](std::function<void()> run) { return start(std::move(run)); }, checkContext_,
+                clock(), rules) {}
 
-  // The standing the ask gave, when it gave one by now.
-  std::optional<BearerStanding> ask(const std::string& token) {
-    auto answer = std::make_shared<std::optional<BearerStanding>>();
-    checks_.ask(token, now_, [answer](BearerStanding standing) { *answer = standing; });
+  BearerCheck platform() {
+    return [this](const Context& ctx, const std::string& token) -> BearerVerdict {
+      {
+        std::lock_guard lock(mutex_);
+        checked_.push_back(token);
+        lastDeadline_ = ctx.deadline();
+      }
+      if (token == "broken") throw Error("the stand-in broke");
+      if (token == "slow") now_ = now_.load() + BearerChecks::Rules().checkTimeout;
+      if (token == "good") return {BearerStanding::accepted, "o1"};
+      if (token == "scoped") return BearerStanding::accepted;
+      return token == "unsure" ? BearerStanding::unknown : BearerStanding::refused;
+    };
+  }
+  BearerChecks::Now clock() {
+    return [this] { return now_.load(); };
+  }
+
+  bool start(std::function<void()> run) {
+    if (!canStart_) return false;
+    if (!deferred_) {
+      run();
+    } else {
+      started_.push_back(std::move(run));
+    }
+    return true;
+  }
+  // Runs each run started so far, and those they start, in order.
+  void runStarted() {
+    for (size_t i = 0; i < started_.size(); ++i) {
+      // Taken out first: a run that starts another may move the others.
+      std::function<void()> run = std::move(started_[i]);
+      run();
+    }
+  }
+
+  // The verdict the ask gave, when it gave one by now.
+  std::optional<BearerVerdict> ask(const std::string& token, const std::string& peer = kPeer) {
+    auto answer = std::make_shared<std::optional<BearerVerdict>>();
+    checks_.ask(token, peer, [answer](const BearerVerdict& verdict) { *answer = verdict; });
     answers_.push_back(answer);
     return *answer;
   }
+  std::vector<std::optional<BearerVerdict>> answers() const {
+    std::vector<std::optional<BearerVerdict>> given;
+    for (const auto& answer : answers_) given.push_back(*answer);
+    return given;
+  }
+  long checksOf(const std::string& token) {
+    std::lock_guard lock(mutex_);
+    return std::count(checked_.begin(), checked_.end(), token);
+  }
 
-  Clock::time_point now_ = Clock::time_point{} + 1000s;
+  std::atomic<Clock::time_point> now_{Clock::time_point{} + 1000s};
   Context checkContext_ = Context().withCancel();
   bool canStart_ = true;
   bool deferred_ = false;
   std::vector<std::function<void()>> started_;
-  std::vector<std::shared_ptr<std::optional<BearerStanding>>> answers_;
-  std::map<std::string, int> checked_;
+  std::vector<std::shared_ptr<std::optional<BearerVerdict>>> answers_;
+  std::mutex mutex_;
+  std::vector<std::string> checked_;
   std::optional<Clock::time_point> lastDeadline_;
   BearerChecks checks_;
 };
 
+const BearerVerdict kGood{BearerStanding::accepted, "o1"};
+const BearerVerdict kRefused = BearerStanding::refused;
+const BearerVerdict kUnknown = BearerStanding::unknown;
+
 TEST_F(BearerChecksTest, RemembersWhatThePlatformSaidForAMinuteButNotThatItCouldNotSay) {
   struct Case {
     std::string token;
-    BearerStanding standing;
+    BearerVerdict verdict;
     int checksWithinAMinute;
   } cases[] = {
-      {"good", BearerStanding::accepted, 1},
-      {"bad", BearerStanding::refused, 1},
-      {"unsure", BearerStanding::unknown, 3},
-      {"broken", BearerStanding::unknown, 3},
+      {"good", kGood, 1},
+      {"scoped", BearerStanding::accepted, 1},
+      {"bad", kRefused, 1},
+      {"unsure", kUnknown, 3},
+      {"broken", kUnknown, 3},
   };
   const Clock::time_point start = now_;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.token);
-    now_ = start;
     for (auto later : {0s, 30s, 59s}) {
       now_ = start + later;
-      EXPECT_EQ(ask(c.token), c.standing);
+      EXPECT_EQ(ask(c.token), c.verdict);
     }
-    EXPECT_EQ(checked_[c.token], c.checksWithinAMinute);
+    EXPECT_EQ(checksOf(c.token), c.checksWithinAMinute);
     ASSERT_TRUE(lastDeadline_) << "a check has a time limit";
     now_ = start + 60s;
-    EXPECT_EQ(ask(c.token), c.standing);
-    EXPECT_EQ(checked_[c.token], c.checksWithinAMinute + 1) << "checked again after a minute";
+    EXPECT_EQ(ask(c.token), c.verdict);
+    EXPECT_EQ(checksOf(c.token), c.checksWithinAMinute + 1) << "checked again after a minute";
   }
 }
 
 TEST_F(BearerChecksTest, ChecksEachTokenOnceWhileOthersAskForItToo) {
   deferred_ = true;
   EXPECT_EQ(ask("good"), std::nullopt);
-  EXPECT_EQ(ask("good"), std::nullopt);
+  EXPECT_EQ(ask("good", kCrowd), std::nullopt);
   EXPECT_EQ(ask("bad"), std::nullopt);
   ASSERT_EQ(started_.size(), 2u) << "one check for each token";
 
-  for (auto& check : started_) check();
-  EXPECT_EQ(*answers_[0], BearerStanding::accepted);
-  EXPECT_EQ(*answers_[1], BearerStanding::accepted);
-  EXPECT_EQ(*answers_[2], BearerStanding::refused);
-  EXPECT_EQ(checked_, (std::map<std::string, int>{{"bad", 1}, {"good", 1}}));
+  runStarted();
+  EXPECT_EQ(answers(), (std::vector<std::optional<BearerVerdict>>{kGood, kGood, kRefused}));
+  EXPECT_EQ(checked_, (std::vector<std::string>{"good", "bad"}));
 }
 
-TEST_F(BearerChecksTest, AnswersUnknownAtOnceWhenNoCheckCanStart) {
+TEST_F(BearerChecksTest, AnswersUnknownAtOnceWhenACheckCanNeitherStartNorWait) {
   canStart_ = false;
-  EXPECT_EQ(ask("good"), BearerStanding::unknown);
+  EXPECT_EQ(ask("good"), kUnknown);
   canStart_ = true;
-  EXPECT_EQ(ask("good"), BearerStanding::accepted) << "the failed start was not remembered";
+  EXPECT_EQ(ask("good"), kGood) << "the failed start was not remembered";
+  EXPECT_EQ(checksOf("good"), 1);
+}
+
+TEST_F(BearerChecksTest, ACheckThatCannotStartWhileAnotherRunsWaitsForThatOnesThread) {
+  deferred_ = true;
+  EXPECT_EQ(ask("bad"), std::nullopt);
+  canStart_ = false;
+  EXPECT_EQ(ask("good"), std::nullopt);
+  ASSERT_EQ(started_.size(), 1u);
+
+  runStarted();
+  EXPECT_EQ(answers(), (std::vector<std::optional<BearerVerdict>>{kRefused, kGood}));
 }
 
 TEST_F(BearerChecksTest, AChecksContextEndsWithTheOneItDerivesFrom) {
   std::optional<bool> ended;
   auto check = [&](const Context& ctx, const std::string&) {
+    checkContext_.cancel();
     ended = ctx.done();
     return BearerStanding::unknown;
   };
-  auto later = [this](std::function<void()> work) {
-    started_.push_back(std::move(work));
+  auto atOnce = [](std::function<void()> run) {
+    run();
     return true;
   };
-  BearerChecks checks(check, later, checkContext_, {});
-  checks.ask("good", now_, [](BearerStanding) {});
-  checkContext_.cancel();
-  started_.at(0)();
+  BearerChecks checks(check, atOnce, checkContext_, clock(), {});
+  checks.ask("good", kPeer, [](const BearerVerdict&) {});
   EXPECT_EQ(ended, true);
 }
 
-class FewBearerChecks : public BearerChecksTest {
+class OneBearerCheckAtATime : public BearerChecksTest {
  protected:
-  FewBearerChecks() : BearerChecksTest({.mostRemembered = 2}) {}
+  OneBearerCheckAtATime() : BearerChecksTest({.mostRunning = 1, .turns = {.waitingPerPeer = 2, .waiting = 3}}) {
+    deferred_ = true;
+  }
 };
 
-TEST_F(FewBearerChecks, ForgetsTheOldestAnswersPastTheMostItKeeps) {
-  for (const char* token : {"a", "b", "c"}) ask(token);
-  for (const char* token : {"c", "b", "a"}) ask(token);
-  EXPECT_EQ(checked_, (std::map<std::string, int>{{"a", 2}, {"b", 1}, {"c", 1}}));
+TEST_F(OneBearerCheckAtATime, ATurnIsTakenByTheThreadOfTheCheckThatEnds) {
+  EXPECT_EQ(ask("bad"), std::nullopt);
+  EXPECT_EQ(ask("good"), std::nullopt);
+  ASSERT_EQ(started_.size(), 1u);
+
+  runStarted();
+  EXPECT_EQ(answers(), (std::vector<std::optional<BearerVerdict>>{kRefused, kGood}));
+  EXPECT_EQ(started_.size(), 1u) << "no other thread was started";
+}
+
+TEST_F(OneBearerCheckAtATime, PeersTakeTurns) {
+  for (const char* token : {"a1", "a2", "a3"}) ask(token, kCrowd);
+  ask("b1", kPeer);
+  runStarted();
+  EXPECT_EQ(checked_, (std::vector<std::string>{"a1", "a2", "b1", "a3"}));
+}
+
+TEST_F(OneBearerCheckAtATime, ATurnWhoseTimeIsUpBeforeItComesIsUnknownAndNeverAsked) {
+  ask("slow");
+  ask("good");
+  runStarted();
+  EXPECT_EQ(answers(), (std::vector<std::optional<BearerVerdict>>{kRefused, kUnknown}));
+  EXPECT_EQ(checked_, (std::vector<std::string>{"slow"}));
+
+  deferred_ = false;
+  EXPECT_EQ(ask("good"), kGood) << "an unknown was not remembered";
+}
+
+TEST_F(OneBearerCheckAtATime, AFullLineAnswersUnknownAtOnce) {
+  EXPECT_EQ(ask("running"), std::nullopt);
+  EXPECT_EQ(ask("a1", kCrowd), std::nullopt);
+  EXPECT_EQ(ask("a2", kCrowd), std::nullopt);
+  EXPECT_EQ(ask("a3", kCrowd), kUnknown) << "the peer's line is full";
+  EXPECT_EQ(ask("b1"), std::nullopt);
+  EXPECT_EQ(ask("c1", "203.0.113.9"), kUnknown) << "the whole line is full";
+  runStarted();
+  EXPECT_EQ(checked_, (std::vector<std::string>{"running", "a1", "b1", "a2"}));
+}
+
+TEST_F(OneBearerCheckAtATime, AnEndedContextAnswersUnknownToAllThatWaitWithoutAsking) {
+  for (const char* token : {"good", "bad", "scoped"}) ask(token);
+  checkContext_.cancel();
+  EXPECT_EQ(ask("unsure"), kUnknown);
+  runStarted();
+  EXPECT_EQ(answers(), (std::vector<std::optional<BearerVerdict>>(4, kUnknown)));
+  EXPECT_TRUE(checked_.empty());
+}
+
+TEST_F(BearerChecksTest, ACrowdFromOneAddressCannotHoldEveryThread) {
+  BearerChecks checks(platform(), [this](std::function<void()> run) { return start(std::move(run)); }, checkContext_,
+                      clock(), {.mostRunning = 3, .turns = {.runningPerPeer = 2}});
+  deferred_ = true;
+  int answered = 0;
+  auto count = [&](const BearerVerdict&) { ++answered; };
+  for (int n = 0; n < 10; ++n) checks.ask("crowd " + std::to_string(n), kCrowd, count);
+  EXPECT_EQ(started_.size(), 2u) << "the crowd waits with a thread free";
+  checks.ask("good", kPeer, count);
+  EXPECT_EQ(started_.size(), 3u) << "another peer's check starts at once";
+
+  runStarted();
+  EXPECT_EQ(answered, 11);
+}
+
+TEST_F(BearerChecksTest, ThreadsAskingTogetherGetOneCheckForEachToken) {
+  constexpr int kAskers = 4, kAsks = 200, kTokens = 20;
+  // A thread for every check there can be, so that each starts; joined
+  // below, before the checks go.
+  CallThreads pool(kTokens);
+  BearerChecks checks(platform(), [&](std::function<void()> run) { return pool.tryStart(std::move(run)); },
+                      checkContext_, clock(), {.mostRunning = 4, .turns = {.runningPerPeer = 2}});
+  std::atomic<int> answered{0};
+  std::vector<std::thread> askers;
+  for (int asker = 0; asker < kAskers; ++asker) {
+    askers.emplace_back([&, asker] {
+      for (int n = 0; n < kAsks; ++n) {
+        checks.ask("token " + std::to_string((n + asker) % kTokens), "peer " + std::to_string(n % 3),
+                   [&](const BearerVerdict&) { ++answered; });
+      }
+    });
+  }
+  for (auto& asker : askers) asker.join();
+  EXPECT_TRUE(eventually([&] { return answered == kAskers * kAsks; })) << answered << " answered";
+  pool.join();
+  for (int token = 0; token < kTokens; ++token) EXPECT_EQ(checksOf("token " + std::to_string(token)), 1) << token;
 }
 
 }  // namespace

@@ -102,11 +102,13 @@ class HttpServe : public ::testing::Test {
         {"https://app.example/"}, [this](const Context&, const std::string& token) { return checkBearer(token); });
   }
 
-  // The stand-in platform: it accepts the tokens "t" and "u", cannot say
-  // for "unsure" and refuses any other.
-  BearerStanding checkBearer(const std::string& token) {
+  // The stand-in platform: it accepts the tokens "t" and "t2" of the
+  // organisation o1 and "u" of o2, cannot say for "unsure" and refuses any
+  // other.
+  BearerVerdict checkBearer(const std::string& token) {
     ++bearerChecks_;
-    if (token == "t" || token == "u") return BearerStanding::accepted;
+    if (token == "t" || token == "t2") return {BearerStanding::accepted, "o1"};
+    if (token == "u") return {BearerStanding::accepted, "o2"};
     return token == "unsure" ? BearerStanding::unknown : BearerStanding::refused;
   }
 
@@ -908,31 +910,49 @@ class HttpSharedBudget : public HttpServe {
                   std::make_shared<RoomBudget>(4 * kBodyBytes, 3)) {}
 };
 
-TEST_F(HttpSharedBudget, OneTokenCannotHoldTheRoomOthersNeed) {
+TEST_F(HttpSharedBudget, OneOrganisationCannotHoldTheRoomOthersNeed) {
   const std::string body = pingBody(kBodyBytes);
   auto post = [&](const std::string& token) {
     return rawRequest("POST", "/mcp", std::string(kJson) + "\r\nAuthorization: Bearer " + token, body);
   };
-  const std::string request = post("t");
-  const size_t first = request.size() - body.size() + kSmallBodyBytes;
-  std::vector<std::unique_ptr<RawConnection>> crowd;
-  for (int n = 0; n < 4; ++n) {
-    crowd.push_back(std::make_unique<RawConnection>(server_.port()));
-    crowd.back()->send(request.substr(0, first));
-  }
-  ASSERT_TRUE(eventually([&] { return requestMemory_->held() == 3 * kBodyBytes && requestMemory_->waiting() == 1; }))
-      << requestMemory_->held() << " bytes held, " << requestMemory_->waiting() << " bodies waiting";
+  // The head and a small body's worth, sent before the rest.
+  auto first = [&](const std::string& request) { return request.size() - body.size() + kSmallBodyBytes; };
+  struct Case {
+    const char* name;
+    std::vector<std::string> crowd;
+  } cases[] = {
+      {"one token", {"t", "t", "t", "t"}},
+      {"another token of the organisation last", {"t", "t", "t", "t2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::unique_ptr<RawConnection>> crowd;
+    std::vector<std::string> requests;
+    for (const std::string& token : c.crowd) {
+      requests.push_back(post(token));
+      crowd.push_back(std::make_unique<RawConnection>(server_.port()));
+      crowd.back()->send(requests.back().substr(0, first(requests.back())));
+      // Each has room or waits for it before the next asks.
+      ASSERT_TRUE(eventually([&] {
+        return requestMemory_->held() + requestMemory_->waiting() * kBodyBytes == crowd.size() * kBodyBytes;
+      }));
+    }
+    ASSERT_TRUE(
+        eventually([&] { return requestMemory_->held() == 3 * kBodyBytes && requestMemory_->waiting() == 1; }))
+        << requestMemory_->held() << " bytes held, " << requestMemory_->waiting() << " bodies waiting";
 
-  auto other = exchange(post("u"));
-  ASSERT_TRUE(other);
-  EXPECT_EQ(other->status, 200) << "answered while the crowd's bodies hold their room";
-  for (auto& member : crowd) member->send(request.substr(first));
-  for (auto& member : crowd) {
-    auto reply = member->reply();
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 200);
+    auto other = exchange(post("u"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 200) << "answered while the crowd's bodies hold their room";
+    for (size_t n = 0; n < crowd.size(); ++n) crowd[n]->send(requests[n].substr(first(requests[n])));
+    for (auto& member : crowd) {
+      auto reply = member->reply();
+      ASSERT_TRUE(reply);
+      EXPECT_EQ(reply->status, 200);
+    }
+    EXPECT_EQ(requestMemory_->peak(), 4 * kBodyBytes);
+    ASSERT_TRUE(eventually([&] { return requestMemory_->held() == 0; }));
   }
-  EXPECT_EQ(requestMemory_->peak(), 4 * kBodyBytes);
 }
 
 TEST_F(HttpSmallBudget, ABodyUpToTheSmallSizeNeedsNoRoom) {

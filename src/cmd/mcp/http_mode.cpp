@@ -37,16 +37,15 @@ mcp::BearerStanding standingAfter(const Error& failure) {
 }
 
 // Asks the platform whether it accepts a bearer token, with the lightest
-// read that needs one: the caller's own organisation.
+// read that needs one: the caller's own organisation, which it names.
 mcp::BearerCheck platformBearerCheck(const std::string& serverURL) {
   // Shared by all checks, so that they reuse their connections to the platform.
   auto connections = std::make_shared<http::KeptConnections>();
-  return [serverURL, connections](const Context& ctx, const std::string& bearer) {
+  return [serverURL, connections](const Context& ctx, const std::string& bearer) -> mcp::BearerVerdict {
     client::Client client(serverURL, build::AuthDomain, build::ClientID, bearerSignIn(bearer));
     client.setConnections(connections);
     try {
-      client.getOrg(ctx);
-      return mcp::BearerStanding::accepted;
+      return {mcp::BearerStanding::accepted, client.getOrg(ctx).id};
     } catch (const Error& failure) {
       return standingAfter(failure);
     }
