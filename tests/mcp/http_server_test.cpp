@@ -747,6 +747,23 @@ TEST_F(HttpHastyStop, AfterTheShutdownSpanWhatIsLeftIsCutOffAndServingEndsWithou
   EXPECT_TRUE(call.closedByServer());
 }
 
+TEST_F(HttpHastyStop, AfterTheShutdownSpanEveryConnectionIsCutOffWhileACallStillRuns) {
+  auto calls = sendHeldCalls(server_.port(), 1);
+  ASSERT_TRUE(eventually([&] { return held_ == 1; }));
+  const std::string upload = rawRequest("POST", "/mcp", withToken(kJson), pingBody(4 * kSmallBodyBytes));
+  RawConnection uploading(server_.port());
+  uploading.send(upload.substr(0, upload.size() - 100));
+  ASSERT_TRUE(eventually([&] { return requestMemory_->held() > 0; })) << "the body is being read";
+
+  ctx_.cancel();
+  // The held call takes no notice of its cancellation.
+  EXPECT_TRUE(uploading.closedByServer()) << "a body being read is cut off";
+  EXPECT_TRUE(calls[0]->closedByServer()) << "so is the connection of the call";
+  release();
+  serving_.join();
+  EXPECT_EQ(serveError_, "");
+}
+
 // Each phase has one deadline for all its reads; a peer that trickles bytes
 // does not keep extending it.
 class HttpDeadlines : public HttpServe {
