@@ -61,7 +61,11 @@ HttpReply headRefusal(const error_code& ec, std::string_view unparsed) {
   return plainReply(400, "400 Bad Request");
 }
 
-bool expectsContinue(const HttpRequest& head) { return text::toLowerAscii(head.header("Expect")) == "100-continue"; }
+// An HTTP/1.0 client may not know interim replies, so its expectation is
+// ignored (RFC 9110 §10.1.1).
+bool expectsContinue(const HttpRequest& head, unsigned version) {
+  return version >= 11 && text::toLowerAscii(head.header("Expect")) == "100-continue";
+}
 
 std::string responseHead(const HttpReply& reply, const ReplyForm& form) {
   bool http10 = form.version == 10;
@@ -362,7 +366,7 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::readBody(RequestParser&
   if (length && most > kSmallBodyBytes) {
     if (auto refusal = co_await acceptedBearer(parser.head(), owner)) co_return refusal;
   }
-  if (expectsContinue(parser.head())) {
+  if (expectsContinue(parser.head(), parser.version())) {
     if (!co_await writeBytes("HTTP/1.1 100 Continue\r\n\r\n", writeDeadline)) co_return plainReply(400, "read body");
   }
   parser.eager(true);

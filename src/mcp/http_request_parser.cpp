@@ -23,6 +23,17 @@ size_t headBytesToParse(std::string_view bytes) {
   return lastLineEnd == std::string_view::npos ? 0 : lastLineEnd + 2;
 }
 
+// The length of the start line with its line end when it is whole and in a
+// later minor version of HTTP/1 than 1.1 (HTTP/1.2 to 1.9); else 0.
+size_t laterMinorStartLine(std::string_view bytes) {
+  size_t end = bytes.find("\r\n");
+  if (end == std::string_view::npos || end == 0) return 0;
+  std::string_view line = bytes.substr(0, end);
+  char minor = line.back();
+  bool later = line.substr(0, end - 1).ends_with(" HTTP/1.") && minor >= '2' && minor <= '9';
+  return later ? end + 2 : 0;
+}
+
 }  // namespace
 
 RequestParser::RequestParser(size_t headLimit, uint64_t bodyLimit) : headLimit_(headLimit), bodyLimit_(bodyLimit) {
@@ -35,18 +46,32 @@ RequestParser::RequestParser(size_t headLimit, uint64_t bodyLimit) : headLimit_(
 }
 
 size_t RequestParser::putHead(boost::asio::const_buffer bytes, error_code& ec) {
+  std::string_view text(static_cast<const char*>(bytes.data()), bytes.size());
+  size_t line = headBytes_ == 0 ? laterMinorStartLine(text) : 0;
+  if (line == 0) return putHeadLines(text, ec);
+  // Beast takes HTTP/1.0 and 1.1 only; a later minor version is served as
+  // the highest one the server speaks (RFC 9110 §2.5), so its start line is
+  // given to Beast as one of HTTP/1.1, of the same length.
+  std::string asHttp11(text.substr(0, line));
+  asHttp11[line - 3] = '1';
+  size_t used = put(boost::asio::buffer(asHttp11), ec);
+  headBytes_ += used;
+  if (ec != http::error::need_more || used < line) return used;
+  return used + putHeadLines(text.substr(used), ec);
+}
+
+size_t RequestParser::putHeadLines(std::string_view text, error_code& ec) {
   // Beast takes the start line and whole fields before the rest of the head
   // is there, so the head is counted across calls.
-  std::string_view text(static_cast<const char*>(bytes.data()), bytes.size());
   size_t parsed = headBytesToParse(text);
   size_t used = 0;
   if (parsed > 0) {
-    used = put(boost::asio::const_buffer(bytes.data(), parsed), ec);
+    used = put(boost::asio::const_buffer(text.data(), parsed), ec);
   } else {
     ec = http::error::need_more;
   }
   headBytes_ += used;
-  size_t seen = ec == http::error::need_more ? headBytes_ + (bytes.size() - used) : headBytes_;
+  size_t seen = ec == http::error::need_more ? headBytes_ + (text.size() - used) : headBytes_;
   if (seen <= headLimit_ || (ec && ec != http::error::need_more)) return used;
   ec = http::error::header_limit;
   return 0;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <boost/beast/http/basic_parser.hpp>
 
@@ -38,7 +39,7 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   // the bytes it took (need_more until the head is whole), which are all
   // its whole fields, so that the bytes left over are at most one field and
   // a read. A head longer than the limit fails with header_limit, however
-  // its bytes arrived.
+  // its bytes arrived. HTTP/1.2 to 1.9 are taken as HTTP/1.1.
   size_t putHead(boost::asio::const_buffer bytes, error_code& ec);
 
   // Parses the body on from `bytes` like put, and refuses at once what
@@ -60,6 +61,10 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   using string_view = boost::beast::string_view;
   using verb = boost::beast::http::verb;
   using field = boost::beast::http::field;
+
+  // putHead past the start line, or of a head whose start line Beast takes
+  // as it came.
+  size_t putHeadLines(std::string_view text, error_code& ec);
 
   void on_request_impl(verb method, string_view methodText, string_view target, int version, error_code& ec) override;
   void on_response_impl(int status, string_view reason, int version, error_code& ec) override;

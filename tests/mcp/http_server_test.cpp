@@ -425,7 +425,11 @@ TEST_F(HttpFraming, AnswersBadFramingAndRepeatedFieldsAtOnce) {
        "HTTP/2.0 is not supported: send the request in HTTP/1.1\n"},
       {"HTTP/0.9", pingWithFields("HTTP/0.9", "Host: x\r\n" + token), 505,
        "HTTP/0.9 is not supported: send the request in HTTP/1.1\n"},
+      {"HTTP/1.2 without Host, as HTTP/1.1", pingWithFields("HTTP/1.2", token), 400,
+       "the request has no Host field: HTTP/1.1 requires one\n"},
       {"a version that is none", pingWithFields("HTTP/2", "Host: x\r\n" + token), 400, "400 Bad Request\n"},
+      {"a minor version of two digits", pingWithFields("HTTP/1.10", "Host: x\r\n" + token), 400,
+       "400 Bad Request\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -443,6 +447,45 @@ TEST_F(HttpFraming, AnswersBadFramingAndRepeatedFieldsAtOnce) {
     }
   }
   EXPECT_EQ(requestMemory_->held(), 0u);
+}
+
+TEST_F(HttpServe, ServesLaterMinorVersionsAsHttp11AndAsksOnlyHttp11ClientsToGoOn) {
+  const std::string pong = std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n";
+  struct Case {
+    const char* version;
+    bool expects;    // sends Expect: 100-continue
+    bool keptAlive;  // the connection serves a next request
+  } cases[] = {
+      {"HTTP/1.0", true, false},
+      {"HTTP/1.1", true, true},
+      {"HTTP/1.2", true, true},
+      {"HTTP/1.9", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    RawConnection connection(server_.port());
+    std::string fields = "Host: x\r\nAuthorization: Bearer t\r\n";
+    if (c.expects) fields += "Expect: 100-continue\r\n";
+    connection.send(pingWithFields(c.version, fields));
+    auto reply = connection.reply();
+    ASSERT_TRUE(reply);
+    if (c.expects && c.keptAlive) {
+      EXPECT_EQ(reply->status, 100);
+      reply = connection.reply();
+      ASSERT_TRUE(reply);
+    }
+    EXPECT_EQ(reply->status, 200) << "no interim reply to an HTTP/1.0 client";
+    EXPECT_EQ(reply->body, pong);
+    EXPECT_EQ(reply->header("connection"), "");
+    if (c.keptAlive) {
+      connection.send(pingWithFields(c.version, "Host: x\r\nAuthorization: Bearer t\r\n"));
+      reply = connection.reply();
+      ASSERT_TRUE(reply) << "kept alive as HTTP/1.1 is";
+      EXPECT_EQ(reply->body, pong);
+    } else {
+      EXPECT_TRUE(connection.closedByServer());
+    }
+  }
 }
 
 TEST_F(HttpServe, IgnoresEmptyLinesBeforeARequestLine) {
