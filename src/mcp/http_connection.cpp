@@ -41,6 +41,10 @@ namespace {
 // As large as common servers allow; a larger head is refused with 431.
 constexpr size_t kMaxHeadBytes = 1 << 20;
 constexpr size_t kReadChunk = 16 << 10;
+// What a connection's read buffer holds at most while it reads a request
+// within its allowances; past them, only the lines of a head or of chunks
+// can make it larger.
+constexpr size_t kReadBufferBytes = 2 * kReadChunk;
 constexpr size_t kNoAllowance = SIZE_MAX;
 // How long, and for how many bytes, a connection closing after its reply
 // reads on what its peer still sends.
@@ -198,16 +202,22 @@ net::awaitable<error_code> HttpConnection::readUntil(RequestParser& parser, Unti
     if (finished()) co_return error_code();
     if (buffer_.size() > 0) {
       error_code ec;
-      size_t used = until == Until::head ? parser.putHead(buffer_.data(), ec) : parser.putBody(buffer_.data(), ec);
+      size_t used = until == Until::head ? parser.putHead(buffer_.data(), ec)
+                                         : parser.putBody(buffer_.data(), ec, allowance);
       buffer_.consume(used);
       if (ec && ec != http::error::need_more) co_return ec;
       if (!ec && used > 0) continue;
     }
     size_t most = kReadChunk;
-    if (allowance != kNoAllowance) {
-      size_t held = (until == Until::head ? parser.headHeld() : parser.body().size()) + buffer_.size();
+    if (allowance != kNoAllowance && until == Until::head) {
+      size_t held = parser.headHeld() + buffer_.size();
       if (held >= allowance) co_return error_code();
       most = std::min(most, allowance - held);
+    } else if (allowance != kNoAllowance) {
+      // A body's allowance is of its own bytes, whatever its framing; the
+      // buffer, which may hold framing too, is bounded apart.
+      if (parser.pastAllowance() || buffer_.size() >= kReadBufferBytes) co_return error_code();
+      most = std::min(most, kReadBufferBytes - buffer_.size());
     }
     if (error_code ec = co_await readSome(most)) co_return ec;
   }
@@ -251,7 +261,7 @@ net::awaitable<HttpConnection::After> HttpConnection::serveRequest() {
   // What is buffered is of this head already.
   headStart_ = received_ - buffer_.size();
   stand(ConnectionStanding::Phase::head, begun);
-  HeldHead large(buffer_, services_.requestMemory, 2 * kReadChunk);
+  HeldHead large(buffer_, services_.requestMemory, kReadBufferBytes);
   RequestParser parser(kMaxHeadBytes, kMaxMessageBytes);
   std::optional<After> headless = co_await readHead(parser, large, begun + services_.timeouts.readHeader);
   if (headless) co_return *headless;

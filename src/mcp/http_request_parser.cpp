@@ -1,5 +1,6 @@
 #include "mcp/http_request_parser.h"
 
+#include <algorithm>
 #include <limits>
 #include <string_view>
 
@@ -77,9 +78,12 @@ size_t RequestParser::putHeadLines(std::string_view text, error_code& ec) {
   return 0;
 }
 
-size_t RequestParser::putBody(boost::asio::const_buffer bytes, error_code& ec) {
+size_t RequestParser::putBody(boost::asio::const_buffer bytes, error_code& ec, size_t allowance) {
+  bodyAllowance_ = allowance;
+  pastAllowance_ = false;
   size_t used = put(bytes, ec);
-  if (ec != http::error::need_more || !chunked()) return used;
+  bodyAllowance_ = SIZE_MAX;
+  if (ec != http::error::need_more || !chunked() || pastAllowance_) return used;
   // What Beast leaves untaken of a chunked body is the line it waits to see
   // end; it looks for CRLF alone and would wait past a bare line feed.
   std::string_view line(static_cast<const char*>(bytes.data()) + used, bytes.size() - used);
@@ -121,12 +125,23 @@ void RequestParser::on_header_impl(error_code&) {}
 void RequestParser::on_body_init_impl(const boost::optional<std::uint64_t>&, error_code&) {}
 
 size_t RequestParser::on_body_impl(string_view bytes, error_code& ec) {
-  if (bytes.size() > bodyLimit_ - body_.size()) {
+  return takeBody(bytes, content_length_remaining().value_or(bytes.size()), ec);
+}
+
+size_t RequestParser::takeBody(string_view bytes, std::uint64_t remain, error_code& ec) {
+  size_t taken = std::min(bytes.size(), bodyAllowance_ - std::min(bodyAllowance_, body_.size()));
+  if (taken > bodyLimit_ - body_.size()) {
     ec = http::error::body_limit;
     return 0;
   }
-  body_.append(bytes.data(), bytes.size());
-  return bytes.size();
+  body_.append(bytes.data(), taken);
+  if (remain > taken && body_.size() == bodyAllowance_) {
+    // More of the body is known to come; Beast gives what is left of the
+    // bytes to a later put.
+    pastAllowance_ = true;
+    ec = http::error::need_more;
+  }
+  return taken;
 }
 
 // Refused as soon as the size is read, rather than when its bytes have come.
@@ -134,8 +149,8 @@ void RequestParser::on_chunk_header_impl(std::uint64_t size, string_view, error_
   if (size > bodyLimit_ - body_.size()) ec = http::error::body_limit;
 }
 
-size_t RequestParser::on_chunk_body_impl(std::uint64_t, string_view bytes, error_code& ec) {
-  return on_body_impl(bytes, ec);
+size_t RequestParser::on_chunk_body_impl(std::uint64_t remain, string_view bytes, error_code& ec) {
+  return takeBody(bytes, remain, ec);
 }
 
 void RequestParser::on_finish_impl(error_code&) {}

@@ -45,7 +45,12 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   // Parses the body on from `bytes` like put, and refuses at once what
   // could only end in a wait for the deadline: a chunk line ended by a bare
   // line feed (RFC 9112 keeps chunk lines to CRLF), or one that never ends.
-  size_t putBody(boost::asio::const_buffer bytes, error_code& ec);
+  // Takes no more of the body's own bytes, whatever its framing, than the
+  // allowance: once the body holds it and more of it is known to come, the
+  // parse ends there with need_more and pastAllowance().
+  size_t putBody(boost::asio::const_buffer bytes, error_code& ec, size_t allowance = SIZE_MAX);
+  // Whether the last putBody found the body past its allowance.
+  bool pastAllowance() const { return pastAllowance_; }
 
   const HttpRequest& head() const { return head_; }
   // What the fields taken so far hold.
@@ -75,6 +80,9 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   void on_chunk_header_impl(std::uint64_t size, string_view extensions, error_code& ec) override;
   size_t on_chunk_body_impl(std::uint64_t remain, string_view bytes, error_code& ec) override;
   void on_finish_impl(error_code& ec) override;
+  // Takes the bytes of the body, of which `remain` are known to follow with
+  // them, as far as the limit and the allowance allow.
+  size_t takeBody(string_view bytes, std::uint64_t remain, error_code& ec);
 
   size_t headLimit_;
   size_t headBytes_ = 0;  // taken by putHead
@@ -83,6 +91,8 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   unsigned version_ = 11;
   std::string body_;
   uint64_t bodyLimit_;
+  size_t bodyAllowance_ = SIZE_MAX;  // of the putBody under way
+  bool pastAllowance_ = false;
 };
 
 }  // namespace vorn::mcp

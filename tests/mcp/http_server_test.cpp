@@ -580,6 +580,48 @@ TEST_F(HttpServe, ACallerPaysTheCheckOfItsTokenOnce) {
   EXPECT_EQ(bearerChecks_, 2) << "a small body needs no check";
 }
 
+// The body in chunks of `chunkBytes`, then the last chunk.
+std::string inChunks(const std::string& body, size_t chunkBytes) {
+  std::string chunks;
+  for (size_t at = 0; at < body.size(); at += chunkBytes) {
+    std::string_view chunk = std::string_view(body).substr(at, chunkBytes);
+    chunks += fmt::format("{:x}\r\n{}\r\n", chunk.size(), chunk);
+  }
+  return chunks + "0\r\n\r\n";
+}
+
+TEST_F(HttpServe, JudgesTheSmallSizeByTheBodysOwnBytesWhateverItsFraming) {
+  struct Case {
+    const char* name;
+    size_t bytes;
+    size_t chunkBytes;  // 0: sent with its Content-Length
+    bool checked;       // the token was checked before the body was read on
+  } cases[] = {
+      {"the small size", kSmallBodyBytes, 0, false},
+      {"the small size in one chunk", kSmallBodyBytes, kSmallBodyBytes, false},
+      {"just under it in chunks of a kilobyte", kSmallBodyBytes - 6, 1000, false},
+      {"one byte more", kSmallBodyBytes + 1, 0, true},
+      {"one byte more in one chunk", kSmallBodyBytes + 1, kSmallBodyBytes + 1, true},
+      {"one byte more in a last chunk of its own", kSmallBodyBytes + 1, kSmallBodyBytes, true},
+  };
+  int token = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Refused, and each its own, so that its check counts and shows.
+    std::string fields = std::string(kJson) + "\r\nAuthorization: Bearer refused-" + std::to_string(token++);
+    std::string body = pingBody(c.bytes);
+    std::string request = c.chunkBytes == 0 ? rawRequest("POST", "/mcp", fields, body)
+                                            : "POST /mcp HTTP/1.1\r\nHost: x\r\n" + fields +
+                                                  "\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                                  inChunks(body, c.chunkBytes);
+    int checksBefore = bearerChecks_;
+    auto reply = exchange(request);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, c.checked ? 401 : 200);
+    EXPECT_EQ(bearerChecks_ - checksBefore, c.checked ? 1 : 0);
+  }
+}
+
 TEST_F(HttpServe, TakesABodyOfFourMebibytesAndNoMore) {
   auto reply = exchange(rawRequest("POST", "/mcp", withToken(kJson), pingBody(kMaxMessageBytes)));
   ASSERT_TRUE(reply);
