@@ -42,6 +42,10 @@ namespace {
 // As large as common servers allow; a larger head is refused with 431.
 constexpr size_t kMaxHeadBytes = 1 << 20;
 constexpr size_t kReadChunk = 16 << 10;
+// What a connection's read buffer holds at most while it reads a request
+// within its allowances; past them, only the lines of a head or of chunks
+// can make it larger.
+constexpr size_t kReadBufferBytes = 2 * kReadChunk;
 constexpr size_t kNoAllowance = SIZE_MAX;
 // How long, and for how many bytes, a connection closing after its reply
 // reads on what its peer still sends.
@@ -62,7 +66,11 @@ HttpReply headRefusal(const error_code& ec, std::string_view unparsed) {
   return plainReply(400, "400 Bad Request");
 }
 
-bool expectsContinue(const HttpRequest& head) { return text::toLowerAscii(head.header("Expect")) == "100-continue"; }
+// An HTTP/1.0 client may not know interim replies, so its expectation is
+// ignored (RFC 9110 §10.1.1).
+bool expectsContinue(const HttpRequest& head, unsigned version) {
+  return version >= 11 && text::toLowerAscii(head.header("Expect")) == "100-continue";
+}
 
 std::string responseHead(const HttpReply& reply, const ReplyForm& form) {
   bool http10 = form.version == 10;
@@ -195,16 +203,22 @@ net::awaitable<error_code> HttpConnection::readUntil(RequestParser& parser, Unti
     if (finished()) co_return error_code();
     if (buffer_.size() > 0) {
       error_code ec;
-      size_t used = until == Until::head ? parser.putHead(buffer_.data(), ec) : parser.putBody(buffer_.data(), ec);
+      size_t used = until == Until::head ? parser.putHead(buffer_.data(), ec)
+                                         : parser.putBody(buffer_.data(), ec, allowance);
       buffer_.consume(used);
       if (ec && ec != http::error::need_more) co_return ec;
       if (!ec && used > 0) continue;
     }
     size_t most = kReadChunk;
-    if (allowance != kNoAllowance) {
-      size_t held = (until == Until::head ? parser.headHeld() : parser.body().size()) + buffer_.size();
+    if (allowance != kNoAllowance && until == Until::head) {
+      size_t held = parser.headHeld() + buffer_.size();
       if (held >= allowance) co_return error_code();
       most = std::min(most, allowance - held);
+    } else if (allowance != kNoAllowance) {
+      // A body's allowance is of its own bytes, whatever its framing; the
+      // buffer, which may hold framing too, is bounded apart.
+      if (parser.pastAllowance() || buffer_.size() >= kReadBufferBytes) co_return error_code();
+      most = std::min(most, kReadBufferBytes - buffer_.size());
     }
     if (error_code ec = co_await readSome(most)) co_return ec;
   }
@@ -248,7 +262,7 @@ net::awaitable<HttpConnection::After> HttpConnection::serveRequest() {
   // What is buffered is of this head already.
   headStart_ = received_ - buffer_.size();
   stand(ConnectionStanding::Phase::head, begun);
-  HeldHead large(buffer_, services_.requestMemory, 2 * kReadChunk);
+  HeldHead large(buffer_, services_.requestMemory, kReadBufferBytes);
   RequestParser parser(kMaxHeadBytes, kMaxMessageBytes);
   std::optional<After> headless = co_await readHead(parser, large, begun + services_.timeouts.readHeader);
   if (headless) co_return *headless;
@@ -363,7 +377,7 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::readBody(RequestParser&
   if (length && most > kSmallBodyBytes) {
     if (auto refusal = co_await acceptedBearer(parser.head(), owner)) co_return refusal;
   }
-  if (expectsContinue(parser.head())) {
+  if (expectsContinue(parser.head(), parser.version())) {
     if (!co_await writeBytes("HTTP/1.1 100 Continue\r\n\r\n", writeDeadline)) co_return plainReply(400, "read body");
   }
   parser.eager(true);

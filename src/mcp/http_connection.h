@@ -130,8 +130,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // Feeds the parser what the buffer holds and then what arrives, until the
   // head or the whole request is in: the parser's error, or the socket's
   // when the peer left or the deadline passed. Given an allowance, a read
-  // goes no further than that: once what it holds (the head's fields or the
-  // body, and the buffer) reaches it, it ends without an error, not done.
+  // goes no further than that: once what it holds (the head's fields and the
+  // buffer, or the body's own bytes) reaches it, or a body's framing fills
+  // the buffer, it ends without an error, not done.
   boost::asio::awaitable<boost::system::error_code> readUntil(RequestParser& parser, Until until,
                                                               size_t allowance = SIZE_MAX);
   boost::asio::awaitable<boost::system::error_code> readSome(size_t most);

@@ -1,5 +1,6 @@
 #include "mcp/http_request_parser.h"
 
+#include <algorithm>
 #include <limits>
 #include <string_view>
 
@@ -23,6 +24,17 @@ size_t headBytesToParse(std::string_view bytes) {
   return lastLineEnd == std::string_view::npos ? 0 : lastLineEnd + 2;
 }
 
+// The length of the start line with its line end when it is whole and in a
+// later minor version of HTTP/1 than 1.1 (HTTP/1.2 to 1.9); else 0.
+size_t laterMinorStartLine(std::string_view bytes) {
+  size_t end = bytes.find("\r\n");
+  if (end == std::string_view::npos || end == 0) return 0;
+  std::string_view line = bytes.substr(0, end);
+  char minor = line.back();
+  bool later = line.substr(0, end - 1).ends_with(" HTTP/1.") && minor >= '2' && minor <= '9';
+  return later ? end + 2 : 0;
+}
+
 }  // namespace
 
 RequestParser::RequestParser(size_t headLimit, uint64_t bodyLimit) : headLimit_(headLimit), bodyLimit_(bodyLimit) {
@@ -35,26 +47,43 @@ RequestParser::RequestParser(size_t headLimit, uint64_t bodyLimit) : headLimit_(
 }
 
 size_t RequestParser::putHead(boost::asio::const_buffer bytes, error_code& ec) {
+  std::string_view text(static_cast<const char*>(bytes.data()), bytes.size());
+  size_t line = headBytes_ == 0 ? laterMinorStartLine(text) : 0;
+  if (line == 0) return putHeadLines(text, ec);
+  // Beast takes HTTP/1.0 and 1.1 only; a later minor version is served as
+  // the highest one the server speaks (RFC 9110 §2.5), so its start line is
+  // given to Beast as one of HTTP/1.1, of the same length.
+  std::string asHttp11(text.substr(0, line));
+  asHttp11[line - 3] = '1';
+  size_t used = put(boost::asio::buffer(asHttp11), ec);
+  headBytes_ += used;
+  if (ec != http::error::need_more || used < line) return used;
+  return used + putHeadLines(text.substr(used), ec);
+}
+
+size_t RequestParser::putHeadLines(std::string_view text, error_code& ec) {
   // Beast takes the start line and whole fields before the rest of the head
   // is there, so the head is counted across calls.
-  std::string_view text(static_cast<const char*>(bytes.data()), bytes.size());
   size_t parsed = headBytesToParse(text);
   size_t used = 0;
   if (parsed > 0) {
-    used = put(boost::asio::const_buffer(bytes.data(), parsed), ec);
+    used = put(boost::asio::const_buffer(text.data(), parsed), ec);
   } else {
     ec = http::error::need_more;
   }
   headBytes_ += used;
-  size_t seen = ec == http::error::need_more ? headBytes_ + (bytes.size() - used) : headBytes_;
+  size_t seen = ec == http::error::need_more ? headBytes_ + (text.size() - used) : headBytes_;
   if (seen <= headLimit_ || (ec && ec != http::error::need_more)) return used;
   ec = http::error::header_limit;
   return 0;
 }
 
-size_t RequestParser::putBody(boost::asio::const_buffer bytes, error_code& ec) {
+size_t RequestParser::putBody(boost::asio::const_buffer bytes, error_code& ec, size_t allowance) {
+  bodyAllowance_ = allowance;
+  pastAllowance_ = false;
   size_t used = put(bytes, ec);
-  if (ec != http::error::need_more || !chunked()) return used;
+  bodyAllowance_ = SIZE_MAX;
+  if (ec != http::error::need_more || !chunked() || pastAllowance_) return used;
   // What Beast leaves untaken of a chunked body is the line it waits to see
   // end; it looks for CRLF alone and would wait past a bare line feed.
   std::string_view line(static_cast<const char*>(bytes.data()) + used, bytes.size() - used);
@@ -96,12 +125,23 @@ void RequestParser::on_header_impl(error_code&) {}
 void RequestParser::on_body_init_impl(const boost::optional<std::uint64_t>&, error_code&) {}
 
 size_t RequestParser::on_body_impl(string_view bytes, error_code& ec) {
-  if (bytes.size() > bodyLimit_ - body_.size()) {
+  return takeBody(bytes, content_length_remaining().value_or(bytes.size()), ec);
+}
+
+size_t RequestParser::takeBody(string_view bytes, std::uint64_t remain, error_code& ec) {
+  size_t taken = std::min(bytes.size(), bodyAllowance_ - std::min(bodyAllowance_, body_.size()));
+  if (taken > bodyLimit_ - body_.size()) {
     ec = http::error::body_limit;
     return 0;
   }
-  body_.append(bytes.data(), bytes.size());
-  return bytes.size();
+  body_.append(bytes.data(), taken);
+  if (remain > taken && body_.size() == bodyAllowance_) {
+    // More of the body is known to come; Beast gives what is left of the
+    // bytes to a later put.
+    pastAllowance_ = true;
+    ec = http::error::need_more;
+  }
+  return taken;
 }
 
 // Refused as soon as the size is read, rather than when its bytes have come.
@@ -109,8 +149,8 @@ void RequestParser::on_chunk_header_impl(std::uint64_t size, string_view, error_
   if (size > bodyLimit_ - body_.size()) ec = http::error::body_limit;
 }
 
-size_t RequestParser::on_chunk_body_impl(std::uint64_t, string_view bytes, error_code& ec) {
-  return on_body_impl(bytes, ec);
+size_t RequestParser::on_chunk_body_impl(std::uint64_t remain, string_view bytes, error_code& ec) {
+  return takeBody(bytes, remain, ec);
 }
 
 void RequestParser::on_finish_impl(error_code&) {}

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <boost/beast/http/basic_parser.hpp>
 
@@ -38,13 +39,18 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   // the bytes it took (need_more until the head is whole), which are all
   // its whole fields, so that the bytes left over are at most one field and
   // a read. A head longer than the limit fails with header_limit, however
-  // its bytes arrived.
+  // its bytes arrived. HTTP/1.2 to 1.9 are taken as HTTP/1.1.
   size_t putHead(boost::asio::const_buffer bytes, error_code& ec);
 
   // Parses the body on from `bytes` like put, and refuses at once what
   // could only end in a wait for the deadline: a chunk line ended by a bare
   // line feed (RFC 9112 keeps chunk lines to CRLF), or one that never ends.
-  size_t putBody(boost::asio::const_buffer bytes, error_code& ec);
+  // Takes no more of the body's own bytes, whatever its framing, than the
+  // allowance: once the body holds it and more of it is known to come, the
+  // parse ends there with need_more and pastAllowance().
+  size_t putBody(boost::asio::const_buffer bytes, error_code& ec, size_t allowance = SIZE_MAX);
+  // Whether the last putBody found the body past its allowance.
+  bool pastAllowance() const { return pastAllowance_; }
 
   const HttpRequest& head() const { return head_; }
   // What the fields taken so far hold.
@@ -61,6 +67,10 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   using verb = boost::beast::http::verb;
   using field = boost::beast::http::field;
 
+  // putHead past the start line, or of a head whose start line Beast takes
+  // as it came.
+  size_t putHeadLines(std::string_view text, error_code& ec);
+
   void on_request_impl(verb method, string_view methodText, string_view target, int version, error_code& ec) override;
   void on_response_impl(int status, string_view reason, int version, error_code& ec) override;
   void on_field_impl(field name, string_view nameText, string_view value, error_code& ec) override;
@@ -70,6 +80,9 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   void on_chunk_header_impl(std::uint64_t size, string_view extensions, error_code& ec) override;
   size_t on_chunk_body_impl(std::uint64_t remain, string_view bytes, error_code& ec) override;
   void on_finish_impl(error_code& ec) override;
+  // Takes the bytes of the body, of which `remain` are known to follow with
+  // them, as far as the limit and the allowance allow.
+  size_t takeBody(string_view bytes, std::uint64_t remain, error_code& ec);
 
   size_t headLimit_;
   size_t headBytes_ = 0;  // taken by putHead
@@ -78,6 +91,8 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   unsigned version_ = 11;
   std::string body_;
   uint64_t bodyLimit_;
+  size_t bodyAllowance_ = SIZE_MAX;  // of the putBody under way
+  bool pastAllowance_ = false;
 };
 
 }  // namespace vorn::mcp

@@ -79,7 +79,8 @@ struct HttpServer::Impl {
   // Stops taking connections, closes those that wait for a request and
   // waits at most the shutdown span for the others to end.
   void shutDown();
-  // Closes the connections that did not end in time, once no loop runs.
+  // Closes the connections that did not end in time, once no loop runs,
+  // their calls still running or not.
   void closeLeftovers();
 
   HTTPHandler handler;
@@ -127,7 +128,9 @@ net::awaitable<void> HttpServer::Impl::acceptLoop() {
     error_code ec;
     net::io_context& loop = *loops[nextLoop++ % loops.size()];
     tcp::socket socket = co_await acceptor.async_accept(loop, net::redirect_error(net::use_awaitable, ec));
-    if (ec == net::error::operation_aborted) co_return;
+    // A stop closes the acceptor, maybe while an accept it completed waits
+    // to resume here: the next accept would fail as if the listener had.
+    if (ec == net::error::operation_aborted || stopping) co_return;
     if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space || ec == net::error::no_memory) {
       // Out of descriptors or memory for now: try again a little later.
       net::steady_timer pause(io, kAcceptRetry);
@@ -298,15 +301,17 @@ void HttpServer::serve(const Context& ctx) {
   }
 
   impl.shutDown();
-  // What is still open now is cut off: the calls end with their context,
-  // and their connections with them.
-  impl.requests.cancel();
-  impl.calls.join();
-  impl.bearerCheckThreads.join();
+  // What is still open now is cut off. The loops stop first: while they ran,
+  // bodies still being read, or given room as others ended, would start calls
+  // and checks that the joins below would wait for in turn. A call or check
+  // posts its end to a loop and never waits for one.
   work.clear();
   for (auto& loop : impl.loops) loop->stop();
   for (auto& thread : threads) thread.join();
   impl.closeLeftovers();
+  impl.requests.cancel();
+  impl.calls.join();
+  impl.bearerCheckThreads.join();
   if (impl.listenerFailure) throw Error(*impl.listenerFailure);
 }
 

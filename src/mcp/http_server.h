@@ -89,8 +89,9 @@ class HttpServer {
 
   // Serves until the context ends, then stops taking connections, closes
   // those that wait for a request, lets the requests in flight finish and
-  // answers them, and after the shutdown span closes what is left. Throws
-  // when the listener failed.
+  // answers them, and after the shutdown span closes what is left at once
+  // and cancels the calls still running, returning when they have ended.
+  // Throws when the listener failed.
   void serve(const Context& ctx);
 
   struct Impl;

@@ -43,5 +43,33 @@ TEST(RequestParser, TakesEachFieldOfATricklingHeadOnceItsLineHasEnded) {
             (Headers{{"Host", "x"}, {"X-Long", longValue}, {"X-Folded", "a b"}, {"X-Last", "z"}}));
 }
 
+TEST(RequestParser, TakesHttp1VersionsAndServesLaterMinorOnesAsHttp11) {
+  struct Case {
+    const char* version;
+    unsigned parsed;  // 0: refused as a bad version
+  } cases[] = {
+      {"HTTP/1.0", 10}, {"HTTP/1.1", 11}, {"HTTP/1.2", 11}, {"HTTP/1.9", 11},
+      {"HTTP/2.0", 0},  {"HTTP/0.9", 0},  {"HTTP/1.10", 0}, {"HTTP/1.x", 0},
+      {"HTTP/1", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    const std::string head = std::string("GET /mcp?v=HTTP/1.2 ") + c.version + "\r\nHost: x\r\nX-A: b\r\n\r\n";
+    RequestParser parser(1 << 20, 1 << 20);
+    RequestParser::error_code ec;
+    size_t used = parser.putHead(boost::asio::buffer(head), ec);
+    if (c.parsed == 0) {
+      EXPECT_EQ(ec, http::error::bad_version);
+      continue;
+    }
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_EQ(used, head.size());
+    EXPECT_EQ(parser.version(), c.parsed);
+    EXPECT_EQ(parser.keep_alive(), c.parsed == 11) << "by the rules of the version it is served as";
+    EXPECT_EQ(parser.head().target, "/mcp?v=HTTP/1.2");
+    EXPECT_EQ(parser.head().headers, (Headers{{"Host", "x"}, {"X-A", "b"}}));
+  }
+}
+
 }  // namespace
 }  // namespace vorn::mcp

@@ -427,7 +427,11 @@ TEST_F(HttpFraming, AnswersBadFramingAndRepeatedFieldsAtOnce) {
        "HTTP/2.0 is not supported: send the request in HTTP/1.1\n"},
       {"HTTP/0.9", pingWithFields("HTTP/0.9", "Host: x\r\n" + token), 505,
        "HTTP/0.9 is not supported: send the request in HTTP/1.1\n"},
+      {"HTTP/1.2 without Host, as HTTP/1.1", pingWithFields("HTTP/1.2", token), 400,
+       "the request has no Host field: HTTP/1.1 requires one\n"},
       {"a version that is none", pingWithFields("HTTP/2", "Host: x\r\n" + token), 400, "400 Bad Request\n"},
+      {"a minor version of two digits", pingWithFields("HTTP/1.10", "Host: x\r\n" + token), 400,
+       "400 Bad Request\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -445,6 +449,45 @@ TEST_F(HttpFraming, AnswersBadFramingAndRepeatedFieldsAtOnce) {
     }
   }
   EXPECT_EQ(requestMemory_->held(), 0u);
+}
+
+TEST_F(HttpServe, ServesLaterMinorVersionsAsHttp11AndAsksOnlyHttp11ClientsToGoOn) {
+  const std::string pong = std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n";
+  struct Case {
+    const char* version;
+    bool expects;    // sends Expect: 100-continue
+    bool keptAlive;  // the connection serves a next request
+  } cases[] = {
+      {"HTTP/1.0", true, false},
+      {"HTTP/1.1", true, true},
+      {"HTTP/1.2", true, true},
+      {"HTTP/1.9", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    RawConnection connection(server_.port());
+    std::string fields = "Host: x\r\nAuthorization: Bearer t\r\n";
+    if (c.expects) fields += "Expect: 100-continue\r\n";
+    connection.send(pingWithFields(c.version, fields));
+    auto reply = connection.reply();
+    ASSERT_TRUE(reply);
+    if (c.expects && c.keptAlive) {
+      EXPECT_EQ(reply->status, 100);
+      reply = connection.reply();
+      ASSERT_TRUE(reply);
+    }
+    EXPECT_EQ(reply->status, 200) << "no interim reply to an HTTP/1.0 client";
+    EXPECT_EQ(reply->body, pong);
+    EXPECT_EQ(reply->header("connection"), "");
+    if (c.keptAlive) {
+      connection.send(pingWithFields(c.version, "Host: x\r\nAuthorization: Bearer t\r\n"));
+      reply = connection.reply();
+      ASSERT_TRUE(reply) << "kept alive as HTTP/1.1 is";
+      EXPECT_EQ(reply->body, pong);
+    } else {
+      EXPECT_TRUE(connection.closedByServer());
+    }
+  }
 }
 
 TEST_F(HttpServe, IgnoresEmptyLinesBeforeARequestLine) {
@@ -537,6 +580,48 @@ TEST_F(HttpServe, ACallerPaysTheCheckOfItsTokenOnce) {
   EXPECT_EQ(bearerChecks_, 2) << "one for each token";
   exchange(rawRequest("POST", "/mcp", std::string(kJson) + "\r\nAuthorization: Bearer other", kPing));
   EXPECT_EQ(bearerChecks_, 2) << "a small body needs no check";
+}
+
+// The body in chunks of `chunkBytes`, then the last chunk.
+std::string inChunks(const std::string& body, size_t chunkBytes) {
+  std::string chunks;
+  for (size_t at = 0; at < body.size(); at += chunkBytes) {
+    std::string_view chunk = std::string_view(body).substr(at, chunkBytes);
+    chunks += fmt::format("{:x}\r\n{}\r\n", chunk.size(), chunk);
+  }
+  return chunks + "0\r\n\r\n";
+}
+
+TEST_F(HttpServe, JudgesTheSmallSizeByTheBodysOwnBytesWhateverItsFraming) {
+  struct Case {
+    const char* name;
+    size_t bytes;
+    size_t chunkBytes;  // 0: sent with its Content-Length
+    bool checked;       // the token was checked before the body was read on
+  } cases[] = {
+      {"the small size", kSmallBodyBytes, 0, false},
+      {"the small size in one chunk", kSmallBodyBytes, kSmallBodyBytes, false},
+      {"just under it in chunks of a kilobyte", kSmallBodyBytes - 6, 1000, false},
+      {"one byte more", kSmallBodyBytes + 1, 0, true},
+      {"one byte more in one chunk", kSmallBodyBytes + 1, kSmallBodyBytes + 1, true},
+      {"one byte more in a last chunk of its own", kSmallBodyBytes + 1, kSmallBodyBytes, true},
+  };
+  int token = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Refused, and each its own, so that its check counts and shows.
+    std::string fields = std::string(kJson) + "\r\nAuthorization: Bearer refused-" + std::to_string(token++);
+    std::string body = pingBody(c.bytes);
+    std::string request = c.chunkBytes == 0 ? rawRequest("POST", "/mcp", fields, body)
+                                            : "POST /mcp HTTP/1.1\r\nHost: x\r\n" + fields +
+                                                  "\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                                  inChunks(body, c.chunkBytes);
+    int checksBefore = bearerChecks_;
+    auto reply = exchange(request);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, c.checked ? 401 : 200);
+    EXPECT_EQ(bearerChecks_ - checksBefore, c.checked ? 1 : 0);
+  }
 }
 
 TEST_F(HttpServe, TakesABodyOfFourMebibytesAndNoMore) {
@@ -747,6 +832,23 @@ TEST_F(HttpHastyStop, AfterTheShutdownSpanWhatIsLeftIsCutOffAndServingEndsWithou
   EXPECT_TRUE(cancelled_) << "the call was cancelled";
   call.reply();
   EXPECT_TRUE(call.closedByServer());
+}
+
+TEST_F(HttpHastyStop, AfterTheShutdownSpanEveryConnectionIsCutOffWhileACallStillRuns) {
+  auto calls = sendHeldCalls(server_.port(), 1);
+  ASSERT_TRUE(eventually([&] { return held_ == 1; }));
+  const std::string upload = rawRequest("POST", "/mcp", withToken(kJson), pingBody(4 * kSmallBodyBytes));
+  RawConnection uploading(server_.port());
+  uploading.send(upload.substr(0, upload.size() - 100));
+  ASSERT_TRUE(eventually([&] { return requestMemory_->held() > 0; })) << "the body is being read";
+
+  ctx_.cancel();
+  // The held call takes no notice of its cancellation.
+  EXPECT_TRUE(uploading.closedByServer()) << "a body being read is cut off";
+  EXPECT_TRUE(calls[0]->closedByServer()) << "so is the connection of the call";
+  release();
+  serving_.join();
+  EXPECT_EQ(serveError_, "");
 }
 
 // Each phase has one deadline for all its reads; a peer that trickles bytes
