@@ -62,13 +62,14 @@ inline constexpr size_t kMaxConnections = 2048;
 // answered there; each tool call runs on a thread of its own and is
 // cancelled when its client goes away. No request ends more than its own
 // connection. A body past the small size is read on only for a bearer token
-// the platform accepts (asked once a minute for each token: 401 for one it
-// refuses, 503 when it cannot say) and once the request memory has room for
-// it, a head past its allowance a step at a time as it grows; one that waits
-// for room until its deadline, or a head that holds room and cannot grow at
-// once, is answered 503. A connection that closes
-// after a reply first reads on for a moment what its peer still sends, so
-// that the peer can read the reply.
+// the platform accepts (asked once a minute for each token, checks past
+// those running waiting their turn among the peer addresses: 401 for one it
+// refuses, 503 when it cannot say in time) and once the request memory has
+// room for it within the share of the organisation that pays; a head past
+// its allowance a step at a time as it grows. One that waits for room until
+// its deadline, or a head that holds room and cannot grow at once, is
+// answered 503. A connection that closes after a reply first reads on for a
+// moment what its peer still sends, so that the peer can read the reply.
 class HttpServer {
  public:
   explicit HttpServer(HTTPHandler handler, HttpTimeouts timeouts = {},
