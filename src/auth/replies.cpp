@@ -67,8 +67,9 @@ std::optional<std::chrono::seconds> untilHttpDate(const std::string& value) {
     std::tm date{};
     const char* end = ::strptime(value.c_str(), form, &date);
     if (end == nullptr || *end != '\0') continue;
-    auto at = std::chrono::system_clock::from_time_t(::timegm(&date));
-    return std::chrono::ceil<std::chrono::seconds>(at - std::chrono::system_clock::now());
+    // In seconds: a date past 2262 does not fit the clock's nanoseconds.
+    auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    return std::chrono::seconds(::timegm(&date)) - now;
   }
   return std::nullopt;
 }

@@ -455,6 +455,11 @@ TEST_F(SignInTest, TellsARefusedRenewalFromAServerThatCannotAnswerOrAsksToSlowDo
       {"503 with Retry-After",
        reply({503, R"({"error":"temporarily_unavailable"})", "application/json", {{"Retry-After", "99999999999999"}}}),
        "refresh error \"temporarily_unavailable\"", Kind::failed, hours(24 * 365)},
+      // Past what the clock holds in nanoseconds.
+      {"503 with a Retry-After date past 2262",
+       reply({503, R"({"error":"temporarily_unavailable"})", "application/json",
+              {{"Retry-After", "Fri, 31 Dec 9999 23:59:59 GMT"}}}),
+       "refresh error \"temporarily_unavailable\"", Kind::failed, hours(24 * 365)},
       // Without an answer within the time-out; the test's own deadline ends
       // the renewal when nothing else does.
       {"never answered",
