@@ -94,10 +94,14 @@ UnfitFileError leadsNowhere(const std::string& path) {
   return UnfitFileError(path, "a symbolic link that leads to no file");
 }
 
+UnfitFileError goesRound(const std::string& path) {
+  return UnfitFileError(path, "a symbolic link that cannot be followed: " + systemError(ELOOP));
+}
+
 std::string fileWritten(const std::string& path, Symlinks symlinks) {
   if (symlinks == Symlinks::replace) return path;
   std::optional<std::string> target = withStep(fmt::format("write {}", path), [&] { return linkTarget(path); });
-  if (!target) throw leadsNowhere(path);
+  if (!target) throw goesRound(path);
   return *target;
 }
 
@@ -243,7 +247,7 @@ std::optional<std::string> readIfExists(const std::string& path, size_t limit) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return std::nullopt;
-    if (errno == ELOOP) throw leadsNowhere(path);
+    if (errno == ELOOP) throw goesRound(path);
     throw Error(fmt::format("read {}: {}", path, systemError(errno)));
   }
   if (!S_ISREG(st.st_mode)) throw notRegular(path, st.st_mode);

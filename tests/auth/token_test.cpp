@@ -157,7 +157,7 @@ TEST_F(TokenFileTest, RefusesAFileThatCannotBeASignInByName) {
       {"acme", "tokens/acme.json", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
        " is a named pipe, not a regular file"},
       {"", "token.json", [](const std::string& path) { std::filesystem::create_symlink("token.json", path); },
-       " is a symbolic link that leads to no file"},
+       " is a symbolic link that cannot be followed: too many levels of symbolic links"},
       {"", "token.json", [](const std::string& path) { std::filesystem::create_symlink("gone/token.json", path); },
        " is a symbolic link that leads to no file"},
       {"acme", "tokens/acme.json",
@@ -210,7 +210,7 @@ TEST_F(TokenFileTest, SavesNothingThroughALinkToSomethingElseOrToNoFile) {
        },
        " is a named pipe, not a regular file"},
       {"a loop", [](const std::string& link) { std::filesystem::create_symlink("token.json", link); },
-       " is a symbolic link that leads to no file"},
+       " is a symbolic link that cannot be followed: too many levels of symbolic links"},
       {"a missing folder", [](const std::string& link) { std::filesystem::create_symlink("gone/token.json", link); },
        " is a symbolic link that leads to no file"},
   };
