@@ -150,7 +150,13 @@ std::optional<Token> HeldSignIn::current() const {
 
 PendingSave HeldSignIn::beginSave() const {
   files::PendingWrite write(path_, 0600, files::Symlinks::follow);
-  write.reserve(kMaxSignInBytes);
+  try {
+    write.reserve(kMaxSignInBytes);
+  } catch (const Error& e) {
+    throw wrapCurrentAs(fmt::format("no room for a renewed sign-in ({}) — the sign-in is kept as it was and not "
+                                    "renewed; a renewal needs {} KiB free in {}: free some room there and try again",
+                                    e.message(), kMaxSignInBytes / 1024, tokenDir(path_)));
+  }
   return PendingSave(path_, std::move(write));
 }
 

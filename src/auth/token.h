@@ -61,8 +61,8 @@ Token bearerToken(std::string accessToken);
 // sign-in <file> has an access token that cannot be used: it holds a line
 // break or another control character — run 'vornctl login' again" and
 // files::UnfitFileError for one past workspace::kMaxJsonFileBytes, no
-// regular file or a link that leads to no file. An expired token is
-// returned as it is.
+// regular file, a link that leads to no file or one that goes round. An
+// expired token is returned as it is.
 Token load();
 
 // A save of the stored sign-in begun under its lock (HeldSignIn::beginSave).
@@ -108,8 +108,11 @@ class HeldSignIn {
   // Creates the temporary file for a renewed sign-in and reserves room in
   // it for kMaxSignInBytes, so that a folder that takes no file or a full
   // disk fails before a refresh token is spent on a sign-in that could not
-  // be kept. Throws "write <file>: …" (such as "no space left on device") or
-  // UnfitFileError.
+  // be kept. Throws "write <file>: …" or UnfitFileError when no file can be
+  // made, and "no room for a renewed sign-in (write <file>: …) — the
+  // sign-in is kept as it was and not renewed; a renewal needs 128 KiB free
+  // in <folder>: free some room there and try again" when the room cannot
+  // be reserved.
   PendingSave beginSave() const;
 
   // Writes the token as the stored sign-in at once. Throws "write <file>: …",

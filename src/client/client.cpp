@@ -124,7 +124,7 @@ std::string Client::accessToken(const Context& ctx) {
   }
   // The refresh spends the stored refresh token: the new one's file and the
   // room it needs are made first.
-  auth::PendingSave save = withStep("save refreshed token", [&] { return stored.beginSave(); });
+  auth::PendingSave save = withStep("renew sign-in", [&] { return stored.beginSave(); });
   auth::Token renewed;
   try {
     renewed = auth::refresh(ctx, signIn_, current);

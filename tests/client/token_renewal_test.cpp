@@ -145,11 +145,13 @@ TEST_F(TokenRenewalTest, ReadsTheStoredSignInAgainBeforeRenewing) {
 TEST_F(TokenRenewalTest, SendsNothingWhenTheRenewedSignInCannotBeSaved) {
   // Not even the refresh: a refresh token the platform takes only once must
   // not be spent on a renewal that cannot be kept.
-  const std::string full = "save refreshed token: write <file>: no space left on device";
+  const std::string full =
+      "renew sign-in: no room for a renewed sign-in (write <file>: no space left on device) — the sign-in is kept as "
+      "it was and not renewed; a renewal needs 128 KiB free in <folder>: free some room there and try again";
   struct Case {
     std::string name;
     std::function<void(const testing::TempDir& home)> spoil;
-    std::string error;  // <file> is the stored sign-in's path
+    std::string error;  // <file> is the stored sign-in's path, <folder> its folder
     size_t room = FullDisk::kUnlimited;
   } cases[] = {
       {"no folder can be made",
@@ -160,7 +162,7 @@ TEST_F(TokenRenewalTest, SendsNothingWhenTheRenewedSignInCannotBeSaved) {
          store(expired());
          std::filesystem::create_directories(home.file("config/vornctl/tokens/acme.json.tmp/inside"));
        },
-       "save refreshed token: write "},
+       "renew sign-in: write "},
       {"full disk", [](const testing::TempDir&) { store(expired()); }, full, 0},
       {"room for less than a renewed sign-in", [](const testing::TempDir&) { store(expired()); }, full, 1000},
   };
@@ -183,6 +185,7 @@ TEST_F(TokenRenewalTest, SendsNothingWhenTheRenewedSignInCannotBeSaved) {
 
     std::string want = c.error;
     if (auto at = want.find("<file>"); at != std::string::npos) want.replace(at, 6, path);
+    if (auto at = want.find("<folder>"); at != std::string::npos) want.replace(at, 8, home.file("config/vornctl/tokens"));
     EXPECT_THAT(error, StartsWith(want)) << c.name;
     EXPECT_TRUE(fake.requests().empty()) << c.name;
     EXPECT_EQ(stored(), before) << c.name << ": the stored sign-in is untouched";
