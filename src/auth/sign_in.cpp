@@ -38,6 +38,20 @@ std::chrono::seconds nextWait(std::chrono::seconds interval, std::optional<std::
   return std::max(interval, retryAfter.value_or(interval));
 }
 
+// The sign-in a renewal's reply without error gives. When it is refused
+// after the server rotated the refresh token, what can still be kept goes
+// with the refusal.
+Token renewedFrom(const TokenResponse& reply, const Token& current) {
+  try {
+    return tokenFrom(reply, current);
+  } catch (const Error& refusal) {
+    if (reply.refreshToken.empty() || reply.refreshToken == current.refreshToken) throw;
+    Token successor{current.accessToken, reply.refreshToken, {}, current.tokenType, current.scope};
+    bool keepable = http::fitsHeaderValue(reply.refreshToken) && storedSize(successor) <= kMaxSignInBytes;
+    throw SpentRefreshTokenError(refusal, keepable ? std::optional(std::move(successor)) : std::nullopt);
+  }
+}
+
 }  // namespace
 
 std::function<bool(const Context&, std::chrono::seconds)> waitBetweenPolls =
@@ -148,7 +162,7 @@ Token refresh(const Context& ctx, const SignInServer& server, const Token& curre
                                                : oauthErrorText("refresh", reply.error, reply.errorDescription),
                            reply.retryAfter);
   }
-  if (reply.error.empty()) return tokenFrom(reply, current);
+  if (reply.error.empty()) return renewedFrom(reply, current);
   std::string refusal = oauthErrorText("refresh", reply.error, reply.errorDescription);
   if (reply.serverUnavailable()) throw ServerUnreachableError(std::move(refusal), reply.retryAfter);
   throw Error(std::move(refusal));

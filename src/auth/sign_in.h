@@ -146,6 +146,26 @@ class RateLimitedError : public TypedError<RateLimitedError> {
   std::optional<std::chrono::seconds> retryAfter_;
 };
 
+// The sign-in server renewed the sign-in, sending a new refresh token, and
+// the program refused the sign-in it sent: the refresh token it renewed is
+// spent, and sent again it would look stolen to the server, which may revoke
+// the whole grant. The message is the refusal's.
+class SpentRefreshTokenError : public TypedError<SpentRefreshTokenError> {
+ public:
+  SpentRefreshTokenError(const Error& refusal, std::optional<Token> successor)
+      : TypedError(refusal.message(), refusal.cause()), successor_(std::move(successor)) {}
+
+  // What is to be stored in place of the spent sign-in: the new refresh
+  // token with an access token that counts as expired, so that the next
+  // command renews with it; nothing when even that cannot be kept (a
+  // control byte, or past kMaxSignInBytes), so that the stored sign-in is
+  // removed and the next command asks for a login.
+  const std::optional<Token>& successor() const { return successor_; }
+
+ private:
+  std::optional<Token> successor_;
+};
+
 // Starts the device authorisation grant. Throws "device_authorization
 // request: …", "device_authorization error %q: %s" for a refusal that names
 // its OAuth error, "device_authorization returned HTTP %d" for another reply
@@ -174,7 +194,8 @@ Token pollToken(const Context& ctx, const SignInServer& server, const std::strin
 // scope). A reply without refresh token or scope keeps the sign-in's own.
 // Throws when the program has no sign-in settings, "refresh error %q: %s"
 // for a refusal, the errors of a reply that gives no usable sign-in
-// (tokenFrom), and, not wrapped, RateLimitedError for a 429 and
+// (tokenFrom), as SpentRefreshTokenError when that reply brought a new
+// refresh token, and, not wrapped, RateLimitedError for a 429 and
 // ServerUnreachableError when the server gave no answer that settles it.
 Token refresh(const Context& ctx, const SignInServer& server, const Token& current);
 

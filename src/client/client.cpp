@@ -51,6 +51,23 @@ void warnUnsaved(std::exception_ptr failure) {
             << std::flush;
 }
 
+// Stores what is left of a sign-in whose refresh token a refused renewal
+// spent, or removes it when nothing is: never the spent refresh token.
+void replaceSpent(const auth::HeldSignIn& stored, auth::PendingSave& save, const std::optional<auth::Token>& successor) {
+  try {
+    if (successor) {
+      save.commit(*successor);
+    } else {
+      stored.remove();
+    }
+  } catch (...) {
+    std::cerr << fmt::format("Warning: could not replace the stored sign-in, whose refresh token is now spent ({}); "
+                             "run 'vornctl login' before the next command\n",
+                             errorText(std::current_exception()))
+              << std::flush;
+  }
+}
+
 // Advice after a renewal that may succeed later: when, if the server said.
 std::string tryAgain(std::optional<std::chrono::seconds> retryAfter) {
   return retryAfter ? fmt::format("try again in {}", formatDuration(*retryAfter)) : "try again";
@@ -137,6 +154,10 @@ std::string Client::accessToken(const Context& ctx) {
   } catch (const auth::RateLimitedError& e) {
     throw wrapCurrentAs(fmt::format("token refresh failed ({}) — the sign-in server asked to slow down; {}",
                                     e.message(), tryAgain(e.retryAfter())));
+  } catch (const auth::SpentRefreshTokenError& e) {
+    replaceSpent(stored, save, e.successor());
+    token_ = e.successor().value_or(auth::Token{token_.accessToken, "", {}, token_.tokenType});
+    throw wrapCurrentAs(fmt::format("token refresh failed ({}) — run 'vornctl login' again", e.message()));
   } catch (...) {
     rethrowIfStopped(ctx);
     throw wrapCurrentAs(fmt::format("token refresh failed ({}) — run 'vornctl login' again",

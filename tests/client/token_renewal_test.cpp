@@ -28,6 +28,7 @@ using ::testing::EndsWith;
 using ::testing::StartsWith;
 using testing::FakePlatform;
 using testing::FullDisk;
+using testing::Route;
 
 constexpr const char* kTokenPath = "/oauth/v2/token";
 constexpr const char* kRenewed = R"({"access_token":"new","refresh_token":"r2","expires_in":3600,"token_type":"Bearer"})";
@@ -286,10 +287,10 @@ TEST_F(TokenRenewalTest, KeepsTheStoredSignInAndAdvisesByWhyRenewalFailed) {
        "token refresh failed (refresh error \"invalid_grant\": revoked)" + login},
       {testing::Reply{400, R"({"error":"invalid_grant"})"},
        "token refresh failed (refresh error \"invalid_grant\")" + login},
-      {testing::Reply{200, R"({"access_token":"new\r\nX-Evil: 1","refresh_token":"r2"})"},
+      {testing::Reply{200, R"({"access_token":"new\r\nX-Evil: 1"})"},
        "token refresh failed (the sign-in server sent an access token that cannot be used: it holds a line break or "
        "another control character)" + login},
-      {testing::Reply{200, R"({"access_token":")" + std::string(auth::kMaxSignInBytes, 'a') + R"(","refresh_token":"r2"})"},
+      {testing::Reply{200, R"({"access_token":")" + std::string(auth::kMaxSignInBytes, 'a') + R"("})"},
        "token refresh failed (the sign-in server sent a sign-in that cannot be kept: it is larger than 128.0 KiB, the "
        "most vornctl stores)" + login},
       {testing::Reply{503, R"({"error":"temporarily_unavailable","error_description":"maintenance"})"},
@@ -332,6 +333,95 @@ TEST_F(TokenRenewalTest, KeepsTheStoredSignInAndAdvisesByWhyRenewalFailed) {
   Client unconfigured(fake_.url(), "", "", expired());
   EXPECT_THAT(errorOf([&] { unconfigured.listProjects(Context()); }),
               StartsWith("token refresh failed (this vornctl was built without AuthDomain and ClientID"));
+}
+
+// A renewal the server granted, sending a new refresh token, whose sign-in
+// the program refuses: the refresh token it renewed is spent, and sent again
+// the server would take it for stolen and revoke the grant.
+TEST_F(TokenRenewalTest, NeverSendsTheRefreshTokenThatARefusedRenewalSpent) {
+  // What the stored sign-in is after the refusal.
+  enum class Left { newRefreshToken, nothing, storedSignIn };
+  const std::string huge(auth::kMaxSignInBytes, 'a');
+  const std::string unsendable =
+      "the sign-in server sent an access token that cannot be used: it holds a line break or another control "
+      "character";
+  const std::string unkeepable =
+      "the sign-in server sent a sign-in that cannot be kept: it is larger than 128.0 KiB, the most vornctl stores";
+  struct Case {
+    std::string name;
+    std::string reply;  // of the refused renewal
+    std::string refusal;
+    Left left;
+  } cases[] = {
+      {"an access token with a control byte", R"({"access_token":"new\u0001","refresh_token":"r2"})", unsendable,
+       Left::newRefreshToken},
+      {"a sign-in past the bound", R"({"access_token":")" + huge + R"(","refresh_token":"r2"})", unkeepable,
+       Left::newRefreshToken},
+      {"no access token", R"({"refresh_token":"r2","expires_in":3600})", "token response has no access token",
+       Left::newRefreshToken},
+      {"a refresh token with a control byte too", R"({"access_token":"new\u0001","refresh_token":"r2\n"})",
+       unsendable, Left::nothing},
+      {"a refresh token past the bound", R"({"access_token":"new","refresh_token":")" + huge + R"("})", unkeepable,
+       Left::nothing},
+      // Not rotated: the refresh token renewed is not spent.
+      {"the same refresh token again", R"({"access_token":"new\u0001","refresh_token":"r1"})", unsendable,
+       Left::storedSignIn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    Route& renewals = fake.on("POST", kTokenPath).reply(200, c.reply);
+    store(expired());
+    Client client(fake.url(), auth::SignInServer{fake.url(), "client-1"}, expired());
+    ::testing::internal::CaptureStderr();
+    std::string error = errorOf([&] { client.listProjects(Context()); });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(error, "token refresh failed (" + c.refusal + ") — run 'vornctl login' again");
+    EXPECT_FALSE(files::hasEntry(tokenPath() + ".tmp"));
+
+    if (c.left == Left::storedSignIn) {
+      EXPECT_EQ(auth::load().refreshToken, "r1");
+      EXPECT_EQ(auth::load().accessToken, "old");
+    } else if (c.left == Left::newRefreshToken) {
+      // Kept with an access token that is never sent: the next command
+      // renews with the new refresh token.
+      auth::Token kept = auth::load();
+      EXPECT_EQ(kept, (auth::Token{"old", "r2", {}, "Bearer"}));
+      renewals.reply(200, kRenewed);
+      fake.on("GET", "/api/v1/projects").reply(200, "[]");
+      Client next(fake.url(), auth::SignInServer{fake.url(), "client-1"}, kept);
+      next.listProjects(Context());
+      EXPECT_EQ(fake.lastRequest("POST", kTokenPath).body,
+                "client_id=client-1&grant_type=refresh_token&refresh_token=r2");
+      EXPECT_EQ(fake.lastRequest("GET", "/api/v1/projects").header("Authorization"), "Bearer new");
+    } else {
+      // Nothing is left to renew with: the user is asked to log in, and the
+      // server is not asked again, by this process or the next.
+      const std::string notSignedIn = "not authenticated — run 'vornctl login' first";
+      EXPECT_EQ(errorOf([] { auth::load(); }), notSignedIn);
+      EXPECT_EQ(errorOf([&] { client.listProjects(Context()); }), notSignedIn);
+      EXPECT_EQ(fake.requests("POST", kTokenPath).size(), 1u);
+    }
+  }
+}
+
+// Where the spent sign-in cannot be replaced, the user is told to log in
+// before the next command would send it.
+TEST_F(TokenRenewalTest, WarnsWhenTheSpentSignInCannotBeReplaced) {
+  fake_.on("POST", kTokenPath).respond([this](const testing::RecordedRequest&) {
+    // Taken away while the refresh is under way: the rename cannot land.
+    std::filesystem::remove(tokenPath());
+    std::filesystem::create_directory(tokenPath());
+    return testing::Reply{200, R"({"access_token":"new\u0001","refresh_token":"r2"})"};
+  });
+  Client client = clientWith(expired());
+
+  ::testing::internal::CaptureStderr();
+  std::string error = errorOf([&] { client.listProjects(Context()); });
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Warning: could not replace the stored sign-in, whose refresh token is now spent (write " + tokenPath() +
+                ": is a directory); run 'vornctl login' before the next command\n");
+  EXPECT_THAT(error, StartsWith("token refresh failed (the sign-in server sent an access token that cannot be used"));
 }
 
 // A stop while the sign-in is renewed is no failed renewal: it passes as the

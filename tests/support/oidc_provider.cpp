@@ -1,5 +1,7 @@
 #include "support/oidc_provider.h"
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -38,7 +40,7 @@ OidcProvider::OidcProvider(const std::string& packageDir, const std::string& hos
   server_ = std::make_unique<PipedProcess>(
       node_,
       std::vector<std::string>{packageDir_ + "/sign_in_server.mjs", host, clientID, tls_.server().certificateFile,
-                               tls_.server().keyFile, events},
+                               tls_.server().keyFile, events, dir_.file("renewal-access-token")},
       nodeEnvironment(), packageDir_);
   if (!server_->waitForOutput("\n", waitLimit)) {
     throw std::runtime_error("the sign-in server did not start: " + server_->out() + server_->err());
@@ -65,6 +67,14 @@ std::vector<SignInEvent> OidcProvider::events(std::string_view name) const {
     if (event.name == name) named.push_back(std::move(event));
   }
   return named;
+}
+
+void OidcProvider::answerRenewalsWith(const std::optional<std::string>& accessToken) const {
+  if (accessToken) {
+    dir_.write("renewal-access-token", *accessToken);
+  } else {
+    std::filesystem::remove(dir_.file("renewal-access-token"));
+  }
 }
 
 void OidcProvider::signInDevice(const std::string& verificationUri, const std::string& userCode) const {

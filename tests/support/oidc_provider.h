@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,11 @@ class OidcProvider {
   // reply is sent, so this holds all that a client has been answered for.
   std::vector<SignInEvent> events() const;
   std::vector<SignInEvent> events(std::string_view name) const;
+
+  // From now on each renewal the server grants (spending the refresh token
+  // and issuing a new one) is answered with this access token in place of
+  // the one it issued; nothing: with its own again.
+  void answerRenewalsWith(const std::optional<std::string>& accessToken) const;
 
   // Signs a device in as a person would, on the server's own pages: opens the
   // verification URI, enters the code, confirms it, logs in on the

@@ -1,3 +1,5 @@
+#include <set>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -129,6 +131,52 @@ TEST_F(ProviderSignIn, CommandsStartedAtOnceSpendOneRefreshToken) {
   auto listed = platform_.requests("GET", "/api/v1/projects");
   EXPECT_EQ(listed.size(), static_cast<size_t>(kCommands));
   for (const auto& request : listed) EXPECT_EQ(request.header("Authorization"), renewed);
+}
+
+// The server grants a renewal, spending the refresh token, and the program
+// refuses the sign-in it sent: the next commands renew with the refresh
+// token the server issued, never with the spent one, and the grant lives.
+TEST_F(ProviderSignIn, ARefusedRenewalNeverCostsTheGrant) {
+  struct Case {
+    std::string name;
+    std::string accessToken;
+    std::string refusal;
+  } cases[] = {
+      {"past the bound", std::string(131'072, 'a'),
+       "the sign-in server sent a sign-in that cannot be kept: it is larger than 128.0 KiB, the most vornctl stores"},
+      {"a control byte", "a\nb",
+       "the sign-in server sent an access token that cannot be used: it holds a line break or another control "
+       "character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    storeExpired(storedSignIn());
+    const auto loggedIn = storedSignIn();
+    provider_.answerRenewalsWith(c.accessToken);
+
+    for (int refused = 0; refused < 2; ++refused) {
+      auto listed = listProjects();
+      EXPECT_EQ(listed.status, 1);
+      EXPECT_EQ(listed.err, "Error: list projects: token refresh failed (" + c.refusal + ") — run 'vornctl login' again\n");
+      auto kept = storedSignIn();
+      EXPECT_EQ(kept["refresh_token"], provider_.events("refresh_token.saved").back().token);
+      EXPECT_EQ(kept["access_token"], loggedIn["access_token"]) << "an access token that is never sent";
+    }
+    provider_.answerRenewalsWith(std::nullopt);
+    auto listed = listProjects();
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(lastBearer(), "Bearer " + storedSignIn()["access_token"].get<std::string>());
+
+    auto spent = provider_.events("refresh_token.consumed");
+    std::set<std::string> distinct;
+    for (const auto& event : spent) distinct.insert(event.token);
+    EXPECT_EQ(distinct.size(), spent.size()) << "a spent refresh token sent again";
+    EXPECT_TRUE(provider_.events("grant.revoked").empty());
+  }
+  auto refusedRenewals = provider_.events("grant.error");
+  std::erase_if(refusedRenewals, [](const testing::SignInEvent& e) { return e.grantType != "refresh_token"; });
+  EXPECT_TRUE(refusedRenewals.empty());
 }
 
 TEST_F(ProviderSignIn, RevokedGrantAsksForANewLogin) {
