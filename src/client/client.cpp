@@ -53,7 +53,8 @@ void warnUnsaved(std::exception_ptr failure) {
 
 // Stores what is left of a sign-in whose refresh token a refused renewal
 // spent, or removes it when nothing is: never the spent refresh token.
-void replaceSpent(const auth::HeldSignIn& stored, auth::PendingSave& save, const std::optional<auth::Token>& successor) {
+void replaceSpent(const auth::HeldSignIn& stored, auth::PendingSave& save,
+                  const std::optional<auth::Token>& successor) {
   try {
     if (successor) {
       save.commit(*successor);

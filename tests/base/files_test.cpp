@@ -71,7 +71,9 @@ TEST(Files, ReadsOnlyRegularFilesWithinTheBound) {
       {"link to a device", [](const TempDir&, const std::string& path) { fs::create_symlink("/dev/zero", path); },
        std::nullopt, " is a device, not a regular file — move it aside and try again"},
       {"loop of links", [](const TempDir&, const std::string& path) { fs::create_symlink("file", path); },
-       std::nullopt, " is a symbolic link that cannot be followed: too many levels of symbolic links — move it aside and try again"},
+       std::nullopt,
+       " is a symbolic link that cannot be followed: too many levels of symbolic links — move it aside and try "
+       "again"},
       {"named pipe", [](const TempDir&, const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
        std::nullopt, " is a named pipe, not a regular file — move it aside and try again"},
       {"folder", [](const TempDir&, const std::string& path) { fs::create_directory(path); }, std::nullopt,
@@ -114,7 +116,8 @@ TEST(Files, AtomicWriteFollowsLinksToTheirTargetAndKeepsThem) {
        true, "dotfiles/vornctl/config.json", ""},
       {"dangling link", {{"config.json", "dotfiles/new.json"}}, false, "dotfiles/new.json", ""},
       {"loop", {{"config.json", "other.json"}, {"other.json", "config.json"}}, false, "",
-       "<dir>/config.json is a symbolic link that cannot be followed: too many levels of symbolic links — move it aside and try again"},
+       "<dir>/config.json is a symbolic link that cannot be followed: too many levels of symbolic links — move it "
+       "aside and try again"},
       {"link into a missing folder", {{"config.json", "gone/config.json"}}, false, "",
        "<dir>/config.json is a symbolic link that leads to no file — move it aside and try again"},
   };

@@ -186,7 +186,9 @@ TEST_F(TokenRenewalTest, SendsNothingWhenTheRenewedSignInCannotBeSaved) {
 
     std::string want = c.error;
     if (auto at = want.find("<file>"); at != std::string::npos) want.replace(at, 6, path);
-    if (auto at = want.find("<folder>"); at != std::string::npos) want.replace(at, 8, home.file("config/vornctl/tokens"));
+    if (auto at = want.find("<folder>"); at != std::string::npos) {
+      want.replace(at, 8, home.file("config/vornctl/tokens"));
+    }
     EXPECT_THAT(error, StartsWith(want)) << c.name;
     EXPECT_TRUE(fake.requests().empty()) << c.name;
     EXPECT_EQ(stored(), before) << c.name << ": the stored sign-in is untouched";

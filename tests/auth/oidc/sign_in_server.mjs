@@ -19,7 +19,8 @@ import Provider from 'oidc-provider';
 
 const [host, clientId, certFile, keyFile, eventsFile, renewalAccessTokenFile] = process.argv.slice(2);
 if (!renewalAccessTokenFile) {
-  console.error('usage: node sign_in_server.mjs HOST CLIENT_ID CERT_FILE KEY_FILE EVENTS_FILE RENEWAL_ACCESS_TOKEN_FILE');
+  console.error(
+    'usage: node sign_in_server.mjs HOST CLIENT_ID CERT_FILE KEY_FILE EVENTS_FILE RENEWAL_ACCESS_TOKEN_FILE');
   process.exit(2);
 }
 

@@ -158,7 +158,8 @@ TEST_F(ProviderSignIn, ARefusedRenewalNeverCostsTheGrant) {
     for (int refused = 0; refused < 2; ++refused) {
       auto listed = listProjects();
       EXPECT_EQ(listed.status, 1);
-      EXPECT_EQ(listed.err, "Error: list projects: token refresh failed (" + c.refusal + ") — run 'vornctl login' again\n");
+      EXPECT_EQ(listed.err,
+                "Error: list projects: token refresh failed (" + c.refusal + ") — run 'vornctl login' again\n");
       auto kept = storedSignIn();
       EXPECT_EQ(kept["refresh_token"], provider_.events("refresh_token.saved").back().token);
       EXPECT_EQ(kept["access_token"], loggedIn["access_token"]) << "an access token that is never sent";

@@ -71,7 +71,9 @@ TEST_F(SignIn, AStoredSignInThatCannotBeReadSaysWhatFailed) {
   std::filesystem::create_symlink("token.json", path);
   auto listed = cli_.run({"orgs", "list"});
   EXPECT_EQ(listed.status, 1);
-  const std::string why = path + " is a symbolic link that cannot be followed: too many levels of symbolic links — move it aside and try again\n";
+  const std::string why =
+      path + " is a symbolic link that cannot be followed: too many levels of symbolic links — move it aside and try "
+             "again\n";
   EXPECT_EQ(listed.err, "Error: " + why);
   auto login = cli_.run({"login", "--token", "t"});
   EXPECT_EQ(login.status, 1);
