@@ -72,10 +72,9 @@ std::vector<Block> mainScreen(const Model& m) {
 }
 
 // The overlays keep the header and take the place of the tab row, the body
-// and the key help, in this order of precedence; the question and the
-// prompts show in the status line of whatever is drawn.
+// and the key help, in this order of precedence.
 std::vector<Block> frameBlocks(const Model& m) {
-  const Mode mode = activeMode(m, {Mode::question, Mode::logSearch, Mode::filter});
+  const Mode mode = drawnMode(m);
   std::vector<Block> top{heading(header(m)), gap()};
   const Block closes{.lines = {styled(Style::dim, "any key closes")}};
   switch (mode) {

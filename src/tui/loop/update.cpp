@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "tui/draw/layout.h"
+#include "tui/draw/status_line.h"
 #include "tui/keys/app_console.h"
 #include "tui/keys/dispatch.h"
 #include "tui/loop/mouse.h"
@@ -52,8 +53,11 @@ struct Handler {
     m.height = size.height;
     return {};
   }
+  // Only a key pressed while the error a follow ended with is on screen
+  // takes it down: the key that closes an overlay, a prompt or a question
+  // over it leaves it to be read.
   Cmd operator()(const Key& k) {
-    dismissFollowError(m);
+    if (showsFollowError(m)) dismissFollowError(m);
     return key(m, k);
   }
   Cmd operator()(const Mouse& ev) { return mouse(m, ev); }

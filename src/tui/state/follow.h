@@ -12,10 +12,11 @@ Cmd startFollow(Model& m);
 void stopFollow(Model& m);
 Cmd onLogLine(Model& m, LogLineMsg msg);
 void onFollowEnd(Model& m, const FollowEndMsg& msg);
-// A key press ends the showing of the error a follow ended with.
+// Takes down the error a follow ended with; for a key pressed while it is
+// on screen.
 void dismissFollowError(Model& m);
 // Whether the Logs tab holds followed lines that a reload must leave: a
-// follow is in progress, or one ended with an error still shown.
+// follow is in progress, or one ended with an error not yet taken down.
 bool holdsFollowedLines(const Model& m);
 
 }  // namespace vorn::tui

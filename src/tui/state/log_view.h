@@ -17,9 +17,10 @@ struct LogView {
   // A live follow drops the oldest line for every new one.
   std::deque<LogEntry> lines;
   std::shared_ptr<Follower> follow;  // the follow in progress
-  // The error the last follow ended with. It stays on the status line, and
-  // the lines it ended on stay, whatever reloads bring, until the next key
-  // or follow; never set while a follow is in progress.
+  // The error the last follow ended with. It stays, and the lines it ended
+  // on stay, whatever reloads bring, until a key is pressed while it is on
+  // the status line, or the next follow; never set while a follow is in
+  // progress.
   ErrorPtr followError;
   bool searching = false;  // the search prompt is open
   std::string searchInput;

@@ -35,4 +35,6 @@ Mode activeMode(const Model& m, std::initializer_list<Mode> leftOut) {
   return Mode::normal;
 }
 
+Mode drawnMode(const Model& m) { return activeMode(m, {Mode::question, Mode::logSearch, Mode::filter}); }
+
 }  // namespace vorn::tui

@@ -15,5 +15,9 @@ enum class Mode { question, overlay, logSearch, orgPicker, palette, filter, norm
 // those were not set: the drawing leaves out the modes it shows in the
 // status line, the timer the overlays, which nothing typed is lost under.
 Mode activeMode(const Model& m, std::initializer_list<Mode> leftOut = {});
+// The mode whose block the frame draws in place of the tab row and the
+// body, or normal: the question and the prompts show in the status line of
+// whatever is drawn.
+Mode drawnMode(const Model& m);
 
 }  // namespace vorn::tui

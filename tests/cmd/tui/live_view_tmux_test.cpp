@@ -96,6 +96,35 @@ TEST_F(LiveViewInTmux, ABreakStaysOnScreenOverAReloadThatLandsAfterIt) {
   expectConsoleRestored(*term, 0);
 }
 
+// The stream breaks while the restart question, which the status line shows
+// before any error, is open; the auto refresh stays on. The answer leaves
+// the error to be read over the lines it ended on; the key after it takes
+// the error down.
+TEST_F(LiveViewInTmux, ABreakUnderAQuestionIsShownOnceItIsAnswered) {
+  Stream& logs = fake_.on("GET", kLogs).stream();
+  auto term = open({"tui"});
+  openWeb(*term);
+  term->keys({"f"});
+  ASSERT_TRUE(logs.waitUntilOpened());
+  logs.write("live before the break\n");
+  term->waitForScreen("live before the break");
+  term->keys({"R"});
+  term->waitForScreen("Restart web? (y/n)");
+  logs.cut();
+  std::string screen = term->waitForScreenWithout("live  (esc clears)");
+  EXPECT_EQ(screen.find("broke off"), std::string::npos) << screen;
+
+  term->keys({"n"});
+  screen = term->waitForScreen("Error: live logs: broke off: ");
+  EXPECT_NE(screen.find("live before the break"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("f live ·"), std::string::npos) << screen;
+  term->keys({"Down"});
+  screen = term->waitForScreen("Cancelled");
+  EXPECT_EQ(screen.find("broke off"), std::string::npos) << screen;
+  term->keys({"q"});
+  expectConsoleRestored(*term, 0);
+}
+
 // The apps screen lists "web" on row 5 and "worker" on row 6; the app
 // screen's tabs sit on row 3, "2 Events" from column 10.
 TEST_F(LiveViewInTmux, WheelAndClicksMoveSelectOpenAndSwitchTabs) {

@@ -10,7 +10,9 @@
 
 #include "tui/draw/key_help.h"
 #include "tui/draw/status_line.h"
+#include "tui/loop/render.h"
 #include "tui/model_fixture.h"
+#include "tui/models.h"
 #include "tui/state/loads.h"
 #include "tui/state/navigation.h"
 #include "tui/state/visible.h"
@@ -165,6 +167,76 @@ TEST(FollowEnd, ABreakStaysOverEveryReloadUntilTheNextKey) {
       EXPECT_EQ(texts(m), std::vector<std::string>{"from history"});
       EXPECT_EQ(plainText(statusLine(m)), "");
     }
+  }
+}
+
+// Runs the tasks of a command, and those of the commands their messages
+// give, until none is left; timers are left unrun.
+Model settle(Model m, const Cmd& cmd) {
+  std::vector<Msg> replies;
+  for (const Cmd* leaf : leaves(cmd)) {
+    if (const Task* task = leaf->as<Task>()) replies.push_back(taskMessage(*task, Context()));
+  }
+  for (Msg& reply : replies) {
+    Cmd next;
+    m = apply(std::move(m), {std::move(reply)}, &next);
+    m = settle(std::move(m), next);
+  }
+  return m;
+}
+
+// The frame's lines as the terminal shows them that tell of the break.
+std::vector<std::string> breakShown(const Model& m) {
+  std::vector<std::string> shown;
+  for (const std::string& line : vorn::testing::plainLines(view(m))) {
+    if (line.find("broke off") != std::string::npos) shown.push_back(line);
+  }
+  return shown;
+}
+
+// The stream breaks while a mode that hides the error is open, and a timer
+// refresh comes (the overlays let it reload, the prompt and the question do
+// not). The keys that close the mode leave the error to be read, over the
+// lines it ended on; the key after them takes it down.
+TEST(FollowEnd, ABreakUnderAModeIsShownOnceTheModeClosesUntilTheNextKey) {
+  struct Case {
+    std::string mode;
+    std::vector<std::string> opens;
+    std::vector<std::string> closes;
+    std::string statusAfter;  // once the error is down
+  } cases[] = {
+      {"help overlay", {"?"}, {"esc"}, ""},
+      {"activity overlay", {"H"}, {"H"}, ""},
+      {"filter prompt", {"/", "l", "i"}, {"enter"}, "filter: li (esc clears)"},
+      {"restart question, no", {"R"}, {"n"}, "Cancelled"},
+      {"restart question, yes: its reload hides the error too", {"R"}, {"y"}, "Restart requested"},
+  };
+  const std::vector<std::string> broke{"Error: live logs: broke off: connection reset"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    auto api = std::make_shared<FakeAPI>();
+    api->history.lines = {client::LogLine{.text = "from history"}};
+    Model m = apply(appScreen(api), {press("f")});
+    std::shared_ptr<Follower> follower = m.log.follow;
+    m = apply(std::move(m), {LogLineMsg{follower, {"live"}}});
+    m = apply(std::move(m), presses(c.opens));
+    m = apply(std::move(m), {FollowEndMsg{follower, std::make_shared<Error>("broke off: connection reset")}});
+    Cmd refresh;
+    m = settle(apply(std::move(m), {TickMsg{}}, &refresh), refresh);
+    EXPECT_EQ(breakShown(m), std::vector<std::string>{}) << "the mode hides it";
+
+    for (const std::string& key : c.closes) {
+      Cmd next;
+      m = settle(apply(std::move(m), {press(key)}, &next), next);
+    }
+    EXPECT_EQ(breakShown(m), broke);
+    EXPECT_EQ(plainText(statusLine(m)), broke.front());
+    EXPECT_EQ(texts(m), std::vector<std::string>{"live"});
+    EXPECT_EQ(followTold(m), std::make_pair(false, false));
+
+    m = apply(std::move(m), {press("down")});
+    EXPECT_EQ(breakShown(m), std::vector<std::string>{});
+    EXPECT_EQ(plainText(statusLine(m)), c.statusAfter);
   }
 }
 
