@@ -199,6 +199,21 @@ TEST_F(DeployCmd, AFailingEngineStepEndsTheRunNamingTheStep) {
   }
 }
 
+// An engine whose login fails before it reads the password (a registry it
+// cannot reach) ends the run with its own failure and what was printed so far.
+TEST_F(DeployCmd, AnEngineThatFailsBeforeReadingThePasswordEndsTheRunNamingTheStep) {
+  // More than any pipe holds: the password is still being written when the engine closes its input.
+  fake_.on("POST", kCredentials).reply(200, json{{"username", "u"}, {"password", std::string(4 << 20, 'p')}}.dump());
+  bin_.add("docker", R"([ "$1" = login ] && { echo 'Error: cannot reach the registry' >&2; exit 1; })",
+           testing::FakeInput::closedUnread);
+  auto result = deploy();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Error: cannot reach the registry\nError: docker login: exit status 1\n");
+  EXPECT_THAT(result.out, ::testing::EndsWith("docker build done\nLogging into registry " + registry() +
+                                              " with docker...\n"));
+  EXPECT_EQ(subcommands(bin_.runs("docker")), (std::vector<std::string>{"build", "login"}));
+}
+
 TEST_F(DeployCmd, AFailedLogoutIsAWarning) {
   bin_.add("docker", R"([ "$1" = logout ] && echo "not logged in" >&2 && exit 1)");
   fake_.on("POST", kCredentials).reply(200, R"({"username": "u", "password": "p"})");
