@@ -518,6 +518,23 @@ TEST_F(DeployCmd, AnInterruptWhileOldJobsAreLookedForEndsTheDeploy) {
   EXPECT_TRUE(deploy->out().ends_with(" ready!\nURL: https://shop.vorn.example\n")) << deploy->out();
 }
 
+// Closing a terminal sends two hang-ups, the second right after the first
+// was taken: the deploy still ends through its error path.
+TEST_F(DeployCmd, TwoHangUpsBackToBackEndTheWaitThroughItsErrorPath) {
+  fake_.on("POST", kDeploymentsPath).reply(201, kCreatedDeployment);
+  fake_.on("GET", kStatusPath).reply(200, R"({"nomad_status": "pending"})").optional();
+  // The second signal lands on a different step of the stop each time.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto deploy = cli_.start({"deploy", "--project", "shop", "--image", "img:1"});
+    ASSERT_TRUE(deploy->waitForOutput("Waiting for VM to start and become healthy")) << deploy->err();
+    ASSERT_TRUE(deploy->signalTaken(SIGHUP));
+    deploy->signal(SIGHUP);
+    EXPECT_EQ(deploy->wait(), 1) << "ended by the signal";
+    EXPECT_EQ(deploy->err(), "Error: context canceled\n");
+  }
+}
+
 TEST_F(DeployCmd, APreviewIsTheAppUnderAnotherName) {
   fake_.on("POST", kDeploymentsPath).reply(201, R"({"id": "d2", "app_name": "shop-pr-1"})");
   fake_.on("GET", "/api/v1/projects/p1/deployments/shop-pr-1/status").reply(200, kReady);
