@@ -19,6 +19,7 @@
 #include "support/eventually.h"
 #include "support/fake_programs.h"
 #include "support/process_group.h"
+#include "support/pty_process.h"
 #include "support/signed_in.h"
 #include "support/temp_dir.h"
 
@@ -354,6 +355,34 @@ TEST_F(DeployCmd, VolumesAreLookedUpAndAskedAboutBeforeAnythingChanges) {
   EXPECT_EQ(missing.err,
             "Error: volume \"logs\" not found; create it first with: vornctl volumes create logs --size <gb> "
             "--project shop\n");
+}
+
+// At the volume question on a terminal, the interrupt key ends the deploy
+// with the stop; only an answer that is no ends it with "Aborted.".
+TEST_F(DeployCmd, AnInterruptAtTheVolumeQuestionEndsTheDeploy) {
+  app_.write("vorn.toml", std::string(kShop) + "[[volumes]]\nname = \"data\"\nmount = \"/data\"\n");
+  fake_.on("GET", "/api/v1/projects/p1/volumes").reply(200, R"([{"id": "v1", "name": "data"}])");
+  struct Case {
+    const char* keys;
+    int status;
+    const char* ending;
+  } cases[] = {
+      {"\x03", 1, "\r\nError: context canceled\r\n"},
+      {"\r", 0, "\r\nAborted.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ending);
+    testing::PtyProcess asked("/usr/bin/env",
+                              {"-i", "-C", app_.path(), "HOME=" + cli_.home().path(), "PATH=/usr/bin:/bin",
+                               "VORN_API_URL=" + fake_.url(), "VORN_TOKEN=t", VORNCTL_BINARY, "deploy", "--project",
+                               "shop", "--image", "img:1"},
+                              100, 24);
+    ASSERT_TRUE(asked.waitFor("Continue? [y/N] ")) << asked.output();
+    asked.type(c.keys);
+    EXPECT_EQ(asked.wait(), c.status) << asked.output();
+    EXPECT_THAT(asked.output(), ::testing::EndsWith(c.ending));
+  }
+  EXPECT_TRUE(fake_.requests("POST", kDeploymentsPath).empty());
 }
 
 TEST_F(DeployCmd, OutboundListIsReplacedOnlyWhenItDiffers) {
