@@ -190,8 +190,8 @@ WriteResult writeToProgram(int fd, std::string_view data) {
   bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
   WriteResult fed = writeAll(fd, data, WriteErrors::giveBack);
   if (fed.error == EPIPE && !pendingBefore) {
-    const timespec now{};
-    while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+    const timespec noWait{};
+    while (sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
     }
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
