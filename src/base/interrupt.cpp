@@ -9,6 +9,8 @@ namespace vorn {
 
 namespace {
 
+constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP};
+
 // As the signal's default action does: it is one that ends the process.
 [[noreturn]] void endProcessBy(int signal) {
   std::signal(signal, SIG_DFL);
@@ -20,19 +22,39 @@ namespace {
   std::_Exit(128 + signal);  // should the signal not end it after all
 }
 
-// Neither ignored nor handled elsewhere. An ignored signal must not be
-// waited for: once blocked, it is queued and sigwait takes it all the same.
-bool hasDefaultAction(int signal) {
+// What a watched signal does once a stop is under way and no watcher takes
+// it: nothing.
+extern "C" void afterStop(int) {}
+
+// From the first signal taken to the end of the process, so that a later
+// one (closing a terminal sends two hang-ups) cannot end it by its default
+// action while the stop finishes, the watcher already gone included.
+// Programs started later have the default action back, as exec gives it.
+void keepCaught(const sigset_t& watched) {
+  struct sigaction quiet {};
+  quiet.sa_handler = afterStop;
+  quiet.sa_flags = SA_RESTART;
+  sigemptyset(&quiet.sa_mask);
+  for (int signal : kWatched) {
+    if (sigismember(&watched, signal) == 1) ::sigaction(signal, &quiet, nullptr);
+  }
+}
+
+// With its default action, or kept caught after an earlier stop; neither
+// ignored nor handled elsewhere. An ignored signal must not be waited for:
+// once blocked, it is queued and sigwait takes it all the same.
+bool isWatchable(int signal) {
   struct sigaction current {};
-  return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL;
+  return ::sigaction(signal, nullptr, &current) == 0 &&
+         (current.sa_handler == SIG_DFL || current.sa_handler == afterStop);
 }
 
 }  // namespace
 
 CancelOnInterrupt::CancelOnInterrupt(Context ctx, Repeated repeated) : ctx_(std::move(ctx)), repeated_(repeated) {
   sigemptyset(&signals_);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    if (!hasDefaultAction(signal)) continue;
+  for (int signal : kWatched) {
+    if (!isWatchable(signal)) continue;
     sigaddset(&signals_, signal);
     if (wake_ == 0) wake_ = signal;
   }
@@ -57,6 +79,7 @@ void CancelOnInterrupt::watch() {
     if (sigwait(&signals_, &signal) != 0) continue;
     if (stopping_) return;
     if (cancelled && repeated_ == Repeated::endsProcess) endProcessBy(signal);
+    if (!cancelled) keepCaught(signals_);
     ctx_.cancel();
     cancelled = true;
   }

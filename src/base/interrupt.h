@@ -11,17 +11,21 @@ namespace vorn {
 // While it lives, an interrupt (SIGINT), termination (SIGTERM) or hang-up
 // (SIGHUP) cancels the given context instead of ending the process, so that
 // the work under it stops through its own error paths, programs it started
-// in groups of their own included. Only signals with their default action
-// are watched: one the process was started to ignore (nohup, a shell's
-// background job) stays ignored. The watched signals are blocked in the
+// in groups of their own included. Once one has been taken, the watched
+// signals stay caught until the process ends, after the watch too: a later
+// one never cuts the stop short by its default action. Only signals with
+// their default action (or caught so after an earlier watch) are watched:
+// one the process was started to ignore (nohup, a shell's background job)
+// stays ignored. The watched signals are blocked in the
 // thread that makes it (and in threads started from there afterwards) and
 // taken by a watcher thread with sigwait: no handler runs in signal context.
 // Make it on the main thread before other threads start, and end it there.
 class CancelOnInterrupt {
  public:
-  // What a signal does once the context is cancelled: cancel it again, or
-  // end the process at once, as the signal's default action would, for work
-  // whose orderly end a person may not want to wait for.
+  // What a signal does once the context is cancelled, while the watch
+  // lives: cancel it again (nothing), or end the process at once, as the
+  // signal's default action would, for work whose orderly end a person may
+  // not want to wait for.
   enum class Repeated { cancels, endsProcess };
 
   explicit CancelOnInterrupt(Context ctx, Repeated repeated = Repeated::cancels);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -173,6 +174,30 @@ class Stopper {
   bool killed_ = false;
 };
 
+// Writes what a program's input pipe takes now. Once the program has closed
+// its input, the write fails with EPIPE and raises SIGPIPE, whose default
+// action would end this process: the signal is blocked in this thread for
+// the write and, when the write raised it, taken back, so that a broken pipe
+// only ends that program's input. The process's own handling of SIGPIPE, for
+// its standard output, stays as it was.
+WriteResult writeToProgram(int fd, std::string_view data) {
+  sigset_t pipeSignal, previous, pending;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+  sigpending(&pending);
+  // One that was pending already came from elsewhere: it is left to arrive.
+  bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
+  WriteResult fed = writeAll(fd, data, WriteErrors::giveBack);
+  if (fed.error == EPIPE && !pendingBefore) {
+    const timespec noWait{};
+    while (sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return fed;
+}
+
 void keep(std::string& kept, std::string_view data, size_t limit, bool& cut) {
   if (limit > 0 && kept.size() + data.size() > limit) {
     data = data.substr(0, limit - std::min(limit, kept.size()));
@@ -207,7 +232,8 @@ void pump(const Context& ctx, Spawned& child, Stopper& stopper, std::string_view
       if (p.revents == 0) continue;
       if (child.in && p.fd == child.in->writeEnd()) {
         // As much as the pipe takes now; a full pipe waits for the next turn.
-        WriteResult fed = writeAll(p.fd, input.substr(written), WriteErrors::giveBack);
+        // A program that went away (EPIPE) gets no more.
+        WriteResult fed = writeToProgram(p.fd, input.substr(written));
         written += fed.written;
         if ((fed.error != 0 && fed.error != EAGAIN) || written == input.size()) child.in->closeWrite();
         continue;
@@ -289,6 +315,7 @@ Result run(const Context& ctx, const Spec& spec) {
   Spawned child;
   spawn(spec, child);
   Stopper stopper(child.pid, spec);
+  if (child.in && spec.beforeInput) spec.beforeInput(child.pid);
   Result result;
   pump(ctx, child, stopper, spec.input.value_or(""), spec.captureLimit, result);
   result.exitCode = waitFor(ctx, child.pid, stopper, result.signal);

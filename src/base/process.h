@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,7 +39,10 @@ struct Spec {
   std::vector<std::string> args;  // without the program name
   std::optional<std::vector<std::string>> environment;  // "K=V" entries; else this process's
   std::string workingDir;  // empty: this process's
-  std::optional<std::string> input;  // written to standard input, which is then closed
+  // Written to standard input, which is then closed. A program that ends
+  // or closes its input before it has read it all fails on its own: the
+  // rest is dropped and its exit status tells, as for any other failure.
+  std::optional<std::string> input;
   bool nullInput = false;            // without input: standard input is /dev/null instead of inherited
   Output stdoutMode = Output::inherit;
   Output stderrMode = Output::inherit;
@@ -46,6 +52,10 @@ struct Spec {
   size_t captureLimit = 0;
   Group group = Group::own;
   std::chrono::milliseconds stopGrace = kStopGrace;
+  // With input: called with the program's process id once it has started,
+  // before any of the input is written. A test holds the write back with
+  // it, until the program has ended for instance, where timing could not.
+  std::function<void(pid_t)> beforeInput;
 };
 
 struct Result {

@@ -1,5 +1,6 @@
 #include "exec/remote_session.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -127,13 +128,25 @@ void onExitSignal(ssh_session, ssh_channel, const char* signal, int, const char*
 
 void onClose(ssh_session, ssh_channel, void* userdata) { static_cast<State*>(userdata)->closed = true; }
 
+// A read error that says the descriptor is no input at all (opened for
+// writing only, a directory and the like) rather than that reading it went
+// wrong: such an input is empty, as OpenSSH's client takes it too.
+bool isNoInput(int error) { return error == EBADF || error == EINVAL || error == EISDIR; }
+
+// Opened for writing only, as nohup leaves a terminal's standard input:
+// never readable, so never watched.
+bool isWriteOnly(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  return flags == -1 || (flags & O_ACCMODE) == O_WRONLY;
+}
+
 int onInputReady(socket_t fd, int, void* userdata) {
   auto& state = *static_cast<State*>(userdata);
   if (state.pieceLeft() || state.inputEnded || state.inputFailure) return SSH_OK;
   ssize_t n = ::read(fd, state.buffer.data(), state.buffer.size());
   if (n > 0) {
     state.piece = std::string_view(state.buffer.data(), static_cast<std::size_t>(n));
-  } else if (n == 0) {
+  } else if (n == 0 || isNoInput(errno)) {
     state.inputEnded = true;
   } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
     state.inputFailure = Error("cannot read the command's input: " + files::systemError(errno));
@@ -242,7 +255,7 @@ void RemoteSession::setOutput(std::ostream& out, std::ostream& err) {
 
 void RemoteSession::setInput(int fd, InputEnding ending) {
   state_->input = fd;
-  state_->inputEnded = fd < 0;
+  state_->inputEnded = fd < 0 || isWriteOnly(fd);
   state_->ending = std::move(ending);
 }
 

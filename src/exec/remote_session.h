@@ -39,8 +39,10 @@ class RemoteSession {
   // Where the remote output goes, as it arrives; both may be one stream.
   void setOutput(std::ostream& out, std::ostream& err);
   // Read as data arrives until it ends, then what `ending` makes, when
-  // set, then end of file for the remote side; -1 for none. A failed read
-  // cuts the connection off instead. The descriptor is not closed.
+  // set, then end of file for the remote side; -1 for none. A descriptor
+  // that is no input (write-only, a directory) ends at once, as an empty
+  // one; a read that fails otherwise cuts the connection off instead. The
+  // descriptor is not closed.
   void setInput(int fd, InputEnding ending = {});
   // Window changes follow these notifications, with the size then current.
   void forwardSizes(SizeChanges& changes, SizeFunction size);

@@ -43,6 +43,33 @@ TEST(CancelOnInterruptDeathTest, ASecondSignalCanEndTheProcessAtOnce) {
   }
 }
 
+// Closing a terminal sends two hang-ups: one taken, the stop goes on to its
+// end, through the watch's end, whatever signals follow.
+TEST(CancelOnInterruptDeathTest, LaterSignalsDoNotCutTheStopShort) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(
+        {
+          auto ctx = Context().withCancel();
+          {
+            CancelOnInterrupt watch(ctx);
+            ::kill(::getpid(), signal);
+            if (!testing::eventually([&] { return ctx.cancelled(); })) std::_Exit(2);
+            ::kill(::getpid(), signal);
+          }
+          // Unblocked again here: a signal to this thread arrives before kill returns.
+          for (int later : {SIGINT, SIGTERM, SIGHUP}) ::kill(::getpid(), later);
+          // A watch made afterwards watches them again.
+          auto next = Context().withCancel();
+          CancelOnInterrupt watch(next);
+          ::kill(::getpid(), signal);
+          std::_Exit(testing::eventually([&] { return next.cancelled(); }) ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << ::strsignal(signal);
+  }
+}
+
 // A signal the process was started to ignore (nohup, a shell's background
 // job) stays ignored; the others are watched as ever, and the watcher still
 // ends when termination is among the ignored ones.

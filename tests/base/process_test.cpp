@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <csignal>
 #include <filesystem>
 #include <sstream>
@@ -43,6 +45,79 @@ TEST(Run, FeedsInputAndKeepsOutputStreamsApart) {
   EXPECT_EQ(result.failureText(), "exit status 7");
   EXPECT_EQ(result.out, std::string(200000, 'x'));
   EXPECT_EQ(result.err, "oops\n");
+}
+
+// Holds a program's input back until the program has ended.
+void untilEnded(pid_t pid) {
+  siginfo_t info{};
+  while (::waitid(P_PID, pid, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+}
+
+bool pending(int signal) {
+  sigset_t set;
+  sigpending(&set);
+  return sigismember(&set, signal) == 1;
+}
+
+// What a program that fails before it reads, such as a tool that is not
+// signed in, leaves: its own failure, not the end of this process by SIGPIPE.
+TEST(Run, AProgramThatEndsWithoutReadingItsInputFailsOnItsOwn) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::function<void(pid_t)> beforeInput;
+  } cases[] = {
+      {"gone before the first write", "secret", untilEnded},
+      // More than any pipe holds: the writer waits on the full pipe when the
+      // program closes it.
+      {"gone while the pipe is full", std::string(4 << 20, 's'), nullptr},
+  };
+  sigset_t maskBefore, maskAfter;
+  pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result result = run(Context(), {.program = "/bin/sh",
+                                    .args = {"-c", "exec 0<&-; echo 'not signed in' >&2; exit 4"},
+                                    .input = c.input,
+                                    .stderrMode = Output::capture,
+                                    .beforeInput = c.beforeInput});
+    EXPECT_EQ(result.failureText(), "exit status 4");
+    EXPECT_EQ(result.err, "not signed in\n");
+    EXPECT_FALSE(pending(SIGPIPE));
+  }
+  // SIGPIPE still ends this process's own writes to a closed pipe, as for
+  // `vornctl ... | head`.
+  pthread_sigmask(SIG_SETMASK, nullptr, &maskAfter);
+  EXPECT_EQ(sigismember(&maskAfter, SIGPIPE), sigismember(&maskBefore, SIGPIPE));
+  struct sigaction action {};
+  sigaction(SIGPIPE, nullptr, &action);
+  EXPECT_EQ(action.sa_handler, SIG_DFL);
+}
+
+// Whatever this process ignores or blocks, as after an interrupt, its
+// programs start with the default action of every standard signal and none
+// blocked. (The C library's own signals above 31 are its business.)
+TEST(Run, ProgramsStartWithDefaultSignalActions) {
+  struct sigaction ignore {}, saved {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &saved);
+  sigset_t hangUp, savedMask;
+  sigemptyset(&hangUp);
+  sigaddset(&hangUp, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &hangUp, &savedMask);
+  Result result = run(Context(), {.program = "/bin/sed",
+                                  .args = {"-n", "s/^Sig\\(Blk\\|Ign\\):\t//p", "/proc/self/status"},
+                                  .stdoutMode = Output::capture});
+  pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
+  sigaction(SIGPIPE, &saved, nullptr);
+  std::istringstream masks(result.out);
+  std::string blocked, ignored;
+  masks >> blocked >> ignored;
+  ASSERT_FALSE(ignored.empty()) << result.out;
+  constexpr unsigned long long standardSignals = 0x7fffffff;
+  EXPECT_EQ(std::stoull(blocked, nullptr, 16) & standardSignals, 0u) << blocked;
+  EXPECT_EQ(std::stoull(ignored, nullptr, 16) & standardSignals, 0u) << ignored;
 }
 
 TEST(Run, UsesEnvironmentAndWorkingFolder) {

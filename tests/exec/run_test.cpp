@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -126,7 +127,35 @@ TEST(Run, EndsTheInputWithWhatTheEndingMakesOfItsByteCount) {
   EXPECT_EQ(runIn(guest, {"cat"}, noInput, ending).out, "<0>");
 }
 
-TEST(Run, AnInputThatCannotBeReadCutsTheConnectionOffWithoutEndOfFile) {
+// A descriptor that is no input at all, as a script or nohup may leave
+// standard input, is an empty input: the command runs and reads end of file.
+TEST(Run, AnInputThatIsNoInputIsAnEmptyOne) {
+  Guest guest;
+  testing::TempDir dir;
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+  struct Case {
+    const char* name;
+    int fd;
+  } cases[] = {
+      {"write-only, as nohup leaves a terminal", ::open("/dev/null", O_WRONLY | O_CLOEXEC)},
+      // Its read end stays open: it never becomes readable.
+      {"a pipe's write end", pipeEnds[1]},
+      {"a folder", ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)},
+  };
+  auto ending = [](std::uint64_t bytesSent) { return "<" + std::to_string(bytesSent) + ">"; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GE(c.fd, 0);
+    Outcome outcome = runIn(guest, {"sh", "-c", "cat; echo end"}, c.fd, ending);
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "<0>end\n");
+    ::close(c.fd);
+  }
+  ::close(pipeEnds[0]);
+}
+
+TEST(Run, AFailingReadCutsTheConnectionOffWithoutEndOfFile) {
   Guest guest;
   testing::TempDir dir;
   std::string marker = dir.file("marker");
@@ -134,18 +163,23 @@ TEST(Run, AnInputThatCannotBeReadCutsTheConnectionOffWithoutEndOfFile) {
   // after an end of file it could, after a cut-off not.
   std::string script =
       "trap '' PIPE; cat >\"$0.input\"; if echo answer; then r=whole; else r=cut; fi; echo $r > \"$0\"";
-  int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);  // reading it fails
+  // A terminal whose other side has gone: reading it fails with EIO.
+  int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  ::close(::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC));
   auto client = connect(Context(), guest.issuer());
   std::ostringstream out, err;
   // The ending would vouch for the input: it is not sent either.
   auto ending = [](std::uint64_t) { return std::string("ending"); };
   try {
-    run(Context(), *client, {"sh", "-c", script, marker}, folder, out, err, ending);
+    run(Context(), *client, {"sh", "-c", script, marker}, terminal, out, err, ending);
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "remote session: cannot read the command's input: is a directory");
+    EXPECT_EQ(e.message(), "remote session: cannot read the command's input: input/output error");
   }
-  ::close(folder);
+  ::close(terminal);
   // The command outlives the connection; its answer is whole once it ends
   // in a line break.
   std::string answer;

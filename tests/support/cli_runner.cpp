@@ -40,14 +40,22 @@ CliRunner& CliRunner::outputTo(const std::string& path) {
   return *this;
 }
 
+CliRunner& CliRunner::redirect(const std::string& redirection) {
+  redirections_.push_back(redirection);
+  return *this;
+}
+
 CliResult CliRunner::run(const std::vector<std::string>& args, const std::string& input) const {
   process::Spec spec;
   spec.program = VORNCTL_BINARY;
   spec.args = args;
-  if (!outputFile_.empty()) {
-    // The shell opens the file and then becomes vornctl.
+  if (!outputFile_.empty() || !redirections_.empty()) {
+    // The shell sets the streams up, then becomes vornctl.
+    std::string script = "exec \"$@\"";
+    for (const std::string& redirection : redirections_) script += " " + redirection;
+    if (!outputFile_.empty()) script += " >\"$0\"";
     spec.program = "/bin/sh";
-    spec.args = {"-c", "exec \"$@\" >\"$0\"", outputFile_, VORNCTL_BINARY};
+    spec.args = {"-c", script, outputFile_, VORNCTL_BINARY};
     spec.args.insert(spec.args.end(), args.begin(), args.end());
   }
   spec.environment = environment();

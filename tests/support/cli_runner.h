@@ -35,6 +35,11 @@ class CliRunner {
   // Standard output of later runs goes to this file (such as /dev/full)
   // instead of being captured.
   CliRunner& outputTo(const std::string& path);
+  // A shell redirection that later runs start with, in place of what the
+  // runner gives: "0<&-" starts vornctl with standard input closed,
+  // "0>/dev/null" with it open for writing only (the input text is then not
+  // read), "2>&-" without standard error.
+  CliRunner& redirect(const std::string& redirection);
 
   CliResult run(const std::vector<std::string>& args, const std::string& input = "") const;
   // Starts vornctl without waiting for it, its output piped, its input empty,
@@ -50,6 +55,7 @@ class CliRunner {
   std::map<std::string, std::string> env_;
   std::string workingDir_;
   std::string outputFile_;
+  std::vector<std::string> redirections_;
 
   std::vector<std::string> environment() const;
 };

@@ -17,18 +17,19 @@ std::string readFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-void FakePrograms::add(const std::string& name, const std::string& shellBefore) {
+void FakePrograms::add(const std::string& name, const std::string& shellBefore, FakeInput input) {
   // Only absolute paths and shell built-ins: the PATH is this folder alone.
   std::string runs = records_.file(name);
-  std::string script = "#!/bin/sh\n"
+  bool recorded = input == FakeInput::recorded;
+  std::string script = std::string("#!/bin/sh\n") + (recorded ? "" : "exec 0<&-\n") +
                        "d='" + runs + "'\n"
                        "/bin/mkdir -p \"$d\"\n"
                        "i=1\n"
                        "while [ -e \"$d/$i\" ]; do i=$((i+1)); done\n"
                        "/bin/mkdir \"$d/$i.tmp\"\n"
                        "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$d/$i.tmp/args\"\n"
-                       "pwd > \"$d/$i.tmp/dir\"\n"
-                       "/bin/cat > \"$d/$i.tmp/input\"\n"
+                       "pwd > \"$d/$i.tmp/dir\"\n" +
+                       (recorded ? "/bin/cat" : ":") + " > \"$d/$i.tmp/input\"\n"
                        "/bin/mv \"$d/$i.tmp\" \"$d/$i\"\n" +
                        shellBefore + "\n" +
                        "echo \"" + name + " $1 done\"\n";

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "support/eventually.h"
+
 namespace vorn::testing {
 
 namespace {
@@ -105,6 +107,17 @@ bool PipedProcess::hasOpen(const std::string& path) const {
 
 void PipedProcess::signal(int number) const {
   if (pid_ > 0) ::kill(pid_, number);
+}
+
+bool PipedProcess::signalTaken(int number) const {
+  signal(number);
+  return eventually([&] {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("ShdPnd:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (number - 1) & 1) == 0;
+    }
+    return false;
+  });
 }
 
 long PipedProcess::peakMemoryKiB() const {

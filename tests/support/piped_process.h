@@ -39,6 +39,10 @@ class PipedProcess {
   // Sends the program a signal, as a user's kill would; nothing once it has
   // been waited for.
   void signal(int number) const;
+  // Sends the signal and waits until the program has taken it (it waits in
+  // the program's pending set no more), as with a second signal that comes
+  // right after the first was taken; false when it still waits at the bound.
+  bool signalTaken(int number) const;
   // The most memory the program has held so far, in KiB (VmHWM).
   long peakMemoryKiB() const;
   // The exit status once the program ended (within 60 seconds) and its

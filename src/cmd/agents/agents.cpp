@@ -35,7 +35,7 @@ std::unique_ptr<cli::Command> agentsKillCmd(session::DepsPtr deps) {
             const std::string& agent = args[0];
             std::string question =
                 fmt::format("Revoke every token of agent {} and stop all of its VMs?", text::visible(agent));
-            if (!confirmDestructive(cmd, *yes, "kill", question)) return;
+            if (!confirmDestructive(cmd.context(), cmd, *yes, "kill", question)) return;
             auto killed = withStep("kill agent", [&] { return deps->client->killAgent(cmd.context(), agent); });
             cmd.out() << fmt::format("Agent {} stopped: {} tokens revoked, {} VMs stopped.\n",
                                      text::visible(killed.agent), killed.revokedTokens, killed.stoppedVMs);

@@ -66,7 +66,7 @@ std::unique_ptr<cli::Command> dbDestroyCmd(session::DepsPtr deps) {
                                   text::quoted(name), text::quoted(project.name), text::visible(project.name)));
         }
         if (!*force &&
-            !confirm(cmd.in(), cmd.out(),
+            !confirm(cmd.context(), cmd.in(), cmd.out(),
                      fmt::format("Permanently delete database {} with all its data?", text::quoted(name)))) {
           cmd.out() << "Aborted.\n";
           return;

@@ -84,7 +84,7 @@ void runDeploy(cli::Command& cmd, const session::Deps& deps, const DeployOptions
 
   // Asked before anything changes, so that a no leaves the project as it was.
   auto attachments = resolveVolumes(ctx, deps, out, project.id, config, project.name);
-  if (!confirmVolumes(cmd, attachments, opts.yes)) return;
+  if (!confirmVolumes(ctx, cmd, attachments, opts.yes)) return;
 
   applyNetwork(ctx, deps, cmd.err(), project.id, project.name, config.network, rules);
   std::string image = deployImage(ctx, deps, out, cmd.err(), opts.image, org.name, project.name);

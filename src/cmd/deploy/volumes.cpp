@@ -37,9 +37,10 @@ std::vector<client::VolumeAttachment> resolveVolumes(const Context& ctx, const s
   return attachments;
 }
 
-bool confirmVolumes(cli::Command& cmd, const std::vector<client::VolumeAttachment>& attachments, bool yes) {
+bool confirmVolumes(const Context& ctx, cli::Command& cmd, const std::vector<client::VolumeAttachment>& attachments,
+                    bool yes) {
   if (attachments.empty()) return true;
-  return confirmDestructive(cmd, yes, "deploying an app with volumes attached",
+  return confirmDestructive(ctx, cmd, yes, "deploying an app with volumes attached",
                             "Warning: this app has volumes attached.\n"
                             "If an active deployment exists it will be stopped before the new one starts, causing "
                             "brief downtime.\n"

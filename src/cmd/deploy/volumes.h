@@ -22,7 +22,9 @@ std::vector<client::VolumeAttachment> resolveVolumes(const Context& ctx, const s
 
 // Whether the deploy goes on: always without volumes or with --yes; else
 // after a yes on the console (an error naming --yes when standard input is
-// none). A no prints "Aborted.".
-bool confirmVolumes(cli::Command& cmd, const std::vector<client::VolumeAttachment>& attachments, bool yes);
+// none). A no prints "Aborted."; the end of the context (an interrupt at the
+// question) is its error.
+bool confirmVolumes(const Context& ctx, cli::Command& cmd, const std::vector<client::VolumeAttachment>& attachments,
+                    bool yes);
 
 }  // namespace vorn::cmd

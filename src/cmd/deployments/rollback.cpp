@@ -86,7 +86,7 @@ std::unique_ptr<cli::Command> deploymentsRollbackCmd(session::DepsPtr deps) {
         const auto& revision = pickRevision(listed.revisions, args.size() > 1 ? args[1] : "");
         // The id goes into the rollback's path: refuse it before asking.
         client::checkPathValue(revision.id);
-        if (!*force && !confirm(cmd.in(), cmd.out(), rollbackQuestion(app, revision))) {
+        if (!*force && !confirm(ctx, cmd.in(), cmd.out(), rollbackQuestion(app, revision))) {
           cmd.out() << "Aborted.\n";
           return;
         }

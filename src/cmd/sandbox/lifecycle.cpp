@@ -84,7 +84,7 @@ std::unique_ptr<cli::Command> sandboxDeleteCmd(session::DepsPtr deps) {
         // Asked before anything is sent.
         std::string question =
             fmt::format("Delete sandbox {} and everything on its disk? This cannot be undone.", text::quoted(name));
-        if (!confirmDestructive(cmd, opts->yes, "delete", question)) return;
+        if (!confirmDestructive(cmd.context(), cmd, opts->yes, "delete", question)) return;
         const Context& ctx = cmd.context();
         auto project = sandboxProject(ctx, *deps, opts->project, name, "delete sandbox");
         withStep("delete sandbox", [&] { deps->client->deleteDeployment(ctx, project.id, name); });
@@ -108,7 +108,7 @@ std::unique_ptr<cli::Command> sandboxResetCmd(session::DepsPtr deps) {
         const std::string& name = args[0];
         std::string question = fmt::format(
             "Reset sandbox {}? Everything on its disk is replaced by a fresh base image.", text::quoted(name));
-        if (!confirmDestructive(cmd, opts->yes, "reset", question)) return;
+        if (!confirmDestructive(cmd.context(), cmd, opts->yes, "reset", question)) return;
         const Context& ctx = cmd.context();
         auto project = sandboxProject(ctx, *deps, opts->project, name, "reset sandbox");
         // Whether it is stopped is the platform's to judge.

@@ -1,17 +1,22 @@
 #include "cmd/shared/confirm.h"
 
-#include <istream>
-#include <ostream>
+#include <unistd.h>
+
+#include <iostream>
+#include <optional>
 
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "base/stoppable_input.h"
 #include "base/text.h"
 #include "cmd/shared/services.h"
 
 namespace vorn::cmd {
 
-std::optional<std::string> readAnswer(std::istream& in) {
+namespace {
+
+std::optional<std::string> lineOf(std::istream& in) {
   std::string line;
   for (auto c = in.get(); c != std::istream::traits_type::eof(); c = in.get()) {
     if (c == '\n') return line;
@@ -22,18 +27,35 @@ std::optional<std::string> readAnswer(std::istream& in) {
   return line;
 }
 
-bool confirm(std::istream& in, std::ostream& out, std::string_view question) {
+}  // namespace
+
+std::optional<std::string> readAnswer(const Context& ctx, std::istream& in, std::ostream& asked) {
+  // The process's standard input is read through its descriptor, whose wait
+  // the end of the context ends; a stream the caller made is read as it is.
+  std::optional<StoppableInput> standardInput;
+  if (&in == &std::cin) standardInput.emplace(ctx, STDIN_FILENO);
+  std::istream& source = standardInput ? *standardInput : in;
+  std::optional<std::string> answer = lineOf(source);
+  if (ctx.done()) {
+    if (source.eof()) asked << "\n" << std::flush;
+    throw contextError(ctx);
+  }
+  return answer;
+}
+
+bool confirm(const Context& ctx, std::istream& in, std::ostream& out, std::string_view question) {
   out << question << " [y/N] " << std::flush;
-  std::string answer = text::trimSpace(text::toLowerAscii(readAnswer(in).value_or("")));
+  std::string answer = text::trimSpace(text::toLowerAscii(readAnswer(ctx, in, out).value_or("")));
   return answer == "y" || answer == "yes";
 }
 
-bool confirmDestructive(cli::Command& cmd, bool skip, std::string_view action, std::string_view question) {
+bool confirmDestructive(const Context& ctx, cli::Command& cmd, bool skip, std::string_view action,
+                        std::string_view question) {
   if (skip) return true;
   if (!stdinIsTerminal()) {
     throw Error(fmt::format("{} needs confirmation and there is no terminal to ask on; run again with --yes", action));
   }
-  if (confirm(cmd.in(), cmd.out(), question)) return true;
+  if (confirm(ctx, cmd.in(), cmd.out(), question)) return true;
   cmd.out() << "Aborted.\n";
   return false;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/context.h"
 #include "cli/command.h"
 
 namespace vorn::cmd {
@@ -13,20 +14,27 @@ namespace vorn::cmd {
 // The longest answer to a question, in bytes.
 inline constexpr std::size_t kMaxAnswer = 64 * 1024;
 
-// One line of the input as the answer to a question, without its line break.
-// A line longer than kMaxAnswer is the empty answer, and reading stops at the
-// byte past the limit, so that an endless input is not read to its end.
-// Nothing when the input ended, or could not be read, before any byte.
-std::optional<std::string> readAnswer(std::istream& in);
+// One line of the input as the answer to a question that was asked on
+// `asked`, without its line break. A line longer than kMaxAnswer is the
+// empty answer, and reading stops at the byte past the limit, so that an
+// endless input is not read to its end. Nothing when the input ended, or
+// could not be read, before any byte. When the context has ended (an
+// interrupt at the question), the question's line is ended on `asked` and
+// the context's error is thrown: the process's standard input is waited on
+// only as long as the context lasts.
+std::optional<std::string> readAnswer(const Context& ctx, std::istream& in, std::ostream& asked);
 
 // Prints the question and " [y/N] ", reads one answer and answers yes only
 // for "y" or "yes", ignoring case and surrounding blanks. The end of the
-// input, a read error or an over-long line are a no.
-bool confirm(std::istream& in, std::ostream& out, std::string_view question);
+// input, a read error or an over-long line are a no; the end of the context
+// is its error.
+bool confirm(const Context& ctx, std::istream& in, std::ostream& out, std::string_view question);
 
 // Asks unless skip is set. Without a console on standard input it fails with
 // an error naming --yes. On a no it prints "Aborted." and returns false: the
-// caller then ends successfully without acting.
-bool confirmDestructive(cli::Command& cmd, bool skip, std::string_view action, std::string_view question);
+// caller then ends successfully without acting. The end of the context
+// while it waits for the answer is its error.
+bool confirmDestructive(const Context& ctx, cli::Command& cmd, bool skip, std::string_view action,
+                        std::string_view question);
 
 }  // namespace vorn::cmd

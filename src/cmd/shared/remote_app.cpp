@@ -80,17 +80,18 @@ void openConsole(cli::Command& cmd, const session::Deps& deps, const std::string
     replicas = replicaChoice(e);
     if (!replicas) throw;
   }
-  if (replicas) client = connectApp(ctx, deps, project, app, chooseReplica(cmd.in(), cmd.err(), *replicas));
+  if (replicas) client = connectApp(ctx, deps, project, app, chooseReplica(ctx, cmd.in(), cmd.err(), *replicas));
   exitWith(exec::console(ctx, *client, *terminal, terminalType(), STDIN_FILENO, words, cmd.out()));
 }
 
-std::string chooseReplica(std::istream& in, std::ostream& out, const std::vector<std::string>& replicas) {
+std::string chooseReplica(const Context& ctx, std::istream& in, std::ostream& out,
+                          const std::vector<std::string>& replicas) {
   if (replicas.empty()) throw Error("no replica is running");
   out << "Several replicas run:\n";
   for (std::size_t i = 0; i < replicas.size(); ++i) out << fmt::format("  {}) {}\n", i + 1, text::visible(replicas[i]));
   out << fmt::format("Which one? [1-{}] ", replicas.size()) << std::flush;
 
-  auto line = readAnswer(in);
+  auto line = readAnswer(ctx, in, out);
   if (!line) throw Error("no replica chosen");
   std::string answer = text::trimSpace(*line);
   auto number = text::parseInteger<long long>(answer);

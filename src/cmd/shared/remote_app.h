@@ -69,8 +69,10 @@ extern std::function<int(const Context& ctx, const session::Deps& deps, const st
 
 // Lists the replicas on `out`, asks for one by its number and reads one
 // line of `in`. Throws "no replica is running" for an empty list, "no
-// replica chosen" when the input ends before an answer, and "no replica
-// <answer>" for an answer that is not a listed number.
-std::string chooseReplica(std::istream& in, std::ostream& out, const std::vector<std::string>& replicas);
+// replica chosen" when the input ends before an answer, "no replica
+// <answer>" for an answer that is not a listed number, and the context's
+// error when it ends while the answer is awaited.
+std::string chooseReplica(const Context& ctx, std::istream& in, std::ostream& out,
+                          const std::vector<std::string>& replicas);
 
 }  // namespace vorn::cmd

@@ -80,7 +80,7 @@ std::unique_ptr<cli::Command> snapshotsDeleteCmd(session::DepsPtr deps) {
         const std::string& snapshot = args[1];
         std::string question = fmt::format("Remove recovery point {} of volume {}?", text::quoted(snapshot),
                                            text::quoted(volume.name));
-        if (!*force && !confirm(cmd.in(), cmd.out(), question)) {
+        if (!*force && !confirm(ctx, cmd.in(), cmd.out(), question)) {
           cmd.out() << "Aborted.\n";
           return;
         }
@@ -105,7 +105,7 @@ std::unique_ptr<cli::Command> snapshotsRestoreCmd(session::DepsPtr deps) {
         std::string question =
             fmt::format("Roll volume {} back to {}? Everything written since is discarded and there is no undo.",
                         text::quoted(volume.name), text::quoted(snapshot));
-        if (!*force && !confirm(cmd.in(), cmd.out(), question)) {
+        if (!*force && !confirm(ctx, cmd.in(), cmd.out(), question)) {
           cmd.out() << "Aborted.\n";
           return;
         }

@@ -69,7 +69,7 @@ std::unique_ptr<cli::Command> volumesDestroyCmd(session::DepsPtr deps) {
         }
         std::string question = fmt::format("Are you sure you want to permanently destroy volume {} ({} GB)?",
                                            text::quoted(volume.name), volume.sizeGB);
-        if (!*force && !confirm(cmd.in(), cmd.out(), question)) {
+        if (!*force && !confirm(ctx, cmd.in(), cmd.out(), question)) {
           cmd.out() << "Aborted.\n";
           return;
         }

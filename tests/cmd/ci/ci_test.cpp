@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "support/fake_programs.h"
 #include "support/signed_in.h"
 #include "support/temp_dir.h"
@@ -141,6 +143,28 @@ TEST_F(CiGithub, FailingGhNamesTheTokenToCleanUp) {
   EXPECT_NE(missing.err.find("the secret was not set: the GitHub CLI (gh) is not installed or not on PATH\n"),
             std::string::npos)
       << missing.err;
+}
+
+// gh not signed in exits before it reads the secret: the command still
+// says what it wrote and which token to delete.
+TEST_F(CiGithub, AGhThatExitsBeforeReadingTheTokenStillNamesTheTokenToCleanUp) {
+  serveProjects(kProjectsWithShop);
+  nlohmann::json created = nlohmann::json::parse(kCreatedToken);
+  // More than any pipe holds: the token is still being written when gh closes its input.
+  created["token"] = std::string(4 << 20, 't');
+  fake_.on("POST", "/api/v1/tokens").reply(200, created.dump());
+  testing::FakePrograms bin;
+  bin.add("gh", "echo 'To get started with GitHub CLI, please run:  gh auth login' >&2; exit 4",
+          testing::FakeInput::closedUnread);
+  cli_.env("PATH", bin.path());
+  auto result = cli_.run({"ci", "github", "--project", "shop", "--set-secret"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "Wrote .github/workflows/deploy.yml\n");
+  EXPECT_EQ(result.err,
+            "Error: the files are written, but the secret was not set: gh secret set VORN_TOKEN: exit status 4: To "
+            "get started with GitHub CLI, please run:  gh auth login\nThe token \"github-my-app\" (tok-1) was "
+            "created; set it yourself or delete it with: vornctl tokens delete tok-1\n");
+  EXPECT_EQ(bin.runs("gh").size(), 1u);
 }
 
 TEST_F(CiGithub, UnknownProjectCreatesNoToken) {

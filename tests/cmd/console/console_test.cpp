@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +37,18 @@ TEST_F(ConsoleCmd, RunsTheShellInTheLocalTerminalAndPutsTheTerminalBack) {
   console.type("exit 7\r");
   EXPECT_EQ(console.wait(), 7);
   EXPECT_NE(console.output().find("RESTORED 7"), std::string::npos) << console.output();
+}
+
+// The interrupt key at the question ends the command with the stop, as it
+// does anywhere else.
+TEST_F(ConsoleCmd, AnInterruptAtTheReplicaQuestionEndsTheCommand) {
+  fake_.on("POST", kSessionsPath).reply(409, R"({"error": "several replicas run", "replicas": ["r1", "r2"]})");
+  auto console = startInTerminal({"console", "web"});
+  ASSERT_TRUE(console.waitFor("Which one? [1-2] ")) << console.output();
+  console.type("\x03");
+  EXPECT_EQ(console.wait(), 1) << console.output();
+  EXPECT_THAT(console.output(), ::testing::EndsWith("\r\nError: context canceled\r\n"));
+  EXPECT_EQ(fake_.requests("POST", kSessionsPath).size(), 1u);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "support/eventually.h"
 #include "support/fake_programs.h"
 #include "support/process_group.h"
+#include "support/pty_process.h"
 #include "support/signed_in.h"
 #include "support/temp_dir.h"
 
@@ -199,6 +200,21 @@ TEST_F(DeployCmd, AFailingEngineStepEndsTheRunNamingTheStep) {
   }
 }
 
+// An engine whose login fails before it reads the password (a registry it
+// cannot reach) ends the run with its own failure and what was printed so far.
+TEST_F(DeployCmd, AnEngineThatFailsBeforeReadingThePasswordEndsTheRunNamingTheStep) {
+  // More than any pipe holds: the password is still being written when the engine closes its input.
+  fake_.on("POST", kCredentials).reply(200, json{{"username", "u"}, {"password", std::string(4 << 20, 'p')}}.dump());
+  bin_.add("docker", R"([ "$1" = login ] && { echo 'Error: cannot reach the registry' >&2; exit 1; })",
+           testing::FakeInput::closedUnread);
+  auto result = deploy();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Error: cannot reach the registry\nError: docker login: exit status 1\n");
+  EXPECT_THAT(result.out, ::testing::EndsWith("docker build done\nLogging into registry " + registry() +
+                                              " with docker...\n"));
+  EXPECT_EQ(subcommands(bin_.runs("docker")), (std::vector<std::string>{"build", "login"}));
+}
+
 TEST_F(DeployCmd, AFailedLogoutIsAWarning) {
   bin_.add("docker", R"([ "$1" = logout ] && echo "not logged in" >&2 && exit 1)");
   fake_.on("POST", kCredentials).reply(200, R"({"username": "u", "password": "p"})");
@@ -339,6 +355,34 @@ TEST_F(DeployCmd, VolumesAreLookedUpAndAskedAboutBeforeAnythingChanges) {
   EXPECT_EQ(missing.err,
             "Error: volume \"logs\" not found; create it first with: vornctl volumes create logs --size <gb> "
             "--project shop\n");
+}
+
+// At the volume question on a terminal, the interrupt key ends the deploy
+// with the stop; only an answer that is no ends it with "Aborted.".
+TEST_F(DeployCmd, AnInterruptAtTheVolumeQuestionEndsTheDeploy) {
+  app_.write("vorn.toml", std::string(kShop) + "[[volumes]]\nname = \"data\"\nmount = \"/data\"\n");
+  fake_.on("GET", "/api/v1/projects/p1/volumes").reply(200, R"([{"id": "v1", "name": "data"}])");
+  struct Case {
+    const char* keys;
+    int status;
+    const char* ending;
+  } cases[] = {
+      {"\x03", 1, "\r\nError: context canceled\r\n"},
+      {"\r", 0, "\r\nAborted.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ending);
+    testing::PtyProcess asked("/usr/bin/env",
+                              {"-i", "-C", app_.path(), "HOME=" + cli_.home().path(), "PATH=/usr/bin:/bin",
+                               "VORN_API_URL=" + fake_.url(), "VORN_TOKEN=t", VORNCTL_BINARY, "deploy", "--project",
+                               "shop", "--image", "img:1"},
+                              100, 24);
+    ASSERT_TRUE(asked.waitFor("Continue? [y/N] ")) << asked.output();
+    asked.type(c.keys);
+    EXPECT_EQ(asked.wait(), c.status) << asked.output();
+    EXPECT_THAT(asked.output(), ::testing::EndsWith(c.ending));
+  }
+  EXPECT_TRUE(fake_.requests("POST", kDeploymentsPath).empty());
 }
 
 TEST_F(DeployCmd, OutboundListIsReplacedOnlyWhenItDiffers) {
@@ -501,6 +545,23 @@ TEST_F(DeployCmd, AnInterruptWhileOldJobsAreLookedForEndsTheDeploy) {
   EXPECT_EQ(deploy->wait(), 1);
   EXPECT_EQ(deploy->err(), "Error: list deployments: request GET " + kDeploymentsPath + ": context canceled\n");
   EXPECT_TRUE(deploy->out().ends_with(" ready!\nURL: https://shop.vorn.example\n")) << deploy->out();
+}
+
+// Closing a terminal sends two hang-ups, the second right after the first
+// was taken: the deploy still ends through its error path.
+TEST_F(DeployCmd, TwoHangUpsBackToBackEndTheWaitThroughItsErrorPath) {
+  fake_.on("POST", kDeploymentsPath).reply(201, kCreatedDeployment);
+  fake_.on("GET", kStatusPath).reply(200, R"({"nomad_status": "pending"})").optional();
+  // The second signal lands on a different step of the stop each time.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto deploy = cli_.start({"deploy", "--project", "shop", "--image", "img:1"});
+    ASSERT_TRUE(deploy->waitForOutput("Waiting for VM to start and become healthy")) << deploy->err();
+    ASSERT_TRUE(deploy->signalTaken(SIGHUP));
+    deploy->signal(SIGHUP);
+    EXPECT_EQ(deploy->wait(), 1) << "ended by the signal";
+    EXPECT_EQ(deploy->err(), "Error: context canceled\n");
+  }
 }
 
 TEST_F(DeployCmd, APreviewIsTheAppUnderAnotherName) {

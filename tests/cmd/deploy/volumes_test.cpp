@@ -21,7 +21,7 @@ class VolumeQuestion : public ::testing::Test {
     in_.clear();
     cmd_->setIn(in_);
     out_.str("");
-    return confirmVolumes(*cmd_, attachments_, yes);
+    return confirmVolumes(Context(), *cmd_, attachments_, yes);
   }
 
   std::unique_ptr<cli::Command> cmd_ = cli::Command::make({.use = "deploy"});

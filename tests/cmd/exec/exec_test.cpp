@@ -59,6 +59,22 @@ TEST_F(ExecCmd, AnInterruptEndsTheCommandWithTheContextsError) {
   EXPECT_NE(exec.output().find("Error: context canceled"), std::string::npos) << exec.output();
 }
 
+// As a script or nohup may start it: the remote command runs and reads end
+// of file, as with </dev/null.
+TEST_F(ExecCmd, AStandardInputThatIsClosedOrWriteOnlyIsAnEmptyOne) {
+  serveSessions();
+  for (const char* redirection : {"0<&-", "0>/dev/null"}) {
+    SCOPED_TRACE(redirection);
+    testing::CliRunner cli;
+    signIn(cli, fake_);
+    cli.redirect(redirection);
+    auto result = cli.run({"exec", "web", "--project", "shop", "--", "sh", "-c", "wc -c; echo end"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "0\nend\n");
+    EXPECT_EQ(result.err, "");
+  }
+}
+
 TEST_F(ExecCmd, ShowsTheSshLibrarysComplaintAboutABannerWithoutItsControls) {
   // A title change, a bell, a control the terminal may act on and no UTF-8,
   // sent before the guest's own banner: an SSH version nobody speaks.

@@ -116,6 +116,29 @@ TEST(Root, OutputThatCannotBeWrittenIsTheCommandsError) {
   }
 }
 
+// A standard stream closed at the start stays the program's own: the log
+// file opened next must not take its number and receive what is meant for
+// the stream.
+TEST(Root, StandardStreamsClosedAtTheStartAreNotTakenOver) {
+  struct Case {
+    std::string redirection;
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {"1>&-", {"version"}, 0},
+      {"2>&-", {"bogus"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.redirection);
+    CliRunner cli;
+    std::string log = cli.home().file("vornctl.log");
+    cli.env("LOG_FILE", log).redirect(c.redirection);
+    auto result = cli.run(c.args);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(cli.home().read("vornctl.log"), "");
+  }
+}
+
 // A value typed on the command line is shown as escapes wherever it is
 // printed, as a value from the platform is.
 TEST(Root, TypedValuesAreShownThroughTheDisplayHelper) {

@@ -48,14 +48,15 @@ TEST(ReadAnswer, TakesOneLineAndStopsReadingAtTheLimit) {
   };
   for (const auto& c : cases) {
     std::istringstream in(c.input);
-    EXPECT_EQ(readAnswer(in), c.answer) << c.input.substr(0, 20);
+    std::ostringstream out;
+    EXPECT_EQ(readAnswer(Context(), in, out), c.answer) << c.input.substr(0, 20);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.left) << c.input.substr(0, 20);
   }
 
   Zeros zeros;
   std::istream endless(&zeros);
   std::ostringstream out;
-  EXPECT_FALSE(confirm(endless, out, "Destroy it?"));
+  EXPECT_FALSE(confirm(Context(), endless, out, "Destroy it?"));
   EXPECT_EQ(zeros.taken(), kMaxAnswer + 1);
 }
 
@@ -68,12 +69,30 @@ TEST(Confirm, OnlyYesProceeds) {
   for (const auto& c : cases) {
     std::istringstream in(c.input);
     std::ostringstream out;
-    EXPECT_EQ(confirm(in, out, "Delete it?"), c.yes) << c.input;
+    EXPECT_EQ(confirm(Context(), in, out, "Delete it?"), c.yes) << c.input;
     EXPECT_EQ(out.str(), "Delete it? [y/N] ");
   }
   std::istringstream huge(std::string(70000, 'y') + "\n");
   std::ostringstream out;
-  EXPECT_FALSE(confirm(huge, out, "Delete it?"));
+  EXPECT_FALSE(confirm(Context(), huge, out, "Delete it?"));
+}
+
+// An interrupt at the question: the command ends with the stop, not with a
+// no and success, and the question's line is ended first.
+TEST(Confirm, AnEndedContextIsTheAnswersError) {
+  auto ctx = Context().withCancel();
+  ctx.cancel();
+  for (const char* input : {"", "y\n"}) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    try {
+      confirm(ctx, in, out, "Delete it?");
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.message(), "context canceled");
+    }
+    EXPECT_EQ(out.str(), *input == '\0' ? "Delete it? [y/N] \n" : "Delete it? [y/N] ") << input;
+  }
 }
 
 TEST(Confirm, DestructiveQuestionNeedsAConsoleUnlessSkipped) {
@@ -84,9 +103,9 @@ TEST(Confirm, DestructiveQuestionNeedsAConsoleUnlessSkipped) {
   cmd->setIn(in);
   cmd->setOut(out);
 
-  EXPECT_TRUE(confirmDestructive(*cmd, true, "kill", "Kill it?"));
+  EXPECT_TRUE(confirmDestructive(Context(), *cmd, true, "kill", "Kill it?"));
   try {
-    confirmDestructive(*cmd, false, "kill", "Kill it?");
+    confirmDestructive(Context(), *cmd, false, "kill", "Kill it?");
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.message(), "kill needs confirmation and there is no terminal to ask on; run again with --yes");
@@ -94,7 +113,7 @@ TEST(Confirm, DestructiveQuestionNeedsAConsoleUnlessSkipped) {
   EXPECT_EQ(out.str(), "") << "nothing is asked without a console";
 
   stdinIsTerminal = [] { return true; };
-  EXPECT_FALSE(confirmDestructive(*cmd, false, "kill", "Kill it?"));
+  EXPECT_FALSE(confirmDestructive(Context(), *cmd, false, "kill", "Kill it?"));
   EXPECT_EQ(out.str(), "Kill it? [y/N] Aborted.\n");
 }
 

@@ -38,7 +38,7 @@ TEST(ChooseReplica, TakesTheNumberOfAListedReplica) {
     std::istringstream in(c.input);
     std::ostringstream out;
     try {
-      EXPECT_EQ(chooseReplica(in, out, {"r1", "r2"}), c.chosen) << c.input;
+      EXPECT_EQ(chooseReplica(Context(), in, out, {"r1", "r2"}), c.chosen) << c.input;
       EXPECT_TRUE(c.error.empty()) << c.input;
     } catch (const Error& e) {
       EXPECT_EQ(e.message(), c.error) << c.input;
@@ -48,7 +48,7 @@ TEST(ChooseReplica, TakesTheNumberOfAListedReplica) {
   std::istringstream in("1\n");
   std::ostringstream out;
   try {
-    chooseReplica(in, out, {});
+    chooseReplica(Context(), in, out, {});
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.message(), "no replica is running");

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace vorn {
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
+// no descriptor the program opens later takes one of those numbers: closed
+// standard input then reads as empty, and closed standard output or error
+// takes what is written and keeps none of it. Call it first thing in main.
+void openClosedStandardDescriptors();
+
+}  // namespace vorn
