@@ -10,8 +10,8 @@ using Phase = ConnectionStanding::Phase;
 
 // How much closing it costs others to keep it: the lower, the sooner closed.
 struct Keep {
-  enum Rank { settledIdle, head, newlyIdle } rank = settledIdle;
-  double measure = 0;  // the idle by when they went idle, heads by their rate
+  enum Rank { settledIdle, checking, head, newlyIdle } rank = settledIdle;
+  double measure = 0;  // the idle and the checking by when they began, heads by their rate
 
   bool operator<(const Keep& other) const {
     return rank != other.rank ? rank < other.rank : measure < other.measure;
@@ -25,6 +25,7 @@ Keep keepOf(const ConnectionStanding& standing, ConnectionStanding::Clock::time_
     return {now - standing.since >= settle ? Keep::settledIdle : Keep::newlyIdle,
             seconds(standing.since.time_since_epoch())};
   }
+  if (standing.phase == Phase::checking) return {Keep::checking, seconds(standing.since.time_since_epoch())};
   return {Keep::head, static_cast<double>(standing.headBytes) / std::max(seconds(now - standing.since), 1e-6)};
 }
 

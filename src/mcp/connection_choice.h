@@ -14,8 +14,9 @@ struct ConnectionStanding {
   using Clock = std::chrono::steady_clock;
   enum class Phase {
     idle,     // kept alive after a reply, or connected and silent
-    head,     // sending a request's head
-    request,  // a whole head in, until the reply is written
+    head,      // sending a request's head
+    checking,  // a whole head in, its bearer token waiting for the platform's verdict
+    request,   // a whole head in, until the reply is written
   };
 
   Phase phase = Phase::idle;
@@ -27,12 +28,15 @@ struct ConnectionStanding {
 // it counts as idle like any other.
 inline constexpr std::chrono::seconds kSettleSpan{1};
 
-// The one to close: the idle ones first, the longest idle first; then, of
-// those still sending their head, the slowest by bytes a second. One idle
-// for less than `settle` (just accepted, or just answered) comes only after
-// the heads: it has had no time to send, and a crowd that comes back as it
-// is closed would close it before its request is read. Never one with a
-// request in flight: nothing when that is all there is.
+// The one to close: the idle ones first, the longest idle first; then
+// those whose request waits for the check of its bearer token, the longest
+// waiting first (a caller that has gone, or whose check is furthest behind
+// in line); then, of those still sending their head, the slowest by bytes a
+// second. One idle for less than `settle` (just accepted, or just answered)
+// comes only after the heads: it has had no time to send, and a crowd that
+// comes back as it is closed would close it before its request is read.
+// Never one with a request in flight past its check: nothing when that is
+// all there is.
 std::optional<size_t> connectionToClose(std::span<const ConnectionStanding> standings,
                                         ConnectionStanding::Clock::time_point now,
                                         ConnectionStanding::Clock::duration settle);

@@ -1,5 +1,7 @@
 #include "mcp/http_connection.h"
 
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <utility>
 #include <variant>
 
@@ -146,7 +149,7 @@ net::awaitable<std::optional<HttpReply>> onCallThread(CallThreads& calls, Work w
 }  // namespace
 
 HttpConnection::HttpConnection(tcp::socket socket, const ConnectionServices& services, Clock::time_point accepted)
-    : socket_(std::move(socket)), timer_(socket_.get_executor()), roomTimer_(socket_.get_executor()),
+    : socket_(std::move(socket)), timer_(socket_.get_executor()), waitTimer_(socket_.get_executor()),
       services_(services), peer_(peerAddress(socket_)), since_(accepted.time_since_epoch().count()) {}
 
 void HttpConnection::close() {
@@ -160,10 +163,26 @@ bool HttpConnection::closeUnlessInFlight() {
   if (phase_ == ConnectionStanding::Phase::request) return false;
   error_code ignored;
   socket_.close(ignored);
-  // A head that waits for room waits no more.
-  roomTimer_.cancel();
+  // A head that waits for room, or a request for its check, waits no more.
+  waitTimer_.cancel();
   return true;
 }
+
+void HttpConnection::stopServing() {
+  switch (phase_) {
+    case ConnectionStanding::Phase::request:
+      return;
+    case ConnectionStanding::Phase::checking:
+      // Its wait sees the stop and answers, so that the client can go
+      // elsewhere.
+      waitTimer_.cancel();
+      return;
+    default:
+      closeUnlessInFlight();
+  }
+}
+
+void HttpConnection::wakeWait() { waitTimer_.cancel(); }
 
 ConnectionStanding HttpConnection::standing() const {
   return {phase_, Clock::time_point(Clock::duration(since_.load())), received_ - headStart_};
@@ -308,7 +327,8 @@ net::awaitable<bool> HttpConnection::growHead(HeldHead& large, Clock::time_point
   // Heads that waited for more while holding room could, enough of them,
   // hold all of it with none able to finish: only one that holds none waits.
   if (large.holdsRoom()) co_return large.grow(kHeadStepBytes);
-  RoomBudget::Room room = co_await roomFor(kHeadStepBytes, deadline);
+  // Until its head is in, a request needs more.
+  RoomBudget::Room room = co_await roomFor(kHeadStepBytes, deadline, 1);
   if (!room) co_return false;
   large.hold(std::move(room));
   co_return true;
@@ -375,7 +395,7 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::readBody(RequestParser&
   // large is not read at all before.
   std::string owner;
   if (length && most > kSmallBodyBytes) {
-    if (auto refusal = co_await acceptedBearer(parser.head(), owner)) co_return refusal;
+    if (auto refusal = co_await acceptedBearer(parser, owner, readDeadline)) co_return refusal;
   }
   if (expectsContinue(parser.head(), parser.version())) {
     if (!co_await writeBytes("HTTP/1.1 100 Continue\r\n\r\n", writeDeadline)) co_return plainReply(400, "read body");
@@ -387,11 +407,11 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::readBody(RequestParser&
   if (auto refusal = co_await readBodyAtPace(parser, kSmallBodyBytes, readDeadline)) co_return refusal;
   if (parser.is_done()) co_return std::nullopt;
   if (owner.empty()) {
-    if (auto refusal = co_await acceptedBearer(parser.head(), owner)) co_return refusal;
+    if (auto refusal = co_await acceptedBearer(parser, owner, readDeadline)) co_return refusal;
   }
   // The rest waits on the socket until there is room for all the body may
   // hold: a chunked one may grow to the limit.
-  RoomBudget::Room room = co_await roomFor(most, readDeadline, owner);
+  RoomBudget::Room room = co_await roomFor(most, readDeadline, stillToCome(parser), owner);
   if (!room) co_return readBusyReply("request bodies");
   parser.reserveBody(room.units());
   held.hold(std::move(room));
@@ -413,16 +433,63 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::readBodyAtPace(RequestP
   }
 }
 
-net::awaitable<std::optional<HttpReply>> HttpConnection::acceptedBearer(const HttpRequest& head, std::string& owner) {
+net::awaitable<std::optional<HttpReply>> HttpConnection::acceptedBearer(const RequestParser& parser,
+                                                                        std::string& owner,
+                                                                        Clock::time_point readDeadline) {
+  // A stopping server asks the platform nothing more: the client can go
+  // elsewhere at once.
+  if (services_.stopping) co_return bearerRefusal(BearerStanding::unknown);
   // The request was admitted with a token.
-  std::string token = bearerToken(head);
-  BearerVerdict verdict = co_await reported<BearerVerdict>([this, &token](auto report) {
-    services_.bearers.ask(token, peer_, [report](const BearerVerdict& verdict) { report(nullptr, verdict); });
-  });
-  if (auto refusal = bearerRefusal(verdict.standing)) co_return refusal;
-  // The tokens of one organisation share its room; a token the platform
-  // named none for keeps a share of its own.
-  owner = verdict.org.empty() ? "token " + tokenDigest(token) : "org " + verdict.org;
+  std::string token = bearerToken(parser.head());
+  struct Given {
+    std::mutex mutex;
+    std::optional<BearerVerdict> verdict;
+  };
+  auto given = std::make_shared<Given>();
+  auto verdict = [&given] {
+    std::lock_guard lock(given->mutex);
+    return given->verdict;
+  };
+  auto wakeUp = [connection = weak_from_this(), executor = socket_.get_executor()] {
+    net::post(executor, [connection] {
+      if (auto self = connection.lock()) self->wakeWait();
+    });
+  };
+  // Whatever the line of checks does, the request waits no longer than
+  // the check's time.
+  auto deadline = std::min(readDeadline, Clock::now() + services_.timeouts.check);
+  stand(ConnectionStanding::Phase::checking, Clock::now());
+  // Closable now for a newcomer's slot.
+  services_.wentIdle();
+  BearerChecks::Ask asked;
+  if (watchForLeaving(stillToCome(parser))) {
+    asked = services_.bearers.ask(token, peer_, [given, wakeUp](const BearerVerdict& verdict) {
+      {
+        std::lock_guard lock(given->mutex);
+        given->verdict = verdict;
+      }
+      wakeUp();
+    });
+  }
+  waitTimer_.expires_at(deadline);
+  // A cancel left over from an earlier wait wakes it too early: it waits on.
+  while (!verdict() && socket_.is_open() && !services_.stopping && Clock::now() < deadline) {
+    error_code ignored;
+    co_await waitTimer_.async_wait(net::redirect_error(net::use_awaitable, ignored));
+  }
+  stopWatching();
+  stand(ConnectionStanding::Phase::request, Clock::now());
+  std::optional<BearerVerdict> answer = verdict();
+  if (!answer) {
+    // The peer left (and gets no reply: the connection is closed), the
+    // server stops, or the check's time is up.
+    services_.bearers.withdraw(asked);
+    co_return bearerRefusal(BearerStanding::unknown);
+  }
+  if (auto refusal = bearerRefusal(answer->standing)) co_return refusal;
+  // The tokens of one organisation share its room, and so do all those the
+  // platform named none for: such tokens cost a caller nothing to mint.
+  owner = answer->org.empty() ? std::string("no organisation") : "org " + answer->org;
   co_return std::nullopt;
 }
 
@@ -443,15 +510,75 @@ net::awaitable<void> HttpConnection::linger() {
   }
 }
 
-net::awaitable<RoomBudget::Room> HttpConnection::roomFor(size_t bytes, Clock::time_point deadline, std::string owner) {
+net::awaitable<RoomBudget::Room> HttpConnection::roomFor(size_t bytes, Clock::time_point deadline, uint64_t needed,
+                                                        std::string owner) {
   auto wakeUp = [connection = weak_from_this(), executor = socket_.get_executor()] {
     net::post(executor, [connection] {
-      if (auto self = connection.lock()) self->roomTimer_.cancel();
+      if (auto self = connection.lock()) self->wakeWait();
     });
   };
   auto keepWaiting = [this] { return socket_.is_open(); };
-  co_return co_await awaitRoom(services_.requestMemory, bytes, roomTimer_, std::move(wakeUp), deadline, keepWaiting,
-                               std::move(owner));
+  if (!watchForLeaving(needed)) co_return RoomBudget::Room();
+  RoomBudget::Room room = co_await awaitRoom(services_.requestMemory, bytes, waitTimer_, std::move(wakeUp), deadline,
+                                             keepWaiting, std::move(owner));
+  stopWatching();
+  co_return room;
+}
+
+uint64_t HttpConnection::stillToCome(const RequestParser& parser) const {
+  if (parser.is_done()) return 0;
+  auto remaining = parser.content_length_remaining();
+  // A chunked body, or a head, that is not done needs at least a byte more.
+  if (!remaining || !parser.is_header_done()) return 1;
+  return *remaining > buffer_.size() ? *remaining - buffer_.size() : 0;
+}
+
+bool HttpConnection::peerLeft(uint64_t needed) {
+  if (!socket_.is_open()) return true;
+  int fd = socket_.native_handle();
+  pollfd entry{fd, POLLIN | POLLRDHUP, 0};
+  if (::poll(&entry, 1, 0) <= 0) return false;
+  if (entry.revents & (POLLERR | POLLHUP | POLLNVAL)) return true;
+  if (!(entry.revents & POLLRDHUP)) return false;
+  // The peer has closed its side: what it sent before is all that comes.
+  int available = 0;
+  if (::ioctl(fd, FIONREAD, &available) != 0) return true;
+  return static_cast<uint64_t>(available) < needed;
+}
+
+bool HttpConnection::watchForLeaving(uint64_t needed) {
+  if (peerLeft(needed)) {
+    close();
+    return false;
+  }
+  watch_ = ++watches_;
+  watchAgain(needed, watch_);
+  return true;
+}
+
+// Woken when something arrives on the socket: bytes of the request, which
+// are left for later, its end, or a reset. The state is looked at each time,
+// so that whatever came before the wait began is seen too.
+void HttpConnection::watchAgain(uint64_t needed, uint64_t watch) {
+  socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this(), needed, watch](const error_code&) {
+    // Another watch, or none, is under way now; a wait cancelled by a
+    // deadline watches on.
+    if (self->watch_ != watch || !self->socket_.is_open()) return;
+    if (self->peerLeft(needed)) {
+      self->close();
+      self->wakeWait();
+      return;
+    }
+    self->watchAgain(needed, watch);
+  });
+}
+
+void HttpConnection::stopWatching() {
+  if (watch_ == 0) return;
+  watch_ = 0;
+  error_code ignored;
+  // Nothing but the watch waits on the socket now.
+  socket_.cancel(ignored);
 }
 
 net::awaitable<HttpReply> HttpConnection::runCall(const HttpRequest& head, const ToolCall& call,

@@ -18,9 +18,12 @@ namespace vorn::mcp {
 // waits readHeader for its first request to begin, a kept-alive one idle
 // for its next; a shutdown gives open requests the last span. While its
 // body is read, a request must keep the body's pace, or it is answered 408.
+// The check of a bearer token takes at most `check` from when it was asked,
+// its wait for a turn included, and a request waits no longer for it.
 struct HttpTimeouts {
   std::chrono::milliseconds readHeader = std::chrono::seconds(10);
   std::chrono::milliseconds read = std::chrono::seconds(30);
+  std::chrono::milliseconds check = std::chrono::seconds(10);
   std::chrono::milliseconds write = std::chrono::seconds(120);
   std::chrono::milliseconds idle = std::chrono::seconds(120);
   std::chrono::milliseconds shutdown = std::chrono::seconds(5);
