@@ -4,14 +4,15 @@
 # --prefix (repeated or a comma list), and refuses any other with 401. It
 # answers the caller's organisation (the check of a token) and an empty
 # project list, keeps connections alive (HTTP/1.1), counts the checks it
-# answered and the connections it accepted (GET /stats, whose own
-# connections it leaves out), writes its port to PORTFILE once it listens,
-# and ends when the process OWNER has ended. With --check-seconds MIN-MAX it
-# takes a random time in that span to answer each check, as a busy platform
-# does; with --scoped PREFIX (repeated or a comma list) it accepts every
-# token `<prefix>-<org>-…` as scoped to a project of that organisation, and
-# `<prefix>--…` as scoped to no project: 403 for the caller's organisation,
-# its project (with that `org_id`) or none in the project list.
+# answered, those it was asked (counted as they come) and the connections
+# it accepted (GET /stats, whose own connections it leaves out), writes its
+# port to PORTFILE once it listens, and ends when the process OWNER has
+# ended. With --check-seconds MIN-MAX it takes a random time in that span to
+# answer each check, as a busy platform does; with --scoped PREFIX (repeated
+# or a comma list) it accepts every token `<prefix>-<org>-…` as scoped to a
+# project of that organisation, and `<prefix>--…` as scoped to no project:
+# 403 for the caller's organisation, and in the project list that project
+# (with that `org_id`) or none.
 #
 #   python3 bench/mcp_platform.py [--prefix ORG]... [--scoped PREFIX]... [--check-seconds MIN-MAX] \
 #     OWNER PORTFILE TOKEN...
@@ -35,7 +36,7 @@ orgs = {org for listed in args.prefix for org in listed.split(",") if org}
 scoped = {prefix for listed in args.scoped for prefix in listed.split(",") if prefix}
 check_least, check_most = (float(bound) for bound in args.check_seconds.split("-"))
 fixed = set(args.tokens)
-counts = {"checks": 0, "connections": 0, "stats connections": 0}
+counts = {"checks": 0, "asked": 0, "connections": 0, "stats connections": 0}
 counting = threading.Lock()
 
 
@@ -80,8 +81,10 @@ class Platform(http.server.BaseHTTPRequestHandler):
             self.stats()
             return
         self.served += 1
-        if self.path == "/api/v1/orgs/me" and check_most > 0:
-            time.sleep(random.uniform(check_least, check_most))
+        if self.path == "/api/v1/orgs/me":
+            count("asked")
+            if check_most > 0:
+                time.sleep(random.uniform(check_least, check_most))
         authorization = self.headers.get("Authorization", "")
         org, project_of = org_of(authorization), scope_of(authorization)
         if project_of is not None:
@@ -108,7 +111,8 @@ class Platform(http.server.BaseHTTPRequestHandler):
             self.left_out = True
             count("stats connections")
         with counting:
-            body = {"checks": counts["checks"], "connections": counts["connections"] - counts["stats connections"]}
+            body = {"checks": counts["checks"], "asked": counts["asked"],
+                    "connections": counts["connections"] - counts["stats connections"]}
         self.reply(200, body)
 
     def reply(self, status, body):
@@ -126,6 +130,9 @@ class Platform(http.server.BaseHTTPRequestHandler):
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     request_queue_size = 1024  # a burst of checks must not find the backlog full
+
+    def handle_error(self, request, client_address):
+        pass  # a check the tool server gave up on: its connection is gone
 
 
 def watch_owner():

@@ -182,8 +182,6 @@ void HttpConnection::stopServing() {
   }
 }
 
-void HttpConnection::wakeWait() { waitTimer_.cancel(); }
-
 ConnectionStanding HttpConnection::standing() const {
   return {phase_, Clock::time_point(Clock::duration(since_.load())), received_ - headStart_};
 }
@@ -439,8 +437,23 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::acceptedBearer(const Re
   // A stopping server asks the platform nothing more: the client can go
   // elsewhere at once.
   if (services_.stopping) co_return bearerRefusal(BearerStanding::unknown);
+  // Whatever the line of checks does, the request waits no longer than
+  // the check's time.
+  auto deadline = std::min(readDeadline, Clock::now() + services_.timeouts.check);
   // The request was admitted with a token.
-  std::string token = bearerToken(parser.head());
+  std::optional<BearerVerdict> verdict = co_await verdictOn(bearerToken(parser.head()), stillToCome(parser), deadline);
+  // None for a peer that left (which gets no reply: the connection is
+  // closed), a stop, or a check whose time is up.
+  if (!verdict) co_return bearerRefusal(BearerStanding::unknown);
+  if (auto refusal = bearerRefusal(verdict->standing)) co_return refusal;
+  // The tokens of one organisation share its room, and so do all those the
+  // platform named none for: such tokens cost a caller nothing to mint.
+  owner = verdict->org.empty() ? std::string("no organisation") : "org " + verdict->org;
+  co_return std::nullopt;
+}
+
+net::awaitable<std::optional<BearerVerdict>> HttpConnection::verdictOn(const std::string& token, uint64_t needed,
+                                                                      Clock::time_point deadline) {
   struct Given {
     std::mutex mutex;
     std::optional<BearerVerdict> verdict;
@@ -450,20 +463,12 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::acceptedBearer(const Re
     std::lock_guard lock(given->mutex);
     return given->verdict;
   };
-  auto wakeUp = [connection = weak_from_this(), executor = socket_.get_executor()] {
-    net::post(executor, [connection] {
-      if (auto self = connection.lock()) self->wakeWait();
-    });
-  };
-  // Whatever the line of checks does, the request waits no longer than
-  // the check's time.
-  auto deadline = std::min(readDeadline, Clock::now() + services_.timeouts.check);
   stand(ConnectionStanding::Phase::checking, Clock::now());
   // Closable now for a newcomer's slot.
   services_.wentIdle();
   BearerChecks::Ask asked;
-  if (watchForLeaving(stillToCome(parser))) {
-    asked = services_.bearers.ask(token, peer_, [given, wakeUp](const BearerVerdict& verdict) {
+  if (watchForLeaving(needed)) {
+    asked = services_.bearers.ask(token, peer_, [given, wakeUp = waker()](const BearerVerdict& verdict) {
       {
         std::lock_guard lock(given->mutex);
         given->verdict = verdict;
@@ -480,17 +485,16 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::acceptedBearer(const Re
   stopWatching();
   stand(ConnectionStanding::Phase::request, Clock::now());
   std::optional<BearerVerdict> answer = verdict();
-  if (!answer) {
-    // The peer left (and gets no reply: the connection is closed), the
-    // server stops, or the check's time is up.
-    services_.bearers.withdraw(asked);
-    co_return bearerRefusal(BearerStanding::unknown);
-  }
-  if (auto refusal = bearerRefusal(answer->standing)) co_return refusal;
-  // The tokens of one organisation share its room, and so do all those the
-  // platform named none for: such tokens cost a caller nothing to mint.
-  owner = answer->org.empty() ? std::string("no organisation") : "org " + answer->org;
-  co_return std::nullopt;
+  if (!answer) services_.bearers.withdraw(asked);
+  co_return answer;
+}
+
+std::function<void()> HttpConnection::waker() {
+  return [connection = weak_from_this(), executor = socket_.get_executor()] {
+    net::post(executor, [connection] {
+      if (auto self = connection.lock()) self->waitTimer_.cancel();
+    });
+  };
 }
 
 net::awaitable<HttpConnection::After> HttpConnection::refuse(const HttpReply& refusal) {
@@ -512,15 +516,10 @@ net::awaitable<void> HttpConnection::linger() {
 
 net::awaitable<RoomBudget::Room> HttpConnection::roomFor(size_t bytes, Clock::time_point deadline, uint64_t needed,
                                                         std::string owner) {
-  auto wakeUp = [connection = weak_from_this(), executor = socket_.get_executor()] {
-    net::post(executor, [connection] {
-      if (auto self = connection.lock()) self->wakeWait();
-    });
-  };
   auto keepWaiting = [this] { return socket_.is_open(); };
   if (!watchForLeaving(needed)) co_return RoomBudget::Room();
-  RoomBudget::Room room = co_await awaitRoom(services_.requestMemory, bytes, waitTimer_, std::move(wakeUp), deadline,
-                                             keepWaiting, std::move(owner));
+  RoomBudget::Room room =
+      co_await awaitRoom(services_.requestMemory, bytes, waitTimer_, waker(), deadline, keepWaiting, std::move(owner));
   stopWatching();
   co_return room;
 }
@@ -566,7 +565,7 @@ void HttpConnection::watchAgain(uint64_t needed, uint64_t watch) {
     if (self->watch_ != watch || !self->socket_.is_open()) return;
     if (self->peerLeft(needed)) {
       self->close();
-      self->wakeWait();
+      self->waitTimer_.cancel();
       return;
     }
     self->watchAgain(needed, watch);

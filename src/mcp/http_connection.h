@@ -124,6 +124,14 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // or the end of that time withdraws the ask.
   boost::asio::awaitable<std::optional<HttpReply>> acceptedBearer(const RequestParser& parser, std::string& owner,
                                                                   Clock::time_point readDeadline);
+  // The platform's verdict on the token by the deadline, the connection
+  // standing as checking meanwhile; none, the ask withdrawn, when the peer
+  // left first (see watchForLeaving; `needed` as there), the server stops
+  // or the deadline passed.
+  boost::asio::awaitable<std::optional<BearerVerdict>> verdictOn(const std::string& token, uint64_t needed,
+                                                                 Clock::time_point deadline);
+  // Wakes a wait for a check or for room, from any thread.
+  std::function<void()> waker();
   // Writes a reply after which the connection closes, lingering once it
   // has been written.
   boost::asio::awaitable<After> refuse(const HttpReply& refusal);
@@ -169,8 +177,6 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void setDeadline(Clock::time_point deadline);
   // Cancels the call's context when the client goes away while it runs.
   void watchForHangUp(const Context& ctx);
-  // Cuts short a wait for a check or for room.
-  void wakeWait();
   void stand(ConnectionStanding::Phase phase, Clock::time_point since);
 
   boost::asio::ip::tcp::socket socket_;

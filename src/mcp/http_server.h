@@ -71,8 +71,11 @@ inline constexpr size_t kMaxConnections = 2048;
 // room for it within the share of the organisation that pays; a head past
 // its allowance a step at a time as it grows. One that waits for room until
 // its deadline, or a head that holds room and cannot grow at once, is
-// answered 503. A connection that closes after a reply first reads on for a
-// moment what its peer still sends, so that the peer can read the reply.
+// answered 503. While a request waits for its check or for room its socket
+// is watched: a peer that leaves ends it at once and withdraws its ask, so
+// that nothing is checked or held for a caller that has gone. A connection
+// that closes after a reply first reads on for a moment what its peer still
+// sends, so that the peer can read the reply.
 class HttpServer {
  public:
   explicit HttpServer(HTTPHandler handler, HttpTimeouts timeouts = {},
@@ -92,9 +95,11 @@ class HttpServer {
   int port() const;
 
   // Serves until the context ends, then stops taking connections, closes
-  // those that wait for a request, lets the requests in flight finish and
-  // answers them, and after the shutdown span closes what is left at once
-  // and cancels the calls still running, returning when they have ended.
+  // those that wait for a request, answers those that wait for their check
+  // 503 (closing them, so that their clients can go elsewhere), lets the
+  // requests in flight finish and answers them, and after the shutdown span
+  // closes what is left at once and cancels the calls still running,
+  // returning when they have ended.
   // Throws when the listener failed.
   void serve(const Context& ctx);
 
