@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <sstream>
@@ -874,6 +875,24 @@ TEST_F(HttpPatientStop, AStopAnswersTheRequestsInFlightAndClosesTheRest) {
   EXPECT_EQ(serveError_, "");
 }
 
+// Whether the server holds `count` connections on the port and has read all
+// that came on each, as the system's table of TCP sockets tells.
+bool readAllOn(int port, size_t count) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);
+  size_t connections = 0;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues;
+    fields >> slot >> local >> remote >> state >> queues;
+    if (std::stoi(local.substr(local.find(':') + 1), nullptr, 16) != port || state != "01") continue;
+    if (std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16) != 0) return false;
+    ++connections;
+  }
+  return connections == count;
+}
+
 TEST_F(HttpServe, AStopAnswersTheRequestsWaitingForTheirCheckAndClosesThem) {
   // A peer runs at most 8 checks at once, which the platform holds: 6 more
   // wait in line.
@@ -883,7 +902,8 @@ TEST_F(HttpServe, AStopAnswersTheRequestsWaitingForTheirCheckAndClosesThem) {
     checking.back()->send(declaringHead("held-" + std::to_string(n), "Expect: 100-continue\r\n"));
     if (n == 7) ASSERT_TRUE(eventually([&] { return heldChecks_ == 8; }));
   }
-  ASSERT_TRUE(eventually([&] { return connectionSlots_->held() == 14; }));
+  // Every head has been read, and so waits for its check.
+  ASSERT_TRUE(eventually([&] { return readAllOn(server_.port(), 14); }));
 
   ctx_.cancel();
   for (int n = 0; n < 14; ++n) {
@@ -1315,7 +1335,8 @@ TEST_F(HttpFewConnections, AtTheCapARequestWaitingForItsCheckIsClosedBeforeAHead
   checking.send(declaringHead("held-1"));
   ASSERT_TRUE(eventually([&] { return heldChecks_ == 1; }));
   RawConnection silent(port);
-  ASSERT_TRUE(eventually([&] { return connectionSlots_->held() == 4; }));
+  // The head's first bytes have been read: it is sending its head.
+  ASSERT_TRUE(eventually([&] { return connectionSlots_->held() == 4 && readAllOn(port, 4); }));
 
   for (RawConnection* closed : {&silent, &checking, &head}) {
     calls.push_back(std::make_unique<RawConnection>(port));
