@@ -85,8 +85,6 @@ class BearerChecks {
   // line, or ends its check when it runs.
   void withdraw(const Ask& ask);
 
-  const Rules& rules() const { return rules_; }
-
  private:
   struct Asker {
     uint64_t id;

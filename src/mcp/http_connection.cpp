@@ -1,7 +1,5 @@
 #include "mcp/http_connection.h"
 
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -29,6 +27,7 @@
 #include "mcp/http_framing.h"
 #include "mcp/http_request_parser.h"
 #include "mcp/peer_address.h"
+#include "mcp/peer_left.h"
 #include "mcp/room_wait.h"
 #include "mcp/serve.h"
 
@@ -532,21 +531,8 @@ uint64_t HttpConnection::stillToCome(const RequestParser& parser) const {
   return *remaining > buffer_.size() ? *remaining - buffer_.size() : 0;
 }
 
-bool HttpConnection::peerLeft(uint64_t needed) {
-  if (!socket_.is_open()) return true;
-  int fd = socket_.native_handle();
-  pollfd entry{fd, POLLIN | POLLRDHUP, 0};
-  if (::poll(&entry, 1, 0) <= 0) return false;
-  if (entry.revents & (POLLERR | POLLHUP | POLLNVAL)) return true;
-  if (!(entry.revents & POLLRDHUP)) return false;
-  // The peer has closed its side: what it sent before is all that comes.
-  int available = 0;
-  if (::ioctl(fd, FIONREAD, &available) != 0) return true;
-  return static_cast<uint64_t>(available) < needed;
-}
-
 bool HttpConnection::watchForLeaving(uint64_t needed) {
-  if (peerLeft(needed)) {
+  if (!socket_.is_open() || peerHasLeft(socket_.native_handle(), needed)) {
     close();
     return false;
   }
@@ -563,7 +549,7 @@ void HttpConnection::watchAgain(uint64_t needed, uint64_t watch) {
     // Another watch, or none, is under way now; a wait cancelled by a
     // deadline watches on.
     if (self->watch_ != watch || !self->socket_.is_open()) return;
-    if (self->peerLeft(needed)) {
+    if (peerHasLeft(self->socket_.native_handle(), needed)) {
       self->close();
       self->waitTimer_.cancel();
       return;

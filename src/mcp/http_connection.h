@@ -146,14 +146,13 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::asio::awaitable<RoomBudget::Room> roomFor(size_t bytes, Clock::time_point deadline, uint64_t needed,
                                                    std::string owner = {});
   // While the connection waits, reading nothing, watches its socket: once
-  // the peer has reset it, or closed its side with fewer bytes left to read
-  // than `needed` (of the request, past what the buffer holds), the
-  // connection is closed and the wait woken. False when the peer has left
-  // already. Ended by stopWatching.
+  // the peer has left (see peerHasLeft; `needed` is what the request needs
+  // past what the buffer holds), the connection is closed and the wait
+  // woken. False, the connection closed, when the peer has left already.
+  // Ended by stopWatching.
   bool watchForLeaving(uint64_t needed);
   void watchAgain(uint64_t needed, uint64_t watch);
   void stopWatching();
-  bool peerLeft(uint64_t needed);
   // The bytes the request needs from the socket past what the buffer holds.
   uint64_t stillToCome(const RequestParser& parser) const;
   boost::asio::awaitable<HttpReply> runCall(const HttpRequest& head, const ToolCall& call,
