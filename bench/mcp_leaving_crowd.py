@@ -6,9 +6,10 @@
 # tools/call of 10 new callers (the tokens fresh-1 to fresh-10), one every
 # 1.5 s. Then what is left once the crowd has gone: the checks the stand-in
 # platform (its stats at STATS_URL) was asked after, and the server's
-# threads, descriptors (and of them the kept connections to the platform),
-# callers' connections (of them in CLOSE-WAIT) and listen queue when it went
-# and 5, 10 and 15 s later, beside the idle server. Every wait has a limit.
+# threads, descriptors (of them the kept connections to the platform and the
+# callers' connections), the callers' connections in CLOSE-WAIT (held or
+# still queued) and the listen queue when it went and 5, 10 and 15 s later,
+# beside the idle server. Every wait has a limit.
 #
 #   python3 bench/mcp_leaving_crowd.py PORT PID STATS_URL
 import asyncio
@@ -36,8 +37,9 @@ def asked():
 
 
 def held():
-    # Threads, descriptors, those of kept connections to the platform,
-    # callers' connections, of them in CLOSE-WAIT, and the listen queue.
+    # Threads, descriptors, those of kept connections to the platform and of
+    # callers' connections, callers' connections in CLOSE-WAIT, and the
+    # listen queue.
     with open(f"/proc/{pid}/status") as status:
         threads = next(int(line.split()[1]) for line in status if line.startswith("Threads:"))
     sockets = set()
@@ -61,16 +63,16 @@ def held():
                 continue
             if fields[3] == "0A":  # listening: its receive queue is the accept queue
                 queue = int(fields[4].split(":")[1], 16)
-            else:
-                connections += 1
-                close_wait += fields[3] == "08"
+                continue
+            connections += fields[9] in sockets
+            close_wait += fields[3] == "08"  # those not yet taken from the queue too
     return threads, descriptors, kept, connections, close_wait, queue
 
 
 def shown(state):
     threads, descriptors, kept, connections, close_wait, queue = state
-    return (f"{threads} threads, {descriptors} descriptors ({kept} kept connections to the platform), "
-            f"{connections} caller connections ({close_wait} CLOSE-WAIT), listen queue {queue}")
+    return (f"{threads} threads, {descriptors} descriptors ({kept} kept connections to the platform, "
+            f"{connections} callers'), {close_wait} in CLOSE-WAIT, listen queue {queue}")
 
 
 async def leaving(source, stop):

@@ -9,8 +9,11 @@
 # the connections it accepted so far; `platform_cost BEFORE` those since
 # the stats BEFORE, and the checks a connection.
 portfile=$(mktemp)
+# Its output goes nowhere, so that it holds no pipe open when started inside
+# a command substitution, which would wait for it.
 # shellcheck disable=SC2086 # one token a word, one organisation a word, one flag a word
-python3 bench/mcp_platform.py --prefix "$(echo ${orgs:-} | tr ' ' ,)" ${platform_flags:-} "$$" "$portfile" $accepted &
+python3 bench/mcp_platform.py --prefix "$(echo ${orgs:-} | tr ' ' ,)" ${platform_flags:-} "$$" "$portfile" $accepted \
+  >/dev/null &
 for _ in $(seq 100); do
   [ -s "$portfile" ] && break
   sleep 0.1
