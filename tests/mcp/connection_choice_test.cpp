@@ -13,7 +13,7 @@ using Phase = ConnectionStanding::Phase;
 
 // Four connections, as a server with a cap of four holds them, at a time
 // 100 s in, with idle ones settled after 5 s.
-TEST(ConnectionToClose, ClosesTheLongestIdleFirstThenTheLongestCheckingThenTheSlowestHeadNeverARequestInFlight) {
+TEST(ConnectionToClose, ClosesTheLongestIdleFirstThenTheLongestWaitingForACheckThenTheSlowestHead) {
   const ConnectionStanding::Clock::time_point now = ConnectionStanding::Clock::time_point{} + 100s;
   auto at = [&](std::chrono::seconds ago) { return now - ago; };
   const ConnectionStanding keptAlive{Phase::idle, at(30s), 0};
@@ -37,8 +37,12 @@ TEST(ConnectionToClose, ClosesTheLongestIdleFirstThenTheLongestCheckingThenTheSl
                                             ConnectionStanding{Phase::head, at(10s), 50}}, 3},
       {"a head before one idle for less than the settling span", {justAccepted, fastHead, inFlight, inFlight}, 1},
       {"an idle one before one waiting for its check", {longChecking, inFlight, keptAlive, slowHead}, 2},
-      {"one waiting for its check before any head", {slowHead, newChecking, inFlight, justAccepted}, 1},
-      {"of those waiting for their check, the longest waiting", {newChecking, longChecking, inFlight, fastHead}, 1},
+      {"one waiting for its check before any head", {slowHead, longChecking, inFlight, justAccepted}, 1},
+      {"of those waiting for their check, the longest waiting",
+       {ConnectionStanding{Phase::checking, at(6s), 900}, longChecking, inFlight, fastHead}, 1},
+      {"one waiting for less than the settling span only after the heads", {newChecking, fastHead, inFlight, inFlight},
+       1},
+      {"of those in their phase for less, the longest", {justAccepted, newChecking, inFlight, inFlight}, 1},
       {"of those idle for less, the longest idle", {justAccepted, inFlight, justAnswered, inFlight}, 2},
       {"none while every request is in flight", {inFlight, inFlight, inFlight, inFlight}, std::nullopt},
       {"none of none", {}, std::nullopt},
