@@ -4,27 +4,39 @@
 # --prefix (repeated or a comma list), and refuses any other with 401. It
 # answers the caller's organisation (the check of a token) and an empty
 # project list, keeps connections alive (HTTP/1.1), counts the checks it
-# answered and the connections it accepted (GET /stats, whose own
-# connections it leaves out), writes its port to PORTFILE once it listens,
-# and ends when the process OWNER has ended.
+# answered, those it was asked (counted as they come) and the connections
+# it accepted (GET /stats, whose own connections it leaves out), writes its
+# port to PORTFILE once it listens, and ends when the process OWNER has
+# ended. With --check-seconds MIN-MAX it takes a random time in that span to
+# answer each check, as a busy platform does; with --scoped PREFIX (repeated
+# or a comma list) it accepts every token `<prefix>-<org>-…` as scoped to a
+# project of that organisation, and `<prefix>--…` as scoped to no project:
+# 403 for the caller's organisation, and in the project list that project
+# (with that `org_id`) or none.
 #
-#   python3 bench/mcp_platform.py [--prefix ORG]... OWNER PORTFILE TOKEN...
+#   python3 bench/mcp_platform.py [--prefix ORG]... [--scoped PREFIX]... [--check-seconds MIN-MAX] \
+#     OWNER PORTFILE TOKEN...
 import argparse
 import http.server
 import json
 import os
+import random
 import threading
 import time
 
 options = argparse.ArgumentParser()
 options.add_argument("--prefix", action="append", default=[])
+options.add_argument("--scoped", action="append", default=[])
+options.add_argument("--check-seconds", default="0-0")
 options.add_argument("owner", type=int)
 options.add_argument("portfile")
 options.add_argument("tokens", nargs="*")
 args = options.parse_intermixed_args()
 orgs = {org for listed in args.prefix for org in listed.split(",") if org}
+scoped = {prefix for listed in args.scoped for prefix in listed.split(",") if prefix}
+check_least, check_most = (float(bound) for bound in args.check_seconds.split("-"))
 fixed = set(args.tokens)
-counts = {"checks": 0, "connections": 0, "stats connections": 0}
+counts = {"checks": 0, "asked": 0, "connections": 0, "stats connections": 0}
 counting = threading.Lock()
 
 
@@ -45,6 +57,17 @@ def org_of(authorization):
     return None
 
 
+def scope_of(authorization):
+    # For a token scoped to a project, the organisation of that project ("" for
+    # no project); None for any other.
+    token = authorization.removeprefix("Bearer ") if authorization.startswith("Bearer ") else ""
+    prefix, _, rest = token.partition("-")
+    if prefix not in scoped or not rest:
+        return None
+    org, _, rest = rest.partition("-")
+    return org if rest else None
+
+
 class Platform(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -58,8 +81,20 @@ class Platform(http.server.BaseHTTPRequestHandler):
             self.stats()
             return
         self.served += 1
-        org = org_of(self.headers.get("Authorization", ""))
-        if org is None:
+        if self.path == "/api/v1/orgs/me":
+            count("asked")
+            if check_most > 0:
+                time.sleep(random.uniform(check_least, check_most))
+        authorization = self.headers.get("Authorization", "")
+        org, project_of = org_of(authorization), scope_of(authorization)
+        if project_of is not None:
+            if self.path == "/api/v1/orgs/me":
+                status, body = 403, {"error": "the token is scoped to a project"}
+            elif self.path == "/api/v1/projects":
+                status, body = 200, [{"id": "p-" + project_of, "org_id": project_of, "name": "shop"}] if project_of else []
+            else:
+                status, body = 403, {"error": "the token is scoped to a project"}
+        elif org is None:
             status, body = 401, {"error": "invalid token"}
         elif self.path == "/api/v1/orgs/me":
             status, body = 200, {"ID": org, "Name": org}
@@ -76,7 +111,8 @@ class Platform(http.server.BaseHTTPRequestHandler):
             self.left_out = True
             count("stats connections")
         with counting:
-            body = {"checks": counts["checks"], "connections": counts["connections"] - counts["stats connections"]}
+            body = {"checks": counts["checks"], "asked": counts["asked"],
+                    "connections": counts["connections"] - counts["stats connections"]}
         self.reply(200, body)
 
     def reply(self, status, body):
@@ -94,6 +130,9 @@ class Platform(http.server.BaseHTTPRequestHandler):
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     request_queue_size = 1024  # a burst of checks must not find the backlog full
+
+    def handle_error(self, request, client_address):
+        pass  # a check the tool server gave up on: its connection is gone
 
 
 def watch_owner():

@@ -18,10 +18,13 @@
 # speed; each shows its status and seconds. Then new callers' first large
 # calls and a checked caller's beside a flood of random bearer tokens from
 # 127.0.0.2 (bench/mcp_bearer_flood.py), with the checks the platform
-# answered on each of its connections. Last, what the server holds 10 s
-# after 400 clients sent heads of nearly 1 MiB slowly (VmRSS). The platform
-# is a stand-in that accepts the tokens of the probes, of the callers and of
-# the crowds said to have accepted ones. The probes go from 127.0.0.1, the
+# answered on each of its connections. Then a crowd that leaves
+# (bench/mcp_leaving_crowd.py), and crowds of paced bodies whose tokens pay
+# as one organisation, those naming none among them, beside a 1 MiB call of
+# another organisation every 3 s (bench/mcp_paying_crowd.py). Last, what the
+# server holds 10 s after 400 clients sent heads of nearly 1 MiB slowly
+# (VmRSS). The platform is a stand-in that accepts the tokens of the probes,
+# of the callers and of the crowds said to have accepted ones. The probes go from 127.0.0.1, the
 # crowds from there too unless said, and every wait has a limit. Run by hand
 # after `make`:
 #
@@ -290,6 +293,33 @@ flood=$(
   echo "its checks at the platform: $(platform_cost "$before") (aim: at least 10 a connection)"
 )
 
+# A crowd that leaves, each case on a server of its own: beside a platform
+# that takes 1 to 2 s a check, and beside one that answers at once.
+leaving_slow=$(
+  platform_flags="--check-seconds 1-2"
+  . bench/mcp_platform.sh
+  . bench/mcp_listen.sh
+  python3 bench/mcp_leaving_crowd.py "$port" "$server" "$VORN_API_URL/stats"
+)
+leaving_fast=$(
+  . bench/mcp_listen.sh
+  python3 bench/mcp_leaving_crowd.py "$port" "$server" "$VORN_API_URL/stats"
+)
+
+# Crowds of paced bodies whose tokens pay as one, beside a platform that
+# takes 1 to 2 s a check.
+paying=$(
+  platform_flags="--check-seconds 1-2 --scoped scoped"
+  . bench/mcp_platform.sh
+  for case in "16 tokens of one organisation" "100 tokens naming no organisation" \
+    "100 tokens of one organisation's project"; do
+    (
+      . bench/mcp_listen.sh
+      python3 bench/mcp_paying_crowd.py "$port" "$case"
+    )
+  done
+)
+
 # 400 slow heads of nearly 1 MiB, and what is held 10 s after.
 . bench/mcp_listen.sh
 curl -s -o /dev/null --max-time 10 http://127.0.0.1:"$port"/healthz
@@ -316,5 +346,12 @@ EOF
 echo "aim: each tools/list and ping 200 within 1 s, the 1 MiB tools/call 200 within 5 s"
 echo "beside a flood of random bearer tokens from 150 clients on 127.0.0.2:"
 echo "$flood" | sed 's/^/  /'
+echo "beside 236 clients on 127.0.0.2 to 127.0.0.60 that send heads of 4 MiB bodies with a new random bearer token"
+echo "each and leave 0.2 s after, for 20 s, with a platform that takes 1 to 2 s a check:"
+echo "$leaving_slow" | sed 's/^/  /'
+echo "the same with a platform that answers at once:"
+echo "$leaving_fast" | sed 's/^/  /'
+echo "beside 300 bodies of 4 MiB at 8,000 B/s from 127.0.0.2, with a platform that takes 1 to 2 s a check:"
+echo "$paying" | sed 's/^/  /'
 printf 'held 10 s after 400 slow heads of ~1 MiB: %s MiB, %s above the idle server (aim: <= 32 MiB); replies: %s\n' \
   "$(mib "$held")" "$(mib $((held - idle)))" "$(sort "$work/head-codes" | uniq -c | awk '{ printf "%s%s %s", sep, $1, $2; sep = ", " }')"

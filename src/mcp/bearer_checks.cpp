@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "base/error.h"
@@ -18,11 +19,23 @@ std::string tokenDigest(std::string_view token) {
   return std::string(reinterpret_cast<const char*>(digest), size);
 }
 
+namespace {
+
+// Records what is being handled, and nothing more when even that fails.
+void recordQuietly(std::string_view step) noexcept {
+  try {
+    logging::recordCurrentError(step);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
 BearerChecks::BearerChecks(BearerCheck check, Start start, Context checks, Now now, Rules rules)
     : check_(std::move(check)), start_(std::move(start)), checks_(std::move(checks)), now_(std::move(now)),
       rules_(rules), answers_(rules.remembered, rules.mostRemembered), turns_(rules.turns) {}
 
-void BearerChecks::ask(const std::string& token, const std::string& peer, Answered answered) {
+BearerChecks::Ask BearerChecks::ask(const std::string& token, const std::string& peer, Answered answered) {
   std::string digest = tokenDigest(token);
   std::vector<Handout> handouts;
   {
@@ -30,28 +43,72 @@ void BearerChecks::ask(const std::string& token, const std::string& peer, Answer
     Clock::time_point now = now_();
     if (std::optional<BearerVerdict> known = answers_.find(digest, now)) {
       lock.unlock();
-      answered(*known);
-      return;
+      Handout handout;
+      handout.verdict = std::move(*known);
+      handout.askers.push_back({0, std::move(answered)});
+      handOut(handout);
+      return {};
     }
-    auto [askers, first] = askers_.try_emplace(digest);
-    askers->second.push_back(std::move(answered));
-    if (!first) return;
+    auto [place, first] = asking_.try_emplace(digest);
+    Ask asked{digest, nextAsk_++};
+    try {
+      place->second.askers.push_back({asked.id, std::move(answered)});
+    } catch (...) {
+      if (first) asking_.erase(place);
+      throw;
+    }
+    if (!first) return asked;
+    place->second.peer = peer;
     CheckTurn turn{peer, token, digest, now};
     if (!checks_.done() && running_ < rules_.mostRunning && turns_.mayStart(peer)) {
       ++running_;
       turns_.started(peer);
+      place->second.started = true;
       lock.unlock();
       startRun(turn);
-      return;
+      return asked;
     }
-    if (!checks_.done() && turns_.wait(turn)) return;
-    handouts.push_back(takeAskersWithLock(digest, BearerStanding::unknown));
+    bool waits = false;
+    try {
+      waits = !checks_.done() && turns_.wait(turn);
+    } catch (...) {
+      recordQuietly("put a bearer token's check in line");
+    }
+    if (waits) return asked;
+    handouts.push_back({takeAskersWithLock(digest), BearerStanding::unknown});
   }
   handOut(handouts);
+  return {};
+}
+
+void BearerChecks::withdraw(const Ask& ask) {
+  if (!ask) return;
+  std::lock_guard lock(mutex_);
+  auto place = asking_.find(ask.digest);
+  if (place == asking_.end()) return;
+  std::vector<Asker>& askers = place->second.askers;
+  auto asker = std::find_if(askers.begin(), askers.end(), [&](const Asker& a) { return a.id == ask.id; });
+  if (asker == askers.end()) return;
+  askers.erase(asker);
+  if (!askers.empty()) return;
+  if (!place->second.started) {
+    // Never sent: no one waits for what the platform would say.
+    turns_.withdraw(place->second.peer, ask.digest);
+    asking_.erase(place);
+  } else if (place->second.ctx) {
+    // Its thread is let go sooner, for the turns of those still waiting.
+    place->second.ctx->cancel();
+  }
 }
 
 void BearerChecks::startRun(const CheckTurn& turn) {
-  if (!start_([this, turn] { run(turn); })) runFailedToStart(turn);
+  bool started = false;
+  try {
+    started = start_([this, turn] { run(turn); });
+  } catch (...) {
+    recordQuietly("start a bearer token's check");
+  }
+  if (!started) runFailedToStart(turn);
 }
 
 void BearerChecks::runFailedToStart(const CheckTurn& turn) {
@@ -60,61 +117,151 @@ void BearerChecks::runFailedToStart(const CheckTurn& turn) {
     std::lock_guard lock(mutex_);
     --running_;
     turns_.ended(turn.peer);
-    // A thread whose run has ended may hold its place among the threads for
-    // a moment: while another run goes on, it takes the turn when its check
-    // ends.
-    if (running_ > 0 && turns_.wait(turn)) return;
-    handouts.push_back(takeAskersWithLock(turn.digest, BearerStanding::unknown));
+    auto place = asking_.find(turn.digest);
+    if (place->second.askers.empty()) {
+      asking_.erase(place);
+    } else {
+      place->second.started = false;
+      // A thread whose run has ended may hold its place among the threads
+      // for a moment: while another thread runs checks, it takes the turn
+      // when its check ends. One that is only being started may fail too,
+      // and would take nothing.
+      bool waits = false;
+      try {
+        waits = threads_ > 0 && turns_.wait(turn);
+      } catch (...) {
+        recordQuietly("put a bearer token's check in line");
+      }
+      if (!waits) handouts.push_back({takeAskersWithLock(turn.digest), BearerStanding::unknown});
+    }
+    // With no check running or starting, no thread is left to take the
+    // turns that wait.
+    if (running_ == 0) {
+      for (Handout& stranded : takeLineWithLock()) handouts.push_back(std::move(stranded));
+    }
   }
   handOut(handouts);
 }
 
 void BearerChecks::run(CheckTurn turn) {
-  for (std::optional<CheckTurn> next = std::move(turn); next;) next = finish(*next, check(*next));
+  {
+    std::lock_guard lock(mutex_);
+    ++threads_;
+  }
+  std::optional<CheckTurn> next = std::move(turn);
+  while (next) {
+    CheckTurn current = std::move(*next);
+    next.reset();
+    Finishing finishing;
+    try {
+      next = finish(current, check(current), finishing);
+    } catch (...) {
+      // Ends this thread's part, never the process.
+      recordQuietly("check a bearer token with the platform");
+      abandon(current, finishing);
+    }
+  }
 }
 
-BearerVerdict BearerChecks::check(const CheckTurn& turn) const {
+BearerVerdict BearerChecks::check(const CheckTurn& turn) {
   Clock::duration left = turn.asked + rules_.checkTimeout - now_();
-  if (left <= Clock::duration::zero() || checks_.done()) return BearerStanding::unknown;
+  std::optional<Context> ctx;
+  {
+    std::lock_guard lock(mutex_);
+    Asking& asking = asking_.at(turn.digest);
+    // No one waits for it, or the platform could not answer in time.
+    if (asking.askers.empty() || checks_.done() || left < rules_.leastTimeLeft) return BearerStanding::unknown;
+    ctx = checks_.withTimeout(left);
+    asking.ctx = ctx;
+  }
   try {
-    return check_(checks_.withTimeout(left), turn.token);
+    return check_(*ctx, turn.token);
   } catch (...) {
     logging::recordCurrentError("check a bearer token with the platform");
     return BearerStanding::unknown;
   }
 }
 
-std::optional<CheckTurn> BearerChecks::finish(const CheckTurn& turn, const BearerVerdict& verdict) {
-  std::vector<Handout> handouts;
+std::optional<CheckTurn> BearerChecks::finish(const CheckTurn& turn, const BearerVerdict& verdict,
+                                              Finishing& finishing) {
+  Handout handout{{}, verdict};
+  std::vector<Handout> unknown;
   std::optional<CheckTurn> next;
   {
     std::lock_guard lock(mutex_);
     answers_.remember(turn.digest, verdict, turn.asked);
-    handouts.push_back(takeAskersWithLock(turn.digest, verdict));
+    handout.askers = takeAskersWithLock(turn.digest);
+    finishing.handedOut = true;
     turns_.ended(turn.peer);
+    finishing.ended = true;
     if (checks_.done()) {
-      for (const CheckTurn& waiting : turns_.takeAll()) {
-        handouts.push_back(takeAskersWithLock(waiting.digest, BearerStanding::unknown));
-      }
+      unknown = takeLineWithLock();
     } else {
       next = turns_.next();
     }
-    if (!next) --running_;
+    if (next) {
+      asking_.at(next->digest).started = true;
+    } else {
+      threadEndsWithLock(unknown);
+    }
   }
-  handOut(handouts);
+  handOut(handout);
+  handOut(unknown);
   return next;
 }
 
-BearerChecks::Handout BearerChecks::takeAskersWithLock(const std::string& digest, BearerVerdict verdict) {
-  auto place = askers_.find(digest);
-  Handout handout{std::move(place->second), std::move(verdict)};
-  askers_.erase(place);
-  return handout;
+void BearerChecks::abandon(const CheckTurn& turn, const Finishing& finishing) noexcept {
+  Handout handout;
+  std::vector<Handout> unknown;
+  try {
+    std::lock_guard lock(mutex_);
+    if (!finishing.handedOut && asking_.count(turn.digest) > 0) handout.askers = takeAskersWithLock(turn.digest);
+    if (!finishing.ended) turns_.ended(turn.peer);
+    threadEndsWithLock(unknown);
+  } catch (...) {
+    recordQuietly("set a bearer token's check right after it failed");
+  }
+  handOut(handout);
+  handOut(unknown);
 }
 
-void BearerChecks::handOut(std::vector<Handout>& handouts) {
-  for (Handout& handout : handouts) {
-    for (Answered& answered : handout.askers) answered(handout.verdict);
+void BearerChecks::threadEndsWithLock(std::vector<Handout>& unknown) {
+  --running_;
+  --threads_;
+  if (running_ > 0) return;
+  try {
+    for (Handout& stranded : takeLineWithLock()) unknown.push_back(std::move(stranded));
+  } catch (...) {
+    recordQuietly("answer the bearer checks left in line");
+  }
+}
+
+std::vector<BearerChecks::Asker> BearerChecks::takeAskersWithLock(const std::string& digest) {
+  auto place = asking_.find(digest);
+  std::vector<Asker> askers = std::move(place->second.askers);
+  asking_.erase(place);
+  return askers;
+}
+
+std::vector<BearerChecks::Handout> BearerChecks::takeLineWithLock() {
+  std::vector<Handout> handouts;
+  for (const CheckTurn& waiting : turns_.takeAll()) {
+    handouts.push_back({takeAskersWithLock(waiting.digest), BearerStanding::unknown});
+  }
+  return handouts;
+}
+
+void BearerChecks::handOut(std::vector<Handout>& handouts) noexcept {
+  for (Handout& handout : handouts) handOut(handout);
+}
+
+void BearerChecks::handOut(Handout& handout) noexcept {
+  for (Asker& asker : handout.askers) {
+    try {
+      asker.answered(handout.verdict);
+    } catch (...) {
+      recordQuietly("hand out a bearer token's verdict");
+    }
   }
 }
 

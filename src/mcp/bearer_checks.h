@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -30,7 +31,9 @@ std::string tokenDigest(std::string_view token);
 // at a time for each token: those who ask meanwhile share its verdict. At
 // most `mostRunning` checks run at once; past that, or past its peer's share
 // of them, a check waits for its turn (see CheckTurns), taken by the next
-// thread whose check ends. Thread-safe.
+// thread whose check ends. An asker that leaves withdraws its ask: a turn
+// that no one waits for any more leaves the line unasked, and a check that
+// runs for no one is ended. Thread-safe.
 class BearerChecks {
  public:
   using Clock = std::chrono::steady_clock;
@@ -46,10 +49,21 @@ class BearerChecks {
     // How long a check may take from when it was asked: its wait for a turn
     // and the platform's answer.
     Clock::duration checkTimeout = std::chrono::seconds(10);
+    // A check with less of its time left is answered unknown unasked: the
+    // platform could not answer in it.
+    Clock::duration leastTimeLeft = std::chrono::seconds(1);
     // The most verdicts kept of each kind, accepted and refused.
     size_t mostRemembered = 4096;
     size_t mostRunning = 64;
     CheckTurns::Limits turns;
+  };
+
+  // One ask, to withdraw it by; empty for one answered at once.
+  struct Ask {
+    std::string digest;
+    uint64_t id = 0;
+
+    explicit operator bool() const { return id != 0; }
   };
 
   // Checks run under contexts derived from `checks`; once it ends, they end,
@@ -59,18 +73,41 @@ class BearerChecks {
   BearerChecks& operator=(const BearerChecks&) = delete;
 
   // Gives `answered` the platform's verdict on the token, asked for `peer`
-  // (the address the request came from): at once when one is remembered;
-  // else once the check answers; or unknown at once when the line for a
-  // turn is full or the check cannot start, and unknown without asking when
-  // its time is up before its turn. `answered` is called without a lock
-  // held, on this thread or a check's.
-  void ask(const std::string& token, const std::string& peer, Answered answered);
+  // (the address the request came from, see peerAddress): at once when one
+  // is remembered; else once the check answers; or unknown at once when the
+  // line for a turn is full or the check cannot start, and unknown without
+  // asking when too little of its time is left before its turn. `answered`
+  // is called once, without a lock held, on this thread or a check's; what
+  // it throws is logged and goes no further.
+  Ask ask(const std::string& token, const std::string& peer, Answered answered);
+  // Takes the ask back, unless it has been answered: its `answered` is not
+  // called. The last asker of a token to leave takes its turn out of the
+  // line, or ends its check when it runs.
+  void withdraw(const Ask& ask);
 
  private:
+  struct Asker {
+    uint64_t id;
+    Answered answered;
+  };
+  // Those who wait for the verdict on one digest, while its check waits for
+  // its turn or runs.
+  struct Asking {
+    std::vector<Asker> askers;
+    std::string peer;
+    bool started = false;           // counted as running, on a thread or starting one
+    std::optional<Context> ctx;     // of the check while the platform is asked
+  };
   // A verdict for those who asked for one digest.
   struct Handout {
-    std::vector<Answered> askers;
-    BearerVerdict verdict;
+    std::vector<Asker> askers;
+    BearerVerdict verdict = BearerStanding::unknown;
+  };
+  // How far a thread came in finishing a check, so that one that failed
+  // midway can be set right.
+  struct Finishing {
+    bool handedOut = false;  // the askers were taken
+    bool ended = false;      // the peer's check no longer counts as running
   };
 
   // Runs the turn's check on a thread of its own, and on that thread the
@@ -78,12 +115,20 @@ class BearerChecks {
   void startRun(const CheckTurn& turn);
   void runFailedToStart(const CheckTurn& turn);
   void run(CheckTurn turn);
-  BearerVerdict check(const CheckTurn& turn) const;
+  BearerVerdict check(const CheckTurn& turn);
   // Hands the check's verdict out and remembers it; the next turn for its
   // thread, none when the thread is to end.
-  std::optional<CheckTurn> finish(const CheckTurn& turn, const BearerVerdict& verdict);
-  Handout takeAskersWithLock(const std::string& digest, BearerVerdict verdict);
-  static void handOut(std::vector<Handout>& handouts);
+  std::optional<CheckTurn> finish(const CheckTurn& turn, const BearerVerdict& verdict, Finishing& finishing);
+  // After what a thread did for the turn threw: answers those still asking
+  // unknown and ends the thread's part, which takes no next turn.
+  void abandon(const CheckTurn& turn, const Finishing& finishing) noexcept;
+  // Counts a thread that ends; with no check left running or starting,
+  // the turns still in line can be taken by no one: they go into `unknown`.
+  void threadEndsWithLock(std::vector<Handout>& unknown);
+  std::vector<Asker> takeAskersWithLock(const std::string& digest);
+  std::vector<Handout> takeLineWithLock();
+  static void handOut(std::vector<Handout>& handouts) noexcept;
+  static void handOut(Handout& handout) noexcept;
 
   BearerCheck check_;
   Start start_;
@@ -93,8 +138,13 @@ class BearerChecks {
   std::mutex mutex_;
   RememberedAnswers answers_;
   CheckTurns turns_;
-  size_t running_ = 0;  // threads running checks, each taking turns until none is left
-  std::unordered_map<std::string, std::vector<Answered>> askers_;  // of each digest checked or waiting
+  // Checks counted as running: on a thread, or with one being started.
+  size_t running_ = 0;
+  // Threads whose run has begun, each taking turns until none is left for
+  // it: only these are sure to take a turn that waits.
+  size_t threads_ = 0;
+  uint64_t nextAsk_ = 1;
+  std::unordered_map<std::string, Asking> asking_;  // by digest, checked or waiting
 };
 
 }  // namespace vorn::mcp

@@ -22,10 +22,22 @@ void CheckTurns::ended(const std::string& peer) {
 
 bool CheckTurns::wait(CheckTurn turn) {
   if (waiting_ >= limits_.waiting) return false;
-  Peer& peer = peers_[turn.peer];
+  auto [known, added] = peers_.try_emplace(turn.peer);
+  Peer& peer = known->second;
   if (peer.waiting.size() >= limits_.waitingPerPeer) return false;
-  if (peer.waiting.empty()) rotation_.push_back(turn.peer);
-  peer.waiting.push_back(std::move(turn));
+  // Left as it was when an allocation fails.
+  try {
+    if (peer.waiting.empty()) rotation_.push_back(turn.peer);
+    try {
+      peer.waiting.push_back(std::move(turn));
+    } catch (...) {
+      if (peer.waiting.empty()) rotation_.pop_back();
+      throw;
+    }
+  } catch (...) {
+    if (added) peers_.erase(known);
+    throw;
+  }
   ++waiting_;
   return true;
 }
@@ -41,9 +53,26 @@ std::optional<CheckTurn> CheckTurns::next() {
   peer.waiting.pop_front();
   --waiting_;
   ++peer.running;
-  if (!peer.waiting.empty()) rotation_.push_back(*served);
-  rotation_.erase(served);
+  // Moved to the back rather than copied there: nothing to allocate.
+  if (!peer.waiting.empty()) {
+    rotation_.splice(rotation_.end(), rotation_, served);
+  } else {
+    rotation_.erase(served);
+  }
   return turn;
+}
+
+bool CheckTurns::withdraw(const std::string& peer, const std::string& digest) {
+  auto known = peers_.find(peer);
+  if (known == peers_.end()) return false;
+  std::deque<CheckTurn>& waiting = known->second.waiting;
+  auto turn = std::find_if(waiting.begin(), waiting.end(), [&](const CheckTurn& t) { return t.digest == digest; });
+  if (turn == waiting.end()) return false;
+  waiting.erase(turn);
+  --waiting_;
+  if (waiting.empty()) rotation_.remove(peer);
+  forgetIfIdle(peer);
+  return true;
 }
 
 std::vector<CheckTurn> CheckTurns::takeAll() {

@@ -47,8 +47,12 @@ class CheckTurns {
   // as it was, when the peer's line or the whole line is full.
   bool wait(CheckTurn turn);
   // The first turn of the next peer in line that may start one, counted as
-  // running from now; none when no peer in line may.
+  // running from now; none when no peer in line may. Allocates nothing, so
+  // that a thread ending its check can always take it.
   std::optional<CheckTurn> next();
+  // Drops the peer's turn for the digest from the line, when it waits
+  // there: no one waits for its verdict any more. Whether it did.
+  bool withdraw(const std::string& peer, const std::string& digest);
   // Empties the line: every turn that waited, each peer's in order.
   std::vector<CheckTurn> takeAll();
   size_t waiting() const { return waiting_; }

@@ -10,8 +10,8 @@ using Phase = ConnectionStanding::Phase;
 
 // How much closing it costs others to keep it: the lower, the sooner closed.
 struct Keep {
-  enum Rank { settledIdle, head, newlyIdle } rank = settledIdle;
-  double measure = 0;  // the idle by when they went idle, heads by their rate
+  enum Rank { settledIdle, checking, head, recent } rank = settledIdle;
+  double measure = 0;  // heads by their rate, the others by when their phase began
 
   bool operator<(const Keep& other) const {
     return rank != other.rank ? rank < other.rank : measure < other.measure;
@@ -21,11 +21,16 @@ struct Keep {
 Keep keepOf(const ConnectionStanding& standing, ConnectionStanding::Clock::time_point now,
             ConnectionStanding::Clock::duration settle) {
   auto seconds = [](auto duration) { return std::chrono::duration<double>(duration).count(); };
-  if (standing.phase == Phase::idle) {
-    return {now - standing.since >= settle ? Keep::settledIdle : Keep::newlyIdle,
-            seconds(standing.since.time_since_epoch())};
+  bool settled = now - standing.since >= settle;
+  double since = seconds(standing.since.time_since_epoch());
+  switch (standing.phase) {
+    case Phase::idle:
+      return {settled ? Keep::settledIdle : Keep::recent, since};
+    case Phase::checking:
+      return {settled ? Keep::checking : Keep::recent, since};
+    default:
+      return {Keep::head, static_cast<double>(standing.headBytes) / std::max(seconds(now - standing.since), 1e-6)};
   }
-  return {Keep::head, static_cast<double>(standing.headBytes) / std::max(seconds(now - standing.since), 1e-6)};
 }
 
 }  // namespace

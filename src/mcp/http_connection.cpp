@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <utility>
 #include <variant>
 
@@ -26,6 +27,7 @@
 #include "mcp/http_framing.h"
 #include "mcp/http_request_parser.h"
 #include "mcp/peer_address.h"
+#include "mcp/peer_left.h"
 #include "mcp/room_wait.h"
 #include "mcp/serve.h"
 
@@ -146,7 +148,7 @@ net::awaitable<std::optional<HttpReply>> onCallThread(CallThreads& calls, Work w
 }  // namespace
 
 HttpConnection::HttpConnection(tcp::socket socket, const ConnectionServices& services, Clock::time_point accepted)
-    : socket_(std::move(socket)), timer_(socket_.get_executor()), roomTimer_(socket_.get_executor()),
+    : socket_(std::move(socket)), timer_(socket_.get_executor()), waitTimer_(socket_.get_executor()),
       services_(services), peer_(peerAddress(socket_)), since_(accepted.time_since_epoch().count()) {}
 
 void HttpConnection::close() {
@@ -160,9 +162,23 @@ bool HttpConnection::closeUnlessInFlight() {
   if (phase_ == ConnectionStanding::Phase::request) return false;
   error_code ignored;
   socket_.close(ignored);
-  // A head that waits for room waits no more.
-  roomTimer_.cancel();
+  // A head that waits for room, or a request for its check, waits no more.
+  waitTimer_.cancel();
   return true;
+}
+
+void HttpConnection::stopServing() {
+  switch (phase_) {
+    case ConnectionStanding::Phase::request:
+      return;
+    case ConnectionStanding::Phase::checking:
+      // Its wait sees the stop and answers, so that the client can go
+      // elsewhere.
+      waitTimer_.cancel();
+      return;
+    default:
+      closeUnlessInFlight();
+  }
 }
 
 ConnectionStanding HttpConnection::standing() const {
@@ -308,7 +324,8 @@ net::awaitable<bool> HttpConnection::growHead(HeldHead& large, Clock::time_point
   // Heads that waited for more while holding room could, enough of them,
   // hold all of it with none able to finish: only one that holds none waits.
   if (large.holdsRoom()) co_return large.grow(kHeadStepBytes);
-  RoomBudget::Room room = co_await roomFor(kHeadStepBytes, deadline);
+  // Until its head is in, a request needs more.
+  RoomBudget::Room room = co_await roomFor(kHeadStepBytes, deadline, 1);
   if (!room) co_return false;
   large.hold(std::move(room));
   co_return true;
@@ -375,7 +392,7 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::readBody(RequestParser&
   // large is not read at all before.
   std::string owner;
   if (length && most > kSmallBodyBytes) {
-    if (auto refusal = co_await acceptedBearer(parser.head(), owner)) co_return refusal;
+    if (auto refusal = co_await acceptedBearer(parser, owner, readDeadline)) co_return refusal;
   }
   if (expectsContinue(parser.head(), parser.version())) {
     if (!co_await writeBytes("HTTP/1.1 100 Continue\r\n\r\n", writeDeadline)) co_return plainReply(400, "read body");
@@ -387,11 +404,11 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::readBody(RequestParser&
   if (auto refusal = co_await readBodyAtPace(parser, kSmallBodyBytes, readDeadline)) co_return refusal;
   if (parser.is_done()) co_return std::nullopt;
   if (owner.empty()) {
-    if (auto refusal = co_await acceptedBearer(parser.head(), owner)) co_return refusal;
+    if (auto refusal = co_await acceptedBearer(parser, owner, readDeadline)) co_return refusal;
   }
   // The rest waits on the socket until there is room for all the body may
   // hold: a chunked one may grow to the limit.
-  RoomBudget::Room room = co_await roomFor(most, readDeadline, owner);
+  RoomBudget::Room room = co_await roomFor(most, readDeadline, stillToCome(parser), owner);
   if (!room) co_return readBusyReply("request bodies");
   parser.reserveBody(room.units());
   held.hold(std::move(room));
@@ -413,17 +430,70 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::readBodyAtPace(RequestP
   }
 }
 
-net::awaitable<std::optional<HttpReply>> HttpConnection::acceptedBearer(const HttpRequest& head, std::string& owner) {
+net::awaitable<std::optional<HttpReply>> HttpConnection::acceptedBearer(const RequestParser& parser,
+                                                                        std::string& owner,
+                                                                        Clock::time_point readDeadline) {
+  // A stopping server asks the platform nothing more: the client can go
+  // elsewhere at once.
+  if (services_.stopping) co_return bearerRefusal(BearerStanding::unknown);
+  // Whatever the line of checks does, the request waits no longer than
+  // the check's time.
+  auto deadline = std::min(readDeadline, Clock::now() + services_.timeouts.check);
   // The request was admitted with a token.
-  std::string token = bearerToken(head);
-  BearerVerdict verdict = co_await reported<BearerVerdict>([this, &token](auto report) {
-    services_.bearers.ask(token, peer_, [report](const BearerVerdict& verdict) { report(nullptr, verdict); });
-  });
-  if (auto refusal = bearerRefusal(verdict.standing)) co_return refusal;
-  // The tokens of one organisation share its room; a token the platform
-  // named none for keeps a share of its own.
-  owner = verdict.org.empty() ? "token " + tokenDigest(token) : "org " + verdict.org;
+  std::optional<BearerVerdict> verdict = co_await verdictOn(bearerToken(parser.head()), stillToCome(parser), deadline);
+  // None for a peer that left (which gets no reply: the connection is
+  // closed), a stop, or a check whose time is up.
+  if (!verdict) co_return bearerRefusal(BearerStanding::unknown);
+  if (auto refusal = bearerRefusal(verdict->standing)) co_return refusal;
+  // The tokens of one organisation share its room, and so do all those the
+  // platform named none for: such tokens cost a caller nothing to mint.
+  owner = verdict->org.empty() ? std::string("no organisation") : "org " + verdict->org;
   co_return std::nullopt;
+}
+
+net::awaitable<std::optional<BearerVerdict>> HttpConnection::verdictOn(const std::string& token, uint64_t needed,
+                                                                      Clock::time_point deadline) {
+  struct Given {
+    std::mutex mutex;
+    std::optional<BearerVerdict> verdict;
+  };
+  auto given = std::make_shared<Given>();
+  auto verdict = [&given] {
+    std::lock_guard lock(given->mutex);
+    return given->verdict;
+  };
+  stand(ConnectionStanding::Phase::checking, Clock::now());
+  // Closable now for a newcomer's slot.
+  services_.wentIdle();
+  BearerChecks::Ask asked;
+  if (watchForLeaving(needed)) {
+    asked = services_.bearers.ask(token, peer_, [given, wakeUp = waker()](const BearerVerdict& verdict) {
+      {
+        std::lock_guard lock(given->mutex);
+        given->verdict = verdict;
+      }
+      wakeUp();
+    });
+  }
+  waitTimer_.expires_at(deadline);
+  // A cancel left over from an earlier wait wakes it too early: it waits on.
+  while (!verdict() && socket_.is_open() && !services_.stopping && Clock::now() < deadline) {
+    error_code ignored;
+    co_await waitTimer_.async_wait(net::redirect_error(net::use_awaitable, ignored));
+  }
+  stopWatching();
+  stand(ConnectionStanding::Phase::request, Clock::now());
+  std::optional<BearerVerdict> answer = verdict();
+  if (!answer) services_.bearers.withdraw(asked);
+  co_return answer;
+}
+
+std::function<void()> HttpConnection::waker() {
+  return [connection = weak_from_this(), executor = socket_.get_executor()] {
+    net::post(executor, [connection] {
+      if (auto self = connection.lock()) self->waitTimer_.cancel();
+    });
+  };
 }
 
 net::awaitable<HttpConnection::After> HttpConnection::refuse(const HttpReply& refusal) {
@@ -443,15 +513,57 @@ net::awaitable<void> HttpConnection::linger() {
   }
 }
 
-net::awaitable<RoomBudget::Room> HttpConnection::roomFor(size_t bytes, Clock::time_point deadline, std::string owner) {
-  auto wakeUp = [connection = weak_from_this(), executor = socket_.get_executor()] {
-    net::post(executor, [connection] {
-      if (auto self = connection.lock()) self->roomTimer_.cancel();
-    });
-  };
+net::awaitable<RoomBudget::Room> HttpConnection::roomFor(size_t bytes, Clock::time_point deadline, uint64_t needed,
+                                                        std::string owner) {
   auto keepWaiting = [this] { return socket_.is_open(); };
-  co_return co_await awaitRoom(services_.requestMemory, bytes, roomTimer_, std::move(wakeUp), deadline, keepWaiting,
-                               std::move(owner));
+  if (!watchForLeaving(needed)) co_return RoomBudget::Room();
+  RoomBudget::Room room =
+      co_await awaitRoom(services_.requestMemory, bytes, waitTimer_, waker(), deadline, keepWaiting, std::move(owner));
+  stopWatching();
+  co_return room;
+}
+
+uint64_t HttpConnection::stillToCome(const RequestParser& parser) const {
+  if (parser.is_done()) return 0;
+  auto remaining = parser.content_length_remaining();
+  // A chunked body, or a head, that is not done needs at least a byte more.
+  if (!remaining || !parser.is_header_done()) return 1;
+  return *remaining > buffer_.size() ? *remaining - buffer_.size() : 0;
+}
+
+bool HttpConnection::watchForLeaving(uint64_t needed) {
+  if (!socket_.is_open() || peerHasLeft(socket_.native_handle(), needed)) {
+    close();
+    return false;
+  }
+  watch_ = ++watches_;
+  watchAgain(needed, watch_);
+  return true;
+}
+
+// Woken when something arrives on the socket: bytes of the request, which
+// are left for later, its end, or a reset. The state is looked at each time,
+// so that whatever came before the wait began is seen too.
+void HttpConnection::watchAgain(uint64_t needed, uint64_t watch) {
+  socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this(), needed, watch](const error_code&) {
+    // Another watch, or none, is under way now; a wait cancelled by a
+    // deadline watches on.
+    if (self->watch_ != watch || !self->socket_.is_open()) return;
+    if (peerHasLeft(self->socket_.native_handle(), needed)) {
+      self->close();
+      self->waitTimer_.cancel();
+      return;
+    }
+    self->watchAgain(needed, watch);
+  });
+}
+
+void HttpConnection::stopWatching() {
+  if (watch_ == 0) return;
+  watch_ = 0;
+  error_code ignored;
+  // Nothing but the watch waits on the socket now.
+  socket_.cancel(ignored);
 }
 
 net::awaitable<HttpReply> HttpConnection::runCall(const HttpRequest& head, const ToolCall& call,

@@ -48,7 +48,8 @@ struct ConnectionServices {
   RoomBudget& requestMemory;  // bytes of the bodies and large heads being read
   const Context& requests;    // every request's context derives from it
   const std::atomic<bool>& stopping;
-  // Called when a connection goes idle after a reply, from its executor.
+  // Called when a connection goes idle after a reply, or begins to wait for
+  // a check, from its executor: it may be closed for a slot now.
   const std::function<void()>& wentIdle;
 };
 
@@ -66,9 +67,14 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // here, never in a completion of Asio's, so whatever it throws reaches
   // the caller, who ends this connection alone.
   boost::asio::awaitable<void> serve();
-  // Closes the connection unless it is between a request's head and its
-  // reply, for a server that stops or needs its slot; whether it did.
+  // Closes the connection unless a request is in flight past the check of
+  // its bearer token (between its head and its reply), for a server that
+  // needs its slot; whether it did. One that waits for its check ends it.
   bool closeUnlessInFlight();
+  // For a server that stops: closes the connection when it waits for a
+  // request, and has a request that waits for its check answered at once
+  // (503, closing); one in flight past its check goes on.
+  void stopServing();
   void close();
   // Where it stands between requests; from any thread.
   ConnectionStanding standing() const;
@@ -112,8 +118,20 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
                                                                   Clock::time_point readDeadline);
   // Asks whether the platform accepts the request's bearer token, and when
   // it does, gives who owns the body's room: the organisation the platform
-  // named, else the token's digest; else the refusal.
-  boost::asio::awaitable<std::optional<HttpReply>> acceptedBearer(const HttpRequest& head, std::string& owner);
+  // named, else the one shared by all tokens that name none; else the
+  // refusal. Waits at most the check's time and the read deadline, the
+  // socket watched meanwhile (see watchForLeaving); a peer that left, a stop
+  // or the end of that time withdraws the ask.
+  boost::asio::awaitable<std::optional<HttpReply>> acceptedBearer(const RequestParser& parser, std::string& owner,
+                                                                  Clock::time_point readDeadline);
+  // The platform's verdict on the token by the deadline, the connection
+  // standing as checking meanwhile; none, the ask withdrawn, when the peer
+  // left first (see watchForLeaving; `needed` as there), the server stops
+  // or the deadline passed.
+  boost::asio::awaitable<std::optional<BearerVerdict>> verdictOn(const std::string& token, uint64_t needed,
+                                                                 Clock::time_point deadline);
+  // Wakes a wait for a check or for room, from any thread.
+  std::function<void()> waker();
   // Writes a reply after which the connection closes, lingering once it
   // has been written.
   boost::asio::awaitable<After> refuse(const HttpReply& refusal);
@@ -123,8 +141,20 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::asio::awaitable<void> linger();
   // Waits, reading nothing, until the budget has room for this many bytes,
   // for the owner; none when the deadline came first or the connection was
-  // closed.
-  boost::asio::awaitable<RoomBudget::Room> roomFor(size_t bytes, Clock::time_point deadline, std::string owner = {});
+  // closed. `needed` is what the request still needs from the socket (see
+  // watchForLeaving).
+  boost::asio::awaitable<RoomBudget::Room> roomFor(size_t bytes, Clock::time_point deadline, uint64_t needed,
+                                                   std::string owner = {});
+  // While the connection waits, reading nothing, watches its socket: once
+  // the peer has left (see peerHasLeft; `needed` is what the request needs
+  // past what the buffer holds), the connection is closed and the wait
+  // woken. False, the connection closed, when the peer has left already.
+  // Ended by stopWatching.
+  bool watchForLeaving(uint64_t needed);
+  void watchAgain(uint64_t needed, uint64_t watch);
+  void stopWatching();
+  // The bytes the request needs from the socket past what the buffer holds.
+  uint64_t stillToCome(const RequestParser& parser) const;
   boost::asio::awaitable<HttpReply> runCall(const HttpRequest& head, const ToolCall& call,
                                             Clock::time_point writeDeadline);
   // Feeds the parser what the buffer holds and then what arrives, until the
@@ -150,12 +180,16 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
   boost::asio::ip::tcp::socket socket_;
   boost::asio::steady_timer timer_;
-  boost::asio::steady_timer roomTimer_;  // a wait for room, cut short when it is given
+  // A wait for a check or for room, cut short when it is given, when the
+  // peer leaves, or by a stop.
+  boost::asio::steady_timer waitTimer_;
   Clock::time_point deadline_;
   boost::beast::flat_buffer buffer_;
   const ConnectionServices& services_;
   const std::string peer_;  // the address the connection came from
   bool watching_ = false;  // for a hang-up, while a call runs
+  uint64_t watch_ = 0;     // the watch for a peer that leaves a wait under way; 0 for none
+  uint64_t watches_ = 0;   // begun so far
   // The standing, read from other threads.
   std::atomic<uint64_t> received_{0};   // bytes read from the socket
   std::atomic<uint64_t> headStart_{0};  // what was received before the head

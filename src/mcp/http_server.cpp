@@ -105,7 +105,10 @@ struct HttpServer::Impl {
   Context requests;  // every request's context derives from it
   BearerChecks bearers{handler.bearerCheck(),
                        [this](auto check) { return bearerCheckThreads.tryStart(std::move(check)); }, requests,
-                       policyClock, {.mostRunning = kMaxBearerChecks}};
+                       policyClock,
+                       {.checkTimeout = timeouts.check,
+                        .leastTimeLeft = timeouts.check / 10,
+                        .mostRunning = kMaxBearerChecks}};
   // Joined before the checks they run go.
   CallThreads bearerCheckThreads{kMaxBearerChecks};
   std::atomic<bool> stopping{false};
@@ -232,7 +235,7 @@ void HttpServer::Impl::shutDown() {
   });
   std::unique_lock lock(mutex);
   for (const auto& [id, connection] : connections) {
-    net::post(connection->executor(), [connection] { connection->closeUnlessInFlight(); });
+    net::post(connection->executor(), [connection] { connection->stopServing(); });
   }
   changed.wait_for(lock, timeouts.shutdown, [&] { return connections.empty(); });
 }

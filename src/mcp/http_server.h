@@ -18,9 +18,12 @@ namespace vorn::mcp {
 // waits readHeader for its first request to begin, a kept-alive one idle
 // for its next; a shutdown gives open requests the last span. While its
 // body is read, a request must keep the body's pace, or it is answered 408.
+// The check of a bearer token takes at most `check` from when it was asked,
+// its wait for a turn included, and a request waits no longer for it.
 struct HttpTimeouts {
   std::chrono::milliseconds readHeader = std::chrono::seconds(10);
   std::chrono::milliseconds read = std::chrono::seconds(30);
+  std::chrono::milliseconds check = std::chrono::seconds(10);
   std::chrono::milliseconds write = std::chrono::seconds(120);
   std::chrono::milliseconds idle = std::chrono::seconds(120);
   std::chrono::milliseconds shutdown = std::chrono::seconds(5);
@@ -68,8 +71,11 @@ inline constexpr size_t kMaxConnections = 2048;
 // room for it within the share of the organisation that pays; a head past
 // its allowance a step at a time as it grows. One that waits for room until
 // its deadline, or a head that holds room and cannot grow at once, is
-// answered 503. A connection that closes after a reply first reads on for a
-// moment what its peer still sends, so that the peer can read the reply.
+// answered 503. While a request waits for its check or for room its socket
+// is watched: a peer that leaves ends it at once and withdraws its ask, so
+// that nothing is checked or held for a caller that has gone. A connection
+// that closes after a reply first reads on for a moment what its peer still
+// sends, so that the peer can read the reply.
 class HttpServer {
  public:
   explicit HttpServer(HTTPHandler handler, HttpTimeouts timeouts = {},
@@ -89,9 +95,11 @@ class HttpServer {
   int port() const;
 
   // Serves until the context ends, then stops taking connections, closes
-  // those that wait for a request, lets the requests in flight finish and
-  // answers them, and after the shutdown span closes what is left at once
-  // and cancels the calls still running, returning when they have ended.
+  // those that wait for a request, answers those that wait for their check
+  // 503 (closing them, so that their clients can go elsewhere), lets the
+  // requests in flight finish and answers them, and after the shutdown span
+  // closes what is left at once and cancels the calls still running,
+  // returning when they have ended.
   // Throws when the listener failed.
   void serve(const Context& ctx);
 

@@ -4,12 +4,15 @@
 // server must close soon after the client has ended its side.
 
 #include <chrono>
+#include <cstdio>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "fuzz/echo_tools.h"
 #include "fuzz/fuzz_target.h"
 #include "fuzz/loopback_exchange.h"
+#include "mcp/bearer_checks.h"
 #include "mcp/http_server.h"
 
 namespace {
@@ -25,6 +28,10 @@ constexpr auto kCloseLimit = 15s;
 class ServingOnLoopback {
  public:
   ServingOnLoopback() : server_(handler(), kTimeouts) {
+    // OpenSSL starts up on the first thread to use it, and keeps that
+    // thread's error state: on this one, which lives to the end, rather
+    // than on an event loop's, which the leak check would find gone.
+    tokenDigest("");
     server_.listen("127.0.0.1:0");
     serving_ = std::thread([this] {
       try {
@@ -63,8 +70,13 @@ class ServingOnLoopback {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static ServingOnLoopback serving;
-  if (!vorn::fuzz::exchangeOnce(serving.port(), vorn::fuzz::text(data, size), kCloseLimit)) {
-    vorn::fuzz::broken("the server closes a connection whose client has ended its side");
+  bool closed = false;
+  try {
+    closed = vorn::fuzz::exchangeOnce(serving.port(), vorn::fuzz::text(data, size), kCloseLimit);
+  } catch (const std::system_error& failure) {
+    std::fprintf(stderr, "%s\n", failure.what());
+    vorn::fuzz::broken("the server takes each connection in time");
   }
+  if (!closed) vorn::fuzz::broken("the server closes a connection whose client has ended its side");
   return 0;
 }

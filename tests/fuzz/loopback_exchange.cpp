@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <stdexcept>
+#include <system_error>
 
 namespace vorn::fuzz {
 
@@ -15,18 +15,40 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Waits for the events until the deadline; false when it passed first.
+bool await(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd entry{fd, events, 0};
+    int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
+  }
+}
+
+// A connection to 127.0.0.1:port, made by the deadline. Made without
+// blocking: a signal (libFuzzer's timers) that comes while a blocking
+// connect waits, as it does while a loaded server's listen queue is full,
+// fails the connect with EINTR though the connection goes on being made.
 class Socket {
  public:
-  explicit Socket(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    if (fd_ < 0) throw std::runtime_error("socket failed");
+  Socket(int port, Clock::time_point deadline) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
+    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      ::close(fd_);
-      throw std::runtime_error("connect to the server failed");
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return;
+    int failure = errno;
+    if (failure == EINPROGRESS) {
+      if (!await(fd_, POLLOUT, deadline)) failure = ETIMEDOUT;
+      socklen_t size = sizeof failure;
+      if (failure != ETIMEDOUT && ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &failure, &size) != 0) failure = errno;
+      if (failure == 0) return;
     }
+    ::close(fd_);
+    throw std::system_error(failure, std::generic_category(), "connect to the server");
   }
   ~Socket() { ::close(fd_); }
   Socket(const Socket&) = delete;
@@ -38,23 +60,11 @@ class Socket {
   int fd_;
 };
 
-// Waits for the events until the deadline; false when it passed first.
-bool await(int fd, short events, Clock::time_point deadline) {
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return false;
-    pollfd entry{fd, events, 0};
-    int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
-    if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR) throw std::runtime_error("poll failed");
-  }
-}
-
 }  // namespace
 
 bool exchangeOnce(int port, std::string_view bytes, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
-  Socket socket(port);
+  Socket socket(port, deadline);
   // Reading while sending, so that a reply the server writes early can
   // never fill both directions.
   char chunk[16 << 10];

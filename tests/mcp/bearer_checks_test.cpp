@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -39,9 +40,11 @@ TEST(TokenDigest, IsTheSha256OfTheToken) {
 
 // A stand-in platform that accepts "good" for the organisation o1 and
 // "scoped" naming none, cannot say for "unsure", throws for "broken", takes
-// the whole check time-out for "slow" (on the clock the test moves) and
-// refuses any other token, noting each check in order. Checks run when the
-// test runs what was started, or at once.
+// the whole check time-out for "slow" and all but half a second of it for
+// "late" (on the clock the test moves) and refuses any other token, noting
+// each check in order and whether its context had ended when it answered.
+// Checks run when the test runs what was started, or at once; the test may
+// act while a check runs, and as a start is asked for.
 class BearerChecksTest : public ::testing::Test {
  protected:
   explicit BearerChecksTest(BearerChecks::Rules rules = {})
@@ -55,18 +58,25 @@ class BearerChecksTest : public ::testing::Test {
         checked_.push_back(token);
         lastDeadline_ = ctx.deadline();
       }
+      if (duringCheck_) std::exchange(duringCheck_, nullptr)();
+      endedWhenAnswered_ = ctx.done();
       if (token == "broken") throw Error("the stand-in broke");
       if (token == "slow") now_ = now_.load() + BearerChecks::Rules().checkTimeout;
+      if (token == "late") now_ = now_.load() + BearerChecks::Rules().checkTimeout - 500ms;
       if (token == "good") return {BearerStanding::accepted, "o1"};
       if (token == "scoped") return BearerStanding::accepted;
       return token == "unsure" ? BearerStanding::unknown : BearerStanding::refused;
     };
   }
   BearerChecks::Now clock() {
-    return [this] { return now_.load(); };
+    return [this] {
+      if (clockThrows_) throw std::bad_alloc();
+      return now_.load();
+    };
   }
 
   bool start(std::function<void()> run) {
+    if (onStart_) std::exchange(onStart_, nullptr)();
     if (!canStart_) return false;
     if (!deferred_) {
       run();
@@ -78,16 +88,17 @@ class BearerChecksTest : public ::testing::Test {
   // Runs each run started so far, and those they start, in order.
   void runStarted() {
     for (size_t i = 0; i < started_.size(); ++i) {
-      // Taken out first: a run that starts another may move the others.
-      std::function<void()> run = std::move(started_[i]);
-      run();
+      // Taken out first: a run that starts another may move the others. One
+      // run before is left out.
+      std::function<void()> run = std::exchange(started_[i], nullptr);
+      if (run) run();
     }
   }
 
   // The verdict the ask gave, when it gave one by now.
   std::optional<BearerVerdict> ask(const std::string& token, const std::string& peer = kPeer) {
     auto answer = std::make_shared<std::optional<BearerVerdict>>();
-    checks_.ask(token, peer, [answer](const BearerVerdict& verdict) { *answer = verdict; });
+    lastAsk_ = checks_.ask(token, peer, [answer](const BearerVerdict& verdict) { *answer = verdict; });
     answers_.push_back(answer);
     return *answer;
   }
@@ -102,6 +113,11 @@ class BearerChecksTest : public ::testing::Test {
   }
 
   std::atomic<Clock::time_point> now_{Clock::time_point{} + 1000s};
+  std::atomic<bool> clockThrows_{false};
+  std::function<void()> duringCheck_;
+  std::function<void()> onStart_;
+  std::optional<bool> endedWhenAnswered_;
+  BearerChecks::Ask lastAsk_;
   Context checkContext_ = Context().withCancel();
   bool canStart_ = true;
   bool deferred_ = false;
@@ -167,12 +183,59 @@ TEST_F(BearerChecksTest, AnswersUnknownAtOnceWhenACheckCanNeitherStartNorWait) {
 TEST_F(BearerChecksTest, ACheckThatCannotStartWhileAnotherRunsWaitsForThatOnesThread) {
   deferred_ = true;
   EXPECT_EQ(ask("bad"), std::nullopt);
-  canStart_ = false;
-  EXPECT_EQ(ask("good"), std::nullopt);
-  ASSERT_EQ(started_.size(), 1u);
-
+  duringCheck_ = [this] {
+    canStart_ = false;
+    EXPECT_EQ(ask("good"), std::nullopt) << "waits for the thread that runs";
+  };
   runStarted();
   EXPECT_EQ(answers(), (std::vector<std::optional<BearerVerdict>>{kRefused, kGood}));
+}
+
+TEST_F(BearerChecksTest, TwoStartsThatFailTogetherLeaveNoTurnBehind) {
+  canStart_ = false;
+  // The second is asked for while the first's start is under way, and
+  // fails first, the first still counted as running.
+  onStart_ = [this] { ask("bad", kCrowd); };
+  EXPECT_EQ(ask("good"), kUnknown);
+  EXPECT_EQ(answers(), (std::vector<std::optional<BearerVerdict>>{kUnknown, kUnknown})) << "both answered at once";
+  canStart_ = true;
+  EXPECT_EQ(ask("bad", kCrowd), kRefused) << "nothing was left in line";
+  EXPECT_EQ(checked_, (std::vector<std::string>{"bad"}));
+}
+
+TEST_F(BearerChecksTest, AnAskWithdrawnByOneAskerStillAnswersTheOthers) {
+  deferred_ = true;
+  ask("good");
+  BearerChecks::Ask first = lastAsk_;
+  ask("good", kCrowd);
+  checks_.withdraw(first);
+  runStarted();
+  EXPECT_EQ(answers(), (std::vector<std::optional<BearerVerdict>>{std::nullopt, kGood}));
+}
+
+TEST_F(BearerChecksTest, ACheckThatRunsForNoOneIsEndedAndOneStartedForNoOneNeverAsks) {
+  deferred_ = true;
+  ask("good");
+  duringCheck_ = [this, asked = lastAsk_] { checks_.withdraw(asked); };
+  runStarted();
+  EXPECT_EQ(endedWhenAnswered_, true) << "its context ended as its asker left";
+  EXPECT_EQ(answers(), (std::vector<std::optional<BearerVerdict>>{std::nullopt}));
+
+  ask("bad");
+  checks_.withdraw(lastAsk_);
+  runStarted();
+  EXPECT_EQ(checked_, (std::vector<std::string>{"good"})) << "the platform was not asked about the other";
+}
+
+TEST_F(BearerChecksTest, AHandOutThatThrowsGoesNoFurther) {
+  deferred_ = true;
+  checks_.ask("good", kPeer, [](const BearerVerdict&) { throw std::bad_alloc(); });
+  ask("good", kCrowd);
+  runStarted();
+  EXPECT_EQ(answers(), (std::vector<std::optional<BearerVerdict>>{kGood}));
+  EXPECT_EQ(ask("bad"), std::nullopt);
+  runStarted();
+  EXPECT_EQ(answers().back(), kRefused) << "the checks go on";
 }
 
 TEST_F(BearerChecksTest, AChecksContextEndsWithTheOneItDerivesFrom) {
@@ -224,6 +287,44 @@ TEST_F(OneBearerCheckAtATime, ATurnWhoseTimeIsUpBeforeItComesIsUnknownAndNeverAs
 
   deferred_ = false;
   EXPECT_EQ(ask("good"), kGood) << "an unknown was not remembered";
+}
+
+TEST_F(OneBearerCheckAtATime, ATurnWithTooLittleOfItsTimeLeftIsUnknownAndNeverAsked) {
+  ask("late");
+  ask("good");
+  runStarted();
+  EXPECT_EQ(answers(), (std::vector<std::optional<BearerVerdict>>{kRefused, kUnknown}));
+  EXPECT_EQ(checked_, (std::vector<std::string>{"late"}));
+}
+
+TEST_F(OneBearerCheckAtATime, AWithdrawnTurnLeavesTheLineUnaskedAndFreesItsPlace) {
+  EXPECT_EQ(ask("running"), std::nullopt);
+  EXPECT_EQ(ask("a1", kCrowd), std::nullopt);
+  checks_.withdraw(lastAsk_);
+  EXPECT_EQ(ask("a2", kCrowd), std::nullopt);
+  EXPECT_EQ(ask("a3", kCrowd), std::nullopt) << "the place of the withdrawn turn is free";
+  runStarted();
+  EXPECT_EQ(checked_, (std::vector<std::string>{"running", "a2", "a3"}));
+  EXPECT_EQ(answers()[1], std::nullopt);
+}
+
+TEST_F(OneBearerCheckAtATime, AFailedStartWithTurnsInLineAndNoThreadLeavesNoneOfThemBehind) {
+  canStart_ = false;
+  onStart_ = [this] { EXPECT_EQ(ask("bad", kCrowd), std::nullopt) << "in line behind the one starting"; };
+  EXPECT_EQ(ask("good"), kUnknown);
+  EXPECT_EQ(answers(), (std::vector<std::optional<BearerVerdict>>{kUnknown, kUnknown}));
+}
+
+TEST_F(OneBearerCheckAtATime, AThreadWhoseWorkThrowsAnswersUnknownAndLeavesNoTurnBehind) {
+  ask("good");
+  ask("bad", kCrowd);
+  clockThrows_ = true;
+  runStarted();
+  EXPECT_EQ(answers(), (std::vector<std::optional<BearerVerdict>>{kUnknown, kUnknown}));
+  EXPECT_TRUE(checked_.empty());
+  clockThrows_ = false;
+  deferred_ = false;
+  EXPECT_EQ(ask("good"), kGood) << "checks go on";
 }
 
 TEST_F(OneBearerCheckAtATime, AFullLineAnswersUnknownAtOnce) {

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <functional>
+#include <fstream>
 #include <future>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <variant>
@@ -103,10 +105,21 @@ class HttpServe : public ::testing::Test {
   }
 
   // The stand-in platform: it accepts the tokens "t" and "t2" of the
-  // organisation o1 and "u" of o2, cannot say for "unsure" and refuses any
-  // other.
+  // organisation o1, "u" of o2, "p1" to "p4" naming none (as for tokens
+  // scoped to a project), and every "held-…" of o3 once the test releases
+  // them all; it cannot say for "unsure" and refuses any other.
   BearerVerdict checkBearer(const std::string& token) {
     ++bearerChecks_;
+    {
+      std::lock_guard lock(checkedMutex_);
+      checked_.push_back(token);
+    }
+    if (token.starts_with("held-")) {
+      ++heldChecks_;
+      released_.wait();
+      return {BearerStanding::accepted, "o3"};
+    }
+    if (token.size() == 2 && token[0] == 'p' && token[1] >= '1' && token[1] <= '4') return BearerStanding::accepted;
     if (token == "t" || token == "t2") return {BearerStanding::accepted, "o1"};
     if (token == "u") return {BearerStanding::accepted, "o2"};
     return token == "unsure" ? BearerStanding::unknown : BearerStanding::refused;
@@ -133,6 +146,9 @@ class HttpServe : public ::testing::Test {
   std::string serveError_;
   std::atomic<int> builds_{0};
   std::atomic<int> bearerChecks_{0};
+  std::atomic<int> heldChecks_{0};
+  std::mutex checkedMutex_;
+  std::vector<std::string> checked_;  // the tokens checked, in order
   std::atomic<int> held_{0};
   std::atomic<bool> waiting_{false};
   std::atomic<bool> cancelled_{false};
@@ -582,6 +598,50 @@ TEST_F(HttpServe, ACallerPaysTheCheckOfItsTokenOnce) {
   EXPECT_EQ(bearerChecks_, 2) << "a small body needs no check";
 }
 
+// A head declaring a body of 4 MiB, with the token and the fields given.
+std::string declaringHead(const std::string& token, const std::string& fields = "") {
+  return "POST /mcp HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token + "\r\n" + kJson +
+         "\r\nContent-Length: 4194304\r\n" + fields + "\r\n";
+}
+
+TEST_F(HttpServe, APeerThatLeavesWithdrawsItsAskAndItsTurn) {
+  // A peer runs at most 8 checks at once: the others wait in line.
+  std::vector<std::unique_ptr<RawConnection>> running, waiting;
+  for (int n = 0; n < 8; ++n) {
+    running.push_back(std::make_unique<RawConnection>(server_.port()));
+    running.back()->send(declaringHead("held-run-" + std::to_string(n)));
+  }
+  ASSERT_TRUE(eventually([&] { return heldChecks_ == 8; }));
+  for (int n = 0; n < 4; ++n) {
+    waiting.push_back(std::make_unique<RawConnection>(server_.port()));
+    waiting.back()->send(declaringHead("held-gone-" + std::to_string(n)));
+  }
+  ASSERT_TRUE(eventually([&] { return connectionSlots_->held() == 12; }));
+
+  for (auto& connection : waiting) connection->close();
+  EXPECT_TRUE(eventually([&] { return connectionSlots_->held() == 8; }))
+      << "the connections whose peers left were let go at once: " << connectionSlots_->held() << " held";
+  running.front()->close();
+  EXPECT_TRUE(eventually([&] { return connectionSlots_->held() == 7; })) << "and one whose check runs";
+
+  release();
+  for (auto& connection : running) connection->close();
+  ASSERT_TRUE(eventually([&] { return connectionSlots_->held() == 0; }));
+  // Past every turn that was in line: the peer's next check starts once
+  // those before it have, and its reply comes after its check.
+  auto after = exchange(rawRequest("POST", "/mcp", std::string(kJson) + "\r\nAuthorization: Bearer t",
+                                   pingBody(kSmallBodyBytes + 1)));
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, 200);
+  std::lock_guard lock(checkedMutex_);
+  EXPECT_EQ(std::count_if(checked_.begin(), checked_.end(), [](const std::string& token) {
+              return token.starts_with("held-gone-");
+            }),
+            0)
+      << "the turns of those who left were never sent";
+  EXPECT_EQ(heldChecks_, 8);
+}
+
 // The body in chunks of `chunkBytes`, then the last chunk.
 std::string inChunks(const std::string& body, size_t chunkBytes) {
   std::string chunks;
@@ -815,6 +875,76 @@ TEST_F(HttpPatientStop, AStopAnswersTheRequestsInFlightAndClosesTheRest) {
   EXPECT_EQ(serveError_, "");
 }
 
+// Whether the server holds `count` connections on the port and has read all
+// that came on each, as the system's table of TCP sockets tells.
+bool readAllOn(int port, size_t count) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);
+  size_t connections = 0;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues;
+    fields >> slot >> local >> remote >> state >> queues;
+    if (std::stoi(local.substr(local.find(':') + 1), nullptr, 16) != port || state != "01") continue;
+    if (std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16) != 0) return false;
+    ++connections;
+  }
+  return connections == count;
+}
+
+TEST_F(HttpServe, AStopAnswersTheRequestsWaitingForTheirCheckAndClosesThem) {
+  // A peer runs at most 8 checks at once, which the platform holds: 6 more
+  // wait in line.
+  std::vector<std::unique_ptr<RawConnection>> checking;
+  for (int n = 0; n < 14; ++n) {
+    checking.push_back(std::make_unique<RawConnection>(server_.port()));
+    checking.back()->send(declaringHead("held-" + std::to_string(n), "Expect: 100-continue\r\n"));
+    if (n == 7) ASSERT_TRUE(eventually([&] { return heldChecks_ == 8; }));
+  }
+  // Every head has been read, and so waits for its check.
+  ASSERT_TRUE(eventually([&] { return readAllOn(server_.port(), 14); }));
+
+  ctx_.cancel();
+  for (int n = 0; n < 14; ++n) {
+    SCOPED_TRACE(n);
+    auto reply = checking[n]->reply();
+    ASSERT_TRUE(reply) << "answered at once, the platform still holding the checks";
+    EXPECT_EQ(reply->status, 503);
+    EXPECT_EQ(reply->header("connection"), "close");
+    EXPECT_EQ(reply->header("retry-after"), "5");
+    EXPECT_TRUE(checking[n]->closedByServer());
+  }
+  EXPECT_EQ(heldChecks_, 8) << "no check was sent after the stop";
+  release();
+  serving_.join();
+  EXPECT_EQ(serveError_, "");
+}
+
+// A check's time of a fifth of a second; every other deadline an hour away.
+class HttpShortCheck : public HttpServe {
+ protected:
+  static HttpTimeouts timeouts() {
+    HttpTimeouts timeouts = deadlinesAnHourAway();
+    timeouts.check = std::chrono::milliseconds(200);
+    return timeouts;
+  }
+  HttpShortCheck() : HttpServe(timeouts()) {}
+};
+
+TEST_F(HttpShortCheck, ARequestWaitsForItsVerdictNoLongerThanTheChecksTime) {
+  RawConnection connection(server_.port());
+  connection.send(declaringHead("held-1"));
+  auto reply = connection.reply();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 503);
+  EXPECT_EQ(reply->body,
+            "the platform could not say whether it accepts this bearer token; send this one again in a moment\n");
+  EXPECT_EQ(heldChecks_, 1) << "answered while the platform still held the check";
+  EXPECT_TRUE(connection.closedByServer());
+  release();
+}
+
 // A stop that gives the requests in flight no time.
 class HttpHastyStop : public HttpServe {
  protected:
@@ -1025,6 +1155,7 @@ TEST_F(HttpSharedBudget, OneOrganisationCannotHoldTheRoomOthersNeed) {
   } cases[] = {
       {"one token", {"t", "t", "t", "t"}},
       {"another token of the organisation last", {"t", "t", "t", "t2"}},
+      {"tokens that name no organisation", {"p1", "p2", "p3", "p4"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1191,6 +1322,33 @@ TEST_F(HttpFewConnections, AtTheCapItClosesTheIdleOldestFirstThenHeadsNeverARequ
     EXPECT_EQ(nlohmann::json::parse(reply->body)["id"], id);
   }
   EXPECT_EQ(connectionSlots_->peak(), 4u);
+}
+
+TEST_F(HttpFewConnections, AtTheCapARequestWaitingForItsCheckIsClosedBeforeAHead) {
+  const int port = server_.port();
+  auto calls = sendHeldCalls(port, 1);
+  ASSERT_TRUE(eventually([&] { return held_ == 1; }));
+  RawConnection head(port);
+  head.send("POST /mcp HTTP/1.1\r\nHost: x\r\n");
+  // Its check is held by the platform.
+  RawConnection checking(port);
+  checking.send(declaringHead("held-1"));
+  ASSERT_TRUE(eventually([&] { return heldChecks_ == 1; }));
+  RawConnection silent(port);
+  // The head's first bytes have been read: it is sending its head.
+  ASSERT_TRUE(eventually([&] { return connectionSlots_->held() == 4 && readAllOn(port, 4); }));
+
+  for (RawConnection* closed : {&silent, &checking, &head}) {
+    calls.push_back(std::make_unique<RawConnection>(port));
+    calls.back()->send(heldCall(static_cast<int>(calls.size()) - 1));
+    ASSERT_TRUE(eventually([&] { return held_ == static_cast<int>(calls.size()); })) << held_ << " calls run";
+    EXPECT_TRUE(closed->closedByServer()) << "closed without a reply";
+  }
+  release();
+  for (int id = 0; id < 4; ++id) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(calls[id]->reply());
+  }
 }
 
 TEST(HttpListen, TellsTheAddressItCannotUse) {

@@ -36,8 +36,23 @@ mcp::BearerStanding standingAfter(const Error& failure) {
   return mcp::BearerStanding::accepted;
 }
 
+// The organisation that a token the platform accepts without naming one (a
+// token scoped to a project) acts in: that of the projects it reaches, as
+// their records carry it; empty when it reaches none, or the listing fails.
+std::string orgOfProjects(const Context& ctx, client::Client& client) {
+  try {
+    for (const client::Project& project : client.listProjects(ctx)) {
+      if (!project.orgID.empty()) return project.orgID;
+    }
+  } catch (const Error&) {
+    // Stopped, or the platform would not list them: it named none.
+  }
+  return "";
+}
+
 // Asks the platform whether it accepts a bearer token, with the lightest
-// read that needs one: the caller's own organisation, which it names.
+// read that needs one: the caller's own organisation, which it names; for a
+// token it accepts without naming one, the organisation of its projects.
 mcp::BearerCheck platformBearerCheck(const std::string& serverURL) {
   // Shared by all checks, so that they reuse their connections to the platform.
   auto connections = std::make_shared<http::KeptConnections>();
@@ -47,8 +62,10 @@ mcp::BearerCheck platformBearerCheck(const std::string& serverURL) {
     try {
       return {mcp::BearerStanding::accepted, client.getOrg(ctx).id};
     } catch (const Error& failure) {
-      return standingAfter(failure);
+      mcp::BearerStanding standing = standingAfter(failure);
+      if (standing != mcp::BearerStanding::accepted) return standing;
     }
+    return {mcp::BearerStanding::accepted, orgOfProjects(ctx, client)};
   };
 }
 

@@ -116,7 +116,9 @@ TEST_F(McpHttp, ReadsALargeBodyOnlyForATokenThePlatformAccepts) {
   auto checks = fake_.requests("GET", "/api/v1/orgs/me");
   ASSERT_EQ(checks.size(), 4u) << "one check for each token the platform answered for";
   EXPECT_FALSE(checks[0].hasHeader("X-Vorn-Org"));
-  EXPECT_EQ(fake_.requests("GET", "/api/v1/projects").size(), 3u) << "the calls of accepted tokens ran";
+  auto listings = fake_.requests("GET", "/api/v1/projects");
+  ASSERT_EQ(listings.size(), 4u) << "the organisation of the scoped token, and the calls of accepted tokens";
+  EXPECT_EQ(listings[2].header("Authorization"), "Bearer scoped") << "the scoped token's check looked at its projects";
 }
 
 // Connections that wait for a request are closed when a stop begins: the
