@@ -900,7 +900,9 @@ TEST_F(HttpServe, AStopAnswersTheRequestsWaitingForTheirCheckAndClosesThem) {
   for (int n = 0; n < 14; ++n) {
     checking.push_back(std::make_unique<RawConnection>(server_.port()));
     checking.back()->send(declaringHead("held-" + std::to_string(n), "Expect: 100-continue\r\n"));
-    if (n == 7) ASSERT_TRUE(eventually([&] { return heldChecks_ == 8; }));
+    if (n == 7) {
+      ASSERT_TRUE(eventually([&] { return heldChecks_ == 8; }));
+    }
   }
   // Every head has been read, and so waits for its check.
   ASSERT_TRUE(eventually([&] { return readAllOn(server_.port(), 14); }));

@@ -80,7 +80,9 @@ TEST(PeerHasLeft, WhenItResetOrClosedWithLessSentThanTheRequestNeeds) {
     }
     if (c.then == Case::closes) pair.closeItsSide();
     if (c.then == Case::resets) pair.reset();
-    if (c.then != Case::stays) ASSERT_TRUE(pair.arrived(POLLRDHUP));
+    if (c.then != Case::stays) {
+      ASSERT_TRUE(pair.arrived(POLLRDHUP));
+    }
     EXPECT_EQ(peerHasLeft(pair.server(), c.needed), c.left);
   }
 }
