@@ -3,24 +3,12 @@
 #include <pthread.h>
 
 #include <csignal>
-#include <cstdlib>
 
 namespace vorn {
 
 namespace {
 
 constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP};
-
-// As the signal's default action does: it is one that ends the process.
-[[noreturn]] void endProcessBy(int signal) {
-  std::signal(signal, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  std::raise(signal);
-  std::_Exit(128 + signal);  // should the signal not end it after all
-}
 
 // What a watched signal does once a stop is under way and no watcher takes
 // it: nothing.
@@ -51,7 +39,8 @@ bool isWatchable(int signal) {
 
 }  // namespace
 
-CancelOnInterrupt::CancelOnInterrupt(Context ctx, Repeated repeated) : ctx_(std::move(ctx)), repeated_(repeated) {
+CancelOnInterrupt::CancelOnInterrupt(Context ctx, std::optional<Context> hurry)
+    : ctx_(std::move(ctx)), hurry_(std::move(hurry)) {
   sigemptyset(&signals_);
   for (int signal : kWatched) {
     if (!isWatchable(signal)) continue;
@@ -78,8 +67,11 @@ void CancelOnInterrupt::watch() {
     int signal = 0;
     if (sigwait(&signals_, &signal) != 0) continue;
     if (stopping_) return;
-    if (cancelled && repeated_ == Repeated::endsProcess) endProcessBy(signal);
-    if (!cancelled) keepCaught(signals_);
+    if (cancelled) {
+      if (hurry_) hurry_->cancel();
+      continue;
+    }
+    keepCaught(signals_);
     ctx_.cancel();
     cancelled = true;
   }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <optional>
 #include <thread>
 
 #include "base/context.h"
@@ -22,13 +23,10 @@ namespace vorn {
 // Make it on the main thread before other threads start, and end it there.
 class CancelOnInterrupt {
  public:
-  // What a signal does once the context is cancelled, while the watch
-  // lives: cancel it again (nothing), or end the process at once, as the
-  // signal's default action would, for work whose orderly end a person may
-  // not want to wait for.
-  enum class Repeated { cancels, endsProcess };
-
-  explicit CancelOnInterrupt(Context ctx, Repeated repeated = Repeated::cancels);
+  // A signal after the first, while the watch lives, cancels `hurry` when it
+  // is given, and does nothing else: for work whose orderly end a person may
+  // not want to wait for, which then ends what it would have waited for.
+  explicit CancelOnInterrupt(Context ctx, std::optional<Context> hurry = std::nullopt);
   ~CancelOnInterrupt();
   CancelOnInterrupt(const CancelOnInterrupt&) = delete;
   CancelOnInterrupt& operator=(const CancelOnInterrupt&) = delete;
@@ -37,7 +35,7 @@ class CancelOnInterrupt {
   void watch();
 
   Context ctx_;
-  Repeated repeated_;
+  std::optional<Context> hurry_;
   sigset_t signals_{};
   int wake_ = 0;  // a watched signal that ends the watcher; 0 for none watched
   sigset_t previousMask_{};

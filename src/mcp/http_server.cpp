@@ -77,7 +77,7 @@ struct HttpServer::Impl {
   net::awaitable<void> session(tcp::socket socket, RoomBudget::Room slot, HttpConnection::Clock::time_point accepted);
   void acceptFailed(const error_code& ec);
   // Stops taking connections, closes those that wait for a request and
-  // waits at most the shutdown span for the others to end.
+  // waits at most the shutdown span (or until hurried) for the others to end.
   void shutDown();
   // Closes the connections that did not end in time, once no loop runs,
   // their calls still running or not.
@@ -124,6 +124,7 @@ struct HttpServer::Impl {
   std::optional<uint64_t> closingForSlot;
   std::optional<std::string> listenerFailure;
   bool contextEnded = false;
+  bool hurried = false;  // the shutdown span ends now
 };
 
 net::awaitable<void> HttpServer::Impl::acceptLoop() {
@@ -237,7 +238,7 @@ void HttpServer::Impl::shutDown() {
   for (const auto& [id, connection] : connections) {
     net::post(connection->executor(), [connection] { connection->stopServing(); });
   }
-  changed.wait_for(lock, timeouts.shutdown, [&] { return connections.empty(); });
+  changed.wait_for(lock, timeouts.shutdown, [&] { return connections.empty() || hurried; });
 }
 
 void HttpServer::Impl::closeLeftovers() {
@@ -283,8 +284,13 @@ void HttpServer::listen(std::string_view address) {
 
 int HttpServer::port() const { return impl_->acceptor.local_endpoint().port(); }
 
-void HttpServer::serve(const Context& ctx) {
+void HttpServer::serve(const Context& ctx, const Context& hurry) {
   Impl& impl = *impl_;
+  ContextWatch hurryWatch(hurry, [&impl] {
+    std::lock_guard lock(impl.mutex);
+    impl.hurried = true;
+    impl.changed.notify_all();
+  });
   net::co_spawn(impl.io, impl.acceptLoop(), net::detached);
   std::vector<net::executor_work_guard<net::io_context::executor_type>> work;
   std::vector<std::thread> threads;

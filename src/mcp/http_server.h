@@ -97,11 +97,11 @@ class HttpServer {
   // Serves until the context ends, then stops taking connections, closes
   // those that wait for a request, answers those that wait for their check
   // 503 (closing them, so that their clients can go elsewhere), lets the
-  // requests in flight finish and answers them, and after the shutdown span
-  // closes what is left at once and cancels the calls still running,
-  // returning when they have ended.
+  // requests in flight finish and answers them, and after the shutdown span,
+  // or once `hurry` ends, closes what is left at once and cancels the calls
+  // still running, returning when they have ended.
   // Throws when the listener failed.
-  void serve(const Context& ctx);
+  void serve(const Context& ctx, const Context& hurry = Context());
 
   struct Impl;
 

@@ -24,22 +24,17 @@ TEST(CancelOnInterrupt, InterruptTerminationAndHangUpCancelTheContext) {
   }
 }
 
-TEST(CancelOnInterruptDeathTest, ASecondSignalCanEndTheProcessAtOnce) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST(CancelOnInterrupt, ASignalAfterTheFirstHurriesTheStop) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    EXPECT_EXIT(
-        {
-          auto ctx = Context().withCancel();
-          CancelOnInterrupt watch(ctx, CancelOnInterrupt::Repeated::endsProcess);
-          ::kill(::getpid(), signal);
-          if (!testing::eventually([&] { return ctx.cancelled(); })) std::_Exit(2);
-          ::kill(::getpid(), signal);
-          // Until the watcher ends the process.
-          Context().sleepFor(testing::waitLimit);
-          std::_Exit(3);
-        },
-        ::testing::KilledBySignal(signal), "")
-        << signal;
+    SCOPED_TRACE(::strsignal(signal));
+    auto ctx = Context().withCancel();
+    auto hurry = Context().withCancel();
+    CancelOnInterrupt watch(ctx, hurry);
+    ::kill(::getpid(), signal);
+    ASSERT_TRUE(testing::eventually([&] { return ctx.cancelled(); }));
+    EXPECT_FALSE(hurry.cancelled());
+    ::kill(::getpid(), signal);
+    EXPECT_TRUE(testing::eventually([&] { return hurry.cancelled(); }));
   }
 }
 

@@ -81,7 +81,7 @@ mcp::Builder mcpBuilder(const std::string& serverURL, bool allowWrites, const st
   };
 }
 
-void serveMCPHTTP(const Context& ctx, const session::Deps& deps, const std::string& address,
+void serveMCPHTTP(const Context& ctx, const Context& hurry, const session::Deps& deps, const std::string& address,
                   const std::vector<std::string>& allowedOrigins, bool allowWrites, const std::string& onlyProject,
                   std::ostream& notices) {
   // Answers what needs no platform; its tools never run, since every call
@@ -94,7 +94,7 @@ void serveMCPHTTP(const Context& ctx, const session::Deps& deps, const std::stri
   notices << fmt::format("vornctl mcp: listening on {}/mcp, writes {}\n", mcp::withPort(address, server.port()),
                          allowWrites ? "allowed" : "off")
           << std::flush;
-  server.serve(ctx);
+  server.serve(ctx, hurry);
 }
 
 }  // namespace vorn::cmd

@@ -16,9 +16,9 @@ namespace vorn::cmd {
 mcp::Builder mcpBuilder(const std::string& serverURL, bool allowWrites, const std::string& onlyProject);
 
 // Serves the tools over HTTP on the address until the context ends or the
-// listener fails; the listening line goes to `notices` once the listener is
-// open.
-void serveMCPHTTP(const Context& ctx, const session::Deps& deps, const std::string& address,
+// listener fails, then answers the calls in flight unless `hurry` ends; the
+// listening line goes to `notices` once the listener is open.
+void serveMCPHTTP(const Context& ctx, const Context& hurry, const session::Deps& deps, const std::string& address,
                   const std::vector<std::string>& allowedOrigins, bool allowWrites, const std::string& onlyProject,
                   std::ostream& notices);
 

@@ -61,8 +61,10 @@ void runMcp(cli::Command& cmd, const session::DepsPtr& deps, const McpOptions& o
     // A stop answers the calls in flight first, since a write may already
     // have reached the platform; a second one does not wait for them.
     Context ctx = cmd.context().withCancel();
-    CancelOnInterrupt stop(ctx, CancelOnInterrupt::Repeated::endsProcess);
-    serveMCPHTTP(ctx, *deps, opts.listen, opts.allowedOrigins, opts.allowWrites, opts.onlyProject, cmd.err());
+    Context hurry = Context().withCancel();
+    CancelOnInterrupt stop(ctx, hurry);
+    serveMCPHTTP(ctx, hurry, *deps, opts.listen, opts.allowedOrigins, opts.allowWrites, opts.onlyProject,
+                 cmd.err());
     return;
   }
   auto server = newMCPServer(deps, opts.allowWrites, opts.onlyProject);

@@ -157,7 +157,8 @@ TEST_F(McpHttp, AStopAnswersTheCallsInFlightAndThenEnds) {
   EXPECT_EQ(server_->wait(), 0);
 }
 
-TEST_F(McpHttp, ASecondStopEndsItAtOnce) {
+// It ends as a stop does, not by the signal: the stop's own end still runs.
+TEST_F(McpHttp, ASecondStopEndsItWithoutWaitingForTheCallsInFlight) {
   testing::Stream& held = fake_.on("GET", "/api/v1/projects").stream(200, "application/json");
   int port = start();
   RawConnection idle(port);
@@ -170,7 +171,7 @@ TEST_F(McpHttp, ASecondStopEndsItAtOnce) {
   server_->signal(SIGINT);
   ASSERT_TRUE(idle.closedByServer());
   server_->signal(SIGHUP);
-  EXPECT_EQ(server_->wait(), 128 + SIGHUP);
+  EXPECT_EQ(server_->wait(), 0);
   EXPECT_FALSE(call.reply()) << "the call in flight was not waited for";
 }
 
