@@ -536,34 +536,28 @@ bool HttpConnection::watchForLeaving(uint64_t needed) {
     close();
     return false;
   }
-  watch_ = ++watches_;
-  watchAgain(needed, watch_);
+  int notice = hangUpNotice(socket_.native_handle());
+  // Without a descriptor to spare, the wait goes unwatched.
+  if (notice < 0) return true;
+  hangUps_.emplace(socket_.get_executor(), notice);
+  const uint64_t watch = watch_ = ++watches_;
+  hangUps_->async_wait(net::posix::stream_descriptor::wait_read,
+                       [self = shared_from_this(), needed, watch](const error_code& ec) {
+                         // Ended, or another watch is under way now.
+                         if (ec || self->watch_ != watch || !self->socket_.is_open()) return;
+                         // One that closed its side having sent all the request needs
+                         // waits for the reply.
+                         if (peerHasLeft(self->socket_.native_handle(), needed)) {
+                           self->close();
+                           self->waitTimer_.cancel();
+                         }
+                       });
   return true;
 }
 
-// Woken when something arrives on the socket: bytes of the request, which
-// are left for later, its end, or a reset. The state is looked at each time,
-// so that whatever came before the wait began is seen too.
-void HttpConnection::watchAgain(uint64_t needed, uint64_t watch) {
-  socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this(), needed, watch](const error_code&) {
-    // Another watch, or none, is under way now; a wait cancelled by a
-    // deadline watches on.
-    if (self->watch_ != watch || !self->socket_.is_open()) return;
-    if (peerHasLeft(self->socket_.native_handle(), needed)) {
-      self->close();
-      self->waitTimer_.cancel();
-      return;
-    }
-    self->watchAgain(needed, watch);
-  });
-}
-
 void HttpConnection::stopWatching() {
-  if (watch_ == 0) return;
   watch_ = 0;
-  error_code ignored;
-  // Nothing but the watch waits on the socket now.
-  socket_.cancel(ignored);
+  hangUps_.reset();
 }
 
 net::awaitable<HttpReply> HttpConnection::runCall(const HttpRequest& head, const ToolCall& call,

@@ -14,6 +14,7 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 
@@ -151,7 +152,6 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // woken. False, the connection closed, when the peer has left already.
   // Ended by stopWatching.
   bool watchForLeaving(uint64_t needed);
-  void watchAgain(uint64_t needed, uint64_t watch);
   void stopWatching();
   // The bytes the request needs from the socket past what the buffer holds.
   uint64_t stillToCome(const RequestParser& parser) const;
@@ -190,6 +190,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   bool watching_ = false;  // for a hang-up, while a call runs
   uint64_t watch_ = 0;     // the watch for a peer that leaves a wait under way; 0 for none
   uint64_t watches_ = 0;   // begun so far
+  std::optional<boost::asio::posix::stream_descriptor> hangUps_;  // what the watch waits on (hangUpNotice)
   // The standing, read from other threads.
   std::atomic<uint64_t> received_{0};   // bytes read from the socket
   std::atomic<uint64_t> headStart_{0};  // what was received before the head

@@ -87,5 +87,32 @@ TEST(PeerHasLeft, WhenItResetOrClosedWithLessSentThanTheRequestNeeds) {
   }
 }
 
+// What a waiting request watches: bytes that arrive, which it leaves
+// unread, must not wake it, or its wait would wake again and again.
+TEST(HangUpNotice, IsReadableOnceThePeerClosesOrResetsAndNotForBytes) {
+  struct Case {
+    const char* name;
+    enum { sends, closes, resets } then;
+    bool readable;
+  } cases[] = {
+      {"bytes arrive", Case::sends, false},
+      {"the peer closes its side", Case::closes, true},
+      {"the peer resets", Case::resets, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackPair pair;
+    int notice = hangUpNotice(pair.server());
+    ASSERT_GE(notice, 0);
+    if (c.then == Case::sends) pair.send("more of the body");
+    if (c.then == Case::closes) pair.closeItsSide();
+    if (c.then == Case::resets) pair.reset();
+    ASSERT_TRUE(pair.arrived(c.then == Case::sends ? POLLIN : POLLRDHUP));
+    pollfd entry{notice, POLLIN, 0};
+    EXPECT_EQ(::poll(&entry, 1, 0), c.readable ? 1 : 0);
+    ::close(notice);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::mcp
