@@ -17,9 +17,9 @@ namespace vorn {
 // one never cuts the stop short by its default action. Only signals with
 // their default action (or caught so after an earlier watch) are watched:
 // one the process was started to ignore (nohup, a shell's background job)
-// stays ignored. The watched signals are blocked in the
-// thread that makes it (and in threads started from there afterwards) and
-// taken by a watcher thread with sigwait: no handler runs in signal context.
+// stays ignored. The watched signals are blocked in the thread that makes it
+// (and in threads started from there afterwards) and taken by a watcher
+// thread with sigwait: no handler runs in signal context.
 // Make it on the main thread before other threads start, and end it there.
 class CancelOnInterrupt {
  public:

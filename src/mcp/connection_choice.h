@@ -13,7 +13,7 @@ namespace vorn::mcp {
 struct ConnectionStanding {
   using Clock = std::chrono::steady_clock;
   enum class Phase {
-    idle,     // kept alive after a reply, or connected and silent
+    idle,      // kept alive after a reply, or connected and silent
     head,      // sending a request's head
     checking,  // a whole head in, its bearer token waiting for the platform's verdict
     request,   // a whole head in, until the reply is written
