@@ -128,6 +128,10 @@ std::function<Preallocation(int fd, size_t bytes)> preallocate = [](int fd, size
   }
 };
 
+std::function<int(const std::string& path, mode_t mode)> createNew = [](const std::string& path, mode_t mode) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+};
+
 std::function<void(const std::string& folder)> syncFolder = [](const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throw Error(fmt::format("open folder: {}", systemError(errno)));
@@ -151,10 +155,15 @@ PendingWrite::PendingWrite(const std::string& path, mode_t mode, Symlinks symlin
   if (::unlink(temp_.c_str()) != 0 && errno != ENOENT) {
     throw Error(fmt::format("write {}: remove {}: {}", target_, temp_, systemError(errno)));
   }
-  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  // Where a link leads to a folder that is not there, no file can be made.
-  if (fd_ < 0 && errno == ENOENT && target_ != path) throw leadsNowhere(path);
-  if (fd_ < 0) throw Error(fmt::format("write {}: {}", target_, systemError(errno)));
+  fd_ = createNew(temp_, mode);
+  if (fd_ < 0) {
+    int failed = errno;
+    // Where a link leads to a folder that is not there, no file can be made.
+    if (failed == ENOENT && target_ != path) throw leadsNowhere(path);
+    std::string message = fmt::format("write {}: {}", target_, systemError(failed));
+    if (failed == ENOSPC || failed == EDQUOT) throw NoRoomError(std::move(message));
+    throw Error(std::move(message));
+  }
   // The mode asked for, whatever the umask.
   if (::fchmod(fd_, mode) != 0) {
     int saved = errno;

@@ -154,6 +154,7 @@ TEST_F(TokenRenewalTest, SendsNothingWhenTheRenewedSignInCannotBeSaved) {
     std::function<void(const testing::TempDir& home)> spoil;
     std::string error;  // <file> is the stored sign-in's path, <folder> its folder
     size_t room = FullDisk::kUnlimited;
+    bool inodesLeft = true;
   } cases[] = {
       {"no folder can be made",
        [](const testing::TempDir& home) { home.write("config", "a file where the folder should be"); },
@@ -166,6 +167,8 @@ TEST_F(TokenRenewalTest, SendsNothingWhenTheRenewedSignInCannotBeSaved) {
        "renew sign-in: write "},
       {"full disk", [](const testing::TempDir&) { store(expired()); }, full, 0},
       {"room for less than a renewed sign-in", [](const testing::TempDir&) { store(expired()); }, full, 1000},
+      {"no inode left for the file", [](const testing::TempDir&) { store(expired()); }, full, FullDisk::kUnlimited,
+       false},
   };
   for (const auto& c : cases) {
     testing::TempDir home;
@@ -179,6 +182,7 @@ TEST_F(TokenRenewalTest, SendsNothingWhenTheRenewedSignInCannotBeSaved) {
     std::string error;
     {
       FullDisk disk(c.room);
+      disk.setInodesLeft(c.inodesLeft);
       Client client(fake.url(), auth::SignInServer{fake.url(), "client-1"}, expired());
       error = errorOf([&] { client.listProjects(Context()); });
       EXPECT_EQ(client.token().accessToken, "old") << c.name;
