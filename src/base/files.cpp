@@ -29,22 +29,6 @@ std::string systemError(int errnum) {
   return text;
 }
 
-void makeDirs(const std::string& path, mode_t mode) {
-  if (path.empty()) return;
-  std::string::size_type pos = 0;
-  while (pos != std::string::npos) {
-    pos = path.find('/', pos + 1);
-    std::string prefix = path.substr(0, pos);
-    if (prefix.empty()) continue;
-    if (::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) {
-      throw Error(fmt::format("mkdir {}: {}", prefix, systemError(errno)));
-    }
-  }
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) throw Error(fmt::format("stat {}: {}", path, systemError(errno)));
-  if (!S_ISDIR(st.st_mode)) throw Error(fmt::format("mkdir {}: not a directory", path));
-}
-
 namespace {
 
 // As many links as the system follows in one path before it gives up.
@@ -113,6 +97,26 @@ void syncFolderOf(const std::string& path) {
 }
 
 }  // namespace
+
+void makeDirs(const std::string& path, mode_t mode) {
+  if (path.empty()) return;
+  std::string::size_type pos = 0;
+  while (pos != std::string::npos) {
+    pos = path.find('/', pos + 1);
+    std::string prefix = path.substr(0, pos);
+    if (prefix.empty() || ::mkdir(prefix.c_str(), mode) == 0) continue;
+    if (errno != EEXIST) throw Error(fmt::format("mkdir {}: {}", prefix, systemError(errno)));
+    // A link that leads nowhere is named: the folders below it cannot be made.
+    struct stat st {};
+    if (::stat(prefix.c_str(), &st) == 0) continue;
+    if (errno == ENOENT) throw leadsNowhere(prefix);
+    if (errno == ELOOP) throw goesRound(prefix);
+    throw Error(fmt::format("stat {}: {}", prefix, systemError(errno)));
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw Error(fmt::format("stat {}: {}", path, systemError(errno)));
+  if (!S_ISDIR(st.st_mode)) throw Error(fmt::format("mkdir {}: not a directory", path));
+}
 
 std::function<void(int fd, std::string_view data)> putBytes = [](int fd, std::string_view data) {
   writeAll(fd, data, WriteErrors::raise);
@@ -289,6 +293,14 @@ std::optional<std::string> readIfExists(const std::string& path, size_t limit) {
   }
   ::close(fd);
   return content;
+}
+
+void checkLinkLeadsSomewhere(const std::string& path) {
+  std::optional<std::string> target = linkTarget(path);
+  if (!target || *target == path) return;
+  std::filesystem::path folder = std::filesystem::path(*target).parent_path();
+  struct stat st {};
+  if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 && errno == ENOENT) throw leadsNowhere(path);
 }
 
 void checkFits(const std::string& path, std::string_view data, size_t limit) {

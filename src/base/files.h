@@ -48,7 +48,8 @@ extern std::function<int(const std::string& path, mode_t mode)> createNew;
 extern std::function<void(const std::string& folder)> syncFolder;
 
 // Creates the folder and its missing parents with the given mode. Throws the
-// system's error text on failure.
+// system's error text on failure, and UnfitFileError for a symbolic link in
+// the path that leads to no file or goes round.
 void makeDirs(const std::string& path, mode_t mode);
 
 // A file that could not be made for want of room on its file system: no
@@ -139,6 +140,13 @@ void writeFile(const std::string& path, std::string_view data, mode_t mode);
 // read, and so is a chain of links that goes round. Throws "read <path>: …"
 // on other errors.
 std::optional<std::string> readIfExists(const std::string& path, size_t limit);
+
+// For a reader that found no file at path: throws UnfitFileError "<path> is
+// a symbolic link that leads to no file" when path is a link whose chain
+// ends in a folder that does not exist, where writeAtomic with
+// Symlinks::follow can make no file either. A link to a file not written
+// yet, in a folder that exists, is no error.
+void checkLinkLeadsSomewhere(const std::string& path);
 
 // Refuses data larger than `limit`, what readIfExists accepts back, with
 // "write <path>: the new content is larger than <limit>, more than vornctl
