@@ -160,6 +160,8 @@ Token refresh(const Context& ctx, const SignInServer& server, const Token& curre
         "this vornctl was built without AuthDomain and ClientID, so it cannot renew your login; "
         "install a release build, or build it with the CMake variables VORN_AUTH_DOMAIN and VORN_CLIENT_ID set");
   }
+  // An empty one would only be refused.
+  if (current.refreshToken.empty()) throw Error("the sign-in cannot be renewed: it has no refresh token");
   Form form = {
       {"client_id", server.clientID}, {"grant_type", "refresh_token"}, {"refresh_token", current.refreshToken}};
   // Without one the server keeps the scope it granted; asking for more than

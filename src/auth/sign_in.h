@@ -195,7 +195,8 @@ Token pollToken(const Context& ctx, const SignInServer& server, const std::strin
 // Renews the sign-in with the refresh grant, asking for the scope it was
 // granted (none when it does not know, which the server reads as the same
 // scope). A reply without refresh token or scope keeps the sign-in's own.
-// Throws when the program has no sign-in settings, "refresh error %q: %s"
+// Throws when the program has no sign-in settings, "the sign-in cannot be
+// renewed: it has no refresh token", asking nothing, "refresh error %q: %s"
 // for a refusal, the errors of a reply that gives no usable sign-in
 // (tokenFrom), as SpentRefreshTokenError when that reply brought a new
 // refresh token, and, not wrapped, RateLimitedError for a 429 and

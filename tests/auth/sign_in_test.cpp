@@ -514,11 +514,15 @@ TEST_F(SignInTest, TellsARefusedRenewalFromAServerThatCannotAnswerOrAsksToSlowDo
   }
 }
 
-TEST_F(SignInTest, CannotRenewWithoutSignInSettings) {
+TEST_F(SignInTest, CannotRenewWithoutSignInSettingsOrARefreshToken) {
   EXPECT_THAT(errorOf([&] { refresh(Context(), SignInServer::forDomain("", "c"), Token{"old", "r"}); }),
               StartsWith("this vornctl was built without AuthDomain and ClientID, so it cannot renew your login"));
   EXPECT_THAT(errorOf([&] { refresh(Context(), SignInServer::forDomain("auth.example", ""), Token{"old", "r"}); }),
               HasSubstr("cannot renew your login"));
+  // An empty refresh token would only be refused: nothing is sent.
+  EXPECT_EQ(errorOf([&] { refresh(Context(), server(), Token{"old", ""}); }),
+            "the sign-in cannot be renewed: it has no refresh token");
+  EXPECT_TRUE(fake_.requests().empty());
 }
 
 TEST(SignInServerTest, UsesHttpsOnTheBuiltInDomain) {
