@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "auth/replies.h"
+#include "base/duration.h"
 #include "base/error.h"
 #include "base/json_mapping.h"
 #include "http/escape.h"
@@ -33,8 +34,16 @@ Error signInEnded(const Context& ctx) {
 }
 
 // The wait before the next poll: the interval, or longer when the server
-// asked for more with Retry-After.
-std::chrono::seconds nextWait(std::chrono::seconds interval, std::optional<std::chrono::seconds> retryAfter) {
+// asked for more with Retry-After. A wait asked for past the code's expiry
+// (the end of ctx) ends the sign-in at once: no poll after it could succeed.
+std::chrono::seconds nextWait(const Context& ctx, std::chrono::seconds interval,
+                              std::optional<std::chrono::seconds> retryAfter) {
+  std::optional<Context::Clock::time_point> codeExpires = ctx.deadline();
+  if (retryAfter && codeExpires && *retryAfter > *codeExpires - Context::Clock::now()) {
+    throw Error(fmt::format("the sign-in server asked to wait {} before the next poll, longer than the code lives — "
+                            "run 'vornctl login' again later",
+                            formatDuration(*retryAfter)));
+  }
   return std::max(interval, retryAfter.value_or(interval));
 }
 
@@ -106,13 +115,13 @@ Token pollToken(const Context& ctx, const SignInServer& server, const std::strin
   // Polling goes on; the user hears of it once, not at every poll.
   auto unanswered = [&](const std::string& why, ServerUnreachableError::Answer answer,
                         std::optional<std::chrono::seconds> retryAfter) {
+    wait = nextWait(ctx, interval, retryAfter);
     if (!warned) {
       warn(fmt::format("Warning: the sign-in server {} ({}); still trying until the code expires",
                        answer == ServerUnreachableError::Answer::none ? "cannot be reached" : "answered with an error",
                        why));
       warned = true;
     }
-    wait = nextWait(interval, retryAfter);
   };
   for (;;) {
     if (!waitBetweenPolls(ctx, wait)) throw signInEnded(ctx);
@@ -128,7 +137,7 @@ Token pollToken(const Context& ctx, const SignInServer& server, const std::strin
     }
     if (reply.rateLimited() || reply.error == "slow_down") {
       interval = std::min(interval + kSlowDownStep, kLongestLifetime);
-      wait = nextWait(interval, reply.retryAfter);
+      wait = nextWait(ctx, interval, reply.retryAfter);
       continue;
     }
     // A 5xx without OAuth error came as ServerUnreachableError.
@@ -151,6 +160,8 @@ Token refresh(const Context& ctx, const SignInServer& server, const Token& curre
         "this vornctl was built without AuthDomain and ClientID, so it cannot renew your login; "
         "install a release build, or build it with the CMake variables VORN_AUTH_DOMAIN and VORN_CLIENT_ID set");
   }
+  // An empty one would only be refused.
+  if (current.refreshToken.empty()) throw Error("the sign-in cannot be renewed: it has no refresh token");
   Form form = {
       {"client_id", server.clientID}, {"grant_type", "refresh_token"}, {"refresh_token", current.refreshToken}};
   // Without one the server keeps the scope it granted; asking for more than

@@ -182,7 +182,10 @@ DeviceAuthResponse startDeviceFlow(const Context& ctx, const SignInServer& serve
 // warning line for the user: "Warning: the sign-in server cannot be reached
 // (…); still trying until the code expires" when no reply came, "…
 // answered with an error (…) …" for a reply. Throws "authentication timed out or cancelled"
-// when the context ends, also during a poll, "access denied", "device code
+// when the context ends, also during a poll, "the sign-in server asked to
+// wait <wait> before the next poll, longer than the code lives — run
+// 'vornctl login' again later" at once when a Retry-After outlasts the
+// context's deadline (the code's expiry), "access denied", "device code
 // expired — run 'vornctl login' again", "token error %q: %s" for other
 // refusals and the errors of a reply that gives no usable sign-in
 // (tokenFrom).
@@ -192,7 +195,8 @@ Token pollToken(const Context& ctx, const SignInServer& server, const std::strin
 // Renews the sign-in with the refresh grant, asking for the scope it was
 // granted (none when it does not know, which the server reads as the same
 // scope). A reply without refresh token or scope keeps the sign-in's own.
-// Throws when the program has no sign-in settings, "refresh error %q: %s"
+// Throws when the program has no sign-in settings, "the sign-in cannot be
+// renewed: it has no refresh token", asking nothing, "refresh error %q: %s"
 // for a refusal, the errors of a reply that gives no usable sign-in
 // (tokenFrom), as SpentRefreshTokenError when that reply brought a new
 // refresh token, and, not wrapped, RateLimitedError for a 429 and

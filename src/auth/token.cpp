@@ -149,15 +149,23 @@ std::optional<Token> HeldSignIn::current() const {
 }
 
 PendingSave HeldSignIn::beginSave() const {
-  files::PendingWrite write(path_, 0600, files::Symlinks::follow);
+  auto noRoom = [this](const Error& e) {
+    return wrapCurrentAs(fmt::format("no room for a renewed sign-in ({}) — the sign-in is kept as it was and not "
+                                     "renewed; a renewal needs {} KiB free in {}: free some room there and try again",
+                                     e.message(), kMaxSignInBytes / 1024, tokenDir(path_)));
+  };
+  std::optional<files::PendingWrite> write;
   try {
-    write.reserve(kMaxSignInBytes);
-  } catch (const Error& e) {
-    throw wrapCurrentAs(fmt::format("no room for a renewed sign-in ({}) — the sign-in is kept as it was and not "
-                                    "renewed; a renewal needs {} KiB free in {}: free some room there and try again",
-                                    e.message(), kMaxSignInBytes / 1024, tokenDir(path_)));
+    write.emplace(path_, 0600, files::Symlinks::follow);
+  } catch (const files::NoRoomError& e) {
+    throw noRoom(e);
   }
-  return PendingSave(path_, std::move(write));
+  try {
+    write->reserve(kMaxSignInBytes);
+  } catch (const Error& e) {
+    throw noRoom(e);
+  }
+  return PendingSave(path_, std::move(*write));
 }
 
 void HeldSignIn::save(const Token& token) const {

@@ -108,11 +108,11 @@ class HeldSignIn {
   // Creates the temporary file for a renewed sign-in and reserves room in
   // it for kMaxSignInBytes, so that a folder that takes no file or a full
   // disk fails before a refresh token is spent on a sign-in that could not
-  // be kept. Throws "write <file>: …" or UnfitFileError when no file can be
-  // made, and "no room for a renewed sign-in (write <file>: …) — the
+  // be kept. Throws "no room for a renewed sign-in (write <file>: …) — the
   // sign-in is kept as it was and not renewed; a renewal needs 128 KiB free
-  // in <folder>: free some room there and try again" when the room cannot
-  // be reserved.
+  // in <folder>: free some room there and try again" when the file system
+  // has no room for the file or the room cannot be reserved, and "write
+  // <file>: …" or UnfitFileError when no file can be made for another cause.
   PendingSave beginSave() const;
 
   // Writes the token as the stored sign-in at once. Throws "write <file>: …",

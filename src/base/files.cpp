@@ -29,22 +29,6 @@ std::string systemError(int errnum) {
   return text;
 }
 
-void makeDirs(const std::string& path, mode_t mode) {
-  if (path.empty()) return;
-  std::string::size_type pos = 0;
-  while (pos != std::string::npos) {
-    pos = path.find('/', pos + 1);
-    std::string prefix = path.substr(0, pos);
-    if (prefix.empty()) continue;
-    if (::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) {
-      throw Error(fmt::format("mkdir {}: {}", prefix, systemError(errno)));
-    }
-  }
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) throw Error(fmt::format("stat {}: {}", path, systemError(errno)));
-  if (!S_ISDIR(st.st_mode)) throw Error(fmt::format("mkdir {}: not a directory", path));
-}
-
 namespace {
 
 // As many links as the system follows in one path before it gives up.
@@ -114,6 +98,26 @@ void syncFolderOf(const std::string& path) {
 
 }  // namespace
 
+void makeDirs(const std::string& path, mode_t mode) {
+  if (path.empty()) return;
+  std::string::size_type pos = 0;
+  while (pos != std::string::npos) {
+    pos = path.find('/', pos + 1);
+    std::string prefix = path.substr(0, pos);
+    if (prefix.empty() || ::mkdir(prefix.c_str(), mode) == 0) continue;
+    if (errno != EEXIST) throw Error(fmt::format("mkdir {}: {}", prefix, systemError(errno)));
+    // A link that leads nowhere is named: the folders below it cannot be made.
+    struct stat st {};
+    if (::stat(prefix.c_str(), &st) == 0) continue;
+    if (errno == ENOENT) throw leadsNowhere(prefix);
+    if (errno == ELOOP) throw goesRound(prefix);
+    throw Error(fmt::format("stat {}: {}", prefix, systemError(errno)));
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw Error(fmt::format("stat {}: {}", path, systemError(errno)));
+  if (!S_ISDIR(st.st_mode)) throw Error(fmt::format("mkdir {}: not a directory", path));
+}
+
 std::function<void(int fd, std::string_view data)> putBytes = [](int fd, std::string_view data) {
   writeAll(fd, data, WriteErrors::raise);
 };
@@ -126,6 +130,10 @@ std::function<Preallocation(int fd, size_t bytes)> preallocate = [](int fd, size
     if (errno == EOPNOTSUPP || errno == ENOSYS) return Preallocation::unsupported;
     throw Error(systemError(errno));
   }
+};
+
+std::function<int(const std::string& path, mode_t mode)> createNew = [](const std::string& path, mode_t mode) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
 };
 
 std::function<void(const std::string& folder)> syncFolder = [](const std::string& folder) {
@@ -151,10 +159,15 @@ PendingWrite::PendingWrite(const std::string& path, mode_t mode, Symlinks symlin
   if (::unlink(temp_.c_str()) != 0 && errno != ENOENT) {
     throw Error(fmt::format("write {}: remove {}: {}", target_, temp_, systemError(errno)));
   }
-  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  // Where a link leads to a folder that is not there, no file can be made.
-  if (fd_ < 0 && errno == ENOENT && target_ != path) throw leadsNowhere(path);
-  if (fd_ < 0) throw Error(fmt::format("write {}: {}", target_, systemError(errno)));
+  fd_ = createNew(temp_, mode);
+  if (fd_ < 0) {
+    int failed = errno;
+    // Where a link leads to a folder that is not there, no file can be made.
+    if (failed == ENOENT && target_ != path) throw leadsNowhere(path);
+    std::string message = fmt::format("write {}: {}", target_, systemError(failed));
+    if (failed == ENOSPC || failed == EDQUOT) throw NoRoomError(std::move(message));
+    throw Error(std::move(message));
+  }
   // The mode asked for, whatever the umask.
   if (::fchmod(fd_, mode) != 0) {
     int saved = errno;
@@ -280,6 +293,14 @@ std::optional<std::string> readIfExists(const std::string& path, size_t limit) {
   }
   ::close(fd);
   return content;
+}
+
+void checkLinkLeadsSomewhere(const std::string& path) {
+  std::optional<std::string> target = linkTarget(path);
+  if (!target || *target == path) return;
+  std::filesystem::path folder = std::filesystem::path(*target).parent_path();
+  struct stat st {};
+  if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 && errno == ENOENT) throw leadsNowhere(path);
 }
 
 void checkFits(const std::string& path, std::string_view data, size_t limit) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <sys/types.h>
 
 #include "base/context.h"
@@ -35,14 +36,28 @@ enum class Preallocation {
 // stand in a file system that sets room aside, refuses it or cannot.
 extern std::function<Preallocation(int fd, size_t bytes)> preallocate;
 
+// How the file layer creates a file that must not exist yet (write-only,
+// O_EXCL, close-on-exec) with the mode: its descriptor, or -1 with errno
+// set. Replaceable so that tests can stand in a file system that has no
+// room for another file.
+extern std::function<int(const std::string& path, mode_t mode)> createNew;
+
 // How the file layer makes the changes of a folder's entries (a rename, a
 // removal) last through a power loss. Throws "open folder: …" or "sync
 // folder: …". Replaceable so that tests can see what was made to last.
 extern std::function<void(const std::string& folder)> syncFolder;
 
 // Creates the folder and its missing parents with the given mode. Throws the
-// system's error text on failure.
+// system's error text on failure, and UnfitFileError for a symbolic link in
+// the path that leads to no file or goes round.
 void makeDirs(const std::string& path, mode_t mode);
+
+// A file that could not be made for want of room on its file system: no
+// space left (no blocks or no inodes) or the disk quota used up.
+class NoRoomError : public TypedError<NoRoomError> {
+ public:
+  explicit NoRoomError(std::string message) : TypedError(std::move(message)) {}
+};
 
 // A file that vornctl keeps refused for what it is: no regular file (a
 // device, a named pipe, a folder; for a lock file also a symbolic link), or
@@ -79,7 +94,8 @@ enum class Symlinks {
 // written under its Lock, and a file a command creates has no other writer.
 class PendingWrite {
  public:
-  // The folder must exist. Throws "write <file>: …" or UnfitFileError.
+  // The folder must exist. Throws "write <file>: …", as NoRoomError when
+  // the file system has no room for another file, or UnfitFileError.
   PendingWrite(const std::string& path, mode_t mode, Symlinks symlinks);
   // Removes the temporary file unless committed.
   ~PendingWrite();
@@ -124,6 +140,13 @@ void writeFile(const std::string& path, std::string_view data, mode_t mode);
 // read, and so is a chain of links that goes round. Throws "read <path>: …"
 // on other errors.
 std::optional<std::string> readIfExists(const std::string& path, size_t limit);
+
+// For a reader that found no file at path: throws UnfitFileError "<path> is
+// a symbolic link that leads to no file" when path is a link whose chain
+// ends in a folder that does not exist, where writeAtomic with
+// Symlinks::follow can make no file either. A link to a file not written
+// yet, in a folder that exists, is no error.
+void checkLinkLeadsSomewhere(const std::string& path);
 
 // Refuses data larger than `limit`, what readIfExists accepts back, with
 // "write <path>: the new content is larger than <limit>, more than vornctl

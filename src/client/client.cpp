@@ -53,7 +53,8 @@ void warnUnsaved(std::exception_ptr failure) {
 
 // Stores what is left of a sign-in whose refresh token a refused renewal
 // spent, or removes it when nothing is: never the spent refresh token.
-void replaceSpent(const auth::HeldSignIn& stored, auth::PendingSave& save,
+// Whether the stored sign-in was replaced.
+bool replaceSpent(const auth::HeldSignIn& stored, auth::PendingSave& save,
                   const std::optional<auth::Token>& successor) {
   try {
     if (successor) {
@@ -61,11 +62,13 @@ void replaceSpent(const auth::HeldSignIn& stored, auth::PendingSave& save,
     } else {
       stored.remove();
     }
+    return true;
   } catch (...) {
     std::cerr << fmt::format("Warning: could not replace the stored sign-in, whose refresh token is now spent ({}); "
                              "run 'vornctl login' before the next command\n",
                              errorText(std::current_exception()))
               << std::flush;
+    return false;
   }
 }
 
@@ -126,16 +129,40 @@ std::string Client::approvalFor(const Context& ctx) const {
   return approval_;
 }
 
+auth::Token Client::signInToRenew(const std::optional<auth::Token>& stored) const {
+  if (!stored || spentSinceStored_.count(stored->refreshToken) > 0) return token_;
+  return *stored;
+}
+
+void Client::storeOverSpent() {
+  if (spentSinceStored_.empty()) return;
+  try {
+    // At once or not now: this request must not wait for another's renewal.
+    std::optional<auth::HeldSignIn> stored = auth::HeldSignIn::ifFree(auth::activeWorkspace());
+    if (!stored) return;
+    std::optional<auth::Token> current = stored->current();
+    if (current && spentSinceStored_.count(current->refreshToken) > 0) stored->save(token_);
+    // Else another process stored a sign-in of its own, or the file is
+    // damaged, which the next renewal mends.
+    spentSinceStored_.clear();
+  } catch (const Error&) {
+    // Tried again at the next request; the failed save was warned of.
+  }
+}
+
 std::string Client::accessToken(const Context& ctx) {
   // One request renews; the others wait here and then use its token.
   std::lock_guard lock(tokenMutex_);
-  if (!token_.isExpired()) return token_.accessToken;
+  if (!token_.isExpired()) {
+    storeOverSpent();
+    return token_.accessToken;
+  }
   // So do other processes on the same stored sign-in, whose refresh token the
   // platform may take only once: the one that waited for the file's lock
   // finds the renewed token in the file.
   auth::HeldSignIn stored =
       withStep("renew sign-in", [&] { return auth::HeldSignIn(ctx, auth::activeWorkspace()); });
-  auth::Token current = stored.current().value_or(token_);
+  auth::Token current = signInToRenew(stored.current());
   if (!current.isExpired()) {
     token_ = std::move(current);
     return token_.accessToken;
@@ -156,16 +183,23 @@ std::string Client::accessToken(const Context& ctx) {
     throw wrapCurrentAs(fmt::format("token refresh failed ({}) — the sign-in server asked to slow down; {}",
                                     e.message(), tryAgain(e.retryAfter())));
   } catch (const auth::SpentRefreshTokenError& e) {
-    replaceSpent(stored, save, e.successor());
+    spentSinceStored_.insert(current.refreshToken);
+    bool replaced = replaceSpent(stored, save, e.successor());
+    if (replaced) spentSinceStored_.clear();
     token_ = e.successor().value_or(auth::Token{token_.accessToken, "", {}, token_.tokenType});
-    throw wrapCurrentAs(fmt::format("token refresh failed ({}) — run 'vornctl login' again", e.message()));
+    std::string_view next = replaced && e.successor()
+                                ? "the sign-in was kept and will be renewed at the next command"
+                                : "run 'vornctl login' again";
+    throw wrapCurrentAs(fmt::format("token refresh failed ({}) — {}", e.message(), next));
   } catch (...) {
     rethrowIfStopped(ctx);
     throw wrapCurrentAs(fmt::format("token refresh failed ({}) — run 'vornctl login' again",
                                     errorText(std::current_exception())));
   }
+  if (renewed.refreshToken != current.refreshToken) spentSinceStored_.insert(current.refreshToken);
   try {
     save.commit(renewed);
+    spentSinceStored_.clear();
   } catch (...) {
     warnUnsaved(std::current_exception());
   }

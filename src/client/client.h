@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -228,6 +229,15 @@ class Client {
                        const BodyEncoder& body);
   // The access token to send, renewing an expired sign-in first.
   std::string accessToken(const Context& ctx);
+  // The sign-in a renewal starts from: the stored one, unless it is damaged
+  // or still holds a refresh token this process has spent, whose successor
+  // is the process's own.
+  auth::Token signInToRenew(const std::optional<auth::Token>& stored) const;
+  // Once the folder takes it, stores the process's sign-in in place of a
+  // stored one that still holds a refresh token this process has spent, as
+  // a renewal whose save failed leaves it: any process renewing with that
+  // one would cost the grant.
+  void storeOverSpent();
   std::string approvalFor(const Context& ctx) const;
   std::shared_ptr<http::KeptConnections> connections() const;
 
@@ -249,6 +259,10 @@ class Client {
 
   mutable std::mutex tokenMutex_;  // held across a renewal
   auth::Token token_;
+  // The refresh tokens this process sent and the server answered with a new
+  // one, since it last stored its sign-in: the stored one may still hold
+  // one of them, which must never be sent again.
+  std::set<std::string> spentSinceStored_;
 
   mutable std::mutex settingsMutex_;
   std::string approval_;

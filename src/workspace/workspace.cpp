@@ -130,6 +130,9 @@ std::function<std::string()> configDir = [] { return homeDir() + "/.config/vornc
 File File::load() {
   std::string path = filePath();
   std::optional<std::string> content = files::readIfExists(path, kMaxJsonFileBytes);
+  // A link that a save could not write through either is named, not taken
+  // for a file not written yet.
+  if (!content) files::checkLinkLeadsSomewhere(path);
   File file;
   if (content) {
     try {

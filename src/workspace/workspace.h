@@ -33,8 +33,9 @@ struct File {
 
   // Reads the file; a missing file is one with an empty "default" workspace,
   // and "default" is always present afterwards. Throws "read <path>: …",
-  // "parse <path>: …" or, for a file past kMaxJsonFileBytes or no regular
-  // file, files::UnfitFileError.
+  // "parse <path>: …" or, for a file past kMaxJsonFileBytes, no regular
+  // file or a link that leads to no file (one into a folder that does not
+  // exist), files::UnfitFileError.
   static File load();
   // Writes the whole file atomically (mode 0600, folder 0700); one that
   // would grow past kMaxJsonFileBytes is refused. Only under the file's

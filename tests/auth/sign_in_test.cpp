@@ -290,7 +290,11 @@ TEST_F(SignInTest, WaitsAtLeastAsLongAsTheServerAsks) {
     testing::Reply reply;
     std::vector<int64_t> waits;  // with interval 1, the next reply pending
     bool warned;
+    std::string error;  // empty: signed in
   };
+  const std::string pastTheCode =
+      "the sign-in server asked to wait 8760h0m0s before the next poll, longer than the code lives — run 'vornctl "
+      "login' again later";
   const std::string unavailable = R"({"error":"temporarily_unavailable"})";
   const std::string limited = R"({"error":"rate_limited","error_description":"too many requests"})";
   std::vector<Case> cases = {
@@ -303,6 +307,11 @@ TEST_F(SignInTest, WaitsAtLeastAsLongAsTheServerAsks) {
       {"Retry-After long past", {503, unavailable, "application/json", {{"Retry-After", httpDate({}, imfFixdate)}}}, {1, 1, 1},
        true},
       {"Retry-After unreadable", {503, unavailable, "application/json", {{"Retry-After", "soon"}}}, {1, 1, 1}, true},
+      // Past the code's expiry: no poll after the wait could sign in.
+      {"429 with a Retry-After of 20 digits", {429, limited, "application/json",
+       {{"Retry-After", "99999999999999999999"}}}, {1}, false, pastTheCode},
+      {"503 with a Retry-After date in 9999", {503, unavailable, "application/json",
+       {{"Retry-After", "Fri, 31 Dec 9999 23:59:59 GMT"}}}, {1}, false, pastTheCode},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -310,7 +319,11 @@ TEST_F(SignInTest, WaitsAtLeastAsLongAsTheServerAsks) {
     warnings_.clear();
     FakePlatform fake;
     fake.on("POST", kTokenPath).reply(c.reply).reply(400, R"({"error":"authorization_pending"})").reply(200, kSignedIn);
-    EXPECT_EQ(poll(Context(), {fake.url(), "client-1"}, 1).accessToken, "at");
+    // Ends as the code expires.
+    Context code = Context().withTimeout(minutes(15));
+    std::string signedIn;
+    EXPECT_EQ(errorOf([&] { signedIn = poll(code, {fake.url(), "client-1"}, 1).accessToken; }), c.error);
+    EXPECT_EQ(signedIn, c.error.empty() ? "at" : "");
     EXPECT_EQ(waits_, c.waits);
     EXPECT_EQ(warnings_.size(), c.warned ? 1u : 0u);
   }
@@ -501,11 +514,15 @@ TEST_F(SignInTest, TellsARefusedRenewalFromAServerThatCannotAnswerOrAsksToSlowDo
   }
 }
 
-TEST_F(SignInTest, CannotRenewWithoutSignInSettings) {
+TEST_F(SignInTest, CannotRenewWithoutSignInSettingsOrARefreshToken) {
   EXPECT_THAT(errorOf([&] { refresh(Context(), SignInServer::forDomain("", "c"), Token{"old", "r"}); }),
               StartsWith("this vornctl was built without AuthDomain and ClientID, so it cannot renew your login"));
   EXPECT_THAT(errorOf([&] { refresh(Context(), SignInServer::forDomain("auth.example", ""), Token{"old", "r"}); }),
               HasSubstr("cannot renew your login"));
+  // An empty refresh token would only be refused: nothing is sent.
+  EXPECT_EQ(errorOf([&] { refresh(Context(), server(), Token{"old", ""}); }),
+            "the sign-in cannot be renewed: it has no refresh token");
+  EXPECT_TRUE(fake_.requests().empty());
 }
 
 TEST(SignInServerTest, UsesHttpsOnTheBuiltInDomain) {

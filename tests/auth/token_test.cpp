@@ -25,6 +25,7 @@ using namespace std::chrono;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 using testing::errorOf;
+using testing::requiredErrorOf;
 
 class TokenFileTest : public ::testing::Test {
  protected:
@@ -267,12 +268,40 @@ TEST_F(TokenFileTest, SavesThroughALinkAndKeepsIt) {
 }
 
 TEST_F(TokenFileTest, ReportsAFolderThatCannotBeMade) {
-  home_.write("config", "a file where the folder should be");
-  try {
-    save(Context(), bearerToken("t"));
-    FAIL() << "save succeeded";
-  } catch (const Error& e) {
-    EXPECT_THAT(e.message(), MatchesRegex("save token: create token directory: mkdir .*: not a directory"));
+  const std::string moveAside = " — move it aside and try again";
+  struct Case {
+    std::string name;
+    std::function<void(const testing::TempDir& home)> make;
+    std::string error;  // a pattern; <home> is the home folder
+  } cases[] = {
+      {"a file where the folder should be",
+       [](const testing::TempDir& home) { home.write("config", "a file where the folder should be"); },
+       "save token: create token directory: mkdir .*: not a directory"},
+      {"a link to a folder that is not there",
+       [](const testing::TempDir& home) {
+         home.write("dotfiles/other", "");
+         std::filesystem::create_directories(home.file("config"));
+         std::filesystem::create_symlink("../dotfiles/vornctl", home.file("config/vornctl"));
+       },
+       "save token: create token directory: <home>/config/vornctl is a symbolic link that leads to no file" +
+           moveAside},
+      {"a parent that is a link to nothing",
+       [](const testing::TempDir& home) { std::filesystem::create_symlink("gone", home.file("config")); },
+       "save token: create token directory: <home>/config is a symbolic link that leads to no file" + moveAside},
+      {"a loop of links",
+       [](const testing::TempDir& home) { std::filesystem::create_symlink("config", home.file("config")); },
+       "save token: create token directory: <home>/config is a symbolic link that cannot be followed: too many "
+       "levels of symbolic links" +
+           moveAside},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir home;
+    workspace::configDir = [&] { return home.file("config/vornctl"); };
+    c.make(home);
+    std::string want = c.error;
+    if (auto at = want.find("<home>"); at != std::string::npos) want.replace(at, 6, home.path());
+    EXPECT_THAT(requiredErrorOf([] { save(Context(), bearerToken("t")); }), MatchesRegex(want));
   }
 }
 

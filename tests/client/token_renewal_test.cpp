@@ -49,6 +49,24 @@ class TokenRenewalTest : public ::testing::Test {
   }
   std::string tokenPath() const { return home_.file("config/vornctl/tokens/acme.json"); }
   static auth::Token expired() { return {"old", "r1", system_clock::now() - seconds(5), "Bearer"}; }
+  // The sign-in server answers the first renewal with `reply` while the
+  // stored sign-in is taken away (a folder in its place, so that neither a
+  // rename nor a removal can land), and the next with a sign-in "newer".
+  void answerWhileTheStoredSignInIsTakenAway(FakePlatform& fake, const std::string& reply) const {
+    fake.on("POST", kTokenPath)
+        .respond([this, reply](const testing::RecordedRequest&) {
+          std::filesystem::remove(tokenPath());
+          std::filesystem::create_directory(tokenPath());
+          return testing::Reply{200, reply};
+        })
+        .reply(200, R"({"access_token":"newer","refresh_token":"r3","expires_in":3600})");
+  }
+  // The stored sign-in back as it was, with the refresh token the renewal
+  // spent.
+  void putTheStoredSignInBack() const {
+    std::filesystem::remove(tokenPath());
+    store(expired());
+  }
 
   testing::TempDir home_;
   FakePlatform fake_;
@@ -154,6 +172,7 @@ TEST_F(TokenRenewalTest, SendsNothingWhenTheRenewedSignInCannotBeSaved) {
     std::function<void(const testing::TempDir& home)> spoil;
     std::string error;  // <file> is the stored sign-in's path, <folder> its folder
     size_t room = FullDisk::kUnlimited;
+    bool inodesLeft = true;
   } cases[] = {
       {"no folder can be made",
        [](const testing::TempDir& home) { home.write("config", "a file where the folder should be"); },
@@ -166,6 +185,8 @@ TEST_F(TokenRenewalTest, SendsNothingWhenTheRenewedSignInCannotBeSaved) {
        "renew sign-in: write "},
       {"full disk", [](const testing::TempDir&) { store(expired()); }, full, 0},
       {"room for less than a renewed sign-in", [](const testing::TempDir&) { store(expired()); }, full, 1000},
+      {"no inode left for the file", [](const testing::TempDir&) { store(expired()); }, full, FullDisk::kUnlimited,
+       false},
   };
   for (const auto& c : cases) {
     testing::TempDir home;
@@ -179,6 +200,7 @@ TEST_F(TokenRenewalTest, SendsNothingWhenTheRenewedSignInCannotBeSaved) {
     std::string error;
     {
       FullDisk disk(c.room);
+      disk.setInodesLeft(c.inodesLeft);
       Client client(fake.url(), auth::SignInServer{fake.url(), "client-1"}, expired());
       error = errorOf([&] { client.listProjects(Context()); });
       EXPECT_EQ(client.token().accessToken, "old") << c.name;
@@ -236,29 +258,58 @@ TEST_F(TokenRenewalTest, TheRoomReservedBeforeTheRefreshTakesTheRenewedSignIn) {
   }
 }
 
-TEST_F(TokenRenewalTest, GoesOnWithTheRenewedSignInWhenItsSaveFailsAfterTheRefresh) {
-  fake_.on("POST", kTokenPath).respond([this](const testing::RecordedRequest&) {
-    // Taken away while the refresh is under way: the rename cannot land.
-    std::filesystem::remove(tokenPath());
-    std::filesystem::create_directory(tokenPath());
-    return testing::Reply{200, kRenewed};
-  });
-  fake_.on("GET", "/api/v1/projects").reply(200, "[]");
-  Client client = clientWith(expired());
+// A renewal the server granted whose save failed leaves the stored sign-in
+// with the refresh token it spent. The process goes on with its own sign-in,
+// stores it once the folder takes it and renews with it, never with the
+// spent one; a sign-in another process stored meanwhile wins.
+TEST_F(TokenRenewalTest, GoesOnWithTheRenewedSignInWhenItsSaveFailsAndNeverSendsTheSpentOne) {
+  const auto later = system_clock::now() + hours(1);
+  struct Case {
+    std::string name;
+    int lifetime;  // of the renewed sign-in, in seconds: from 30 down it is due at once
+    std::optional<auth::Token> storedMeanwhile;  // by another process, before the second request
+    std::string sent;    // by the second request's renewal; empty: it renews nothing
+    std::string used;    // by the second request
+    std::string stored;  // the access token stored in the end
+  } cases[] = {
+      {"the folder takes writes again", 3600, std::nullopt, "", "new", "new"},
+      {"another process logged in", 3600, auth::Token{"theirs", "r9", later, "Bearer"}, "", "new", "theirs"},
+      {"the renewed sign-in is due", 10, std::nullopt, "r2", "newer", "newer"},
+      {"due, and another process logged in", 10, auth::Token{"theirs", "r9", later, "Bearer"}, "", "theirs",
+       "theirs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    answerWhileTheStoredSignInIsTakenAway(
+        fake, R"({"access_token":"new","refresh_token":"r2","expires_in":)" + std::to_string(c.lifetime) + "}");
+    fake.on("GET", "/api/v1/projects").reply(200, "[]");
+    store(expired());
+    Client client(fake.url(), auth::SignInServer{fake.url(), "client-1"}, expired());
 
-  ::testing::internal::CaptureStderr();
-  client.listProjects(Context());
-  client.listProjects(Context());
-  std::string warnings = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::CaptureStderr();
+    client.listProjects(Context());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Warning: could not save the renewed sign-in (write " + tokenPath() +
+                  ": is a directory); this command goes on with it, but renew the sign-in with 'vornctl login' "
+                  "before the next one\n");
+    EXPECT_EQ(fake.lastRequest("GET", "/api/v1/projects").header("Authorization"), "Bearer new");
+    putTheStoredSignInBack();
+    if (c.storedMeanwhile) store(*c.storedMeanwhile);
+    client.listProjects(Context());
 
-  EXPECT_EQ(fake_.requests("POST", kTokenPath).size(), 1u);
-  for (const auto& request : fake_.requests("GET", "/api/v1/projects")) {
-    EXPECT_EQ(request.header("Authorization"), "Bearer new");
+    auto refreshes = fake.requests("POST", kTokenPath);
+    ASSERT_EQ(refreshes.size(), c.sent.empty() ? 1u : 2u);
+    if (!c.sent.empty()) {
+      EXPECT_THAT(refreshes[1].body, EndsWith("refresh_token=" + c.sent));
+    }
+    EXPECT_EQ(fake.lastRequest("GET", "/api/v1/projects").header("Authorization"), "Bearer " + c.used);
+    EXPECT_EQ(auth::load().accessToken, c.stored);
+    if (c.stored == c.used) {
+      EXPECT_EQ(auth::load(), client.token());
+    }
+    EXPECT_FALSE(files::exists(tokenPath() + ".tmp"));
   }
-  EXPECT_EQ(warnings, "Warning: could not save the renewed sign-in (write " + tokenPath() +
-                          ": is a directory); this command goes on with it, but renew the sign-in with 'vornctl "
-                          "login' before the next one\n");
-  EXPECT_FALSE(files::exists(tokenPath() + ".tmp"));
 }
 
 TEST_F(TokenRenewalTest, RenewsWithTheScopeTheStoredSignInWasGranted) {
@@ -378,7 +429,10 @@ TEST_F(TokenRenewalTest, NeverSendsTheRefreshTokenThatARefusedRenewalSpent) {
     ::testing::internal::CaptureStderr();
     std::string error = errorOf([&] { client.listProjects(Context()); });
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(error, "token refresh failed (" + c.refusal + ") — run 'vornctl login' again");
+    EXPECT_EQ(error, "token refresh failed (" + c.refusal + ") — " +
+                         (c.left == Left::newRefreshToken
+                              ? "the sign-in was kept and will be renewed at the next command"
+                              : "run 'vornctl login' again"));
     EXPECT_FALSE(files::hasEntry(tokenPath() + ".tmp"));
 
     if (c.left == Left::storedSignIn) {
@@ -408,22 +462,52 @@ TEST_F(TokenRenewalTest, NeverSendsTheRefreshTokenThatARefusedRenewalSpent) {
 }
 
 // Where the spent sign-in cannot be replaced, the user is told to log in
-// before the next command would send it.
-TEST_F(TokenRenewalTest, WarnsWhenTheSpentSignInCannotBeReplaced) {
-  fake_.on("POST", kTokenPath).respond([this](const testing::RecordedRequest&) {
-    // Taken away while the refresh is under way: the rename cannot land.
-    std::filesystem::remove(tokenPath());
-    std::filesystem::create_directory(tokenPath());
-    return testing::Reply{200, R"({"access_token":"new\u0001","refresh_token":"r2"})"};
-  });
-  Client client = clientWith(expired());
+// before the next command would send it. This process renews with the
+// refresh token the server sent in its place, or, when that could not be
+// kept, asks nothing and says to log in.
+TEST_F(TokenRenewalTest, WarnsWhenTheSpentSignInCannotBeReplacedAndNeverSendsIt) {
+  const std::string unsendable =
+      "token refresh failed (the sign-in server sent an access token that cannot be used: it holds a line break or "
+      "another control character) — run 'vornctl login' again";
+  struct Case {
+    std::string name;
+    std::string reply;  // of the refused renewal
+    std::string failed;  // the step that could not replace the stored sign-in
+    std::string sent;   // by the next request's renewal; empty: nothing is sent
+    std::string error;  // of the next request; empty: it succeeds
+  } cases[] = {
+      {"a new refresh token kept", R"({"access_token":"new\u0001","refresh_token":"r2"})", "write", "r2", ""},
+      {"no new refresh token that could be kept", R"({"access_token":"new\u0001","refresh_token":"r2\n"})",
+       "remove", "",
+       "token refresh failed (the sign-in cannot be renewed: it has no refresh token) — run 'vornctl login' again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    answerWhileTheStoredSignInIsTakenAway(fake, c.reply);
+    if (c.error.empty()) fake.on("GET", "/api/v1/projects").reply(200, "[]");
+    store(expired());
+    Client client(fake.url(), auth::SignInServer{fake.url(), "client-1"}, expired());
 
-  ::testing::internal::CaptureStderr();
-  std::string error = errorOf([&] { client.listProjects(Context()); });
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Warning: could not replace the stored sign-in, whose refresh token is now spent (write " + tokenPath() +
-                ": is a directory); run 'vornctl login' before the next command\n");
-  EXPECT_THAT(error, StartsWith("token refresh failed (the sign-in server sent an access token that cannot be used"));
+    ::testing::internal::CaptureStderr();
+    std::string error = errorOf([&] { client.listProjects(Context()); });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Warning: could not replace the stored sign-in, whose refresh token is now spent (" + c.failed + " " +
+                  tokenPath() + ": is a directory); run 'vornctl login' before the next command\n");
+    EXPECT_EQ(error, unsendable);
+    putTheStoredSignInBack();
+
+    EXPECT_EQ(errorOf([&] { client.listProjects(Context()); }), c.error);
+    auto refreshes = fake.requests("POST", kTokenPath);
+    ASSERT_EQ(refreshes.size(), c.sent.empty() ? 1u : 2u);
+    if (c.sent.empty()) {
+      EXPECT_EQ(auth::load().refreshToken, "r1") << "left for a login";
+      continue;
+    }
+    EXPECT_THAT(refreshes[1].body, EndsWith("refresh_token=" + c.sent));
+    EXPECT_EQ(fake.lastRequest("GET", "/api/v1/projects").header("Authorization"), "Bearer newer");
+    EXPECT_EQ(auth::load(), client.token());
+  }
 }
 
 // A stop while the sign-in is renewed is no failed renewal: it passes as the

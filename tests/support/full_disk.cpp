@@ -26,7 +26,12 @@ FullDisk::FullDisk(size_t room, Blocks blocks, files::Preallocation preallocatio
       blocks_(blocks),
       preallocation_(preallocation),
       putOverride_(files::putBytes, [this](int fd, std::string_view data) { put(fd, data); }),
-      preallocateOverride_(files::preallocate, [this](int fd, size_t bytes) { return setAside(fd, bytes); }) {}
+      preallocateOverride_(files::preallocate, [this](int fd, size_t bytes) { return setAside(fd, bytes); }),
+      createOverride_(files::createNew, [this, create = files::createNew](const std::string& path, mode_t mode) {
+        if (inodesLeft_) return create(path, mode);
+        errno = ENOSPC;
+        return -1;
+      }) {}
 
 size_t FullDisk::take(size_t wanted) {
   size_t room = room_;

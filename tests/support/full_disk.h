@@ -20,7 +20,9 @@ namespace vorn::testing {
 // (files::preallocate) takes room when it is set aside, all of it or none,
 // and bytes written into it take none. Bytes written over what a file holds
 // take none where blocks are overwritten in place, and take room where they
-// are copied on write.
+// are copied on write. New files take none of it: they are counted apart,
+// as inodes are, and refused with "no space left on device" once the disk
+// has no inode left (setInodesLeft).
 class FullDisk {
  public:
   static constexpr size_t kUnlimited = std::numeric_limits<size_t>::max();
@@ -33,6 +35,8 @@ class FullDisk {
   // Replaces the room left; safe from another thread, such as a fake
   // server's handler while a write waits for its reply.
   void setRoom(size_t room) { room_ = room; }
+  // Whether the disk can still make new files.
+  void setInodesLeft(bool left) { inodesLeft_ = left; }
 
  private:
   // What of `wanted` bytes the room left gives, taken from it.
@@ -43,12 +47,14 @@ class FullDisk {
   files::Preallocation setAside(int fd, size_t bytes);
 
   std::atomic<size_t> room_;
+  std::atomic<bool> inodesLeft_ = true;
   Blocks blocks_;
   files::Preallocation preallocation_;
   // The room set aside in each file (device, inode): from, to.
   std::map<std::pair<dev_t, ino_t>, std::pair<size_t, size_t>> setAside_;
   ScopedOverride<decltype(files::putBytes)> putOverride_;
   ScopedOverride<decltype(files::preallocate)> preallocateOverride_;
+  ScopedOverride<decltype(files::createNew)> createOverride_;
 };
 
 }  // namespace vorn::testing

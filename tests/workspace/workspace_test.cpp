@@ -1,16 +1,21 @@
 #include "workspace/workspace.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/error.h"
+#include "support/error_of.h"
 #include "support/scoped_override.h"
 #include "support/temp_dir.h"
 
 namespace vorn::workspace {
 namespace {
 
+using testing::ScopedOverride;
 using testing::TempDir;
 using testing::fileMode;
 
@@ -118,18 +123,46 @@ TEST_F(WorkspaceFile, SavesNoFileItWouldNotReadBack) {
   EXPECT_EQ(dir_.read("config/vornctl/workspaces.json"), before);
 }
 
-TEST_F(WorkspaceFile, SavesThroughALinkIntoTheLinkedFile) {
-  dir_.write("dotfiles/workspaces.json", R"({"workspaces": {"old": {}}})");
-  std::filesystem::create_directories(dir_.file("config/vornctl"));
-  std::filesystem::create_symlink("../../dotfiles/workspaces.json", path());
-  File file = File::load();
-  file.workspaces["acme"].project = "shop";
-  file.save();
-  EXPECT_TRUE(std::filesystem::is_symlink(path()));
-  EXPECT_EQ(std::filesystem::read_symlink(path()), "../../dotfiles/workspaces.json");
-  std::string saved = dir_.read("dotfiles/workspaces.json");
-  EXPECT_NE(saved.find("\"project\": \"shop\""), std::string::npos) << saved;
-  EXPECT_EQ(File::load().names(), (std::vector<std::string>{"acme", "default", "old"}));
+// As dotfile managers link it: the file at the end of the link is read and
+// written, and the link stays.
+TEST_F(WorkspaceFile, ReadsAndSavesThroughALinkIntoTheLinkedFile) {
+  struct Case {
+    std::string name;
+    std::string target;                   // of the link, from the configuration folder
+    std::optional<std::string> content;   // of the linked file; none: not written yet
+    std::vector<std::string> names;       // loaded, then saved with "acme" added
+    std::string error;                    // of the load and the save, after the link's path
+  } cases[] = {
+      {"a file", "../../dotfiles/workspaces.json", R"({"workspaces": {"old": {}}})", {"acme", "default", "old"}, ""},
+      {"a file not written yet", "../../dotfiles/workspaces.json", std::nullopt, {"acme", "default"}, ""},
+      {"a folder that is not there", "../../gone/workspaces.json", std::nullopt, {},
+       " is a symbolic link that leads to no file — move it aside and try again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ScopedOverride<decltype(configDir)> config(configDir, [&] { return dir.file("config/vornctl"); });
+    const std::string link = dir.file("config/vornctl/workspaces.json");
+    std::filesystem::create_directories(dir.file("dotfiles"));
+    if (c.content) dir.write("dotfiles/workspaces.json", *c.content);
+    std::filesystem::create_directories(dir.file("config/vornctl"));
+    std::filesystem::create_symlink(c.target, link);
+
+    if (!c.error.empty()) {
+      EXPECT_EQ(testing::errorOf([] { File::load(); }), link + c.error);
+      EXPECT_EQ(testing::errorOf([] { File().save(); }), link + c.error);
+      EXPECT_TRUE(std::filesystem::is_symlink(link));
+      continue;
+    }
+    File file = File::load();
+    file.workspaces["acme"].project = "shop";
+    file.save();
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), c.target);
+    std::string saved = dir.read("dotfiles/workspaces.json");
+    EXPECT_NE(saved.find("\"project\": \"shop\""), std::string::npos) << saved;
+    EXPECT_EQ(File::load().names(), c.names);
+  }
 }
 
 TEST_F(WorkspaceFile, BadFilesFailWithTheirPathAndStayUntouched) {

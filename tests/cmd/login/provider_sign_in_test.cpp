@@ -5,13 +5,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "auth/token.h"
+#include "base/error.h"
+#include "base/files.h"
+#include "client/client.h"
 #include "cmd/shared/build_settings.h"
 #include "support/cli_runner.h"
 #include "support/connect_proxy.h"
+#include "support/error_of.h"
 #include "support/eventually.h"
 #include "support/fake_platform.h"
 #include "support/oidc_provider.h"
+#include "support/scoped_env.h"
+#include "support/scoped_override.h"
 #include "support/temp_dir.h"
+#include "workspace/workspace.h"
 
 // Signing in against a standard OAuth 2.0 server: the program's built-in
 // sign-in host is the local oidc-provider, reached through a CONNECT proxy
@@ -20,8 +28,11 @@ namespace vorn::cmd {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 using testing::CliResult;
 using testing::OidcProvider;
+using testing::ScopedOverride;
+using testing::errorOf;
 
 constexpr const char* kTokenFile = ".config/vornctl/token.json";
 
@@ -31,6 +42,32 @@ std::string between(const std::string& text, const std::string& before, const st
   if (start == std::string::npos) return "";
   start += before.size();
   return text.substr(start, text.find(after, start) - start);
+}
+
+// The sign-in folder of this process stops taking writes once a renewal has
+// reserved its room, as one made immutable while the refresh is out does:
+// writing the renewed sign-in is refused, and the stored one stays as it
+// was.
+class WritesRefused {
+  ScopedOverride<decltype(files::putBytes)> put_{
+      files::putBytes, [](int, std::string_view) { throw Error(files::systemError(EPERM)); }};
+  // Room is set aside as on any local disk: only the write fails.
+  ScopedOverride<decltype(files::preallocate)> setAside_{
+      files::preallocate, [](int, size_t) { return files::Preallocation::setAside; }};
+};
+
+// Whether each refresh token the server took was taken once.
+bool noneSpentTwice(const std::vector<testing::SignInEvent>& spent) {
+  std::set<std::string> distinct;
+  for (const auto& event : spent) distinct.insert(event.token);
+  return distinct.size() == spent.size();
+}
+
+// Of refresh grants only: a slow person leaves the login's own polls
+// answered with authorization_pending.
+std::vector<testing::SignInEvent> ofRenewals(std::vector<testing::SignInEvent> events) {
+  std::erase_if(events, [](const testing::SignInEvent& e) { return e.grantType != "refresh_token"; });
+  return events;
 }
 
 class ProviderSignIn : public ::testing::Test {
@@ -121,11 +158,7 @@ TEST_F(ProviderSignIn, CommandsStartedAtOnceSpendOneRefreshToken) {
   auto results = cli_.runTogether(std::vector<std::vector<std::string>>(kCommands, {"projects", "list"}));
   for (const auto& result : results) EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(provider_.events("refresh_token.consumed").size(), 1u);
-  // Of refresh grants only: a slow person leaves the login's own polls
-  // answered with authorization_pending.
-  auto refusedRenewals = provider_.events("grant.error");
-  std::erase_if(refusedRenewals, [](const testing::SignInEvent& e) { return e.grantType != "refresh_token"; });
-  EXPECT_TRUE(refusedRenewals.empty());
+  EXPECT_TRUE(ofRenewals(provider_.events("grant.error")).empty());
   EXPECT_TRUE(provider_.events("grant.revoked").empty());
   std::string renewed = "Bearer " + storedSignIn()["access_token"].get<std::string>();
   auto listed = platform_.requests("GET", "/api/v1/projects");
@@ -158,8 +191,8 @@ TEST_F(ProviderSignIn, ARefusedRenewalNeverCostsTheGrant) {
     for (int refused = 0; refused < 2; ++refused) {
       auto listed = listProjects();
       EXPECT_EQ(listed.status, 1);
-      EXPECT_EQ(listed.err,
-                "Error: list projects: token refresh failed (" + c.refusal + ") — run 'vornctl login' again\n");
+      EXPECT_EQ(listed.err, "Error: list projects: token refresh failed (" + c.refusal +
+                                ") — the sign-in was kept and will be renewed at the next command\n");
       auto kept = storedSignIn();
       EXPECT_EQ(kept["refresh_token"], provider_.events("refresh_token.saved").back().token);
       EXPECT_EQ(kept["access_token"], loggedIn["access_token"]) << "an access token that is never sent";
@@ -169,15 +202,51 @@ TEST_F(ProviderSignIn, ARefusedRenewalNeverCostsTheGrant) {
     EXPECT_EQ(listed.status, 0) << listed.err;
     EXPECT_EQ(lastBearer(), "Bearer " + storedSignIn()["access_token"].get<std::string>());
 
-    auto spent = provider_.events("refresh_token.consumed");
-    std::set<std::string> distinct;
-    for (const auto& event : spent) distinct.insert(event.token);
-    EXPECT_EQ(distinct.size(), spent.size()) << "a spent refresh token sent again";
+    EXPECT_TRUE(noneSpentTwice(provider_.events("refresh_token.consumed"))) << "a spent refresh token sent again";
     EXPECT_TRUE(provider_.events("grant.revoked").empty());
   }
-  auto refusedRenewals = provider_.events("grant.error");
-  std::erase_if(refusedRenewals, [](const testing::SignInEvent& e) { return e.grantType != "refresh_token"; });
-  EXPECT_TRUE(refusedRenewals.empty());
+  EXPECT_TRUE(ofRenewals(provider_.events("grant.error")).empty());
+}
+
+// A long-running process (the tool server, say) renews while its sign-in
+// folder takes no writes: a renewal the program refuses, then one it takes.
+// Then the folder takes writes again. The process never sends a refresh
+// token it has spent, the grant lives, and the file ends with the newest
+// sign-in.
+TEST_F(ProviderSignIn, ALongRunningClientNeverSendsARefreshTokenItSpent) {
+  ASSERT_NO_FATAL_FAILURE(logIn());
+  storeExpired(storedSignIn());
+  const auto loggedIn = storedSignIn();
+  testing::ScopedEnv env;
+  env.set("HTTPS_PROXY", proxy_.url()).set("SSL_CERT_FILE", provider_.caFile());
+  ScopedOverride<decltype(workspace::configDir)> config(workspace::configDir, [this] { return cli_.configDir(); });
+  client::Client client(platform_.url(), build::AuthDomain, build::ClientID, auth::load());
+
+  ::testing::internal::CaptureStderr();
+  {
+    WritesRefused unwritable;
+    provider_.answerRenewalsWith("a\nb");
+    EXPECT_THAT(errorOf([&] { client.listProjects(Context()); }),
+                StartsWith("token refresh failed (the sign-in server sent an access token that cannot be used"));
+    provider_.answerRenewalsWith(std::nullopt);
+    EXPECT_EQ(errorOf([&] { client.listProjects(Context()); }), "");
+    EXPECT_EQ(storedSignIn(), loggedIn) << "nothing could be written";
+  }
+  std::string warnings = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(warnings, HasSubstr("Warning: could not replace the stored sign-in, whose refresh token is now spent"));
+  EXPECT_THAT(warnings, HasSubstr("Warning: could not save the renewed sign-in"));
+  for (int call = 0; call < 2; ++call) {
+    EXPECT_EQ(errorOf([&] { client.listProjects(Context()); }), "");
+  }
+
+  EXPECT_EQ(ofRenewals(provider_.events("grant.success")).size(), 2u) << "renewed only while it had to";
+  EXPECT_TRUE(noneSpentTwice(provider_.events("refresh_token.consumed"))) << "a spent refresh token sent again";
+  EXPECT_TRUE(provider_.events("grant.revoked").empty());
+  EXPECT_TRUE(ofRenewals(provider_.events("grant.error")).empty());
+  auto stored = storedSignIn();
+  EXPECT_EQ(stored["refresh_token"], provider_.events("refresh_token.saved").back().token);
+  EXPECT_EQ(stored["access_token"], client.token().accessToken);
+  EXPECT_EQ(lastBearer(), "Bearer " + client.token().accessToken);
 }
 
 TEST_F(ProviderSignIn, RevokedGrantAsksForANewLogin) {
