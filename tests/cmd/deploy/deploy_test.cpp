@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/context.h"
+#include "base/files.h"
 #include "base/process.h"
 #include "cmd/deploy/shop_status.h"
 #include "support/eventually.h"
@@ -358,7 +359,8 @@ TEST_F(DeployCmd, VolumesAreLookedUpAndAskedAboutBeforeAnythingChanges) {
 }
 
 // At the volume question on a terminal, the interrupt key ends the deploy
-// with the stop; only an answer that is no ends it with "Aborted.".
+// with the stop; only an answer that is no, or none, ends it with "Aborted."
+// on a line of its own.
 TEST_F(DeployCmd, AnInterruptAtTheVolumeQuestionEndsTheDeploy) {
   app_.write("vorn.toml", std::string(kShop) + "[[volumes]]\nname = \"data\"\nmount = \"/data\"\n");
   fake_.on("GET", "/api/v1/projects/p1/volumes").reply(200, R"([{"id": "v1", "name": "data"}])");
@@ -369,6 +371,8 @@ TEST_F(DeployCmd, AnInterruptAtTheVolumeQuestionEndsTheDeploy) {
   } cases[] = {
       {"\x03", 1, "\r\nError: context canceled\r\n"},
       {"\r", 0, "\r\nAborted.\r\n"},
+      // Ctrl-D: the end of input, which the terminal does not echo.
+      {"\x04", 0, "Continue? [y/N] \r\nAborted.\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ending);
@@ -383,6 +387,48 @@ TEST_F(DeployCmd, AnInterruptAtTheVolumeQuestionEndsTheDeploy) {
     EXPECT_THAT(asked.output(), ::testing::EndsWith(c.ending));
   }
   EXPECT_TRUE(fake_.requests("POST", kDeploymentsPath).empty());
+}
+
+// Closing the terminal's window at the volume question is a stop: status 1
+// and the stop's error, never "Aborted." with success, never an end by the
+// hang-up signal. As the session's leader the deploy gets the hang-up signal
+// while its read of the question sees the hang-up, whichever comes first;
+// with the signal ignored only the read tells.
+TEST_F(DeployCmd, AHangUpAtTheVolumeQuestionEndsTheDeploy) {
+  app_.write("vorn.toml", std::string(kShop) + "[[volumes]]\nname = \"data\"\nmount = \"/data\"\n");
+  fake_.on("GET", "/api/v1/projects/p1/volumes").reply(200, R"([{"id": "v1", "name": "data"}])");
+  TempDir dir;
+  const std::string err = dir.file("err");
+  const std::string status = err + ".status";  // where the script below puts it
+  struct Case {
+    const char* name;
+    const char* script;
+    int rounds;
+  } cases[] = {
+      {"the hang-up signal comes", "exec \"$@\" 2>\"$0\"", 5},
+      {"the hang-up signal is ignored", "trap '' HUP; \"$@\" 2>\"$0\"; echo $? >\"$0.status\"", 1},
+  };
+  for (const auto& c : cases) {
+    for (int round = 0; round < c.rounds; ++round) {
+      SCOPED_TRACE(fmt::format("{}, round {}", c.name, round));
+      std::filesystem::remove(err);
+      std::filesystem::remove(status);
+      testing::PtyProcess asked("/bin/sh",
+                                {"-c", c.script, err, "/usr/bin/env", "-i", "-C", app_.path(),
+                                 "HOME=" + cli_.home().path(), "PATH=/usr/bin:/bin", "VORN_API_URL=" + fake_.url(),
+                                 "VORN_TOKEN=t", VORNCTL_BINARY, "deploy", "--project", "shop", "--image", "img:1"},
+                                100, 24);
+      ASSERT_TRUE(asked.waitFor("Continue? [y/N] ")) << asked.output();
+      asked.hangUp();
+      std::optional<int> ended = asked.wait();
+      ASSERT_TRUE(ended.has_value()) << "still waiting";
+      if (auto reported = files::readIfExists(status, 64)) ended = std::stoi(*reported);
+      EXPECT_EQ(ended, 1) << "129 is an end by the hang-up signal";
+      EXPECT_EQ(files::readIfExists(err, 1 << 16).value_or("no file"), "Error: context canceled\n");
+    }
+  }
+  // Only the look-ups before the question.
+  for (const auto& request : fake_.requests()) EXPECT_EQ(request.method, "GET") << request.path;
 }
 
 TEST_F(DeployCmd, OutboundListIsReplacedOnlyWhenItDiffers) {
