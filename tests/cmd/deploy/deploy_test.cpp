@@ -570,6 +570,33 @@ TEST_F(DeployCmd, DatabasesAndJobsGoWithTheRun) {
   EXPECT_EQ(json::parse(sent[1].body)["app_name"], "shop-cleanup");
 }
 
+// In a log or a pipe, each progress line shows while the request that
+// follows it runs: the deployment's, and each job's after the one before.
+TEST_F(DeployCmd, ProgressLinesShowBeforeTheRequestsTheyAnnounce) {
+  app_.write("vorn.toml", std::string(kShop) +
+                              "[[jobs]]\nname = \"cleanup\"\nschedule = \"0 3 * * *\"\ncommand = \"./cleanup\"\n"
+                              "[[jobs]]\nname = \"report\"\nschedule = \"0 4 * * *\"\ncommand = \"./report\"\n");
+  testing::Route& created = fake_.on("POST", kDeploymentsPath);
+  testing::Stream& deployment = created.stream(201, "application/json");
+  created.reply(201, R"({"id": "j1"})");
+  testing::Stream& secondJob = created.stream(201, "application/json");
+  fake_.on("GET", kStatusPath).reply(200, kReady);
+  auto deploy = cli_.start({"deploy", "--project", "shop", "--image", "img:1"});
+
+  ASSERT_TRUE(deployment.waitUntilOpened()) << deploy->err();
+  EXPECT_TRUE(deploy->waitForOutput("Deploying to project \"shop\" (ID: p1)...\n")) << deploy->out();
+  deployment.write(kCreatedDeployment);
+  deployment.finish();
+
+  ASSERT_TRUE(secondJob.waitUntilOpened()) << deploy->err();
+  EXPECT_TRUE(deploy->waitForOutput(" ready!\nURL: https://shop.vorn.example\nJob cleanup scheduled: 0 3 * * *\n"))
+      << deploy->out();
+  secondJob.write(R"({"id": "j2"})");
+  secondJob.finish();
+  EXPECT_EQ(deploy->wait(), 0) << deploy->err();
+  EXPECT_TRUE(deploy->out().ends_with("Job report scheduled: 0 4 * * *\n")) << deploy->out();
+}
+
 TEST_F(DeployCmd, AFailedLookForOldJobsLeavesTheDeployDoneAndSaysSo) {
   acceptDeploy();
   fake_.on("GET", kDeploymentsPath).reply(503, R"({"error": "try later"})");
