@@ -101,7 +101,8 @@ void CancelOnInterrupt::watch() {
   for (;;) {
     siginfo_t info{};
     if (sigwaitinfo(&signals_, &info) < 0) continue;
-    // Any other is a real one, also while the watch ends.
+    // The end's own wake; any other signal is a real one, also one that
+    // comes while the watch ends.
     bool wake = info.si_code == SI_QUEUE && info.si_pid == ::getpid() && info.si_value.sival_ptr == this;
     if (wake) return;
     if (cancelled) {

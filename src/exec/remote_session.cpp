@@ -130,10 +130,11 @@ void onClose(ssh_session, ssh_channel, void* userdata) { static_cast<State*>(use
 
 // A read error that says the descriptor is no input at all (opened for
 // writing only, a directory and the like) rather than that reading it went
-// wrong.
+// wrong: an empty input, as OpenSSH's client takes it, unless an ending
+// would vouch for it.
 bool isNoInput(int error) { return error == EBADF || error == EINVAL || error == EISDIR; }
 
-Error unreadableInput(const std::string& cause) { return Error("cannot read the command's input: " + cause); }
+std::string unreadableInput(const std::string& cause) { return "cannot read the command's input: " + cause; }
 
 int onInputReady(socket_t fd, int, void* userdata) {
   auto& state = *static_cast<State*>(userdata);
@@ -144,7 +145,7 @@ int onInputReady(socket_t fd, int, void* userdata) {
   } else if (n == 0 || (isNoInput(errno) && !state.ending)) {
     state.inputEnded = true;
   } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-    state.inputFailure = unreadableInput(files::systemError(errno));
+    state.inputFailure = Error(unreadableInput(files::systemError(errno)));
   }
   return SSH_OK;
 }
@@ -253,7 +254,7 @@ void RemoteSession::setInput(int fd, InputEnding ending) {
   state_->ending = std::move(ending);
   std::optional<std::string> noInput = fd < 0 ? std::nullopt : whyNoInput(fd);
   // The ending would vouch for a whole input of no bytes.
-  if (noInput && state_->ending) throw Error("remote session: " + unreadableInput(*noInput).message());
+  if (noInput && state_->ending) throw Error("remote session: " + unreadableInput(*noInput));
   state_->inputEnded = fd < 0 || noInput;
 }
 
