@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <iterator>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -16,6 +17,12 @@ namespace vorn::console {
 bool isTerminal(int fd) {
   termios mode{};
   return ::tcgetattr(fd, &mode) == 0;
+}
+
+bool hasHungUp(int fd) {
+  // A console reports the hang-up whatever is asked for, and at once.
+  pollfd watched{fd, 0, 0};
+  return ::poll(&watched, 1, 0) == 1 && (watched.revents & POLLHUP) != 0;
 }
 
 std::optional<Size> size(int fd) {

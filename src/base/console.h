@@ -9,6 +9,10 @@ namespace vorn::console {
 // Whether the descriptor is a console (its terminal mode can be read).
 bool isTerminal(int fd);
 
+// Whether the console behind fd has hung up: its other side has closed (the
+// window of a terminal emulator, the master of a pseudo-terminal).
+bool hasHungUp(int fd);
+
 struct Size {
   int columns = 0;
   int rows = 0;

@@ -1,6 +1,7 @@
 #include "base/interrupt.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -37,15 +38,38 @@ bool isWatchable(int signal) {
          (current.sa_handler == SIG_DFL || current.sa_handler == afterStop);
 }
 
+// The signals a watch made now would watch.
+sigset_t watchableSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal : kWatched) {
+    if (isWatchable(signal)) sigaddset(&signals, signal);
+  }
+  return signals;
+}
+
+// Whether one of the signals is waiting to be taken by this thread.
+bool anyPending(const sigset_t& signals) {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  for (int signal : kWatched) {
+    if (sigismember(&signals, signal) == 1 && sigismember(&pending, signal) == 1) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+void stopOnHangUp(const Context& ctx) {
+  keepCaught(watchableSignals());
+  ctx.cancel();
+}
 
 CancelOnInterrupt::CancelOnInterrupt(Context ctx, std::optional<Context> hurry)
     : ctx_(std::move(ctx)), hurry_(std::move(hurry)) {
-  sigemptyset(&signals_);
+  signals_ = watchableSignals();
   for (int signal : kWatched) {
-    if (!isWatchable(signal)) continue;
-    sigaddset(&signals_, signal);
-    if (wake_ == 0) wake_ = signal;
+    if (sigismember(&signals_, signal) == 1 && wake_ == 0) wake_ = signal;
   }
   if (wake_ == 0) return;  // every one of them is ignored: nothing to watch
   pthread_sigmask(SIG_BLOCK, &signals_, &previousMask_);
@@ -54,25 +78,38 @@ CancelOnInterrupt::CancelOnInterrupt(Context ctx, std::optional<Context> hurry)
 
 CancelOnInterrupt::~CancelOnInterrupt() {
   if (!watcher_.joinable()) return;
-  stopping_ = true;
-  // Wakes the watcher with a signal it waits for; aimed at that thread alone.
-  pthread_kill(watcher_.native_handle(), wake_);
+  // Wakes the watcher with a signal it waits for, aimed at that thread
+  // alone and marked as the wake, so that it tells it from a real one.
+  sigval mark{};
+  mark.sival_ptr = this;
+  pthread_sigqueue(watcher_.native_handle(), wake_, mark);
   watcher_.join();
+  // One that came after the watcher's last wait would meet its default
+  // action once unblocked and end the process: it is taken as the watcher
+  // takes one.
+  if (anyPending(signals_)) take();
   pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+}
+
+void CancelOnInterrupt::take() {
+  keepCaught(signals_);
+  ctx_.cancel();
 }
 
 void CancelOnInterrupt::watch() {
   bool cancelled = false;
   for (;;) {
-    int signal = 0;
-    if (sigwait(&signals_, &signal) != 0) continue;
-    if (stopping_) return;
+    siginfo_t info{};
+    if (sigwaitinfo(&signals_, &info) < 0) continue;
+    // The end's own wake; any other signal is a real one, also one that
+    // comes while the watch ends.
+    bool wake = info.si_code == SI_QUEUE && info.si_pid == ::getpid() && info.si_value.sival_ptr == this;
+    if (wake) return;
     if (cancelled) {
       if (hurry_) hurry_->cancel();
       continue;
     }
-    keepCaught(signals_);
-    ctx_.cancel();
+    take();
     cancelled = true;
   }
 }

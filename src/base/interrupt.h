@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <csignal>
 #include <optional>
 #include <thread>
@@ -19,7 +18,8 @@ namespace vorn {
 // one the process was started to ignore (nohup, a shell's background job)
 // stays ignored. The watched signals are blocked in the thread that makes it
 // (and in threads started from there afterwards) and taken by a watcher
-// thread with sigwait: no handler runs in signal context.
+// thread with sigwait: no handler runs in signal context. One that comes
+// while the watch ends is taken as well, by its end if not by the watcher.
 // Make it on the main thread before other threads start, and end it there.
 class CancelOnInterrupt {
  public:
@@ -33,14 +33,23 @@ class CancelOnInterrupt {
 
  private:
   void watch();
+  // What a signal taken does: keeps the signals caught, cancels ctx_.
+  void take();
 
   Context ctx_;
   std::optional<Context> hurry_;
   sigset_t signals_{};
   int wake_ = 0;  // a watched signal that ends the watcher; 0 for none watched
   sigset_t previousMask_{};
-  std::atomic<bool> stopping_{false};
   std::thread watcher_;
 };
+
+// For a wait that finds its console hung up (the window closed): the stop
+// that the hang-up signal brings, whether or not a watch takes that signal
+// and whichever comes first. The context is cancelled and, from now until
+// the process ends, the signals a watch would watch do nothing, so that the
+// hang-ups on their way (the system's and the shell's) cannot end the
+// process before its stop is done.
+void stopOnHangUp(const Context& ctx);
 
 }  // namespace vorn

@@ -23,16 +23,17 @@ using InputEnding = std::function<std::string(std::uint64_t bytesSent)>;
 // Runs one command (its words quoted with quote) in a session of its own on
 // the connection. The descriptor `input` is read as data arrives and passed
 // to the command's standard input, then what `ending` makes, when set, then
-// end of file (it is not closed); a descriptor that is no input at all
-// (write-only, a directory) is an empty one. When a read fails otherwise, no
-// end of file is sent: the connection is cut off, so that the command cannot
-// take a cut input for a whole one. Standard output and standard error go to
-// `out` and `err` as they arrive (each write is flushed). Gives the
-// command's exit code: its status, or 128 plus the number of the signal that
-// ended it (255 for an unknown signal). The end of the context ends the
-// connection; then the context's error is thrown. Throws "open session:
-// ...", "start command: ...", "remote session: ..." (also when a read of the
-// input fails or the output cannot be written).
+// end of file (it is not closed). A descriptor that can give no input at all
+// (whyNoInput: write-only, a folder) is an empty one, unless there is an
+// ending to vouch for it: then the command is not started. When a read
+// fails otherwise, no end of file is sent: the connection is cut off, so
+// that the command cannot take a cut input for a whole one. Standard output
+// and standard error go to `out` and `err` as they arrive (each write is
+// flushed). Gives the command's exit code: its status, or 128 plus the
+// number of the signal that ended it (255 for an unknown signal). The end
+// of the context ends the connection; then the context's error is thrown.
+// Throws "open session: ...", "start command: ...", "remote session: ..."
+// (also when the input cannot be read or the output cannot be written).
 int run(const Context& ctx, SshClient& client, const std::vector<std::string>& words, int input, std::ostream& out,
         std::ostream& err, const InputEnding& ending = {});
 

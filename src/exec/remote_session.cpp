@@ -1,6 +1,5 @@
 #include "exec/remote_session.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "base/files.h"
+#include "base/no_input.h"
 #include "exec/ssh_library.h"
 
 namespace vorn::exec {
@@ -130,15 +130,11 @@ void onClose(ssh_session, ssh_channel, void* userdata) { static_cast<State*>(use
 
 // A read error that says the descriptor is no input at all (opened for
 // writing only, a directory and the like) rather than that reading it went
-// wrong: such an input is empty, as OpenSSH's client takes it too.
+// wrong: an empty input, as OpenSSH's client takes it, unless an ending
+// would vouch for it.
 bool isNoInput(int error) { return error == EBADF || error == EINVAL || error == EISDIR; }
 
-// Opened for writing only, as nohup leaves a terminal's standard input:
-// never readable, so never watched.
-bool isWriteOnly(int fd) {
-  int flags = ::fcntl(fd, F_GETFL);
-  return flags == -1 || (flags & O_ACCMODE) == O_WRONLY;
-}
+std::string unreadableInput(const std::string& cause) { return "cannot read the command's input: " + cause; }
 
 int onInputReady(socket_t fd, int, void* userdata) {
   auto& state = *static_cast<State*>(userdata);
@@ -146,10 +142,10 @@ int onInputReady(socket_t fd, int, void* userdata) {
   ssize_t n = ::read(fd, state.buffer.data(), state.buffer.size());
   if (n > 0) {
     state.piece = std::string_view(state.buffer.data(), static_cast<std::size_t>(n));
-  } else if (n == 0 || isNoInput(errno)) {
+  } else if (n == 0 || (isNoInput(errno) && !state.ending)) {
     state.inputEnded = true;
   } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-    state.inputFailure = Error("cannot read the command's input: " + files::systemError(errno));
+    state.inputFailure = Error(unreadableInput(files::systemError(errno)));
   }
   return SSH_OK;
 }
@@ -255,8 +251,11 @@ void RemoteSession::setOutput(std::ostream& out, std::ostream& err) {
 
 void RemoteSession::setInput(int fd, InputEnding ending) {
   state_->input = fd;
-  state_->inputEnded = fd < 0 || isWriteOnly(fd);
   state_->ending = std::move(ending);
+  std::optional<std::string> noInput = fd < 0 ? std::nullopt : whyNoInput(fd);
+  // The ending would vouch for a whole input of no bytes.
+  if (noInput && state_->ending) throw Error("remote session: " + unreadableInput(*noInput));
+  state_->inputEnded = fd < 0 || noInput;
 }
 
 void RemoteSession::forwardSizes(SizeChanges& changes, SizeFunction size) {

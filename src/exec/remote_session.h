@@ -39,9 +39,12 @@ class RemoteSession {
   // Where the remote output goes, as it arrives; both may be one stream.
   void setOutput(std::ostream& out, std::ostream& err);
   // Read as data arrives until it ends, then what `ending` makes, when
-  // set, then end of file for the remote side; -1 for none. A descriptor
-  // that is no input (write-only, a directory) ends at once, as an empty
-  // one; a read that fails otherwise cuts the connection off instead. The
+  // set, then end of file for the remote side; -1 for none. Without an
+  // ending, a descriptor that can give no input (whyNoInput: write-only, a
+  // folder) ends at once, as an empty one. With one, which would vouch for
+  // what was read, such a descriptor is refused here ("remote session:
+  // cannot read the command's input: <why>"), and any read that fails cuts
+  // the connection off, as a read failing otherwise always does. The
   // descriptor is not closed.
   void setInput(int fd, InputEnding ending = {});
   // Window changes follow these notifications, with the size then current.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +65,47 @@ TEST(CancelOnInterruptDeathTest, LaterSignalsDoNotCutTheStopShort) {
         ::testing::ExitedWithCode(0), "")
         << ::strsignal(signal);
   }
+}
+
+// A signal that comes as the watch ends, after the watcher's last wait (here
+// one aimed at this thread, which the watcher cannot take), is taken by the
+// watch's end: it never meets its default action once unblocked.
+TEST(CancelOnInterruptDeathTest, ASignalAsTheWatchEndsIsTakenAllTheSame) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(
+        {
+          auto ctx = Context().withCancel();
+          {
+            CancelOnInterrupt watch(ctx);
+            pthread_kill(pthread_self(), signal);
+          }
+          if (!ctx.cancelled()) std::_Exit(2);
+          for (int later : {SIGINT, SIGTERM, SIGHUP}) ::kill(::getpid(), later);
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << ::strsignal(signal);
+  }
+}
+
+// A console that hung up stops the work as its hang-up signal would, with
+// or without a watch, and the signals on their way do nothing.
+TEST(StopOnHangUpDeathTest, CancelsTheContextAndKeepsTheSignalsCaught) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto ctx = Context().withCancel();
+        stopOnHangUp(ctx);
+        if (!ctx.cancelled()) std::_Exit(2);
+        for (int later : {SIGINT, SIGTERM, SIGHUP}) ::kill(::getpid(), later);
+        // A watch made afterwards watches them as ever.
+        auto next = Context().withCancel();
+        CancelOnInterrupt watch(next);
+        ::kill(::getpid(), SIGHUP);
+        std::_Exit(testing::eventually([&] { return next.cancelled(); }) ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // A signal the process was started to ignore (nohup, a shell's background

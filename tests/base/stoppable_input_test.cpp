@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
@@ -58,6 +59,46 @@ TEST(StoppableInput, EndsWhenTheContextEnds) {
   StoppableInput after(ended, pipe.reader());
   EXPECT_EQ(after.get(), std::istream::traits_type::eof());
   EXPECT_EQ(pipe.rest(), "y\n");
+}
+
+// A pipe's write end never becomes readable while its reader lives: the
+// stream ends at once instead of waiting for it.
+TEST(StoppableInput, EndsAtOnceOnADescriptorThatCanGiveNoInput) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  StoppableInput in(Context(), ends[1]);
+  EXPECT_EQ(in.get(), std::istream::traits_type::eof());
+  EXPECT_FALSE(in.hungUp());
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+// A console's end of input (Ctrl-D) and its hang-up (the window closed) both
+// end the stream; only the second is a hang-up.
+TEST(StoppableInput, TellsAConsoleThatHungUpFromOneWhoseInputEnded) {
+  for (bool hangUp : {false, true}) {
+    SCOPED_TRACE(hangUp ? "hang-up" : "end of input");
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    int console = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(console, 0);
+    StoppableInput in(Context(), console);
+    // From elsewhere, as the read starts or while it waits.
+    std::thread other([&] {
+      if (hangUp) {
+        ::close(master);
+      } else {
+        EXPECT_EQ(::write(master, "\x04", 1), 1);
+      }
+    });
+    EXPECT_EQ(in.get(), std::istream::traits_type::eof());
+    other.join();
+    EXPECT_EQ(in.hungUp(), hangUp);
+    ::close(console);
+    if (!hangUp) ::close(master);
+  }
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/eventfd.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -129,27 +131,41 @@ TEST(Run, EndsTheInputWithWhatTheEndingMakesOfItsByteCount) {
 
 // A descriptor that is no input at all, as a script or nohup may leave
 // standard input, is an empty input: the command runs and reads end of file.
-TEST(Run, AnInputThatIsNoInputIsAnEmptyOne) {
+// An ending would vouch for those no bytes as a whole input: then the
+// command is not started.
+TEST(Run, AnInputThatIsNoInputIsAnEmptyOneUnlessAnEndingVouchesForIt) {
   Guest guest;
   testing::TempDir dir;
+  std::string marker = dir.file("started");
   int pipeEnds[2];
   ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
   struct Case {
     const char* name;
     int fd;
+    const char* why;
   } cases[] = {
-      {"write-only, as nohup leaves a terminal", ::open("/dev/null", O_WRONLY | O_CLOEXEC)},
+      {"write-only, as nohup leaves a terminal", ::open("/dev/null", O_WRONLY | O_CLOEXEC),
+       "it is open for writing only"},
       // Its read end stays open: it never becomes readable.
-      {"a pipe's write end", pipeEnds[1]},
-      {"a folder", ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)},
+      {"a pipe's write end", pipeEnds[1], "it is open for writing only"},
+      {"a folder", ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), "it is a folder"},
+      // Polled, it waits for ever; read, it fails.
+      {"an event counter", ::eventfd(0, EFD_CLOEXEC), "reading it fails: invalid argument"},
   };
   auto ending = [](std::uint64_t bytesSent) { return "<" + std::to_string(bytesSent) + ">"; };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_GE(c.fd, 0);
-    Outcome outcome = runIn(guest, {"sh", "-c", "cat; echo end"}, c.fd, ending);
+    Outcome outcome = runIn(guest, {"sh", "-c", "cat; echo end"}, c.fd);
     EXPECT_EQ(outcome.code, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, "<0>end\n");
+    EXPECT_EQ(outcome.out, "end\n");
+    try {
+      runIn(guest, {"sh", "-c", "touch \"$0\"", marker}, c.fd, ending);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.message(), std::string("remote session: cannot read the command's input: ") + c.why);
+    }
+    EXPECT_FALSE(std::filesystem::exists(marker));
     ::close(c.fd);
   }
   ::close(pipeEnds[0]);

@@ -1,12 +1,15 @@
 #include "support/pty_process.h"
 
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace vorn::testing {
@@ -38,9 +41,15 @@ PtyProcess::PtyProcess(const std::string& program, const std::vector<std::string
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  stopReading_ = ::eventfd(0, EFD_CLOEXEC);
+  if (stopReading_ < 0) throw std::runtime_error("eventfd failed");
   reader_ = std::thread([this] {
     char buffer[4096];
-    for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0;) {
+    for (;;) {
+      pollfd fds[] = {{master_, POLLIN, 0}, {stopReading_, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0 || fds[1].revents != 0) break;
+      ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
       std::lock_guard lock(mutex_);
       output_.append(buffer, static_cast<std::size_t>(n));
       changed_.notify_all();
@@ -56,8 +65,17 @@ PtyProcess::~PtyProcess() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
+  if (reader_.joinable()) reader_.join();
+  if (master_ >= 0) ::close(master_);
+  ::close(stopReading_);
+}
+
+void PtyProcess::hangUp() {
+  std::uint64_t one = 1;
+  if (::write(stopReading_, &one, sizeof one) != sizeof one) throw std::runtime_error("cannot stop the reader");
   reader_.join();
   ::close(master_);
+  master_ = -1;
 }
 
 void PtyProcess::type(const std::string& keys) {

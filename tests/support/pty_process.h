@@ -26,6 +26,9 @@ class PtyProcess {
   PtyProcess& operator=(const PtyProcess&) = delete;
 
   void type(const std::string& keys);
+  // Closes the terminal's other side, as closing a terminal window does:
+  // the program's side hangs up. Nothing it writes afterwards is read.
+  void hangUp();
   // Sends the program a signal, as the system would.
   void signal(int number);
   void resize(int columns, int rows);
@@ -46,6 +49,7 @@ class PtyProcess {
  private:
   pid_t pid_ = -1;
   int master_ = -1;
+  int stopReading_ = -1;  // readable once the reader is to stop
   std::thread reader_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;

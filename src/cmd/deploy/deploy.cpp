@@ -90,8 +90,10 @@ void runDeploy(cli::Command& cmd, const session::Deps& deps, const DeployOptions
   std::string image = deployImage(ctx, deps, out, cmd.err(), opts.image, org.name, project.name);
   provisionDatabases(ctx, deps, out, project.id, config);
 
+  // Progress shows before the step it announces, in a log file or a pipe too.
   out << fmt::format("Deploying to project {} (ID: {})...\n", text::quoted(project.name),
-                     text::visible(project.id));
+                     text::visible(project.id))
+      << std::flush;
   client::DeploymentCreated created;
   try {
     created = deps.client->createDeployment(ctx, project.id, deploymentRequest(config, image, attachments, opts.stage));

@@ -65,6 +65,8 @@ void waitHealthy(const Context& ctx, const session::Deps& deps, std::ostream& ou
     if (outcome == "ready") {
       out << " ready!\n";
       if (!created.hostname.empty()) out << fmt::format("URL: https://{}\n", text::visible(created.hostname));
+      // Shown before the requests that follow the wait.
+      out.flush();
       return;
     }
     if (outcome == "reverted") {

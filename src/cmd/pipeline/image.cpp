@@ -95,7 +95,7 @@ void buildLoginPush(const Context& ctx, std::ostream& out, const std::string& en
 std::string deployImage(const Context& ctx, const session::Deps& deps, std::ostream& out, std::ostream& err,
                         std::string_view imageFlag, std::string_view orgName, std::string_view projectName) {
   if (!imageFlag.empty()) {
-    out << fmt::format("Deploying image {} without building.\n", text::visible(imageFlag));
+    out << fmt::format("Deploying image {} without building.\n", text::visible(imageFlag)) << std::flush;
     return std::string(imageFlag);
   }
   std::string engine = detectContainerEngine();

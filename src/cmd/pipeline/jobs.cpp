@@ -99,14 +99,15 @@ void deployJobs(const Context& ctx, const session::Deps& deps, std::ostream& out
              [&] { deps.client->createDeployment(ctx, project.id, jobRequest(config, image, job)); });
     out << fmt::format("Job {} scheduled: {}", text::visible(job.name), text::visible(job.schedule));
     if (!job.timezone.empty()) out << fmt::format(" ({})", text::visible(job.timezone));
-    out << "\n";
+    // Shown before the next job's request.
+    out << "\n" << std::flush;
   }
 
   for (const auto& job : jobsOf(projectDeployments(ctx, deps, project.id), app)) {
     if (declared.count(job.appName) > 0) continue;
     std::string name = client::labelOf(job, kJobNameLabel);
     withStep(fmt::format("remove job {}", text::visible(name)), [&] { deps.client->deleteDeployment(ctx, project.id, job.appName); });
-    out << fmt::format("Job {} is not in vorn.toml any more: removed.\n", text::visible(name));
+    out << fmt::format("Job {} is not in vorn.toml any more: removed.\n", text::visible(name)) << std::flush;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "base/console.h"
 #include "base/error.h"
 #include "base/files.h"
+#include "base/no_input.h"
 #include "base/text.h"
 #include "client/client.h"
 #include "cmd/shared/project_command.h"
@@ -42,6 +43,11 @@ Error tooLong() {
 bool readFailed(const std::istream& in) { return in.bad() || (&in == &std::cin && std::ferror(stdin) != 0); }
 
 std::string readPiped(std::istream& in) {
+  // One that can give nothing is no empty value.
+  if (&in == &std::cin) {
+    withStep("read secret value",
+             [] { requireStandardInput("pipe the value in, or run the command in a terminal to type it"); });
+  }
   // Room for the longest value, the longest line ending and one byte more,
   // which tells a longer value apart; the rest of the input stays unread.
   std::string value(kMaxPipedSecretBytes + 3, '\0');

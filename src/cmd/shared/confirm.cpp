@@ -7,7 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "base/console.h"
 #include "base/error.h"
+#include "base/interrupt.h"
 #include "base/stoppable_input.h"
 #include "base/text.h"
 #include "cmd/shared/services.h"
@@ -36,10 +38,16 @@ std::optional<std::string> readAnswer(const Context& ctx, std::istream& in, std:
   if (&in == &std::cin) standardInput.emplace(ctx, STDIN_FILENO);
   std::istream& source = standardInput ? *standardInput : in;
   std::optional<std::string> answer = lineOf(source);
+  // The window closed: no answer is coming, and the hang-up signal may not
+  // have been taken yet.
+  if (standardInput && standardInput->hungUp()) stopOnHangUp(ctx);
   if (ctx.done()) {
     if (source.eof()) asked << "\n" << std::flush;
     throw contextError(ctx);
   }
+  // Ended at a console without a line break (Ctrl-D): what follows begins
+  // on a line of its own.
+  if (standardInput && source.eof() && console::isTerminal(STDIN_FILENO)) asked << "\n" << std::flush;
   return answer;
 }
 

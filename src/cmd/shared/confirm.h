@@ -18,10 +18,14 @@ inline constexpr std::size_t kMaxAnswer = 64 * 1024;
 // `asked`, without its line break. A line longer than kMaxAnswer is the
 // empty answer, and reading stops at the byte past the limit, so that an
 // endless input is not read to its end. Nothing when the input ended, or
-// could not be read, before any byte. When the context has ended (an
-// interrupt at the question), the question's line is ended on `asked` and
-// the context's error is thrown: the process's standard input is waited on
-// only as long as the context lasts.
+// could not be read, before any byte; at once when the process's standard
+// input can give no input (whyNoInput: a pipe's write end, say). When the
+// context has ended (an interrupt at the question), the question's line is
+// ended on `asked` and the context's error is thrown: the process's
+// standard input is waited on only as long as the context lasts. A console
+// that hangs up meanwhile (its window closed) is such an interrupt: the
+// context is cancelled (stopOnHangUp). An input that ends at a console
+// without a line break (Ctrl-D) ends the question's line too.
 std::optional<std::string> readAnswer(const Context& ctx, std::istream& in, std::ostream& asked);
 
 // Prints the question and " [y/N] ", reads one answer and answers yes only

@@ -16,6 +16,7 @@
 #include "base/display.h"
 #include "base/error.h"
 #include "base/files.h"
+#include "base/no_input.h"
 #include "base/output_streams.h"
 #include "base/text.h"
 #include "exec/remote.h"
@@ -27,9 +28,12 @@ namespace {
 // A descriptor closed when the scope ends, unless it is standard input.
 class InputFile {
  public:
-  // "-" is standard input. Throws "open <path>: <cause>" and refuses a folder.
+  // "-" is standard input, refused when it can give no input, which is no
+  // empty file. Throws "open <path>: <cause>" and refuses a folder.
   explicit InputFile(const std::string& path) {
-    if (path != "-") {
+    if (path == "-") {
+      requireStandardInput("give the data on a pipe or from a file (< file), or name a local file in place of -");
+    } else {
       fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd_ < 0) throw Error(fmt::format("open {}: {}", text::visible(path), files::systemError(errno)));
     }

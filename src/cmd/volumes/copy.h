@@ -13,8 +13,10 @@ namespace vorn::cmd {
 
 // Copies the local file `source` ("-": the command's standard input) to the
 // remote path, which names the file or the folder to put it in. The target
-// is replaced only once the whole file has arrived. Prints "Copied to
-// <app>:<path>" on the command's error output.
+// is replaced only once the whole file has arrived. A standard input that
+// can give no input is refused before any request ("standard input cannot
+// be read: …"). Prints "Copied to <app>:<path>" on the command's error
+// output.
 void upload(const Context& ctx, cli::Command& cmd, const session::Deps& deps, const std::string& project,
             const std::string& source, const RemotePath& remote);
 

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/context.h"
+#include "base/files.h"
 #include "base/process.h"
 #include "cmd/deploy/shop_status.h"
 #include "support/eventually.h"
@@ -358,7 +359,8 @@ TEST_F(DeployCmd, VolumesAreLookedUpAndAskedAboutBeforeAnythingChanges) {
 }
 
 // At the volume question on a terminal, the interrupt key ends the deploy
-// with the stop; only an answer that is no ends it with "Aborted.".
+// with the stop; only an answer that is no, or none, ends it with "Aborted."
+// on a line of its own.
 TEST_F(DeployCmd, AnInterruptAtTheVolumeQuestionEndsTheDeploy) {
   app_.write("vorn.toml", std::string(kShop) + "[[volumes]]\nname = \"data\"\nmount = \"/data\"\n");
   fake_.on("GET", "/api/v1/projects/p1/volumes").reply(200, R"([{"id": "v1", "name": "data"}])");
@@ -369,6 +371,8 @@ TEST_F(DeployCmd, AnInterruptAtTheVolumeQuestionEndsTheDeploy) {
   } cases[] = {
       {"\x03", 1, "\r\nError: context canceled\r\n"},
       {"\r", 0, "\r\nAborted.\r\n"},
+      // Ctrl-D: the end of input, which the terminal does not echo.
+      {"\x04", 0, "Continue? [y/N] \r\nAborted.\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ending);
@@ -383,6 +387,48 @@ TEST_F(DeployCmd, AnInterruptAtTheVolumeQuestionEndsTheDeploy) {
     EXPECT_THAT(asked.output(), ::testing::EndsWith(c.ending));
   }
   EXPECT_TRUE(fake_.requests("POST", kDeploymentsPath).empty());
+}
+
+// Closing the terminal's window at the volume question is a stop: status 1
+// and the stop's error, never "Aborted." with success, never an end by the
+// hang-up signal. As the session's leader the deploy gets the hang-up signal
+// while its read of the question sees the hang-up, whichever comes first;
+// with the signal ignored only the read tells.
+TEST_F(DeployCmd, AHangUpAtTheVolumeQuestionEndsTheDeploy) {
+  app_.write("vorn.toml", std::string(kShop) + "[[volumes]]\nname = \"data\"\nmount = \"/data\"\n");
+  fake_.on("GET", "/api/v1/projects/p1/volumes").reply(200, R"([{"id": "v1", "name": "data"}])");
+  TempDir dir;
+  const std::string err = dir.file("err");
+  const std::string status = err + ".status";  // where the script below puts it
+  struct Case {
+    const char* name;
+    const char* script;
+    int rounds;
+  } cases[] = {
+      {"the hang-up signal comes", "exec \"$@\" 2>\"$0\"", 5},
+      {"the hang-up signal is ignored", "trap '' HUP; \"$@\" 2>\"$0\"; echo $? >\"$0.status\"", 1},
+  };
+  for (const auto& c : cases) {
+    for (int round = 0; round < c.rounds; ++round) {
+      SCOPED_TRACE(fmt::format("{}, round {}", c.name, round));
+      std::filesystem::remove(err);
+      std::filesystem::remove(status);
+      testing::PtyProcess asked("/bin/sh",
+                                {"-c", c.script, err, "/usr/bin/env", "-i", "-C", app_.path(),
+                                 "HOME=" + cli_.home().path(), "PATH=/usr/bin:/bin", "VORN_API_URL=" + fake_.url(),
+                                 "VORN_TOKEN=t", VORNCTL_BINARY, "deploy", "--project", "shop", "--image", "img:1"},
+                                100, 24);
+      ASSERT_TRUE(asked.waitFor("Continue? [y/N] ")) << asked.output();
+      asked.hangUp();
+      std::optional<int> ended = asked.wait();
+      ASSERT_TRUE(ended.has_value()) << "still waiting";
+      if (auto reported = files::readIfExists(status, 64)) ended = std::stoi(*reported);
+      EXPECT_EQ(ended, 1) << "129 is an end by the hang-up signal";
+      EXPECT_EQ(files::readIfExists(err, 1 << 16).value_or("no file"), "Error: context canceled\n");
+    }
+  }
+  // Only the look-ups before the question.
+  for (const auto& request : fake_.requests()) EXPECT_EQ(request.method, "GET") << request.path;
 }
 
 TEST_F(DeployCmd, OutboundListIsReplacedOnlyWhenItDiffers) {
@@ -522,6 +568,33 @@ TEST_F(DeployCmd, DatabasesAndJobsGoWithTheRun) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(json::parse(sent[0].body)["env"]["DATABASE_URL"], "secret:SHOP_DB_URL");
   EXPECT_EQ(json::parse(sent[1].body)["app_name"], "shop-cleanup");
+}
+
+// In a log or a pipe, each progress line shows while the request that
+// follows it runs: the deployment's, and each job's after the one before.
+TEST_F(DeployCmd, ProgressLinesShowBeforeTheRequestsTheyAnnounce) {
+  app_.write("vorn.toml", std::string(kShop) +
+                              "[[jobs]]\nname = \"cleanup\"\nschedule = \"0 3 * * *\"\ncommand = \"./cleanup\"\n"
+                              "[[jobs]]\nname = \"report\"\nschedule = \"0 4 * * *\"\ncommand = \"./report\"\n");
+  testing::Route& created = fake_.on("POST", kDeploymentsPath);
+  testing::Stream& deployment = created.stream(201, "application/json");
+  created.reply(201, R"({"id": "j1"})");
+  testing::Stream& secondJob = created.stream(201, "application/json");
+  fake_.on("GET", kStatusPath).reply(200, kReady);
+  auto deploy = cli_.start({"deploy", "--project", "shop", "--image", "img:1"});
+
+  ASSERT_TRUE(deployment.waitUntilOpened()) << deploy->err();
+  EXPECT_TRUE(deploy->waitForOutput("Deploying to project \"shop\" (ID: p1)...\n")) << deploy->out();
+  deployment.write(kCreatedDeployment);
+  deployment.finish();
+
+  ASSERT_TRUE(secondJob.waitUntilOpened()) << deploy->err();
+  EXPECT_TRUE(deploy->waitForOutput(" ready!\nURL: https://shop.vorn.example\nJob cleanup scheduled: 0 3 * * *\n"))
+      << deploy->out();
+  secondJob.write(R"({"id": "j2"})");
+  secondJob.finish();
+  EXPECT_EQ(deploy->wait(), 0) << deploy->err();
+  EXPECT_TRUE(deploy->out().ends_with("Job report scheduled: 0 4 * * *\n")) << deploy->out();
 }
 
 TEST_F(DeployCmd, AFailedLookForOldJobsLeavesTheDeployDoneAndSaysSo) {

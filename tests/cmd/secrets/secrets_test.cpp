@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/process.h"
 #include "support/cli_runner.h"
 #include "support/fake_platform.h"
 #include "support/pty_process.h"
@@ -97,19 +96,31 @@ TEST_F(SecretsCmd, SetRefusesAnEmptyNonTextOrOverlongValueAndSendsNothing) {
   EXPECT_TRUE(fake_.requests("POST", kSecrets).empty());
 }
 
-TEST_F(SecretsCmd, SetReportsAnInputThatCannotBeRead) {
-  // A folder as standard input: every read of it fails.
-  std::vector<std::string> environment = {"HOME=" + cli_.home().path(), "PATH=/usr/bin:/bin",
-                                          "VORN_API_URL=" + fake_.url(), "VORN_TOKEN=t"};
-  auto result = process::run(Context().withTimeout(std::chrono::seconds(60)),
-                             {.program = "/bin/sh",
-                              .args = {"-c", "exec \"$0\" \"$@\" </", VORNCTL_BINARY, "secrets", "set", "API_KEY",
-                                       "--project", "shop"},
-                              .environment = environment,
-                              .stdoutMode = process::Output::capture,
-                              .stderrMode = process::Output::capture});
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "Error: read secret value: is a directory\n");
+// A standard input that can give no value is no empty one: it is refused
+// with what to do, and nothing is sent.
+TEST_F(SecretsCmd, SetRefusesAStandardInputThatCannotBeRead) {
+  testing::TempDir dir;
+  std::string writeOnlyFile = dir.write("out", "");
+  const std::string refused = "Error: read secret value: standard input cannot be read: ";
+  const std::string whatToDo = " — pipe the value in, or run the command in a terminal to type it\n";
+  struct Case {
+    std::string redirection;
+    std::string err;
+  } cases[] = {
+      {"0<&-", refused + "it was closed when vornctl started" + whatToDo},
+      {"0>/dev/null", refused + "it is open for writing only" + whatToDo},
+      {"0>" + writeOnlyFile, refused + "it is open for writing only" + whatToDo},
+      {"0</", refused + "it is a folder" + whatToDo},
+      // Readable and empty: an empty value.
+      {"0</dev/null", "Error: secret value must not be empty\n"},
+  };
+  for (const auto& c : cases) {
+    CliRunner cli;
+    cli.env("VORN_API_URL", fake_.url()).env("VORN_TOKEN", "t").redirect(c.redirection);
+    auto result = cli.run({"secrets", "set", "API_KEY", "--project", "shop"});
+    EXPECT_EQ(result.status, 1) << c.redirection;
+    EXPECT_EQ(result.err, c.err) << c.redirection;
+  }
   EXPECT_TRUE(fake_.requests("POST", kSecrets).empty());
 }
 

@@ -134,6 +134,51 @@ TEST_F(VolumeFilesCmd, CpUploadsWhatWasReadWhateverSizeTheSourceHas) {
   }
 }
 
+// An upload from "-" takes standard input as the file's whole content: one
+// that can give no input is refused before anything is sent and the file
+// stays as it was; one that is empty makes an empty file.
+TEST_F(VolumeFilesCmd, AnUploadFromStandardInputTakesOnlyWhatCanBeRead) {
+  serveSessions();
+  std::string writeOnlyFile = local_.write("sink", "");
+  const std::string whatToDo =
+      " — give the data on a pipe or from a file (< file), or name a local file in place of -\n";
+  struct Case {
+    std::string shape;
+    std::string redirection;  // none: the runner's pipe, holding the input
+    std::string input;
+    std::string err;  // none: copied
+    std::string content;
+  } cases[] = {
+      {"closed", "0<&-", "", "it was closed when vornctl started", "kept data"},
+      {"write-only /dev/null", "0>/dev/null", "", "it is open for writing only", "kept data"},
+      {"write-only file", "0>" + writeOnlyFile, "", "it is open for writing only", "kept data"},
+      {"folder", "0<" + local_.path(), "", "it is a folder", "kept data"},
+      {"/dev/null", "0</dev/null", "", "", ""},
+      {"an empty pipe", "", "", "", ""},
+      {"a pipe with bytes", "", "piped\n", "", "piped\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    volume_.write("data/f.txt", "kept data");
+    testing::CliRunner cli;
+    signIn(cli, fake_);
+    cli.workingDir(local_.path());
+    if (!c.redirection.empty()) cli.redirect(c.redirection);
+    std::size_t requestsBefore = fake_.requests().size();
+    auto result = cli.run({"volumes", "cp", "-", remote("/f.txt"), "--project", "shop"}, c.input);
+    if (c.err.empty()) {
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(result.err, fmt::format("Copied to web:{}/f.txt\n", data_));
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "Error: standard input cannot be read: " + c.err + whatToDo);
+      EXPECT_EQ(fake_.requests().size(), requestsBefore) << "nothing is sent";
+    }
+    EXPECT_EQ(volume_.read("data/f.txt"), c.content);
+  }
+  EXPECT_EQ(entriesHolding(data_, ".vorn-upload."), 0);
+}
+
 TEST_F(VolumeFilesCmd, AnUploadOfAFileThatChangesMeanwhileReplacesNothing) {
   volume_.write("data/notes.txt", "kept");
   std::string source = local_.write("notes.txt", "first");

@@ -105,6 +105,24 @@ TEST_F(VolumesCmd, DestroyAsksUnlessForced) {
   }
 }
 
+// A standard input that can never give a byte ends the question at once as
+// a no: the write end of a pipe whose reader lives (here the one that takes
+// vornctl's output), or one open for writing only. Only a failing run waits
+// for the runner's bound.
+TEST_F(VolumesCmd, DestroyAskedWithoutAnyInputEndsAtOnceAsANo) {
+  fake_.on("GET", kVolumesPath).reply(200, kTwoVolumes);
+  for (const char* redirection : {"0<&1", "0>/dev/null"}) {
+    SCOPED_TRACE(redirection);
+    testing::CliRunner cli;
+    signIn(cli, fake_);
+    cli.redirect(redirection);
+    auto r = cli.run({"volumes", "destroy", "data", "--project", "shop"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Are you sure you want to permanently destroy volume \"data\" (10 GB)? [y/N] Aborted.\n");
+  }
+  EXPECT_TRUE(fake_.requests("DELETE", kVolumesPath + "/v1").empty());
+}
+
 TEST_F(VolumesCmd, ResizeOnlyGrows) {
   fake_.on("GET", kVolumesPath).reply(200, kTwoVolumes);
   const std::string resize = kVolumesPath + "/v1/resize";
