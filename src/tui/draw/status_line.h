@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tui/state/model.h"
+#include "tui/state/status_messages.h"
 
 namespace vorn::tui {
 
@@ -10,9 +11,9 @@ namespace vorn::tui {
 std::string statusLine(const Model& m);
 // The question asked before a confirmed action runs.
 std::string confirmText(const Model& m);
-// Whether the frame shows the error the last follow ended with: no overlay
-// hides the status line, and no question, prompt or load comes before the
-// error on it.
-bool showsFollowError(const Model& m);
+// The message that the frame's status line tells; none when an overlay
+// hides the status line, or a question, a prompt or a load goes before
+// every message on it.
+StatusMessage toldMessage(const Model& m);
 
 }  // namespace vorn::tui

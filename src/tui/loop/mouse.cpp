@@ -3,6 +3,7 @@
 #include "tui/draw/layout.h"
 #include "tui/draw/tab_row.h"
 #include "tui/loop/render.h"
+#include "tui/state/mode.h"
 #include "tui/state/navigation.h"
 #include "tui/state/visible.h"
 
@@ -10,10 +11,10 @@ namespace vorn::tui {
 
 namespace {
 
-// Whether the mouse is left to the dialogs that hold the keys.
-bool blocked(const Model& m) {
-  return m.pal.open || m.orgs.open || m.showHelp || m.confirm != Question::none;
-}
+// Whether the mouse is left to a mode that holds the keys: all but the two
+// prompts, which type into the status line of a screen still shown and
+// still live under the pointer.
+bool blocked(const Model& m) { return activeMode(m, {Mode::logSearch, Mode::filter}) != Mode::normal; }
 
 // The row of the current list drawn on the given line of the body, whose
 // header lines come first; -1 for none.

@@ -16,6 +16,7 @@
 #include "tui/state/load_book.h"
 #include "tui/state/loads.h"
 #include "tui/state/mode.h"
+#include "tui/state/status_messages.h"
 #include "tui/state/visible.h"
 
 namespace vorn::tui {
@@ -53,11 +54,11 @@ struct Handler {
     m.height = size.height;
     return {};
   }
-  // Only a key pressed while the error a follow ended with is on screen
-  // takes it down: the key that closes an overlay, a prompt or a question
-  // over it leaves it to be read.
+  // A key reads the message the frame shows, and only that one: the key
+  // that closes an overlay, a prompt or a question leaves what they hid to
+  // be read.
   Cmd operator()(const Key& k) {
-    if (showsFollowError(m)) dismissFollowError(m);
+    markRead(m, toldMessage(m));
     return key(m, k);
   }
   Cmd operator()(const Mouse& ev) { return mouse(m, ev); }
@@ -79,7 +80,7 @@ struct Handler {
   Cmd operator()(ProjectsMsg& msg) {
     if (!takeReply(m, msg.origin)) return {};
     m.projects = std::move(msg.projects);
-    m.err.reset();
+    clearReadError(m);
     clampCursor(m, visibleProjects(m).size());
     return {};
   }
@@ -87,7 +88,7 @@ struct Handler {
   Cmd operator()(AppsMsg& msg) {
     if (!takeReply(m, msg.origin)) return {};
     m.apps = latestPerApp(msg.deployments);
-    m.err.reset();
+    clearReadError(m);
     clampCursor(m, visibleApps(m).size());
     return {};
   }
@@ -95,7 +96,7 @@ struct Handler {
   Cmd operator()(AllMsg& msg) {
     if (!takeReply(m, msg.origin)) return {};
     m.all = std::move(msg.rows);
-    m.err.reset();
+    clearReadError(m);
     clampCursor(m, visibleAll(m).size());
     return {};
   }
@@ -108,7 +109,7 @@ struct Handler {
     if (!holdsFollowedLines(m) && m.log.search.empty())
       m.log.lines.assign(std::make_move_iterator(msg.logs.begin()), std::make_move_iterator(msg.logs.end()));
     m.updated = std::chrono::system_clock::now();
-    m.err.reset();
+    clearReadError(m);
     return {};
   }
 
@@ -135,7 +136,7 @@ struct Handler {
     m.tab = 0;
     m.scroll = 0;
     m.log.replica.clear();
-    m.err.reset();
+    clearReadError(m);
     return {};
   }
 
@@ -146,7 +147,7 @@ struct Handler {
       if (msg.orgs[i].current) current = static_cast<int>(i);
     }
     m.orgs = OrgPicker{.open = true, .list = std::move(msg.orgs), .cursor = current};
-    m.err.reset();
+    clearReadError(m);
     return {};
   }
 

@@ -53,7 +53,7 @@ Cmd startFollow(Model& m) {
   auto f = std::make_shared<Follower>(Context().withCancel());
   f->start(m.api, m.project.id, m.app.appName);
   m.log.follow = f;
-  m.log.followError.reset();
+  m.log.end.reset();
   // Live lines carry no replica, so a replica choice would hide them all.
   m.log.replica.clear();
   m.notice = kFollowing;
@@ -68,7 +68,7 @@ Cmd onLogLine(Model& m, LogLineMsg msg) {
 }
 
 void stopFollow(Model& m) {
-  m.log.followError.reset();
+  dropFollowEnd(m);
   if (!m.log.follow) return;
   m.log.follow->cancel();
   dropFollow(m);
@@ -77,15 +77,21 @@ void stopFollow(Model& m) {
 void onFollowEnd(Model& m, const FollowEndMsg& msg) {
   if (!current(m, msg.f)) return;
   dropFollow(m);
-  if (msg.err) {
-    m.log.followError = std::make_shared<Error>("live logs: " + msg.err->message(), msg.err);
-  } else {
-    m.notice = "Live logs ended";
-  }
+  ErrorPtr err = msg.err ? std::make_shared<Error>("live logs: " + msg.err->message(), msg.err) : nullptr;
+  m.log.end = FollowEnd{.err = std::move(err), .errBefore = m.err, .noticeBefore = m.notice};
 }
 
-void dismissFollowError(Model& m) { m.log.followError.reset(); }
+void dropFollowEnd(Model& m) {
+  if (!m.log.end) return;
+  if (!m.log.end->err) m.notice = kFollowEnded;
+  m.log.end.reset();
+}
 
-bool holdsFollowedLines(const Model& m) { return m.log.follow != nullptr || m.log.followError != nullptr; }
+bool saidSinceFollowEnd(const Model& m) {
+  if (!m.log.end) return false;
+  return (m.err && m.err != m.log.end->errBefore) || (!m.notice.empty() && m.notice != m.log.end->noticeBefore);
+}
+
+bool holdsFollowedLines(const Model& m) { return m.log.follow != nullptr || (m.log.end && m.log.end->err); }
 
 }  // namespace vorn::tui

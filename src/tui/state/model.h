@@ -243,6 +243,7 @@ struct Model {
   OrgPicker orgs;
   std::string notice;
   ErrorPtr err;
+  ErrorPtr errRead;  // err, once a key was pressed while the status line told it
   LoadBook loads;
 };
 

@@ -91,9 +91,9 @@ Cmd open(Model& m) {
 }
 
 Cmd back(Model& m) {
+  stopFollow(m);
   m.notice.clear();
   m.err.reset();
-  stopFollow(m);
   if (m.screen != Screen::app && m.tab != 0) return setTab(m, 0);
   m.tab = 0;
   m.vw = ViewState{};

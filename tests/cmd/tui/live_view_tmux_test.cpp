@@ -96,31 +96,60 @@ TEST_F(LiveViewInTmux, ABreakStaysOnScreenOverAReloadThatLandsAfterIt) {
   expectConsoleRestored(*term, 0);
 }
 
-// The stream breaks while the restart question, which the status line shows
-// before any error, is open; the auto refresh stays on. The answer leaves
-// the error to be read over the lines it ended on; the key after it takes
-// the error down.
-TEST_F(LiveViewInTmux, ABreakUnderAQuestionIsShownOnceItIsAnswered) {
+// Follows the logs of "web" until a line shows, then the stream breaks while
+// the restart question, which the status line shows before any message, is
+// open; the auto refresh stays on.
+void breakUnderTheRestartQuestion(const TmuxTerminal& term, Stream& logs) {
+  term.keys({"f"});
+  ASSERT_TRUE(logs.waitUntilOpened());
+  logs.write("live before the break\n");
+  term.waitForScreen("live before the break");
+  term.keys({"R"});
+  term.waitForScreen("Restart web? (y/n)");
+  logs.cut();
+  std::string screen = term.waitForScreenWithout("live  (esc clears)");
+  EXPECT_EQ(screen.find("broke off"), std::string::npos) << screen;
+}
+
+// Once what came after the break is read, the break is told over the lines
+// it ended on; the key after takes it down.
+void expectTheBreakToldAfterTheNextKey(const TmuxTerminal& term) {
+  term.keys({"Down"});
+  std::string screen = term.waitForScreen("Error: live logs: broke off: ");
+  EXPECT_NE(screen.find("live before the break"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("f live ·"), std::string::npos) << screen;
+  term.keys({"Down"});
+  term.waitForScreenWithout("broke off");
+}
+
+TEST_F(LiveViewInTmux, ABreakUnderAQuestionIsToldOnceTheAnswerIsRead) {
   Stream& logs = fake_.on("GET", kLogs).stream();
   auto term = open({"tui"});
   openWeb(*term);
-  term->keys({"f"});
-  ASSERT_TRUE(logs.waitUntilOpened());
-  logs.write("live before the break\n");
-  term->waitForScreen("live before the break");
-  term->keys({"R"});
-  term->waitForScreen("Restart web? (y/n)");
-  logs.cut();
-  std::string screen = term->waitForScreenWithout("live  (esc clears)");
-  EXPECT_EQ(screen.find("broke off"), std::string::npos) << screen;
-
+  breakUnderTheRestartQuestion(*term, logs);
   term->keys({"n"});
-  screen = term->waitForScreen("Error: live logs: broke off: ");
-  EXPECT_NE(screen.find("live before the break"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("f live ·"), std::string::npos) << screen;
-  term->keys({"Down"});
-  screen = term->waitForScreen("Cancelled");
+  std::string screen = term->waitForScreen("Cancelled");
   EXPECT_EQ(screen.find("broke off"), std::string::npos) << screen;
+  expectTheBreakToldAfterTheNextKey(*term);
+  term->keys({"q"});
+  expectConsoleRestored(*term, 0);
+}
+
+// The restart answered y is refused: its error is told at once and stays
+// over a refresh that lands after it, and the break is told after it.
+TEST_F(LiveViewInTmux, ARestartRefusedAfterABreakIsToldFirst) {
+  Stream& logs = fake_.on("GET", kLogs).stream();
+  fake_.on("POST", std::string(kWeb) + "/restart").reply(500, R"({"error": "no capacity left"})");
+  auto term = open({"tui"});
+  openWeb(*term);
+  breakUnderTheRestartQuestion(*term, logs);
+  term->keys({"y"});
+  std::string screen = term->waitForScreen("Error: no capacity left");
+  EXPECT_EQ(screen.find("broke off"), std::string::npos) << screen;
+  fake_.on("GET", std::string(kWeb) + "/status").reply(200, R"({"nomad_status": "pending", "healthy": true})");
+  screen = term->waitForScreen("runtime pending");
+  EXPECT_NE(screen.find("Error: no capacity left"), std::string::npos) << "a refresh after it: " << screen;
+  expectTheBreakToldAfterTheNextKey(*term);
   term->keys({"q"});
   expectConsoleRestored(*term, 0);
 }

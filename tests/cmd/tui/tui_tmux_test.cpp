@@ -200,6 +200,26 @@ TEST_F(TuiInTmux, RestartsAfterLowerYOnly) {
   EXPECT_EQ(fake_.requests("POST", kRestart).size(), 1u);
 }
 
+// A command that the view runs on the console fails: once the console is
+// back, its failure is on the status line and stays over a refresh that
+// lands after it.
+TEST_F(TuiInTmux, ACommandsFailureStaysOnTheStatusLineOverTheRefresh) {
+  fake_.on("POST", std::string(kWeb) + "/stop").reply(500, R"({"error": "stop refused"})");
+  auto term = open({"tui"});
+  openWeb(*term);
+  term->keys({"x"});
+  term->waitForScreen("Run vornctl deployments stop web --project shop? (y/n)");
+  term->keys({"y"});
+  std::string child = term->waitForScreen("[exit 1] press enter to return");
+  EXPECT_NE(child.find("stop refused"), std::string::npos) << child;
+  fake_.on("GET", std::string(kWeb) + "/status").reply(200, R"({"nomad_status": "pending", "healthy": true})");
+  term->keys({"Enter"});
+  std::string screen = term->waitForScreen("runtime pending");
+  EXPECT_NE(screen.find("Error: command: exit status 1"), std::string::npos) << screen;
+  term->keys({"q"});
+  expectConsoleRestored(*term, 0);
+}
+
 TEST_F(TuiInTmux, RunsAPaletteCommandForTheOpenApp) {
   fake_.on("GET", kWeb).reply(200, R"({"id": "d1", "project_id": "p1", "app_name": "web", "status": "running"})");
   auto term = open({"tui"});

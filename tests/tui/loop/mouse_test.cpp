@@ -110,16 +110,8 @@ TEST(Mouse, ClicksSelectThenOpenAndTheWheelMoves) {
        [](const Model& m, const Cmd&) { EXPECT_EQ(m.cursor, 1); }},
       {"with the filter prompt open the wheel still moves", [](Model& m) { m.filtering = true; },
        {wheel(MouseButton::wheelDown)}, [](const Model& m, const Cmd&) { EXPECT_EQ(m.cursor, 1); }},
-      {"a waiting question blocks the mouse", [](Model& m) { m.confirm = Question::run; },
-       {wheel(MouseButton::wheelDown), released(13, 2)},
-       [](const Model& m, const Cmd&) {
-         EXPECT_EQ(m.cursor, 0);
-         EXPECT_EQ(m.tab, 0);
-       }},
-      {"the help blocks the mouse", [](Model& m) { m.showHelp = true; }, {released(3, 5)},
-       [](const Model& m, const Cmd&) { EXPECT_EQ(m.cursor, 0); }},
-      {"the organisation picker blocks the mouse", [](Model& m) { m.orgs.open = true; }, {released(3, 5)},
-       [](const Model& m, const Cmd&) { EXPECT_EQ(m.cursor, 0); }},
+      {"with the log-search prompt open a click still selects", [](Model& m) { m.log.searching = true; },
+       {released(3, 5)}, [](const Model& m, const Cmd&) { EXPECT_EQ(m.cursor, 1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,6 +124,39 @@ TEST(Mouse, ClicksSelectThenOpenAndTheWheelMoves) {
       last = std::move(step.cmd);
     }
     c.check(m, last);
+  }
+}
+
+// Under each mode that takes the keys, two clicks on a row, a click on a
+// tab and the wheel reach nothing drawn beneath it.
+TEST(Mouse, EveryModeThatTakesTheKeysTakesTheMouse) {
+  const std::pair<std::string, std::function<void(Model&)>> modes[] = {
+      {"help", [](Model& m) { m.showHelp = true; }},
+      {"activity", [](Model& m) { m.showActivity = true; }},
+      {"organisation picker", [](Model& m) { m.orgs.open = true; }},
+      {"palette", [](Model& m) { m.pal.open = true; }},
+      {"line editor", [](Model& m) { m.pal = Palette{.open = true, .editing = true}; }},
+      {"question", [](Model& m) { m.confirm = Question::run; }},
+  };
+  const std::pair<std::string, std::vector<Mouse>> gestures[] = {
+      {"two clicks on a row", {released(3, 5), released(3, 5)}},
+      {"a click on a tab", {released(13, 2)}},
+      {"the wheel", {wheel(MouseButton::wheelDown)}},
+  };
+  for (const auto& [mode, openMode] : modes) {
+    for (const auto& [gesture, events] : gestures) {
+      SCOPED_TRACE(mode + ", " + gesture);
+      Model m = projectsWithAllRows();
+      openMode(m);
+      for (const Mouse& ev : events) {
+        Step step = update(std::move(m), ev);
+        m = std::move(step.model);
+        EXPECT_TRUE(step.cmd.empty());
+      }
+      EXPECT_EQ(m.screen, Screen::projects);
+      EXPECT_EQ(m.tab, 0);
+      EXPECT_EQ(m.cursor, 0);
+    }
   }
 }
 

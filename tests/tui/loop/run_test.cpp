@@ -102,7 +102,7 @@ TEST(Run, TheViewDrawsAndTakesKeysWhileAnotherProcessHoldsTheHistoryLock) {
     }
     ASSERT_EQ(probe.wait(), 0) << probe.output();
     EXPECT_EQ(probe.output().find("history-saved: echo hi") != std::string::npos, letGo != LetGo::never);
-    EXPECT_NE(probe.output().find("console restored"), std::string::npos);
+    EXPECT_NE(probe.output().find("console restored"), std::string::npos) << probe.output();
   }
 }
 

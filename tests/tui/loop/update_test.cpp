@@ -2,12 +2,14 @@
 
 #include <functional>
 
+#include "tui/draw/status_line.h"
 #include "tui/keys/app_console.h"
 #include "tui/keys/search.h"
 #include "tui/loop/update.h"
 #include "tui/model_fixture.h"
 #include "tui/state/load_book.h"
 #include "tui/state/loads.h"
+#include "tui/terminal/cells.h"
 
 namespace vorn::tui {
 namespace {
@@ -17,6 +19,7 @@ using testing::appScreen;
 using testing::FakeAPI;
 using testing::leaves;
 using testing::loadWith;
+using testing::presses;
 using testing::runTask;
 using testing::startModel;
 
@@ -240,6 +243,46 @@ TEST(Replies, CommandDoneReloadsEvenWithoutActivity) {
   m = apply(std::move(m), {ConsoleDoneMsg{std::make_shared<Error>("exit status 2")}});
   ASSERT_NE(m.err, nullptr);
   EXPECT_EQ(m.err->message(), "console: exit status 2");
+}
+
+// A command run on the terminal fails; the timer ticked while it had the
+// terminal, so a refresh starts before its end is taken in and replies
+// after it. The failure stays over that refresh and the next until a key
+// is pressed while it is shown; the refresh after that clears it.
+TEST(Replies, ACommandsFailureStaysOverTheRefreshesUntilRead) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"a stop answered y", {"x", "y"}},
+      {"a line run from the editor", {"!", "deployments stop web", "enter"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m = appScreen(std::make_shared<FakeAPI>());
+    Cmd run;
+    m = apply(std::move(m), presses(c.keys), &run);
+    const RunWithTerminal* child = nullptr;
+    for (const Cmd* leaf : leaves(run)) {
+      if (leaf->as<RunWithTerminal>() != nullptr) child = leaf->as<RunWithTerminal>();
+    }
+    ASSERT_NE(child, nullptr);
+    auto refresh = [&m](const std::function<void()>& between = {}) {
+      Cmd reload;
+      m = apply(std::move(m), {TickMsg{}}, &reload);
+      if (between) between();
+      m = apply(std::move(m), {runTask(reload)});
+    };
+    refresh([&] { m = apply(std::move(m), {child->done(std::make_shared<Error>("exit status 1"))}); });
+    EXPECT_EQ(plainText(statusLine(m)), "Error: command: exit status 1");
+    refresh();
+    EXPECT_EQ(plainText(statusLine(m)), "Error: command: exit status 1");
+
+    m = apply(std::move(m), {testing::press("down")});
+    EXPECT_EQ(plainText(statusLine(m)), "Error: command: exit status 1");
+    refresh();
+    EXPECT_EQ(plainText(statusLine(m)), "");
+  }
 }
 
 TEST(Loaders, HeaderShowsTheSpendableBalanceAndNeverAnError) {

@@ -102,12 +102,11 @@ TEST(FollowEnd, SaysHowTheCurrentFollowEnded) {
     std::string name;
     bool current;
     ErrorPtr err;
-    std::string notice;
-    std::string error;
+    std::string status;
   } cases[] = {
-      {"the stream ended", true, nullptr, "Live logs ended", ""},
-      {"the stream was refused", true, failure, "", "live logs: logs: status 404"},
-      {"another follow's end", false, failure, "", ""},
+      {"the stream ended", true, nullptr, "Live logs ended"},
+      {"the stream was refused", true, failure, "Error: live logs: logs: status 404"},
+      {"another follow's end", false, failure, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,8 +115,8 @@ TEST(FollowEnd, SaysHowTheCurrentFollowEnded) {
     std::shared_ptr<Follower> ending = c.current ? m.log.follow : quietFollower();
     m = apply(std::move(m), {FollowEndMsg{ending, c.err}});
     EXPECT_EQ(m.log.follow == nullptr, c.current);
-    EXPECT_EQ(m.notice, c.notice);
-    EXPECT_EQ(m.log.followError ? m.log.followError->message() : "", c.error);
+    EXPECT_EQ(m.log.end.has_value(), c.current);
+    EXPECT_EQ(plainText(statusLine(m)), c.status);
   }
 }
 
@@ -133,56 +132,86 @@ std::pair<bool, bool> followTold(const Model& m) {
           help(m).find("f stop live") != std::string::npos};
 }
 
+const std::string kBroke = "Error: live logs: broke off: connection reset";
+
+// The status line now and after each of two more keys.
+std::vector<std::string> toldOverTwoKeys(Model& m) {
+  std::vector<std::string> told{plainText(statusLine(m))};
+  for (int i = 0; i < 2; ++i) {
+    m = apply(std::move(m), {press("down")});
+    told.push_back(plainText(statusLine(m)));
+  }
+  return told;
+}
+
 // A live line of "web", then the stream breaks while the app screen's
 // refresh is out: its reply, the app's data or the failure of its status,
 // lands before the break or after it, or its tick comes after the break.
-TEST(FollowEnd, ABreakStaysOverEveryReloadUntilTheNextKey) {
+// The break stays over the lines it ended on until read; a failure that
+// lands after it is newer and goes first, one that landed before waits
+// behind it and stays until read too.
+TEST(FollowEnd, ABreakStaysOverEveryReloadUntilRead) {
   enum class Refresh { repliesFirst, repliesAfter, startsAfter };
-  for (Refresh order : {Refresh::repliesFirst, Refresh::repliesAfter, Refresh::startsAfter}) {
-    for (bool statusFails : {false, true}) {
-      SCOPED_TRACE(::testing::Message() << "order " << static_cast<int>(order) << ", status fails " << statusFails);
-      auto api = std::make_shared<FakeAPI>();
-      api->history.lines = {client::LogLine{.text = "from history"}};
-      if (statusFails) api->failing = {"getDeploymentStatus"};
-      Model m = apply(appScreen(api), {press("f")});
-      std::shared_ptr<Follower> follower = m.log.follow;
-      m = apply(std::move(m), {LogLineMsg{follower, {"live"}}});
-      Msg broke = FollowEndMsg{follower, std::make_shared<Error>("broke off: connection reset")};
-      Cmd refresh;
-      if (order != Refresh::startsAfter) m = apply(std::move(m), {TickMsg{}}, &refresh);
-      if (order == Refresh::repliesFirst) m = apply(std::move(m), {runTask(refresh)});
-      m = apply(std::move(m), {std::move(broke)});
-      if (order == Refresh::startsAfter) m = apply(std::move(m), {TickMsg{}}, &refresh);
-      if (order != Refresh::repliesFirst) m = apply(std::move(m), {runTask(refresh)});
+  const std::string failed = "Error: getDeploymentStatus failed";
+  struct Case {
+    Refresh order;
+    bool statusFails;
+    std::vector<std::string> told;
+  } cases[] = {
+      {Refresh::repliesFirst, false, {kBroke, "", ""}}, {Refresh::repliesAfter, false, {kBroke, "", ""}},
+      {Refresh::startsAfter, false, {kBroke, "", ""}},  {Refresh::repliesFirst, true, {kBroke, failed, failed}},
+      {Refresh::repliesAfter, true, {failed, kBroke, ""}}, {Refresh::startsAfter, true, {failed, kBroke, ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "order " << static_cast<int>(c.order) << ", status fails " << c.statusFails);
+    auto api = std::make_shared<FakeAPI>();
+    api->history.lines = {client::LogLine{.text = "from history"}};
+    if (c.statusFails) api->failing = {"getDeploymentStatus"};
+    Model m = apply(appScreen(api), {press("f")});
+    std::shared_ptr<Follower> follower = m.log.follow;
+    m = apply(std::move(m), {LogLineMsg{follower, {"live"}}});
+    Msg broke = FollowEndMsg{follower, std::make_shared<Error>("broke off: connection reset")};
+    Cmd refresh;
+    if (c.order != Refresh::startsAfter) m = apply(std::move(m), {TickMsg{}}, &refresh);
+    if (c.order == Refresh::repliesFirst) m = apply(std::move(m), {runTask(refresh)});
+    m = apply(std::move(m), {std::move(broke)});
+    if (c.order == Refresh::startsAfter) m = apply(std::move(m), {TickMsg{}}, &refresh);
+    if (c.order != Refresh::repliesFirst) m = apply(std::move(m), {runTask(refresh)});
 
-      EXPECT_EQ(m.status.has_value(), !statusFails) << "the refresh was taken in";
-      EXPECT_EQ(texts(m), std::vector<std::string>{"live"});
-      EXPECT_EQ(plainText(statusLine(m)), "Error: live logs: broke off: connection reset");
-      EXPECT_EQ(followTold(m), std::make_pair(false, false));
+    EXPECT_EQ(m.status.has_value(), !c.statusFails) << "the refresh was taken in";
+    EXPECT_EQ(texts(m), std::vector<std::string>{"live"});
+    EXPECT_EQ(followTold(m), std::make_pair(false, false));
+    EXPECT_EQ(toldOverTwoKeys(m), c.told);
 
-      m = apply(std::move(m), {press("down")});
-      EXPECT_EQ(plainText(statusLine(m)), statusFails ? "Error: getDeploymentStatus failed" : "");
-      api->failing.clear();
-      m = testing::loadWith(std::move(m), loadApp);
-      EXPECT_EQ(texts(m), std::vector<std::string>{"from history"});
-      EXPECT_EQ(plainText(statusLine(m)), "");
-    }
+    api->failing.clear();
+    m = testing::loadWith(std::move(m), loadApp);
+    EXPECT_EQ(texts(m), std::vector<std::string>{"from history"});
+    EXPECT_EQ(plainText(statusLine(m)), "");
   }
 }
 
 // Runs the tasks of a command, and those of the commands their messages
-// give, until none is left; timers are left unrun.
-Model settle(Model m, const Cmd& cmd) {
+// give, until none is left; a child given the terminal ends with childEnd,
+// timers are left unrun.
+Model settle(Model m, const Cmd& cmd, const ErrorPtr& childEnd = nullptr) {
   std::vector<Msg> replies;
   for (const Cmd* leaf : leaves(cmd)) {
     if (const Task* task = leaf->as<Task>()) replies.push_back(taskMessage(*task, Context()));
+    if (const RunWithTerminal* child = leaf->as<RunWithTerminal>()) replies.push_back(child->done(childEnd));
   }
   for (Msg& reply : replies) {
     Cmd next;
     m = apply(std::move(m), {std::move(reply)}, &next);
-    m = settle(std::move(m), next);
+    m = settle(std::move(m), next, childEnd);
   }
   return m;
+}
+
+// A timer tick and the refresh it starts.
+Model refreshed(Model m) {
+  Cmd refresh;
+  m = apply(std::move(m), {TickMsg{}}, &refresh);
+  return settle(std::move(m), refresh);
 }
 
 // The frame's lines as the terminal shows them that tell of the break.
@@ -195,9 +224,9 @@ std::vector<std::string> breakShown(const Model& m) {
 }
 
 // The stream breaks while a mode that hides the error is open, and a timer
-// refresh comes (the overlays let it reload, the prompt and the question do
-// not). The keys that close the mode leave the error to be read, over the
-// lines it ended on; the key after them takes it down.
+// refresh comes (the overlays let it reload, the prompt does not). The keys
+// that close the mode leave the error to be read, over the lines it ended
+// on; the key after them takes it down.
 TEST(FollowEnd, ABreakUnderAModeIsShownOnceTheModeClosesUntilTheNextKey) {
   struct Case {
     std::string mode;
@@ -208,10 +237,7 @@ TEST(FollowEnd, ABreakUnderAModeIsShownOnceTheModeClosesUntilTheNextKey) {
       {"help overlay", {"?"}, {"esc"}, ""},
       {"activity overlay", {"H"}, {"H"}, ""},
       {"filter prompt", {"/", "l", "i"}, {"enter"}, "filter: li (esc clears)"},
-      {"restart question, no", {"R"}, {"n"}, "Cancelled"},
-      {"restart question, yes: its reload hides the error too", {"R"}, {"y"}, "Restart requested"},
   };
-  const std::vector<std::string> broke{"Error: live logs: broke off: connection reset"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     auto api = std::make_shared<FakeAPI>();
@@ -221,16 +247,12 @@ TEST(FollowEnd, ABreakUnderAModeIsShownOnceTheModeClosesUntilTheNextKey) {
     m = apply(std::move(m), {LogLineMsg{follower, {"live"}}});
     m = apply(std::move(m), presses(c.opens));
     m = apply(std::move(m), {FollowEndMsg{follower, std::make_shared<Error>("broke off: connection reset")}});
-    Cmd refresh;
-    m = settle(apply(std::move(m), {TickMsg{}}, &refresh), refresh);
+    m = refreshed(std::move(m));
     EXPECT_EQ(breakShown(m), std::vector<std::string>{}) << "the mode hides it";
 
-    for (const std::string& key : c.closes) {
-      Cmd next;
-      m = settle(apply(std::move(m), {press(key)}, &next), next);
-    }
-    EXPECT_EQ(breakShown(m), broke);
-    EXPECT_EQ(plainText(statusLine(m)), broke.front());
+    m = apply(std::move(m), presses(c.closes));
+    EXPECT_EQ(breakShown(m), std::vector<std::string>{kBroke});
+    EXPECT_EQ(plainText(statusLine(m)), kBroke);
     EXPECT_EQ(texts(m), std::vector<std::string>{"live"});
     EXPECT_EQ(followTold(m), std::make_pair(false, false));
 
@@ -238,6 +260,85 @@ TEST(FollowEnd, ABreakUnderAModeIsShownOnceTheModeClosesUntilTheNextKey) {
     EXPECT_EQ(breakShown(m), std::vector<std::string>{});
     EXPECT_EQ(plainText(statusLine(m)), c.statusAfter);
   }
+}
+
+// The follow ends while a question is open; the answer, what its action
+// brings and a refresh come, then two keys. What came after the end is
+// told first, and the end once that is read: a break over the lines it
+// ended on, a clean end as the notice it stays.
+TEST(FollowEnd, WhatTheAnswerBringsIsToldFirstAndTheEndAfterIt) {
+  const std::string ended = "Live logs ended";
+  const std::string commandFailed = "Error: command: exit status 1";
+  auto exitStatus1 = std::make_shared<Error>("exit status 1");
+  struct Case {
+    std::string name;
+    bool breaks;
+    std::vector<std::string> asks;  // the key that asks and the answer
+    std::vector<std::string> failing;
+    ErrorPtr childEnd;  // of the command that "y" runs
+    std::vector<std::string> told;
+  } cases[] = {
+      {"a break, the restart answered n", true, {"R", "n"}, {}, nullptr, {"Cancelled", kBroke, ""}},
+      {"a break, the restart answered y and refused",
+       true,
+       {"R", "y"},
+       {"restartDeployment"},
+       nullptr,
+       {"Error: restartDeployment failed", kBroke, ""}},
+      {"a break, the restart answered y", true, {"R", "y"}, {}, nullptr, {"Restart requested", kBroke, ""}},
+      {"a break, the stop answered y and failing", true, {"x", "y"}, {}, exitStatus1, {commandFailed, kBroke, ""}},
+      {"a break, console access answered y and refused",
+       true,
+       {"c", "y"},
+       {"setExecEnabled"},
+       nullptr,
+       {"Error: console access: setExecEnabled failed", kBroke, ""}},
+      {"a clean end, the restart answered n", false, {"R", "n"}, {}, nullptr, {"Cancelled", ended, ended}},
+      {"a clean end, the restart answered y", false, {"R", "y"}, {}, nullptr, {"Restart requested", ended, ended}},
+      {"a clean end, the stop answered y and failing",
+       false,
+       {"x", "y"},
+       {},
+       exitStatus1,
+       {commandFailed, ended, ended}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto api = std::make_shared<FakeAPI>();
+    api->history.lines = {client::LogLine{.text = "from history"}};
+    api->failing = c.failing;
+    Model m = appScreen(api);
+    m.opt.console = [](const std::string&, const std::string&, const std::string&) {
+      return ChildProcess{.program = "vornctl"};
+    };
+    m = apply(std::move(m), {press("f")});
+    std::shared_ptr<Follower> follower = m.log.follow;
+    m = apply(std::move(m), {LogLineMsg{follower, {"live"}}, press(c.asks[0])});
+    ErrorPtr broke = c.breaks ? std::make_shared<Error>("broke off: connection reset") : nullptr;
+    m = apply(std::move(m), {FollowEndMsg{follower, broke}});
+    Cmd action;
+    m = apply(std::move(m), {press(c.asks[1])}, &action);
+    m = refreshed(settle(std::move(m), action, c.childEnd));
+    if (c.breaks) {
+      EXPECT_EQ(texts(m), std::vector<std::string>{"live"});
+    }
+
+    EXPECT_EQ(toldOverTwoKeys(m), c.told);
+  }
+}
+
+// The stream ends while the search prompt is open, and the search that the
+// prompt starts stops the follow and replaces its lines: the end is told
+// all the same.
+TEST(FollowEnd, ACleanEndUnderTheSearchPromptIsToldAfterTheSearch) {
+  Model m = apply(appScreen(std::make_shared<FakeAPI>()), {press("f")});
+  std::shared_ptr<Follower> follower = m.log.follow;
+  m = apply(std::move(m), {press("S"), press("x"), FollowEndMsg{follower, nullptr}});
+  Cmd search;
+  m = apply(std::move(m), {press("enter")}, &search);
+  m = settle(std::move(m), search);
+  EXPECT_EQ(m.log.search, "x");
+  EXPECT_EQ(plainText(statusLine(m)), "Live logs ended");
 }
 
 TEST(FollowEnd, NoStatusTellsOfAFollowThatHasEnded) {
@@ -295,8 +396,7 @@ TEST(StartFollow, ShowsTheLogsTabAndDropsTheReplicaChoice) {
   EXPECT_EQ(leaves(next).size(), 1u);
   m = apply(std::move(m), {runTask(next)});
   EXPECT_EQ(m.log.follow, nullptr);
-  ASSERT_NE(m.log.followError, nullptr);
-  EXPECT_EQ(m.log.followError->message(), "live logs: streamLogs is not scripted");
+  EXPECT_EQ(plainText(statusLine(m)), "Error: live logs: streamLogs is not scripted");
 }
 
 // Fails the listing of one project.

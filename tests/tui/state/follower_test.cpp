@@ -220,7 +220,7 @@ TEST_F(FollowStream, DeliversLinesAsTheyArriveAndEndsWithTheStream) {
   EXPECT_EQ(model_.log.lines[1].text, "");
   EXPECT_EQ(model_.log.lines[2].text, "b");
   EXPECT_EQ(model_.log.follow, nullptr);
-  EXPECT_EQ(model_.notice, "Live logs ended");
+  EXPECT_EQ(plainText(statusLine(model_)), "Live logs ended");
   EXPECT_EQ(model_.err, nullptr);
 }
 
@@ -230,8 +230,7 @@ TEST_F(FollowStream, RefusedStreamEndsTheFollowWithTheClientsError) {
   Msg end = next(cmd);
   ASSERT_TRUE(std::holds_alternative<FollowEndMsg>(end));
   EXPECT_EQ(model_.log.follow, nullptr);
-  ASSERT_NE(model_.log.followError, nullptr);
-  EXPECT_EQ(model_.log.followError->message(), "live logs: logs: status 404");
+  EXPECT_EQ(plainText(statusLine(model_)), "Error: live logs: logs: status 404");
 }
 
 TEST_F(FollowStream, StoppingAnIdleStreamWakesTheWaitAndTheReader) {
@@ -279,7 +278,6 @@ TEST_F(FollowStream, AStreamThatBreaksInsideAChunkEndsSayingWhy) {
   EXPECT_EQ(model_.log.lines[1].text, "second");
   EXPECT_EQ(model_.log.lines[2].text, "thi");
   EXPECT_EQ(model_.log.follow, nullptr);
-  EXPECT_NE(model_.notice, "Live logs ended");
   EXPECT_EQ(plainText(statusLine(model_)),
             "Error: live logs: broke off: transfer closed with outstanding read data remaining");
 }
