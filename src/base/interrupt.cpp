@@ -4,12 +4,19 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <span>
 
 namespace vorn {
 
 namespace {
 
-constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kStops[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kHangUp[] = {SIGHUP};
+
+// The signals of the set, each among the stops.
+std::span<const int> members(WatchedSignals watched) {
+  return watched == WatchedSignals::hangUp ? std::span<const int>(kHangUp) : std::span<const int>(kStops);
+}
 
 // What a watched signal does once a stop is under way and no watcher takes
 // it: nothing.
@@ -24,7 +31,7 @@ void keepCaught(const sigset_t& watched) {
   quiet.sa_handler = afterStop;
   quiet.sa_flags = SA_RESTART;
   sigemptyset(&quiet.sa_mask);
-  for (int signal : kWatched) {
+  for (int signal : kStops) {
     if (sigismember(&watched, signal) == 1) ::sigaction(signal, &quiet, nullptr);
   }
 }
@@ -38,11 +45,11 @@ bool isWatchable(int signal) {
          (current.sa_handler == SIG_DFL || current.sa_handler == afterStop);
 }
 
-// The signals a watch made now would watch.
-sigset_t watchableSignals() {
+// The signals of the set that a watch made now would watch.
+sigset_t watchableSignals(WatchedSignals watched) {
   sigset_t signals;
   sigemptyset(&signals);
-  for (int signal : kWatched) {
+  for (int signal : members(watched)) {
     if (isWatchable(signal)) sigaddset(&signals, signal);
   }
   return signals;
@@ -52,7 +59,7 @@ sigset_t watchableSignals() {
 bool anyPending(const sigset_t& signals) {
   sigset_t pending;
   if (sigpending(&pending) != 0) return false;
-  for (int signal : kWatched) {
+  for (int signal : kStops) {
     if (sigismember(&signals, signal) == 1 && sigismember(&pending, signal) == 1) return true;
   }
   return false;
@@ -61,14 +68,19 @@ bool anyPending(const sigset_t& signals) {
 }  // namespace
 
 void stopOnHangUp(const Context& ctx) {
-  keepCaught(watchableSignals());
+  keepCaught(watchableSignals(WatchedSignals::stops));
   ctx.cancel();
 }
 
-CancelOnInterrupt::CancelOnInterrupt(Context ctx, std::optional<Context> hurry)
+bool isBlockedHere(int signal) {
+  sigset_t mask;
+  return pthread_sigmask(SIG_BLOCK, nullptr, &mask) == 0 && sigismember(&mask, signal) == 1;
+}
+
+CancelOnInterrupt::CancelOnInterrupt(Context ctx, WatchedSignals watched, std::optional<Context> hurry)
     : ctx_(std::move(ctx)), hurry_(std::move(hurry)) {
-  signals_ = watchableSignals();
-  for (int signal : kWatched) {
+  signals_ = watchableSignals(watched);
+  for (int signal : kStops) {
     if (sigismember(&signals_, signal) == 1 && wake_ == 0) wake_ = signal;
   }
   if (wake_ == 0) return;  // every one of them is ignored: nothing to watch

@@ -2,10 +2,12 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "base/interrupt.h"
@@ -14,14 +16,22 @@
 namespace vorn {
 namespace {
 
-TEST(CancelOnInterrupt, InterruptTerminationAndHangUpCancelTheContext) {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+TEST(CancelOnInterrupt, EachSignalOfTheSetCancelsTheContext) {
+  struct Case {
+    WatchedSignals watched;
+    int signal;
+  } cases[] = {{WatchedSignals::stops, SIGINT},
+               {WatchedSignals::stops, SIGTERM},
+               {WatchedSignals::stops, SIGHUP},
+               {WatchedSignals::hangUp, SIGHUP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::strsignal(c.signal));
     auto ctx = Context().withCancel();
     auto derived = ctx.withTimeout(std::chrono::minutes(1));
     {
-      CancelOnInterrupt watch(ctx);
-      ::kill(::getpid(), signal);
-      EXPECT_TRUE(testing::eventually([&] { return derived.cancelled(); })) << signal;
+      CancelOnInterrupt watch(ctx, c.watched);
+      ::kill(::getpid(), c.signal);
+      EXPECT_TRUE(testing::eventually([&] { return derived.cancelled(); }));
     }
   }
 }
@@ -31,7 +41,7 @@ TEST(CancelOnInterrupt, ASignalAfterTheFirstHurriesTheStop) {
     SCOPED_TRACE(::strsignal(signal));
     auto ctx = Context().withCancel();
     auto hurry = Context().withCancel();
-    CancelOnInterrupt watch(ctx, hurry);
+    CancelOnInterrupt watch(ctx, WatchedSignals::stops, hurry);
     ::kill(::getpid(), signal);
     ASSERT_TRUE(testing::eventually([&] { return ctx.cancelled(); }));
     EXPECT_FALSE(hurry.cancelled());
@@ -41,29 +51,37 @@ TEST(CancelOnInterrupt, ASignalAfterTheFirstHurriesTheStop) {
 }
 
 // Closing a terminal sends two hang-ups: one taken, the stop goes on to its
-// end, through the watch's end, whatever signals follow.
+// end, through the watch's end, whatever signals of the set follow.
 TEST(CancelOnInterruptDeathTest, LaterSignalsDoNotCutTheStopShort) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  struct Case {
+    WatchedSignals watched;
+    int signal;
+    std::vector<int> caught;  // kept caught once one is taken
+  } cases[] = {{WatchedSignals::stops, SIGINT, {SIGINT, SIGTERM, SIGHUP}},
+               {WatchedSignals::stops, SIGTERM, {SIGINT, SIGTERM, SIGHUP}},
+               {WatchedSignals::stops, SIGHUP, {SIGINT, SIGTERM, SIGHUP}},
+               {WatchedSignals::hangUp, SIGHUP, {SIGHUP}}};
+  for (const Case& c : cases) {
     EXPECT_EXIT(
         {
           auto ctx = Context().withCancel();
           {
-            CancelOnInterrupt watch(ctx);
-            ::kill(::getpid(), signal);
+            CancelOnInterrupt watch(ctx, c.watched);
+            ::kill(::getpid(), c.signal);
             if (!testing::eventually([&] { return ctx.cancelled(); })) std::_Exit(2);
-            ::kill(::getpid(), signal);
+            ::kill(::getpid(), c.signal);
           }
           // Unblocked again here: a signal to this thread arrives before kill returns.
-          for (int later : {SIGINT, SIGTERM, SIGHUP}) ::kill(::getpid(), later);
+          for (int later : c.caught) ::kill(::getpid(), later);
           // A watch made afterwards watches them again.
           auto next = Context().withCancel();
-          CancelOnInterrupt watch(next);
-          ::kill(::getpid(), signal);
+          CancelOnInterrupt watch(next, c.watched);
+          ::kill(::getpid(), c.signal);
           std::_Exit(testing::eventually([&] { return next.cancelled(); }) ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "")
-        << ::strsignal(signal);
+        << ::strsignal(c.signal);
   }
 }
 
@@ -149,16 +167,29 @@ TEST(CancelOnInterruptDeathTest, ASignalIgnoredAtStartStaysIgnored) {
   }
 }
 
-TEST(CancelOnInterrupt, EndingItLeavesTheContextAndTheSignalMaskAsTheyWere) {
-  sigset_t before, after;
-  pthread_sigmask(SIG_SETMASK, nullptr, &before);
-  auto ctx = Context().withCancel();
-  { CancelOnInterrupt watch(ctx); }
-  pthread_sigmask(SIG_SETMASK, nullptr, &after);
-  EXPECT_FALSE(ctx.cancelled());
-  EXPECT_EQ(sigismember(&before, SIGINT), sigismember(&after, SIGINT));
-  EXPECT_EQ(sigismember(&before, SIGTERM), sigismember(&after, SIGTERM));
-  EXPECT_EQ(sigismember(&before, SIGHUP), sigismember(&after, SIGHUP));
+// While it lives a watch holds back the signals of its set, and only those:
+// a watch of the hang-up leaves the interrupt and termination their own
+// actions. Its end leaves the mask as it was.
+TEST(CancelOnInterrupt, HoldsItsSetWhileItLivesAndLeavesTheMaskAsItWas) {
+  struct Case {
+    WatchedSignals watched;
+    std::vector<int> held;
+  } cases[] = {{WatchedSignals::stops, {SIGINT, SIGTERM, SIGHUP}}, {WatchedSignals::hangUp, {SIGHUP}}};
+  for (const Case& c : cases) {
+    std::vector<bool> before;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) before.push_back(isBlockedHere(signal));
+    auto ctx = Context().withCancel();
+    {
+      CancelOnInterrupt watch(ctx, c.watched);
+      for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        EXPECT_EQ(isBlockedHere(signal), std::ranges::count(c.held, signal) == 1) << ::strsignal(signal);
+      }
+    }
+    std::vector<bool> after;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) after.push_back(isBlockedHere(signal));
+    EXPECT_FALSE(ctx.cancelled());
+    EXPECT_EQ(before, after);
+  }
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ void runMcp(cli::Command& cmd, const session::DepsPtr& deps, const McpOptions& o
     // have reached the platform; a second one does not wait for them.
     Context ctx = cmd.context().withCancel();
     Context hurry = Context().withCancel();
-    CancelOnInterrupt stop(ctx, hurry);
+    CancelOnInterrupt stop(ctx, WatchedSignals::stops, hurry);
     serveMCPHTTP(ctx, hurry, *deps, opts.listen, opts.allowedOrigins, opts.allowWrites, opts.onlyProject,
                  cmd.err());
     return;

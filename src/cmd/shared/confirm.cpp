@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 #include <optional>
 
@@ -29,26 +30,49 @@ std::optional<std::string> lineOf(std::istream& in) {
   return line;
 }
 
+struct Answer {
+  std::optional<std::string> line;
+  bool ended = false;      // the input (or the wait) ended before a line break
+  bool atConsole = false;  // read from a console on standard input
+};
+
+Answer answerFrom(std::istream& in) {
+  std::optional<std::string> line = lineOf(in);
+  return {std::move(line), in.eof()};
+}
+
+// The process's standard input is read through its descriptor, whose wait
+// the end of the context ends.
+Answer answerFromStandardInput(const Context& ctx) {
+  const bool atConsole = console::isTerminal(STDIN_FILENO);
+  // The console's hang-up signal, unless a watch of the command's takes it
+  // (holding it blocked here), would end the process during the wait: it
+  // ends the wait instead, as the read's own sight of the hang-up does.
+  // Watched before the input starts its thread, which then holds it too.
+  std::optional<CancelOnInterrupt> hangUp;
+  if (atConsole && !isBlockedHere(SIGHUP)) hangUp.emplace(ctx, WatchedSignals::hangUp);
+  StoppableInput input(ctx, STDIN_FILENO);
+  Answer answer = answerFrom(input);
+  answer.atConsole = atConsole;
+  // The window closed: no answer is coming, and the hang-up signal may not
+  // have been taken yet.
+  if (input.hungUp()) stopOnHangUp(ctx);
+  return answer;
+}
+
 }  // namespace
 
 std::optional<std::string> readAnswer(const Context& ctx, std::istream& in, std::ostream& asked) {
-  // The process's standard input is read through its descriptor, whose wait
-  // the end of the context ends; a stream the caller made is read as it is.
-  std::optional<StoppableInput> standardInput;
-  if (&in == &std::cin) standardInput.emplace(ctx, STDIN_FILENO);
-  std::istream& source = standardInput ? *standardInput : in;
-  std::optional<std::string> answer = lineOf(source);
-  // The window closed: no answer is coming, and the hang-up signal may not
-  // have been taken yet.
-  if (standardInput && standardInput->hungUp()) stopOnHangUp(ctx);
+  // A stream the caller made is read as it is.
+  Answer answer = &in == &std::cin ? answerFromStandardInput(ctx) : answerFrom(in);
   if (ctx.done()) {
-    if (source.eof()) asked << "\n" << std::flush;
+    if (answer.ended) asked << "\n" << std::flush;
     throw contextError(ctx);
   }
   // Ended at a console without a line break (Ctrl-D): what follows begins
   // on a line of its own.
-  if (standardInput && source.eof() && console::isTerminal(STDIN_FILENO)) asked << "\n" << std::flush;
-  return answer;
+  if (answer.ended && answer.atConsole) asked << "\n" << std::flush;
+  return answer.line;
 }
 
 bool confirm(const Context& ctx, std::istream& in, std::ostream& out, std::string_view question) {

@@ -23,9 +23,15 @@ inline constexpr std::size_t kMaxAnswer = 64 * 1024;
 // context has ended (an interrupt at the question), the question's line is
 // ended on `asked` and the context's error is thrown: the process's
 // standard input is waited on only as long as the context lasts. A console
-// that hangs up meanwhile (its window closed) is such an interrupt: the
-// context is cancelled (stopOnHangUp). An input that ends at a console
-// without a line break (Ctrl-D) ends the question's line too.
+// that hangs up meanwhile (its window closed) is such an interrupt, whether
+// the read sees the hang-up first or its signal comes first: the context is
+// cancelled, and the signal does not end the process. For that the question
+// at a console watches the hang-up signal itself where no watch of the
+// command's takes it (a CancelOnInterrupt of the hang-up alone): ask on the
+// command's main thread while it runs no other. The interrupt and
+// termination signals keep whatever the command made of them. An input that
+// ends at a console without a line break (Ctrl-D) ends the question's line
+// too.
 std::optional<std::string> readAnswer(const Context& ctx, std::istream& in, std::ostream& asked);
 
 // Prints the question and " [y/N] ", reads one answer and answers yes only
