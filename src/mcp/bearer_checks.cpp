@@ -58,12 +58,14 @@ BearerChecks::Ask BearerChecks::ask(const std::string& token, const std::string&
       throw;
     }
     if (!first) return asked;
-    place->second.peer = peer;
-    CheckTurn turn{peer, token, digest, now};
+    Asking& asking = place->second;
+    asking.check = asked.id;
+    asking.peer = peer;
+    CheckTurn turn{peer, token, digest, now, asking.check};
     if (!checks_.done() && running_ < rules_.mostRunning && turns_.mayStart(peer)) {
       ++running_;
       turns_.started(peer);
-      place->second.started = true;
+      asking.started = true;
       lock.unlock();
       startRun(turn);
       return asked;
@@ -75,30 +77,33 @@ BearerChecks::Ask BearerChecks::ask(const std::string& token, const std::string&
       recordQuietly("put a bearer token's check in line");
     }
     if (waits) return asked;
-    handouts.push_back({takeAskersWithLock(digest), BearerStanding::unknown});
+    handouts.push_back({takeAskersWithLock(turn), BearerStanding::unknown});
   }
   handOut(handouts);
   return {};
 }
 
-void BearerChecks::withdraw(const Ask& ask) {
-  if (!ask) return;
+bool BearerChecks::withdraw(const Ask& ask) {
+  if (!ask) return false;
   std::lock_guard lock(mutex_);
   auto place = asking_.find(ask.digest);
-  if (place == asking_.end()) return;
-  std::vector<Asker>& askers = place->second.askers;
-  auto asker = std::find_if(askers.begin(), askers.end(), [&](const Asker& a) { return a.id == ask.id; });
-  if (asker == askers.end()) return;
-  askers.erase(asker);
-  if (!askers.empty()) return;
-  if (!place->second.started) {
+  if (place == asking_.end()) return false;
+  Asking& asking = place->second;
+  auto asker = std::find_if(asking.askers.begin(), asking.askers.end(), [&](const Asker& a) { return a.id == ask.id; });
+  if (asker == asking.askers.end()) return false;
+  asking.askers.erase(asker);
+  if (!asking.askers.empty()) return true;
+  if (!asking.started) {
     // Never sent: no one waits for what the platform would say.
-    turns_.withdraw(place->second.peer, ask.digest);
-    asking_.erase(place);
-  } else if (place->second.ctx) {
+    turns_.withdraw(asking.peer, ask.digest);
+  } else if (asking.ctx) {
     // Its thread is let go sooner, for the turns of those still waiting.
-    place->second.ctx->cancel();
+    asking.ctx->cancel();
   }
+  // What a check still running says is for no one: cut short, it would tell
+  // a later asker nothing of the token.
+  asking_.erase(place);
+  return true;
 }
 
 void BearerChecks::startRun(const CheckTurn& turn) {
@@ -117,22 +122,18 @@ void BearerChecks::runFailedToStart(const CheckTurn& turn) {
     std::lock_guard lock(mutex_);
     --running_;
     turns_.ended(turn.peer);
-    auto place = asking_.find(turn.digest);
-    if (place->second.askers.empty()) {
-      asking_.erase(place);
-    } else {
-      place->second.started = false;
-      // A thread whose run has ended may hold its place among the threads
-      // for a moment: while another thread runs checks, it takes the turn
-      // when its check ends. One that is only being started may fail too,
-      // and would take nothing.
+    // Its askers may have left while it started.
+    if (Asking* asking = askingWithLock(turn)) {
+      asking->started = false;
+      // While another check runs, its thread takes the turn when that check
+      // ends; one that is being started and fails too answers the line.
       bool waits = false;
       try {
-        waits = threads_ > 0 && turns_.wait(turn);
+        waits = running_ > 0 && turns_.wait(turn);
       } catch (...) {
         recordQuietly("put a bearer token's check in line");
       }
-      if (!waits) handouts.push_back({takeAskersWithLock(turn.digest), BearerStanding::unknown});
+      if (!waits) handouts.push_back({takeAskersWithLock(turn), BearerStanding::unknown});
     }
     // With no check running or starting, no thread is left to take the
     // turns that wait.
@@ -144,10 +145,6 @@ void BearerChecks::runFailedToStart(const CheckTurn& turn) {
 }
 
 void BearerChecks::run(CheckTurn turn) {
-  {
-    std::lock_guard lock(mutex_);
-    ++threads_;
-  }
   std::optional<CheckTurn> next = std::move(turn);
   while (next) {
     CheckTurn current = std::move(*next);
@@ -168,11 +165,11 @@ BearerVerdict BearerChecks::check(const CheckTurn& turn) {
   std::optional<Context> ctx;
   {
     std::lock_guard lock(mutex_);
-    Asking& asking = asking_.at(turn.digest);
+    Asking* asking = askingWithLock(turn);
     // No one waits for it, or the platform could not answer in time.
-    if (asking.askers.empty() || checks_.done() || left < rules_.leastTimeLeft) return BearerStanding::unknown;
+    if (!asking || checks_.done() || left < rules_.leastTimeLeft) return BearerStanding::unknown;
     ctx = checks_.withTimeout(left);
-    asking.ctx = ctx;
+    asking->ctx = ctx;
   }
   try {
     return check_(*ctx, turn.token);
@@ -190,7 +187,7 @@ std::optional<CheckTurn> BearerChecks::finish(const CheckTurn& turn, const Beare
   {
     std::lock_guard lock(mutex_);
     answers_.remember(turn.digest, verdict, turn.asked);
-    handout.askers = takeAskersWithLock(turn.digest);
+    handout.askers = takeAskersWithLock(turn);
     finishing.handedOut = true;
     turns_.ended(turn.peer);
     finishing.ended = true;
@@ -215,7 +212,7 @@ void BearerChecks::abandon(const CheckTurn& turn, const Finishing& finishing) no
   std::vector<Handout> unknown;
   try {
     std::lock_guard lock(mutex_);
-    if (!finishing.handedOut && asking_.count(turn.digest) > 0) handout.askers = takeAskersWithLock(turn.digest);
+    if (!finishing.handedOut) handout.askers = takeAskersWithLock(turn);
     if (!finishing.ended) turns_.ended(turn.peer);
     threadEndsWithLock(unknown);
   } catch (...) {
@@ -227,7 +224,6 @@ void BearerChecks::abandon(const CheckTurn& turn, const Finishing& finishing) no
 
 void BearerChecks::threadEndsWithLock(std::vector<Handout>& unknown) {
   --running_;
-  --threads_;
   if (running_ > 0) return;
   try {
     for (Handout& stranded : takeLineWithLock()) unknown.push_back(std::move(stranded));
@@ -236,8 +232,14 @@ void BearerChecks::threadEndsWithLock(std::vector<Handout>& unknown) {
   }
 }
 
-std::vector<BearerChecks::Asker> BearerChecks::takeAskersWithLock(const std::string& digest) {
-  auto place = asking_.find(digest);
+BearerChecks::Asking* BearerChecks::askingWithLock(const CheckTurn& turn) {
+  auto place = asking_.find(turn.digest);
+  return place != asking_.end() && place->second.check == turn.check ? &place->second : nullptr;
+}
+
+std::vector<BearerChecks::Asker> BearerChecks::takeAskersWithLock(const CheckTurn& turn) {
+  auto place = asking_.find(turn.digest);
+  if (place == asking_.end() || place->second.check != turn.check) return {};
   std::vector<Asker> askers = std::move(place->second.askers);
   asking_.erase(place);
   return askers;
@@ -246,7 +248,7 @@ std::vector<BearerChecks::Asker> BearerChecks::takeAskersWithLock(const std::str
 std::vector<BearerChecks::Handout> BearerChecks::takeLineWithLock() {
   std::vector<Handout> handouts;
   for (const CheckTurn& waiting : turns_.takeAll()) {
-    handouts.push_back({takeAskersWithLock(waiting.digest), BearerStanding::unknown});
+    handouts.push_back({takeAskersWithLock(waiting), BearerStanding::unknown});
   }
   return handouts;
 }

@@ -109,8 +109,10 @@ struct HttpServer::Impl {
                        {.checkTimeout = timeouts.check,
                         .leastTimeLeft = timeouts.check / 10,
                         .mostRunning = kMaxBearerChecks}};
-  // Joined before the checks they run go.
-  CallThreads bearerCheckThreads{kMaxBearerChecks};
+  // Joined before the checks they run go. The checks count their threads:
+  // a count here too would refuse a check while the threads of checks that
+  // ended were still ending.
+  CallThreads bearerCheckThreads{CallThreads::kNoLimit};
   std::atomic<bool> stopping{false};
   std::function<void()> wentIdle = [this] {
     if (slotWanted) wakeListener();
