@@ -24,6 +24,12 @@ HttpReply plainReply(int status, std::string_view text) {
   return {status, "text/plain; charset=utf-8", std::string(text) + "\n", {{"X-Content-Type-Options", "nosniff"}}};
 }
 
+HttpReply retryLaterReply(std::string_view text) {
+  HttpReply reply = plainReply(503, text);
+  reply.headers.emplace_back("Retry-After", kRetryAfterSeconds);
+  return reply;
+}
+
 std::string bearerToken(const HttpRequest& request) {
   std::string authorization = request.header("Authorization");
   if (authorization.size() <= kBearer.size() ||
@@ -81,10 +87,8 @@ std::optional<HttpReply> bearerRefusal(BearerStanding standing) {
     return refusal;
   }
   if (standing == BearerStanding::unknown) {
-    HttpReply refusal = plainReply(
-        503, "the platform could not say whether it accepts this bearer token; send this one again in a moment");
-    refusal.headers.emplace_back("Retry-After", kRetryAfterSeconds);
-    return refusal;
+    return retryLaterReply(
+        "the platform could not say whether it accepts this bearer token; send this one again in a moment");
   }
   return std::nullopt;
 }

@@ -43,6 +43,8 @@ inline constexpr const char* kRetryAfterSeconds = "5";
 
 // A plain-text reply: the text and a line feed.
 HttpReply plainReply(int status, std::string_view text);
+// A refusal for now: 503 with the text, and Retry-After.
+HttpReply retryLaterReply(std::string_view text);
 
 // The request brings no usable bearer token.
 class UnauthorizedError : public TypedError<UnauthorizedError> {

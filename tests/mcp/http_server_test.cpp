@@ -913,6 +913,7 @@ TEST_F(HttpServe, AStopAnswersTheRequestsWaitingForTheirCheckAndClosesThem) {
     auto reply = checking[n]->reply();
     ASSERT_TRUE(reply) << "answered at once, the platform still holding the checks";
     EXPECT_EQ(reply->status, 503);
+    EXPECT_EQ(reply->body, "the server is stopping; send this one again in a moment\n");
     EXPECT_EQ(reply->header("connection"), "close");
     EXPECT_EQ(reply->header("retry-after"), "5");
     EXPECT_TRUE(checking[n]->closedByServer());
