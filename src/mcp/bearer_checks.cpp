@@ -19,18 +19,6 @@ std::string tokenDigest(std::string_view token) {
   return std::string(reinterpret_cast<const char*>(digest), size);
 }
 
-namespace {
-
-// Records what is being handled, and nothing more when even that fails.
-void recordQuietly(std::string_view step) noexcept {
-  try {
-    logging::recordCurrentError(step);
-  } catch (...) {
-  }
-}
-
-}  // namespace
-
 BearerChecks::BearerChecks(BearerCheck check, Start start, Context checks, Now now, Rules rules)
     : check_(std::move(check)), start_(std::move(start)), checks_(std::move(checks)), now_(std::move(now)),
       rules_(rules), answers_(rules.remembered, rules.mostRemembered), turns_(rules.turns) {}
@@ -74,7 +62,7 @@ BearerChecks::Ask BearerChecks::ask(const std::string& token, const std::string&
     try {
       waits = !checks_.done() && turns_.wait(turn);
     } catch (...) {
-      recordQuietly("put a bearer token's check in line");
+      logging::recordCurrentErrorQuietly("put a bearer token's check in line");
     }
     if (waits) return asked;
     handouts.push_back({takeAskersWithLock(turn), BearerStanding::unknown});
@@ -111,7 +99,7 @@ void BearerChecks::startRun(const CheckTurn& turn) {
   try {
     started = start_([this, turn] { run(turn); });
   } catch (...) {
-    recordQuietly("start a bearer token's check");
+    logging::recordCurrentErrorQuietly("start a bearer token's check");
   }
   if (!started) runFailedToStart(turn);
 }
@@ -131,7 +119,7 @@ void BearerChecks::runFailedToStart(const CheckTurn& turn) {
       try {
         waits = running_ > 0 && turns_.wait(turn);
       } catch (...) {
-        recordQuietly("put a bearer token's check in line");
+        logging::recordCurrentErrorQuietly("put a bearer token's check in line");
       }
       if (!waits) handouts.push_back({takeAskersWithLock(turn), BearerStanding::unknown});
     }
@@ -154,7 +142,7 @@ void BearerChecks::run(CheckTurn turn) {
       next = finish(current, check(current), finishing);
     } catch (...) {
       // Ends this thread's part, never the process.
-      recordQuietly("check a bearer token with the platform");
+      logging::recordCurrentErrorQuietly("check a bearer token with the platform");
       abandon(current, finishing);
     }
   }
@@ -216,7 +204,7 @@ void BearerChecks::abandon(const CheckTurn& turn, const Finishing& finishing) no
     if (!finishing.ended) turns_.ended(turn.peer);
     threadEndsWithLock(unknown);
   } catch (...) {
-    recordQuietly("set a bearer token's check right after it failed");
+    logging::recordCurrentErrorQuietly("set a bearer token's check right after it failed");
   }
   handOut(handout);
   handOut(unknown);
@@ -228,7 +216,7 @@ void BearerChecks::threadEndsWithLock(std::vector<Handout>& unknown) {
   try {
     for (Handout& stranded : takeLineWithLock()) unknown.push_back(std::move(stranded));
   } catch (...) {
-    recordQuietly("answer the bearer checks left in line");
+    logging::recordCurrentErrorQuietly("answer the bearer checks left in line");
   }
 }
 
@@ -262,7 +250,7 @@ void BearerChecks::handOut(Handout& handout) noexcept {
     try {
       asker.answered(handout.verdict);
     } catch (...) {
-      recordQuietly("hand out a bearer token's verdict");
+      logging::recordCurrentErrorQuietly("hand out a bearer token's verdict");
     }
   }
 }

@@ -439,15 +439,23 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::acceptedBearer(const Re
   // the check's time.
   auto deadline = std::min(readDeadline, Clock::now() + services_.timeouts.check);
   // The request was admitted with a token.
-  std::optional<BearerVerdict> verdict = co_await verdictOn(bearerToken(parser.head()), stillToCome(parser), deadline);
+  std::string token = bearerToken(parser.head());
+  std::optional<BearerVerdict> verdict = co_await verdictOn(token, stillToCome(parser), deadline);
   // None for a peer that left (which gets no reply: the connection is
   // closed), a stop, or a check whose time is up.
   if (!verdict) co_return services_.stopping ? stoppingReply() : *bearerRefusal(BearerStanding::unknown);
   if (auto refusal = bearerRefusal(verdict->standing)) co_return refusal;
-  // The tokens of one organisation share its room, and so do all those the
-  // platform named none for: such tokens cost a caller nothing to mint.
-  owner = verdict->org.empty() ? std::string("no organisation") : "org " + verdict->org;
+  owner = roomOwner(token, *verdict);
   co_return std::nullopt;
+}
+
+std::string HttpConnection::roomOwner(const std::string& token, const BearerVerdict& verdict) {
+  std::string org = verdict.org;
+  if (org.empty() && verdict.scoped) org = services_.owners.find(token).value_or("");
+  // The tokens of one organisation share its room. Those of none known share
+  // that of the address they come from: they may cost a caller nothing to
+  // mint, and a crowd at one address must leave room to callers elsewhere.
+  return org.empty() ? "address " + peer_ : "org " + org;
 }
 
 net::awaitable<std::optional<BearerVerdict>> HttpConnection::verdictOn(const std::string& token, uint64_t needed,

@@ -42,9 +42,9 @@ std::string bearerToken(const HttpRequest& request) {
 }
 
 HTTPHandler::HTTPHandler(std::shared_ptr<const Server> listing, Builder build, std::vector<std::string> allowedOrigins,
-                         BearerCheck checkBearer)
+                         BearerCheck checkBearer, OrgOfProjects orgOfProjects)
     : listing_(std::move(listing)), build_(std::move(build)), allowedOrigins_(std::move(allowedOrigins)),
-      checkBearer_(std::move(checkBearer)) {}
+      checkBearer_(std::move(checkBearer)), orgOfProjects_(std::move(orgOfProjects)) {}
 
 bool HTTPHandler::originAllowed(std::string_view origin) const {
   if (origin.empty()) return true;

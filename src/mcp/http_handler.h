@@ -12,6 +12,7 @@
 #include "base/context.h"
 #include "base/error.h"
 #include "mcp/bearer_checks.h"
+#include "mcp/project_owners.h"
 #include "mcp/server.h"
 
 // What the HTTP endpoint of the tool server decides about one request, apart
@@ -67,9 +68,11 @@ class HTTPHandler {
   // lists is the same for every request. `build` makes, for each tool call,
   // a server that offers the same tools acting for that request.
   // `checkBearer` asks the platform about the token of a request whose body
-  // wants more room than a small body's.
+  // wants more room than a small body's, and `orgOfProjects` whose that body
+  // is when the platform accepts the token as scoped to projects (none: the
+  // owner of such bodies is never looked up).
   HTTPHandler(std::shared_ptr<const Server> listing, Builder build, std::vector<std::string> allowedOrigins,
-              BearerCheck checkBearer);
+              BearerCheck checkBearer, OrgOfProjects orgOfProjects = {});
 
   // No Origin is allowed (clients that are no browsers send none); one that
   // is given must have a host and equal a configured origin, ignoring case
@@ -82,6 +85,7 @@ class HTTPHandler {
   std::optional<HttpReply> admit(const HttpRequest& request) const;
 
   const BearerCheck& bearerCheck() const { return checkBearer_; }
+  const OrgOfProjects& orgOfProjects() const { return orgOfProjects_; }
 
   // The reply to a body that was read whole, unless it calls a tool: that
   // call is given back to be run, since it may wait on the platform.
@@ -96,6 +100,7 @@ class HTTPHandler {
   Builder build_;
   std::vector<std::string> allowedOrigins_;
   BearerCheck checkBearer_;
+  OrgOfProjects orgOfProjects_;
 };
 
 // The refusal of a body larger than a small one whose bearer the platform
