@@ -68,9 +68,9 @@ class HTTPHandler {
   // lists is the same for every request. `build` makes, for each tool call,
   // a server that offers the same tools acting for that request.
   // `checkBearer` asks the platform about the token of a request whose body
-  // wants more room than a small body's, and `orgOfProjects` whose that body
-  // is when the platform accepts the token as scoped to projects (none: the
-  // owner of such bodies is never looked up).
+  // wants more room than a small body's; `orgOfProjects` finds who pays for
+  // such a body when the platform accepts the token as scoped to projects
+  // (without it, no one is found).
   HTTPHandler(std::shared_ptr<const Server> listing, Builder build, std::vector<std::string> allowedOrigins,
               BearerCheck checkBearer, OrgOfProjects orgOfProjects = {});
 

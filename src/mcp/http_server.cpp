@@ -44,8 +44,8 @@ constexpr size_t kMaxToolCalls = 256;
 // threads of their own, so that callers with tokens the platform refuses
 // cannot take those of tool calls. Checks past these wait for a turn.
 constexpr size_t kMaxBearerChecks = 64;
-// The look-ups of whose bodies a scoped token's are, a listing of projects
-// each: a request never waits for one, so a few at once will do.
+// Look-ups of who pays for a scoped token's bodies, a listing of projects
+// each: no request waits for one, so a few at once will do.
 constexpr size_t kMaxOwnerLookups = 8;
 
 unsigned ioThreadCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
