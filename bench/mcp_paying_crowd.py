@@ -1,27 +1,54 @@
 # Used by bench/mcp_slow_clients.sh: the tool server on 127.0.0.1:PORT
-# while 300 clients from 127.0.0.2 send bodies of 4 MiB at 8,000 bytes a
-# second, each coming back at once when the server lets it go, with the
-# tokens of CASE: "16 tokens of one organisation" (org-crowd-…), "100
-# tokens naming no organisation" (scoped to no project: scoped--…) or "100
-# tokens of one organisation's project" (scoped-crowd-…). Beside it, from
-# 127.0.0.1, a 1 MiB tools/call of another organisation every 3 s for 48 s,
-# by turns of a new caller (fresh-1 to fresh-8) and of one checked before
-# (bench). Prints how many got 200 within 5 s, the slowest, and when those
-# that did not were sent; every wait has a limit.
+# while a crowd from 127.0.0.2 sends bodies of 4 MiB at 8,000 bytes a
+# second, each member coming back at once when the server lets it go, as
+# CASE says. Beside it, from 127.0.0.1, a 1 MiB tools/call of another
+# organisation at a steady beat: either by turns of a new caller (fresh-1 to
+# fresh-8) and of one checked before (bench), every 3 s for 48 s; or by a
+# caller checked before the crowd came alone, every 2 s for 40 s, whose
+# token names an organisation (bench) or, beside a crowd whose tokens name
+# none, names none either (scoped--caller). Prints how many got 200 within
+# 5 s, the slowest, and when those that did not were sent; every wait has a
+# limit.
 #
 #   python3 bench/mcp_paying_crowd.py PORT CASE
 import asyncio
 import sys
 import time
+from dataclasses import dataclass
 
 from mcp_requests import large_call, post, timed_status
 
 port, case = int(sys.argv[1]), sys.argv[2]
-tokens = {
-    "16 tokens of one organisation": [b"org-crowd-%d" % n for n in range(16)],
-    "100 tokens naming no organisation": [b"scoped--%d" % n for n in range(100)],
-    "100 tokens of one organisation's project": [b"scoped-crowd-%d" % n for n in range(100)],
-}[case]
+
+
+@dataclass
+class Case:
+    tokens: list  # the crowd's, one a member in turn
+    members: int
+    every: float  # seconds between the other organisation's calls
+    calls: int
+    caller: bytes  # the token checked before
+    new_callers: bool  # by turns with the one checked before
+
+
+def org_tokens(orgs, count):
+    return [b"org-%s-%d" % (orgs[n % len(orgs)], n) for n in range(count)]
+
+
+one_org, sixteen_orgs = [b"crowd"], [b"o%d" % n for n in range(1, 17)]
+no_org = [b"scoped--%d" % n for n in range(16)]
+cases = {
+    "16 tokens of one organisation": Case(org_tokens(one_org, 16), 300, 3, 16, b"bench", True),
+    "100 tokens naming no organisation": Case([b"scoped--%d" % n for n in range(100)], 300, 3, 16, b"bench", True),
+    "100 tokens of one organisation's project":
+        Case([b"scoped-crowd-%d" % n for n in range(100)], 300, 3, 16, b"bench", True),
+}
+for members in (60, 300):
+    for crowd, tokens, caller in (("16 tokens of one organisation", org_tokens(one_org, 16), b"bench"),
+                                  ("tokens of 16 organisations", org_tokens(sixteen_orgs, 16), b"bench"),
+                                  ("16 tokens naming none, the caller's none", no_org, b"scoped--caller")):
+        cases[f"{members}, {crowd}"] = Case(tokens, members, 2, 20, caller, False)
+chosen = cases[case]
 limit = 40  # seconds a call may take
 within = 5
 
@@ -34,7 +61,7 @@ async def paced(n):
             await asyncio.sleep(0.1)
             continue
         try:
-            writer.write(post(tokens[n % len(tokens)], length=4 << 20))
+            writer.write(post(chosen.tokens[n % len(chosen.tokens)], length=4 << 20))
             sending = asyncio.ensure_future(pace(writer))
             try:
                 while await reader.read(1 << 16):
@@ -63,14 +90,24 @@ async def timed_call(token, sent):
     return status, seconds, sent
 
 
+def caller(n):
+    if chosen.new_callers and n % 2 == 0:
+        return b"fresh-%d" % (n // 2 + 1)
+    return chosen.caller
+
+
 async def main():
+    if not chosen.new_callers:
+        # Checked before the crowd comes.
+        status, _, _ = await timed_call(chosen.caller, 0)
+        if status != "200":
+            sys.exit(f"{case}: the checked caller's first call answered {status}")
     start = time.monotonic()
-    crowd = [asyncio.ensure_future(paced(n)) for n in range(300)]
+    crowd = [asyncio.ensure_future(paced(n)) for n in range(chosen.members)]
     calls = []
-    for n in range(16):
-        await asyncio.sleep(start + 3 * (n + 1) - time.monotonic())
-        token = b"fresh-%d" % (n // 2 + 1) if n % 2 == 0 else b"bench"
-        calls.append(asyncio.ensure_future(timed_call(token, time.monotonic() - start)))
+    for n in range(chosen.calls):
+        await asyncio.sleep(start + chosen.every * (n + 1) - time.monotonic())
+        calls.append(asyncio.ensure_future(timed_call(caller(n), time.monotonic() - start)))
     results = await asyncio.gather(*calls)
     for member in crowd:
         member.cancel()

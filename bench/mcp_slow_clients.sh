@@ -21,7 +21,10 @@
 # answered on each of its connections. Then a crowd that leaves
 # (bench/mcp_leaving_crowd.py), and crowds of paced bodies whose tokens pay
 # as one organisation, those naming none among them, beside a 1 MiB call of
-# another organisation every 3 s (bench/mcp_paying_crowd.py). Last, what the
+# another organisation every 3 s, then crowds of 60 and 300 paced bodies from
+# one address (16 tokens of one organisation, tokens of 16 organisations, 16
+# tokens naming none) beside a caller checked before, whose 1 MiB call goes
+# every 2 s (bench/mcp_paying_crowd.py). Last, what the
 # server holds 10 s after 400 clients sent heads of nearly 1 MiB slowly
 # (VmRSS). The platform is a stand-in that accepts the tokens of the probes,
 # of the callers and of the crowds said to have accepted ones. The probes go from 127.0.0.1, the
@@ -320,6 +323,23 @@ paying=$(
   done
 )
 
+# Crowds of paced bodies from one address beside a caller checked before,
+# with a platform that answers at once.
+beside=$(
+  orgs="crowd $(seq -f 'o%g' 16)"
+  platform_flags="--scoped scoped"
+  . bench/mcp_platform.sh
+  for members in 60 300; do
+    for crowd in "16 tokens of one organisation" "tokens of 16 organisations" \
+      "16 tokens naming none, the caller's none"; do
+      (
+        . bench/mcp_listen.sh
+        python3 bench/mcp_paying_crowd.py "$port" "$members, $crowd"
+      )
+    done
+  done
+)
+
 # 400 slow heads of nearly 1 MiB, and what is held 10 s after.
 . bench/mcp_listen.sh
 curl -s -o /dev/null --max-time 10 http://127.0.0.1:"$port"/healthz
@@ -353,5 +373,7 @@ echo "the same with a platform that answers at once:"
 echo "$leaving_fast" | sed 's/^/  /'
 echo "beside 300 bodies of 4 MiB at 8,000 B/s from 127.0.0.2, with a platform that takes 1 to 2 s a check:"
 echo "$paying" | sed 's/^/  /'
+echo "beside crowds of bodies of 4 MiB at 8,000 B/s from 127.0.0.2, with a platform that answers at once:"
+echo "$beside" | sed 's/^/  /'
 printf 'held 10 s after 400 slow heads of ~1 MiB: %s MiB, %s above the idle server (aim: <= 32 MiB); replies: %s\n' \
   "$(mib "$held")" "$(mib $((held - idle)))" "$(sort "$work/head-codes" | uniq -c | awk '{ printf "%s%s %s", sep, $1, $2; sep = ", " }')"

@@ -80,4 +80,11 @@ void record(Level level, std::string_view message) {
 
 void recordCurrentError(std::string_view step) { record(Level::error, text::visible(wrapCurrent(step).message())); }
 
+void recordCurrentErrorQuietly(std::string_view step) noexcept {
+  try {
+    recordCurrentError(step);
+  } catch (...) {
+  }
+}
+
 }  // namespace vorn::logging

@@ -22,5 +22,8 @@ void record(Level level, std::string_view message);
 // Records the exception being handled at level error as "<step>: <cause>",
 // the text the entry would print for it, made visible.
 void recordCurrentError(std::string_view step);
+// The same where nothing may be thrown: when even the record fails, nothing
+// is recorded.
+void recordCurrentErrorQuietly(std::string_view step) noexcept;
 
 }  // namespace vorn::logging

@@ -19,18 +19,6 @@ std::string tokenDigest(std::string_view token) {
   return std::string(reinterpret_cast<const char*>(digest), size);
 }
 
-namespace {
-
-// Records what is being handled, and nothing more when even that fails.
-void recordQuietly(std::string_view step) noexcept {
-  try {
-    logging::recordCurrentError(step);
-  } catch (...) {
-  }
-}
-
-}  // namespace
-
 BearerChecks::BearerChecks(BearerCheck check, Start start, Context checks, Now now, Rules rules)
     : check_(std::move(check)), start_(std::move(start)), checks_(std::move(checks)), now_(std::move(now)),
       rules_(rules), answers_(rules.remembered, rules.mostRemembered), turns_(rules.turns) {}
@@ -58,12 +46,14 @@ BearerChecks::Ask BearerChecks::ask(const std::string& token, const std::string&
       throw;
     }
     if (!first) return asked;
-    place->second.peer = peer;
-    CheckTurn turn{peer, token, digest, now};
+    Asking& asking = place->second;
+    asking.check = asked.id;
+    asking.peer = peer;
+    CheckTurn turn{peer, token, digest, now, asking.check};
     if (!checks_.done() && running_ < rules_.mostRunning && turns_.mayStart(peer)) {
       ++running_;
       turns_.started(peer);
-      place->second.started = true;
+      asking.started = true;
       lock.unlock();
       startRun(turn);
       return asked;
@@ -72,33 +62,36 @@ BearerChecks::Ask BearerChecks::ask(const std::string& token, const std::string&
     try {
       waits = !checks_.done() && turns_.wait(turn);
     } catch (...) {
-      recordQuietly("put a bearer token's check in line");
+      logging::recordCurrentErrorQuietly("put a bearer token's check in line");
     }
     if (waits) return asked;
-    handouts.push_back({takeAskersWithLock(digest), BearerStanding::unknown});
+    handouts.push_back({takeAskersWithLock(turn), BearerStanding::unknown});
   }
   handOut(handouts);
   return {};
 }
 
-void BearerChecks::withdraw(const Ask& ask) {
-  if (!ask) return;
+bool BearerChecks::withdraw(const Ask& ask) {
+  if (!ask) return false;
   std::lock_guard lock(mutex_);
   auto place = asking_.find(ask.digest);
-  if (place == asking_.end()) return;
-  std::vector<Asker>& askers = place->second.askers;
-  auto asker = std::find_if(askers.begin(), askers.end(), [&](const Asker& a) { return a.id == ask.id; });
-  if (asker == askers.end()) return;
-  askers.erase(asker);
-  if (!askers.empty()) return;
-  if (!place->second.started) {
+  if (place == asking_.end()) return false;
+  Asking& asking = place->second;
+  auto asker = std::find_if(asking.askers.begin(), asking.askers.end(), [&](const Asker& a) { return a.id == ask.id; });
+  if (asker == asking.askers.end()) return false;
+  asking.askers.erase(asker);
+  if (!asking.askers.empty()) return true;
+  if (!asking.started) {
     // Never sent: no one waits for what the platform would say.
-    turns_.withdraw(place->second.peer, ask.digest);
-    asking_.erase(place);
-  } else if (place->second.ctx) {
+    turns_.withdraw(asking.peer, ask.digest);
+  } else if (asking.ctx) {
     // Its thread is let go sooner, for the turns of those still waiting.
-    place->second.ctx->cancel();
+    asking.ctx->cancel();
   }
+  // What a check still running says is for no one: cut short, it would tell
+  // a later asker nothing of the token.
+  asking_.erase(place);
+  return true;
 }
 
 void BearerChecks::startRun(const CheckTurn& turn) {
@@ -106,7 +99,7 @@ void BearerChecks::startRun(const CheckTurn& turn) {
   try {
     started = start_([this, turn] { run(turn); });
   } catch (...) {
-    recordQuietly("start a bearer token's check");
+    logging::recordCurrentErrorQuietly("start a bearer token's check");
   }
   if (!started) runFailedToStart(turn);
 }
@@ -117,22 +110,18 @@ void BearerChecks::runFailedToStart(const CheckTurn& turn) {
     std::lock_guard lock(mutex_);
     --running_;
     turns_.ended(turn.peer);
-    auto place = asking_.find(turn.digest);
-    if (place->second.askers.empty()) {
-      asking_.erase(place);
-    } else {
-      place->second.started = false;
-      // A thread whose run has ended may hold its place among the threads
-      // for a moment: while another thread runs checks, it takes the turn
-      // when its check ends. One that is only being started may fail too,
-      // and would take nothing.
+    // Its askers may have left while it started.
+    if (Asking* asking = askingWithLock(turn)) {
+      asking->started = false;
+      // While another check runs, its thread takes the turn when that check
+      // ends; one that is being started and fails too answers the line.
       bool waits = false;
       try {
-        waits = threads_ > 0 && turns_.wait(turn);
+        waits = running_ > 0 && turns_.wait(turn);
       } catch (...) {
-        recordQuietly("put a bearer token's check in line");
+        logging::recordCurrentErrorQuietly("put a bearer token's check in line");
       }
-      if (!waits) handouts.push_back({takeAskersWithLock(turn.digest), BearerStanding::unknown});
+      if (!waits) handouts.push_back({takeAskersWithLock(turn), BearerStanding::unknown});
     }
     // With no check running or starting, no thread is left to take the
     // turns that wait.
@@ -144,10 +133,6 @@ void BearerChecks::runFailedToStart(const CheckTurn& turn) {
 }
 
 void BearerChecks::run(CheckTurn turn) {
-  {
-    std::lock_guard lock(mutex_);
-    ++threads_;
-  }
   std::optional<CheckTurn> next = std::move(turn);
   while (next) {
     CheckTurn current = std::move(*next);
@@ -157,7 +142,7 @@ void BearerChecks::run(CheckTurn turn) {
       next = finish(current, check(current), finishing);
     } catch (...) {
       // Ends this thread's part, never the process.
-      recordQuietly("check a bearer token with the platform");
+      logging::recordCurrentErrorQuietly("check a bearer token with the platform");
       abandon(current, finishing);
     }
   }
@@ -168,11 +153,11 @@ BearerVerdict BearerChecks::check(const CheckTurn& turn) {
   std::optional<Context> ctx;
   {
     std::lock_guard lock(mutex_);
-    Asking& asking = asking_.at(turn.digest);
+    Asking* asking = askingWithLock(turn);
     // No one waits for it, or the platform could not answer in time.
-    if (asking.askers.empty() || checks_.done() || left < rules_.leastTimeLeft) return BearerStanding::unknown;
+    if (!asking || checks_.done() || left < rules_.leastTimeLeft) return BearerStanding::unknown;
     ctx = checks_.withTimeout(left);
-    asking.ctx = ctx;
+    asking->ctx = ctx;
   }
   try {
     return check_(*ctx, turn.token);
@@ -190,7 +175,7 @@ std::optional<CheckTurn> BearerChecks::finish(const CheckTurn& turn, const Beare
   {
     std::lock_guard lock(mutex_);
     answers_.remember(turn.digest, verdict, turn.asked);
-    handout.askers = takeAskersWithLock(turn.digest);
+    handout.askers = takeAskersWithLock(turn);
     finishing.handedOut = true;
     turns_.ended(turn.peer);
     finishing.ended = true;
@@ -215,11 +200,11 @@ void BearerChecks::abandon(const CheckTurn& turn, const Finishing& finishing) no
   std::vector<Handout> unknown;
   try {
     std::lock_guard lock(mutex_);
-    if (!finishing.handedOut && asking_.count(turn.digest) > 0) handout.askers = takeAskersWithLock(turn.digest);
+    if (!finishing.handedOut) handout.askers = takeAskersWithLock(turn);
     if (!finishing.ended) turns_.ended(turn.peer);
     threadEndsWithLock(unknown);
   } catch (...) {
-    recordQuietly("set a bearer token's check right after it failed");
+    logging::recordCurrentErrorQuietly("set a bearer token's check right after it failed");
   }
   handOut(handout);
   handOut(unknown);
@@ -227,17 +212,22 @@ void BearerChecks::abandon(const CheckTurn& turn, const Finishing& finishing) no
 
 void BearerChecks::threadEndsWithLock(std::vector<Handout>& unknown) {
   --running_;
-  --threads_;
   if (running_ > 0) return;
   try {
     for (Handout& stranded : takeLineWithLock()) unknown.push_back(std::move(stranded));
   } catch (...) {
-    recordQuietly("answer the bearer checks left in line");
+    logging::recordCurrentErrorQuietly("answer the bearer checks left in line");
   }
 }
 
-std::vector<BearerChecks::Asker> BearerChecks::takeAskersWithLock(const std::string& digest) {
-  auto place = asking_.find(digest);
+BearerChecks::Asking* BearerChecks::askingWithLock(const CheckTurn& turn) {
+  auto place = asking_.find(turn.digest);
+  return place != asking_.end() && place->second.check == turn.check ? &place->second : nullptr;
+}
+
+std::vector<BearerChecks::Asker> BearerChecks::takeAskersWithLock(const CheckTurn& turn) {
+  auto place = asking_.find(turn.digest);
+  if (place == asking_.end() || place->second.check != turn.check) return {};
   std::vector<Asker> askers = std::move(place->second.askers);
   asking_.erase(place);
   return askers;
@@ -246,7 +236,7 @@ std::vector<BearerChecks::Asker> BearerChecks::takeAskersWithLock(const std::str
 std::vector<BearerChecks::Handout> BearerChecks::takeLineWithLock() {
   std::vector<Handout> handouts;
   for (const CheckTurn& waiting : turns_.takeAll()) {
-    handouts.push_back({takeAskersWithLock(waiting.digest), BearerStanding::unknown});
+    handouts.push_back({takeAskersWithLock(waiting), BearerStanding::unknown});
   }
   return handouts;
 }
@@ -260,7 +250,7 @@ void BearerChecks::handOut(Handout& handout) noexcept {
     try {
       asker.answered(handout.verdict);
     } catch (...) {
-      recordQuietly("hand out a bearer token's verdict");
+      logging::recordCurrentErrorQuietly("hand out a bearer token's verdict");
     }
   }
 }

@@ -28,18 +28,22 @@ std::string tokenDigest(std::string_view token);
 
 // The platform's verdicts by the digest of the token, remembered for a while
 // (see RememberedAnswers), so that a caller pays the check once. One check
-// at a time for each token: those who ask meanwhile share its verdict. At
-// most `mostRunning` checks run at once; past that, or past its peer's share
+// at a time for each token that is waited for: those who ask meanwhile share
+// its verdict. At most `mostRunning` checks run at once, each on a thread of
+// its own that these checks alone count; past that, or past its peer's share
 // of them, a check waits for its turn (see CheckTurns), taken by the next
 // thread whose check ends. An asker that leaves withdraws its ask: a turn
 // that no one waits for any more leaves the line unasked, and a check that
-// runs for no one is ended. Thread-safe.
+// runs for no one is ended and answers no one, a later asker of the token
+// getting a check of its own. Thread-safe.
 class BearerChecks {
  public:
   using Clock = std::chrono::steady_clock;
   using Answered = std::function<void(const BearerVerdict&)>;
-  // Runs the work elsewhere, where it may wait on the platform; false when
-  // it cannot now.
+  // Runs the work on a thread of its own, where it may wait on the platform;
+  // false when no thread can be had. It keeps no count of its own: one that
+  // refused work while the threads of ended checks were still ending would
+  // refuse a check that is free to run.
   using Start = std::function<bool(std::function<void()>)>;
   // The time by which remembered verdicts expire and a check's time is up.
   using Now = std::function<Clock::time_point()>;
@@ -80,10 +84,12 @@ class BearerChecks {
   // is called once, without a lock held, on this thread or a check's; what
   // it throws is logged and goes no further.
   Ask ask(const std::string& token, const std::string& peer, Answered answered);
-  // Takes the ask back, unless it has been answered: its `answered` is not
-  // called. The last asker of a token to leave takes its turn out of the
-  // line, or ends its check when it runs.
-  void withdraw(const Ask& ask);
+  // Takes the ask back unless its answer has been taken for handing out:
+  // true when it was taken back, and its `answered` is never called; false
+  // when it was answered, or is being answered, perhaps after this returns.
+  // The last asker of a token to leave takes its turn out of the line, or
+  // ends its check when it runs.
+  bool withdraw(const Ask& ask);
 
  private:
   struct Asker {
@@ -91,12 +97,14 @@ class BearerChecks {
     Answered answered;
   };
   // Those who wait for the verdict on one digest, while its check waits for
-  // its turn or runs.
+  // its turn or runs. Dropped when the last of them leaves: a check still
+  // running then answers no one, and one asked later is another.
   struct Asking {
+    uint64_t check = 0;  // which check of the digest, as its turn names it
     std::vector<Asker> askers;
     std::string peer;
-    bool started = false;           // counted as running, on a thread or starting one
-    std::optional<Context> ctx;     // of the check while the platform is asked
+    bool started = false;        // counted as running, on a thread or starting one
+    std::optional<Context> ctx;  // of the check while the platform is asked
   };
   // A verdict for those who asked for one digest.
   struct Handout {
@@ -125,7 +133,9 @@ class BearerChecks {
   // Counts a thread that ends; with no check left running or starting,
   // the turns still in line can be taken by no one: they go into `unknown`.
   void threadEndsWithLock(std::vector<Handout>& unknown);
-  std::vector<Asker> takeAskersWithLock(const std::string& digest);
+  // Those who wait for the turn's check; none when they have all left.
+  Asking* askingWithLock(const CheckTurn& turn);
+  std::vector<Asker> takeAskersWithLock(const CheckTurn& turn);
   std::vector<Handout> takeLineWithLock();
   static void handOut(std::vector<Handout>& handouts) noexcept;
   static void handOut(Handout& handout) noexcept;
@@ -138,11 +148,9 @@ class BearerChecks {
   std::mutex mutex_;
   RememberedAnswers answers_;
   CheckTurns turns_;
-  // Checks counted as running: on a thread, or with one being started.
+  // Checks counted as running, each with its thread: from when the thread is
+  // asked for until it takes no next turn, in the step that looks for one.
   size_t running_ = 0;
-  // Threads whose run has begun, each taking turns until none is left for
-  // it: only these are sure to take a turn that waits.
-  size_t threads_ = 0;
   uint64_t nextAsk_ = 1;
   std::unordered_map<std::string, Asking> asking_;  // by digest, checked or waiting
 };

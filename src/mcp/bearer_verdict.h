@@ -12,15 +12,24 @@ enum class BearerStanding {
 };
 
 // What the platform said of a bearer token, and for an accepted one the ID
-// of the organisation it named (empty when it named none, as for a token
-// scoped to a project).
+// of the organisation it named (empty when it named none).
 struct BearerVerdict {
   BearerVerdict(BearerStanding standing, std::string org = {}) : standing(standing), org(std::move(org)) {}
+
+  // Accepted as a token scoped to projects, for which the platform names no
+  // organisation: that of its projects is looked up apart (see
+  // ProjectOwners).
+  static BearerVerdict scopedToProjects() {
+    BearerVerdict verdict(BearerStanding::accepted);
+    verdict.scoped = true;
+    return verdict;
+  }
 
   bool operator==(const BearerVerdict&) const = default;
 
   BearerStanding standing;
   std::string org;
+  bool scoped = false;
 };
 
 }  // namespace vorn::mcp

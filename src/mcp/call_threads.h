@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -15,6 +16,9 @@ namespace vorn::mcp {
 // `limit` at once: past that a call is refused at once, never queued.
 class CallThreads {
  public:
+  // For work that counts its threads itself.
+  static constexpr size_t kNoLimit = SIZE_MAX;
+
   explicit CallThreads(size_t limit);
   // Waits for the calls still running.
   ~CallThreads();

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <list>
 #include <optional>
@@ -20,6 +21,7 @@ struct CheckTurn {
   std::string token;
   std::string digest;
   Clock::time_point asked;
+  uint64_t check = 0;  // which check of the token, told apart from a later one
 };
 
 // The checks of bearer tokens that could not start yet, served in turn

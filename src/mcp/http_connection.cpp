@@ -95,11 +95,12 @@ Reply busyReply(const ToolCall& call, size_t limit) {
 
 // For a request whose room in the budget did not come in time.
 HttpReply readBusyReply(std::string_view what) {
-  HttpReply reply =
-      plainReply(503, fmt::format("server busy: too many {} are being read; send this one again in a moment", what));
-  reply.headers.emplace_back("Retry-After", kRetryAfterSeconds);
-  return reply;
+  return retryLaterReply(fmt::format("server busy: too many {} are being read; send this one again in a moment", what));
 }
+
+// For a request that waits for the check of its bearer token as the server
+// stops: the platform is asked nothing more, and the client can go elsewhere.
+HttpReply stoppingReply() { return retryLaterReply("the server is stopping; send this one again in a moment"); }
 
 HttpReply slowBodyReply(const BodyPaceRule& rule) {
   auto window = std::chrono::duration_cast<std::chrono::seconds>(rule.window);
@@ -433,22 +434,28 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::readBodyAtPace(RequestP
 net::awaitable<std::optional<HttpReply>> HttpConnection::acceptedBearer(const RequestParser& parser,
                                                                         std::string& owner,
                                                                         Clock::time_point readDeadline) {
-  // A stopping server asks the platform nothing more: the client can go
-  // elsewhere at once.
-  if (services_.stopping) co_return bearerRefusal(BearerStanding::unknown);
+  if (services_.stopping) co_return stoppingReply();
   // Whatever the line of checks does, the request waits no longer than
   // the check's time.
   auto deadline = std::min(readDeadline, Clock::now() + services_.timeouts.check);
   // The request was admitted with a token.
-  std::optional<BearerVerdict> verdict = co_await verdictOn(bearerToken(parser.head()), stillToCome(parser), deadline);
+  std::string token = bearerToken(parser.head());
+  std::optional<BearerVerdict> verdict = co_await verdictOn(token, stillToCome(parser), deadline);
   // None for a peer that left (which gets no reply: the connection is
   // closed), a stop, or a check whose time is up.
-  if (!verdict) co_return bearerRefusal(BearerStanding::unknown);
+  if (!verdict) co_return services_.stopping ? stoppingReply() : *bearerRefusal(BearerStanding::unknown);
   if (auto refusal = bearerRefusal(verdict->standing)) co_return refusal;
-  // The tokens of one organisation share its room, and so do all those the
-  // platform named none for: such tokens cost a caller nothing to mint.
-  owner = verdict->org.empty() ? std::string("no organisation") : "org " + verdict->org;
+  owner = roomOwner(token, *verdict);
   co_return std::nullopt;
+}
+
+std::string HttpConnection::roomOwner(const std::string& token, const BearerVerdict& verdict) {
+  std::string org = verdict.org;
+  if (org.empty() && verdict.scoped) org = services_.owners.find(token).value_or("");
+  // The tokens of one organisation share its room. Those of none known share
+  // that of the address they come from: they may cost a caller nothing to
+  // mint, and a crowd at one address must leave room to callers elsewhere.
+  return org.empty() ? "address " + peer_ : "org " + org;
 }
 
 net::awaitable<std::optional<BearerVerdict>> HttpConnection::verdictOn(const std::string& token, uint64_t needed,
@@ -484,6 +491,7 @@ net::awaitable<std::optional<BearerVerdict>> HttpConnection::verdictOn(const std
   stopWatching();
   stand(ConnectionStanding::Phase::request, Clock::now());
   std::optional<BearerVerdict> answer = verdict();
+  // An answer that is under way all the same finds the wait over.
   if (!answer) services_.bearers.withdraw(asked);
   co_return answer;
 }

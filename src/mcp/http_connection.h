@@ -24,6 +24,7 @@
 #include "mcp/connection_choice.h"
 #include "mcp/http_handler.h"
 #include "mcp/http_server.h"
+#include "mcp/project_owners.h"
 #include "mcp/room_budget.h"
 
 namespace vorn::mcp {
@@ -46,6 +47,7 @@ struct ConnectionServices {
   const HttpTimeouts& timeouts;
   CallThreads& calls;
   BearerChecks& bearers;
+  ProjectOwners& owners;
   RoomBudget& requestMemory;  // bytes of the bodies and large heads being read
   const Context& requests;    // every request's context derives from it
   const std::atomic<bool>& stopping;
@@ -118,13 +120,16 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::asio::awaitable<std::optional<HttpReply>> readBodyAtPace(RequestParser& parser, size_t allowance,
                                                                   Clock::time_point readDeadline);
   // Asks whether the platform accepts the request's bearer token, and when
-  // it does, gives who owns the body's room: the organisation the platform
-  // named, else the one shared by all tokens that name none; else the
+  // it does, gives who owns the body's room (see roomOwner); else the
   // refusal. Waits at most the check's time and the read deadline, the
   // socket watched meanwhile (see watchForLeaving); a peer that left, a stop
   // or the end of that time withdraws the ask.
   boost::asio::awaitable<std::optional<HttpReply>> acceptedBearer(const RequestParser& parser, std::string& owner,
                                                                   Clock::time_point readDeadline);
+  // Who pays for the body's room, for a token the platform accepts: the
+  // organisation it named, else that of the projects of a token scoped to
+  // them once it has been looked up, else the address the request came from.
+  std::string roomOwner(const std::string& token, const BearerVerdict& verdict);
   // The platform's verdict on the token by the deadline, the connection
   // standing as checking meanwhile; none, the ask withdrawn, when the peer
   // left first (see watchForLeaving; `needed` as there), the server stops

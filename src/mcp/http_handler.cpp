@@ -24,6 +24,12 @@ HttpReply plainReply(int status, std::string_view text) {
   return {status, "text/plain; charset=utf-8", std::string(text) + "\n", {{"X-Content-Type-Options", "nosniff"}}};
 }
 
+HttpReply retryLaterReply(std::string_view text) {
+  HttpReply reply = plainReply(503, text);
+  reply.headers.emplace_back("Retry-After", kRetryAfterSeconds);
+  return reply;
+}
+
 std::string bearerToken(const HttpRequest& request) {
   std::string authorization = request.header("Authorization");
   if (authorization.size() <= kBearer.size() ||
@@ -36,9 +42,9 @@ std::string bearerToken(const HttpRequest& request) {
 }
 
 HTTPHandler::HTTPHandler(std::shared_ptr<const Server> listing, Builder build, std::vector<std::string> allowedOrigins,
-                         BearerCheck checkBearer)
+                         BearerCheck checkBearer, OrgOfProjects orgOfProjects)
     : listing_(std::move(listing)), build_(std::move(build)), allowedOrigins_(std::move(allowedOrigins)),
-      checkBearer_(std::move(checkBearer)) {}
+      checkBearer_(std::move(checkBearer)), orgOfProjects_(std::move(orgOfProjects)) {}
 
 bool HTTPHandler::originAllowed(std::string_view origin) const {
   if (origin.empty()) return true;
@@ -81,10 +87,8 @@ std::optional<HttpReply> bearerRefusal(BearerStanding standing) {
     return refusal;
   }
   if (standing == BearerStanding::unknown) {
-    HttpReply refusal = plainReply(
-        503, "the platform could not say whether it accepts this bearer token; send this one again in a moment");
-    refusal.headers.emplace_back("Retry-After", kRetryAfterSeconds);
-    return refusal;
+    return retryLaterReply(
+        "the platform could not say whether it accepts this bearer token; send this one again in a moment");
   }
   return std::nullopt;
 }

@@ -12,6 +12,7 @@
 #include "base/context.h"
 #include "base/error.h"
 #include "mcp/bearer_checks.h"
+#include "mcp/project_owners.h"
 #include "mcp/server.h"
 
 // What the HTTP endpoint of the tool server decides about one request, apart
@@ -43,6 +44,8 @@ inline constexpr const char* kRetryAfterSeconds = "5";
 
 // A plain-text reply: the text and a line feed.
 HttpReply plainReply(int status, std::string_view text);
+// A refusal for now: 503 with the text, and Retry-After.
+HttpReply retryLaterReply(std::string_view text);
 
 // The request brings no usable bearer token.
 class UnauthorizedError : public TypedError<UnauthorizedError> {
@@ -65,9 +68,11 @@ class HTTPHandler {
   // lists is the same for every request. `build` makes, for each tool call,
   // a server that offers the same tools acting for that request.
   // `checkBearer` asks the platform about the token of a request whose body
-  // wants more room than a small body's.
+  // wants more room than a small body's; `orgOfProjects` finds who pays for
+  // such a body when the platform accepts the token as scoped to projects
+  // (without it, no one is found).
   HTTPHandler(std::shared_ptr<const Server> listing, Builder build, std::vector<std::string> allowedOrigins,
-              BearerCheck checkBearer);
+              BearerCheck checkBearer, OrgOfProjects orgOfProjects = {});
 
   // No Origin is allowed (clients that are no browsers send none); one that
   // is given must have a host and equal a configured origin, ignoring case
@@ -80,6 +85,7 @@ class HTTPHandler {
   std::optional<HttpReply> admit(const HttpRequest& request) const;
 
   const BearerCheck& bearerCheck() const { return checkBearer_; }
+  const OrgOfProjects& orgOfProjects() const { return orgOfProjects_; }
 
   // The reply to a body that was read whole, unless it calls a tool: that
   // call is given back to be run, since it may wait on the platform.
@@ -94,6 +100,7 @@ class HTTPHandler {
   Builder build_;
   std::vector<std::string> allowedOrigins_;
   BearerCheck checkBearer_;
+  OrgOfProjects orgOfProjects_;
 };
 
 // The refusal of a body larger than a small one whose bearer the platform

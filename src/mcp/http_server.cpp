@@ -44,6 +44,9 @@ constexpr size_t kMaxToolCalls = 256;
 // threads of their own, so that callers with tokens the platform refuses
 // cannot take those of tool calls. Checks past these wait for a turn.
 constexpr size_t kMaxBearerChecks = 64;
+// Look-ups of who pays for a scoped token's bodies, a listing of projects
+// each: no request waits for one, so a few at once will do.
+constexpr size_t kMaxOwnerLookups = 8;
 
 unsigned ioThreadCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
@@ -109,13 +112,21 @@ struct HttpServer::Impl {
                        {.checkTimeout = timeouts.check,
                         .leastTimeLeft = timeouts.check / 10,
                         .mostRunning = kMaxBearerChecks}};
-  // Joined before the checks they run go.
-  CallThreads bearerCheckThreads{kMaxBearerChecks};
+  // Joined before the checks they run go. The checks count their threads:
+  // a count here too would refuse a check while the threads of checks that
+  // ended were still ending.
+  CallThreads bearerCheckThreads{CallThreads::kNoLimit};
+  ProjectOwners owners{handler.orgOfProjects(),
+                       [this](auto lookUp) { return ownerLookupThreads.tryStart(std::move(lookUp)); }, requests,
+                       policyClock, {.timeout = timeouts.check}};
+  // Joined before the owners go.
+  CallThreads ownerLookupThreads{kMaxOwnerLookups};
   std::atomic<bool> stopping{false};
   std::function<void()> wentIdle = [this] {
     if (slotWanted) wakeListener();
   };
-  ConnectionServices services{handler, timeouts, calls, bearers, *requestMemory, requests, stopping, wentIdle};
+  ConnectionServices services{handler, timeouts, calls, bearers, owners, *requestMemory, requests, stopping,
+                              wentIdle};
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -321,6 +332,7 @@ void HttpServer::serve(const Context& ctx, const Context& hurry) {
   impl.requests.cancel();
   impl.calls.join();
   impl.bearerCheckThreads.join();
+  impl.ownerLookupThreads.join();
   if (impl.listenerFailure) throw Error(*impl.listenerFailure);
 }
 

@@ -68,8 +68,10 @@ inline constexpr size_t kMaxConnections = 2048;
 // the platform accepts (asked once a minute for each token, checks past
 // those running waiting their turn among the peer addresses: 401 for one it
 // refuses, 503 when it cannot say in time) and once the request memory has
-// room for it within the share of the organisation that pays; a head past
-// its allowance a step at a time as it grows. One that waits for room until
+// room for it within the share of who pays: the organisation the platform
+// named for the token, or for one scoped to projects that of its projects
+// once looked up apart, else the address it came from; a head past its
+// allowance a step at a time as it grows. One that waits for room until
 // its deadline, or a head that holds room and cannot grow at once, is
 // answered 503. While a request waits for its check or for room its socket
 // is watched: a peer that leaves ends it at once and withdraws its ask, so

@@ -42,7 +42,8 @@ TEST(TokenDigest, IsTheSha256OfTheToken) {
 // "scoped" naming none, cannot say for "unsure", throws for "broken", takes
 // the whole check time-out for "slow" and all but half a second of it for
 // "late" (on the clock the test moves) and refuses any other token, noting
-// each check in order and whether its context had ended when it answered.
+// each check in order and whether its context had ended when it answered;
+// a check whose context has ended says nothing, as a transfer cut short.
 // Checks run when the test runs what was started, or at once; the test may
 // act while a check runs, and as a start is asked for.
 class BearerChecksTest : public ::testing::Test {
@@ -60,6 +61,7 @@ class BearerChecksTest : public ::testing::Test {
       }
       if (duringCheck_) std::exchange(duringCheck_, nullptr)();
       endedWhenAnswered_ = ctx.done();
+      if (ctx.done()) return BearerStanding::unknown;
       if (token == "broken") throw Error("the stand-in broke");
       if (token == "slow") now_ = now_.load() + BearerChecks::Rules().checkTimeout;
       if (token == "late") now_ = now_.load() + BearerChecks::Rules().checkTimeout - 500ms;
@@ -213,6 +215,63 @@ TEST_F(BearerChecksTest, AnAskWithdrawnByOneAskerStillAnswersTheOthers) {
   EXPECT_EQ(answers(), (std::vector<std::optional<BearerVerdict>>{std::nullopt, kGood}));
 }
 
+TEST_F(BearerChecksTest, AWithdrawalSaysWhetherItTookTheAskBack) {
+  deferred_ = true;
+  ask("good");
+  BearerChecks::Ask waiting = lastAsk_;
+  ask("good", kCrowd);
+  BearerChecks::Ask stays = lastAsk_;
+  EXPECT_TRUE(checks_.withdraw(waiting)) << "before its check answered";
+  EXPECT_FALSE(checks_.withdraw(waiting)) << "a second time";
+  std::optional<bool> whileAnswered;
+  BearerChecks::Ask answering;
+  answering = checks_.ask("good", kPeer, [&](const BearerVerdict&) { whileAnswered = checks_.withdraw(answering); });
+  runStarted();
+  EXPECT_EQ(whileAnswered, false) << "while its answer is handed out";
+  EXPECT_FALSE(checks_.withdraw(stays)) << "once answered";
+  EXPECT_EQ(answers(), (std::vector<std::optional<BearerVerdict>>{std::nullopt, kGood}));
+
+  deferred_ = false;
+  EXPECT_EQ(ask("good"), kGood);
+  EXPECT_FALSE(lastAsk_) << "one answered at once leaves nothing to take back";
+  EXPECT_FALSE(checks_.withdraw(lastAsk_));
+}
+
+TEST_F(BearerChecksTest, ACheckItsAskersLeftAnswersNoOneAskedAfterThem) {
+  struct Case {
+    const char* name;
+    bool whileThePlatformIsAsked;  // else before its thread asks
+    long checks;
+  } cases[] = {
+      {"cut short while the platform is asked", true, 2},
+      {"left before its thread asked", false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    deferred_ = true;
+    const std::string token = "good";
+    long before = checksOf(token);
+    size_t answered = answers_.size();
+    ask(token);
+    auto leaveAndComeAgain = [this, token, left = lastAsk_] {
+      EXPECT_TRUE(checks_.withdraw(left));
+      EXPECT_EQ(ask(token, kCrowd), std::nullopt) << "not answered by the check it left";
+    };
+    if (c.whileThePlatformIsAsked) {
+      duringCheck_ = leaveAndComeAgain;
+    } else {
+      leaveAndComeAgain();
+    }
+    runStarted();
+    started_.clear();
+    EXPECT_EQ(answers_.size(), answered + 2);
+    EXPECT_EQ(*answers_[answered], std::nullopt) << "the one who left";
+    EXPECT_EQ(*answers_[answered + 1], kGood) << "the newcomer, by a check of its own";
+    EXPECT_EQ(checksOf(token) - before, c.checks);
+    now_ = now_.load() + 60s;  // the next case checks afresh
+  }
+}
+
 TEST_F(BearerChecksTest, ACheckThatRunsForNoOneIsEndedAndOneStartedForNoOneNeverAsks) {
   deferred_ = true;
   ask("good");
@@ -360,6 +419,31 @@ TEST_F(BearerChecksTest, ACrowdFromOneAddressCannotHoldEveryThread) {
 
   runStarted();
   EXPECT_EQ(answered, 11);
+}
+
+// The thread of a check that has ended still holds its place in the pool
+// while it hands the verdict out; a check asked for meanwhile is free to run.
+TEST_F(BearerChecksTest, ACheckAskedAsTheThreadOfTheLastOneEndsRuns) {
+  // As the server has them: the checks count their threads, the pool none.
+  CallThreads pool(CallThreads::kNoLimit);
+  BearerChecks checks(platform(), [&](std::function<void()> run) { return pool.tryStart(std::move(run)); },
+                      checkContext_, clock(), {.mostRunning = 1});
+  std::mutex mutex;
+  std::vector<BearerVerdict> given;
+  auto note = [&](const BearerVerdict& verdict) {
+    std::lock_guard lock(mutex);
+    given.push_back(verdict);
+  };
+  checks.ask("bad", kPeer, [&](const BearerVerdict& verdict) {
+    note(verdict);
+    checks.ask("good", kCrowd, note);
+  });
+  EXPECT_TRUE(eventually([&] {
+    std::lock_guard lock(mutex);
+    return given.size() == 2;
+  }));
+  pool.join();
+  EXPECT_EQ(given, (std::vector<BearerVerdict>{kRefused, kGood}));
 }
 
 TEST_F(BearerChecksTest, ThreadsAskingTogetherGetOneCheckForEachToken) {

@@ -913,6 +913,7 @@ TEST_F(HttpServe, AStopAnswersTheRequestsWaitingForTheirCheckAndClosesThem) {
     auto reply = checking[n]->reply();
     ASSERT_TRUE(reply) << "answered at once, the platform still holding the checks";
     EXPECT_EQ(reply->status, 503);
+    EXPECT_EQ(reply->body, "the server is stopping; send this one again in a moment\n");
     EXPECT_EQ(reply->header("connection"), "close");
     EXPECT_EQ(reply->header("retry-after"), "5");
     EXPECT_TRUE(checking[n]->closedByServer());
@@ -1154,10 +1155,13 @@ TEST_F(HttpSharedBudget, OneOrganisationCannotHoldTheRoomOthersNeed) {
   struct Case {
     const char* name;
     std::vector<std::string> crowd;
+    const char* from;  // the crowd's address
+    std::string other;
   } cases[] = {
-      {"one token", {"t", "t", "t", "t"}},
-      {"another token of the organisation last", {"t", "t", "t", "t2"}},
-      {"tokens that name no organisation", {"p1", "p2", "p3", "p4"}},
+      {"one token", {"t", "t", "t", "t"}, "127.0.0.1", "u"},
+      {"another token of the organisation last", {"t", "t", "t", "t2"}, "127.0.0.1", "u"},
+      {"tokens that name no organisation", {"p1", "p2", "p3", "p4"}, "127.0.0.1", "u"},
+      {"tokens that name none, and another from elsewhere", {"p1", "p2", "p3", "p3"}, "127.0.0.2", "p4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1165,7 +1169,7 @@ TEST_F(HttpSharedBudget, OneOrganisationCannotHoldTheRoomOthersNeed) {
     std::vector<std::string> requests;
     for (const std::string& token : c.crowd) {
       requests.push_back(post(token));
-      crowd.push_back(std::make_unique<RawConnection>(server_.port()));
+      crowd.push_back(std::make_unique<RawConnection>(server_.port(), c.from));
       crowd.back()->send(requests.back().substr(0, first(requests.back())));
       // Each has room or waits for it before the next asks.
       ASSERT_TRUE(eventually([&] {
@@ -1176,7 +1180,7 @@ TEST_F(HttpSharedBudget, OneOrganisationCannotHoldTheRoomOthersNeed) {
         eventually([&] { return requestMemory_->held() == 3 * kBodyBytes && requestMemory_->waiting() == 1; }))
         << requestMemory_->held() << " bytes held, " << requestMemory_->waiting() << " bodies waiting";
 
-    auto other = exchange(post("u"));
+    auto other = exchange(post(c.other));
     ASSERT_TRUE(other);
     EXPECT_EQ(other->status, 200) << "answered while the crowd's bodies hold their room";
     for (size_t n = 0; n < crowd.size(); ++n) crowd[n]->send(requests[n].substr(first(requests[n])));

@@ -19,7 +19,9 @@ struct RawReply {
 // at most waitLimit.
 class RawConnection {
  public:
-  explicit RawConnection(int port);
+  // From `from`, a loopback address, so that the server takes it for
+  // another peer than 127.0.0.1.
+  explicit RawConnection(int port, const char* from = "127.0.0.1");
   ~RawConnection();
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;

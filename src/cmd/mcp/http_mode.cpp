@@ -1,6 +1,9 @@
 #include "cmd/mcp/http_mode.h"
 
 #include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -36,26 +39,11 @@ mcp::BearerStanding standingAfter(const Error& failure) {
   return mcp::BearerStanding::accepted;
 }
 
-// The organisation that a token the platform accepts without naming one (a
-// token scoped to a project) acts in: that of the projects it reaches, as
-// their records carry it; empty when it reaches none, or the listing fails.
-std::string orgOfProjects(const Context& ctx, client::Client& client) {
-  try {
-    for (const client::Project& project : client.listProjects(ctx)) {
-      if (!project.orgID.empty()) return project.orgID;
-    }
-  } catch (const Error&) {
-    // Stopped, or the platform would not list them: it named none.
-  }
-  return "";
-}
-
 // Asks the platform whether it accepts a bearer token, with the lightest
-// read that needs one: the caller's own organisation, which it names; for a
-// token it accepts without naming one, the organisation of its projects.
-mcp::BearerCheck platformBearerCheck(const std::string& serverURL) {
-  // Shared by all checks, so that they reuse their connections to the platform.
-  auto connections = std::make_shared<http::KeptConnections>();
+// read that needs one: the caller's own organisation, which it names. One it
+// accepts without naming one is a token scoped to projects.
+mcp::BearerCheck platformBearerCheck(const std::string& serverURL,
+                                     std::shared_ptr<http::KeptConnections> connections) {
   return [serverURL, connections](const Context& ctx, const std::string& bearer) -> mcp::BearerVerdict {
     client::Client client(serverURL, build::AuthDomain, build::ClientID, bearerSignIn(bearer));
     client.setConnections(connections);
@@ -65,7 +53,26 @@ mcp::BearerCheck platformBearerCheck(const std::string& serverURL) {
       mcp::BearerStanding standing = standingAfter(failure);
       if (standing != mcp::BearerStanding::accepted) return standing;
     }
-    return {mcp::BearerStanding::accepted, orgOfProjects(ctx, client)};
+    return mcp::BearerVerdict::scopedToProjects();
+  };
+}
+
+// The organisation a token scoped to projects acts in: that of the projects
+// it reaches, as their records carry it.
+mcp::OrgOfProjects platformOrgOfProjects(const std::string& serverURL,
+                                         std::shared_ptr<http::KeptConnections> connections) {
+  return [serverURL, connections](const Context& ctx, const std::string& bearer) -> std::optional<std::string> {
+    client::Client client(serverURL, build::AuthDomain, build::ClientID, bearerSignIn(bearer));
+    client.setConnections(connections);
+    try {
+      for (const client::Project& project : client.listProjects(ctx)) {
+        if (!project.orgID.empty()) return project.orgID;
+      }
+      return "";
+    } catch (const Error&) {
+      // Stopped, timed out, or refused: that tells nothing of whose it is.
+      return std::nullopt;
+    }
   };
 }
 
@@ -88,8 +95,12 @@ void serveMCPHTTP(const Context& ctx, const Context& hurry, const session::Deps&
   // runs on the server built from its own request's token.
   std::shared_ptr<const mcp::Server> listing =
       newMCPServer(std::make_shared<session::Deps>(), allowWrites, onlyProject);
+  // Shared by all checks and look-ups, so that they reuse their connections
+  // to the platform.
+  auto connections = std::make_shared<http::KeptConnections>();
   mcp::HttpServer server(mcp::HTTPHandler(std::move(listing), mcpBuilder(deps.serverURL, allowWrites, onlyProject),
-                                          allowedOrigins, platformBearerCheck(deps.serverURL)));
+                                          allowedOrigins, platformBearerCheck(deps.serverURL, connections),
+                                          platformOrgOfProjects(deps.serverURL, connections)));
   server.listen(address);
   notices << fmt::format("vornctl mcp: listening on {}/mcp, writes {}\n", mcp::withPort(address, server.port()),
                          allowWrites ? "allowed" : "off")

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cmd/mcp/mcp_client.h"
+#include "support/eventually.h"
 #include "support/raw_http.h"
 #include "support/signed_in.h"
 
@@ -116,9 +117,33 @@ TEST_F(McpHttp, ReadsALargeBodyOnlyForATokenThePlatformAccepts) {
   auto checks = fake_.requests("GET", "/api/v1/orgs/me");
   ASSERT_EQ(checks.size(), 4u) << "one check for each token the platform answered for";
   EXPECT_FALSE(checks[0].hasHeader("X-Vorn-Org"));
+  // The organisation of the scoped token's projects is looked up beside its call.
+  ASSERT_TRUE(fake_.waitForRequests("GET", "/api/v1/projects", 4));
   auto listings = fake_.requests("GET", "/api/v1/projects");
-  ASSERT_EQ(listings.size(), 4u) << "the organisation of the scoped token, and the calls of accepted tokens";
-  EXPECT_EQ(listings[2].header("Authorization"), "Bearer scoped") << "the scoped token's check looked at its projects";
+  ASSERT_EQ(listings.size(), 4u) << "the calls of accepted tokens, and whose the scoped token's body is";
+  EXPECT_EQ(listings[2].header("Authorization"), "Bearer scoped");
+  EXPECT_EQ(listings[3].header("Authorization"), "Bearer scoped");
+}
+
+TEST_F(McpHttp, ServesATokenScopedToProjectsWhileWhoseItIsIsLookedUp) {
+  fake_.on("GET", "/api/v1/orgs/me").reply(403, R"({"error": "project token"})");
+  Route& projects = fake_.on("GET", "/api/v1/projects");
+  testing::Stream& held = projects.stream(200, "application/json");
+  projects.reply(200, R"([{"id": "p1", "org_id": "o1", "name": "shop"}])");
+  int port = start();
+  // Answered without the platform, but large enough to need the check.
+  const std::string list = rpcLine(1, "tools/list", {{"pad", std::string(100 << 10, 'x')}});
+  json reply = post(port, list, "scoped");
+  ASSERT_TRUE(held.waitUntilOpened());
+  EXPECT_EQ(reply["result"]["tools"].size(), 11u) << "answered while the platform holds the listing";
+
+  // Once the look-up under way has failed, the next request looks again.
+  held.cut();
+  EXPECT_TRUE(testing::eventually([&] {
+    EXPECT_EQ(post(port, list, "scoped")["result"]["tools"].size(), 11u);
+    return fake_.requests("GET", "/api/v1/projects").size() == 2;
+  })) << "a listing that failed is not remembered";
+  EXPECT_EQ(fake_.requests("GET", "/api/v1/orgs/me").size(), 1u) << "the token's acceptance is";
 }
 
 // Connections that wait for a request are closed when a stop begins: the
