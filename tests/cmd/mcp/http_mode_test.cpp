@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cmd/mcp/mcp_client.h"
+#include "support/counting_http_server.h"
 #include "support/eventually.h"
 #include "support/raw_http.h"
 #include "support/signed_in.h"
@@ -227,6 +228,53 @@ TEST_F(McpHttp, ASignalIgnoredAtItsStartLeavesItServing) {
     EXPECT_TRUE(idle.closedByServer());
     EXPECT_EQ(server_->wait(), 0) << "stopped once, through its orderly end";
   }
+}
+
+// Heads from 8 addresses, 8 each (all a peer may have checked at once),
+// each declaring a body of 4 MiB with a token of its own.
+std::vector<std::unique_ptr<RawConnection>> askFromEightAddresses(int port, const std::string& tokens,
+                                                                  const std::string& fields = "") {
+  std::vector<std::unique_ptr<RawConnection>> asking;
+  for (int address = 2; address < 10; ++address) {
+    std::string from = "127.0.0." + std::to_string(address);
+    for (int n = 0; n < 8; ++n) {
+      asking.push_back(std::make_unique<RawConnection>(port, from.c_str()));
+      asking.back()->send("POST /mcp HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nAuthorization: Bearer " +
+                          tokens + "-" + from + "-" + std::to_string(n) + "\r\nContent-Length: 4194304\r\n" + fields +
+                          "\r\n");
+    }
+  }
+  return asking;
+}
+
+// A platform that holds its replies; a crowd whose checks it works on
+// leaves, and newcomers ask. The server sends a check only once one of
+// those ends, so that the platform never works on more than the server's 64
+// at once, and a check left by its askers goes on to its end, keeping its
+// connection for the next.
+TEST_F(McpHttp, ChecksAtThePlatformStayWithinTheCapAsTheirAskersLeaveAndKeepTheirConnections) {
+  testing::CountingHttpServer platform(R"({"id": "o1", "name": "acme"})");
+  cli_.env("VORN_API_URL", platform.url());
+  platform.holdReplies();
+  int port = start();
+  auto crowd = askFromEightAddresses(port, "crowd");
+  ASSERT_TRUE(testing::eventually([&] { return platform.inFlight() == 64; }));
+  for (auto& member : crowd) member->closeSendingSide();
+  for (auto& member : crowd) ASSERT_TRUE(member->closedByServer()) << "seen to leave";
+
+  auto newcomers = askFromEightAddresses(port, "newcomer", "Expect: 100-continue\r\n");
+  for (int released = 1; released <= 64; ++released) {
+    platform.releaseOne();
+    ASSERT_TRUE(testing::eventually([&] { return platform.requests() >= 64 + released; }));
+  }
+  platform.releaseAll();
+  for (auto& newcomer : newcomers) {
+    auto reply = newcomer->reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 100) << "accepted: the body may come";
+  }
+  EXPECT_EQ(platform.mostInFlight(), 64) << "a newcomer's check went only as one ended";
+  EXPECT_EQ(platform.connections(), 64) << "the newcomers' checks went on the connections of those left";
 }
 
 TEST_F(McpHttp, AnAddressItCannotUseGivesOnlyTheError) {
