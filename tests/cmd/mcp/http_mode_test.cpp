@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -8,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cmd/mcp/mcp_client.h"
+#include "mcp/open_files.h"
 #include "support/counting_http_server.h"
 #include "support/eventually.h"
 #include "support/raw_http.h"
@@ -275,6 +278,40 @@ TEST_F(McpHttp, ChecksAtThePlatformStayWithinTheCapAsTheirAskersLeaveAndKeepThei
   }
   EXPECT_EQ(platform.mostInFlight(), 64) << "a newcomer's check went only as one ended";
   EXPECT_EQ(platform.connections(), 64) << "the newcomers' checks went on the connections of those left";
+}
+
+// A long-running server takes the open files it may have. Short of what its
+// connections need, it holds as many as leave room for the platform's, and
+// closes an idle one for a newcomer rather than failing to take it in.
+TEST_F(McpHttp, TakesTheOpenFilesItMayAndHoldsNoMoreConnectionsThanTheyAllow) {
+  rlimit ours{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &ours), 0);
+  ASSERT_GT(ours.rlim_max, 600u);
+  cli_.before("ulimit -Sn 600");
+  start();
+  EXPECT_EQ(server_->openFilesLimits().first, static_cast<long>(ours.rlim_max)) << "raised to the hard limit";
+  EXPECT_EQ(server_->err().find("open files are limited") != std::string::npos,
+            ours.rlim_max < mcp::kMaxConnections + mcp::kDescriptorsBesideConnections)
+      << "told only when short";
+
+  cli_.before("ulimit -n 600");
+  int port = start();
+  EXPECT_EQ(server_->openFilesLimits(), (std::pair<long, long>(600, 600)));
+  EXPECT_NE(server_->err().find(
+                R"("level":"WARN","msg":"open files are limited to 600, below the 2504 that 2048 connections need )"
+                R"(beside the platform's: holding at most 144 connections at once; raise the hard limit of open files )"
+                R"((ulimit -Hn, or LimitNOFILE for a service) to hold more"})"),
+            std::string::npos)
+      << server_->err();
+  // More kept alive after a reply than its descriptors could hold.
+  std::vector<std::unique_ptr<RawConnection>> kept;
+  for (int n = 0; n < 600; ++n) {
+    kept.push_back(std::make_unique<RawConnection>(port));
+    kept.back()->send(rawRequest("GET", "/healthz", ""));
+    ASSERT_TRUE(kept.back()->reply()) << "newcomer " << n;
+  }
+  EXPECT_TRUE(kept.front()->closedByServer()) << "the oldest, for a newcomer";
+  EXPECT_FALSE(kept.back()->hasBytes()) << "the newest stays";
 }
 
 TEST_F(McpHttp, AnAddressItCannotUseGivesOnlyTheError) {
