@@ -54,7 +54,7 @@ HangUpWatcher::HangUpWatcher(const boost::asio::any_io_executor& loop) : notices
 
 HangUpWatcher::Watch HangUpWatcher::watch(int socket, std::function<void()> hungUp) {
   uint64_t id = nextId_++;
-  auto [place, added] = watched_.try_emplace(id, Watched{socket, std::move(hungUp)});
+  auto place = watched_.try_emplace(id, Watched{socket, std::move(hungUp)}).first;
   // Errors and a hang-up of both sides come whatever is asked for; once
   // told, the socket is told no more, its closed side staying closed.
   epoll_event interest{};
@@ -68,9 +68,9 @@ HangUpWatcher::Watch HangUpWatcher::watch(int socket, std::function<void()> hung
 }
 
 void HangUpWatcher::awaitNotices() {
-  // Waited for before the notices already there are taken: one that comes
-  // after them wakes the wait, which Asio is told of only as the set turns
-  // readable.
+  // Waits again before it takes the notices that are there: Asio wakes the
+  // wait only as the set turns readable, so that one coming after those
+  // taken must find it waiting.
   notices_.async_wait(boost::asio::posix::stream_descriptor::wait_read, [this](const boost::system::error_code& ec) {
     // Cancelled as the watcher goes.
     if (!ec) awaitNotices();
