@@ -1,15 +1,17 @@
 # Used by bench/mcp_slow_clients.sh: the tool server on 127.0.0.1:PORT (the
-# process PID) while a crowd from 127.0.0.2 to 127.0.0.60, 4 clients an
+# process PID) while a crowd of 400 from 127.0.0.2 to 127.0.0.60, 6 or 7 an
 # address, sends heads of 4 MiB bodies, each with a new random bearer token,
 # and leaves each 0.2 s after it, for 20 s. Beside it, from 127.0.0.1, 20
 # tools/list on fresh connections, one every 0.75 s, and the first 1 MiB
 # tools/call of 10 new callers (the tokens fresh-1 to fresh-10), one every
-# 1.5 s. Then what is left once the crowd has gone: the checks the stand-in
-# platform (its stats at STATS_URL) was asked after, and the server's
-# threads, descriptors (of them the kept connections to the platform and the
-# callers' connections), the callers' connections in CLOSE-WAIT (held or
-# still queued) and the listen queue when it went and 5, 10 and 15 s later,
-# beside the idle server. Every wait has a limit.
+# 1.5 s. Then what the crowd cost the stand-in platform (its stats at
+# STATS_URL, a platform of the case's own): the checks it was asked, on how
+# many connections, and the most it worked on at once. Then what is left
+# once the crowd has gone: the checks the platform was asked after, and the
+# server's threads, descriptors (of them the kept connections to the
+# platform and the callers' connections), the callers' connections in
+# CLOSE-WAIT (held or still queued) and the listen queue when it went and 5,
+# 10 and 15 s later, beside the idle server. Every wait has a limit.
 #
 #   python3 bench/mcp_leaving_crowd.py PORT PID STATS_URL
 import asyncio
@@ -26,14 +28,14 @@ from mcp_requests import large_call, post, timed_status
 port, pid, stats_url = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 platform_port = urllib.parse.urlsplit(stats_url).port
 crowd_addresses = [f"127.0.0.{n}" for n in range(2, 61)]
-per_address = 4
+crowd_size = 400
 crowd_seconds = 20
 tools_list = b'{"jsonrpc":"2.0","id":1,"method":"tools/list"}'
 
 
-def asked():
+def platform():
     with urllib.request.urlopen(stats_url, timeout=10) as reply:
-        return json.load(reply)["asked"]
+        return json.load(reply)
 
 
 def held():
@@ -101,9 +103,10 @@ def summary(results, within):
 
 
 async def main():
-    idle = held()
+    idle, before = held(), platform()
     stop = asyncio.Event()
-    crowd = [asyncio.ensure_future(leaving(source, stop)) for source in crowd_addresses for _ in range(per_address)]
+    crowd = [asyncio.ensure_future(leaving(crowd_addresses[n % len(crowd_addresses)], stop))
+             for n in range(crowd_size)]
     await asyncio.sleep(3)
     lists, calls = [], []
     for n in range(1, 11):
@@ -116,7 +119,7 @@ async def main():
     stop.set()
     await asyncio.wait(crowd, timeout=15)
     gone = time.monotonic()
-    asked_when_gone, when_gone = asked(), held()
+    at_the_platform, when_gone = platform(), held()
     lists, calls = await asyncio.gather(asyncio.gather(*lists), asyncio.gather(*calls))
     print(f"tools/list beside it, 200 within 1 s: {summary(lists, 1)} (aim: all)")
     print(f"new callers' first 1 MiB calls, 200 within 10 s: {summary(calls, 10)} (aim: all)")
@@ -124,7 +127,13 @@ async def main():
     for after in (5, 10, 15):
         await asyncio.sleep(max(0, gone + after - time.monotonic()))
         later[after] = held()
-    print(f"checks the platform was asked after the crowd left: {asked() - asked_when_gone} (aim: a handful)")
+    checks = at_the_platform["asked"] - before["asked"]
+    connections = at_the_platform["connections"] - before["connections"]
+    print(f"checks at the platform: {checks} on {connections} connections, "
+          f"{checks / max(connections, 1):.1f} a connection (aim: at least 4), "
+          f"at most {at_the_platform['most in flight']} at once (aim: at most 64)")
+    print(f"checks the platform was asked after the crowd left: {platform()['asked'] - at_the_platform['asked']} "
+          f"(aim: a handful)")
     print(f"idle: {shown(idle)}")
     print(f"as the crowd left: {shown(when_gone)}")
     for after, state in later.items():

@@ -4,8 +4,10 @@
 # --prefix (repeated or a comma list), and refuses any other with 401. It
 # answers the caller's organisation (the check of a token) and an empty
 # project list, keeps connections alive (HTTP/1.1), counts the checks it
-# answered, those it was asked (counted as they come) and the connections
-# it accepted (GET /stats, whose own connections it leaves out), writes its
+# answered, those it was asked (counted as they come), the most it worked on
+# at once (from when one came until its reply was written, whether its
+# caller still waited or not) and the connections it accepted (GET /stats,
+# whose own connections it leaves out), writes its
 # port to PORTFILE once it listens, and ends when the process OWNER has
 # ended. With --check-seconds MIN-MAX it takes a random time in that span to
 # answer each check, as a busy platform does; with --scoped PREFIX (repeated
@@ -36,13 +38,15 @@ orgs = {org for listed in args.prefix for org in listed.split(",") if org}
 scoped = {prefix for listed in args.scoped for prefix in listed.split(",") if prefix}
 check_least, check_most = (float(bound) for bound in args.check_seconds.split("-"))
 fixed = set(args.tokens)
-counts = {"checks": 0, "asked": 0, "connections": 0, "stats connections": 0}
+counts = {"checks": 0, "asked": 0, "in flight": 0, "most in flight": 0, "connections": 0, "stats connections": 0}
 counting = threading.Lock()
 
 
 def count(key, by=1):
     with counting:
         counts[key] += by
+        if key == "in flight":
+            counts["most in flight"] = max(counts["most in flight"], counts["in flight"])
 
 
 def org_of(authorization):
@@ -83,8 +87,17 @@ class Platform(http.server.BaseHTTPRequestHandler):
         self.served += 1
         if self.path == "/api/v1/orgs/me":
             count("asked")
-            if check_most > 0:
-                time.sleep(random.uniform(check_least, check_most))
+            count("in flight")
+            try:
+                if check_most > 0:
+                    time.sleep(random.uniform(check_least, check_most))
+                self.answer()
+            finally:
+                count("in flight", -1)
+        else:
+            self.answer()
+
+    def answer(self):
         authorization = self.headers.get("Authorization", "")
         org, project_of = org_of(authorization), scope_of(authorization)
         if project_of is not None:
@@ -111,7 +124,7 @@ class Platform(http.server.BaseHTTPRequestHandler):
             self.left_out = True
             count("stats connections")
         with counting:
-            body = {"checks": counts["checks"], "asked": counts["asked"],
+            body = {"checks": counts["checks"], "asked": counts["asked"], "most in flight": counts["most in flight"],
                     "connections": counts["connections"] - counts["stats connections"]}
         self.reply(200, body)
 

@@ -19,9 +19,10 @@
 # calls and a checked caller's beside a flood of random bearer tokens from
 # 127.0.0.2 (bench/mcp_bearer_flood.py), with the checks the platform
 # answered on each of its connections. Then a crowd that leaves
-# (bench/mcp_leaving_crowd.py), and crowds of paced bodies whose tokens pay
-# as one organisation, those naming none among them, beside a 1 MiB call of
-# another organisation every 3 s, then crowds of 60 and 300 paced bodies from
+# (bench/mcp_leaving_crowd.py) beside a slow and a quick platform of its
+# own, and crowds of paced bodies whose tokens pay as one organisation,
+# those naming none among them, beside a 1 MiB call of another organisation
+# every 3 s, then crowds of 60 and 300 paced bodies from
 # one address (16 tokens of one organisation, tokens of 16 organisations, 16
 # tokens naming none) beside a caller checked before, whose 1 MiB call goes
 # every 2 s (bench/mcp_paying_crowd.py). Last, what the
@@ -305,6 +306,7 @@ leaving_slow=$(
   python3 bench/mcp_leaving_crowd.py "$port" "$server" "$VORN_API_URL/stats"
 )
 leaving_fast=$(
+  . bench/mcp_platform.sh
   . bench/mcp_listen.sh
   python3 bench/mcp_leaving_crowd.py "$port" "$server" "$VORN_API_URL/stats"
 )
@@ -366,7 +368,7 @@ EOF
 echo "aim: each tools/list and ping 200 within 1 s, the 1 MiB tools/call 200 within 5 s"
 echo "beside a flood of random bearer tokens from 150 clients on 127.0.0.2:"
 echo "$flood" | sed 's/^/  /'
-echo "beside 236 clients on 127.0.0.2 to 127.0.0.60 that send heads of 4 MiB bodies with a new random bearer token"
+echo "beside 400 clients on 127.0.0.2 to 127.0.0.60 that send heads of 4 MiB bodies with a new random bearer token"
 echo "each and leave 0.2 s after, for 20 s, with a platform that takes 1 to 2 s a check:"
 echo "$leaving_slow" | sed 's/^/  /'
 echo "the same with a platform that answers at once:"

@@ -80,17 +80,13 @@ bool BearerChecks::withdraw(const Ask& ask) {
   auto asker = std::find_if(asking.askers.begin(), asking.askers.end(), [&](const Asker& a) { return a.id == ask.id; });
   if (asker == asking.askers.end()) return false;
   asking.askers.erase(asker);
-  if (!asking.askers.empty()) return true;
-  if (!asking.started) {
+  // One that runs is left to end: cut short, it would free its place while
+  // the platform still works on it, and lose its connection.
+  if (asking.askers.empty() && !asking.started) {
     // Never sent: no one waits for what the platform would say.
     turns_.withdraw(asking.peer, ask.digest);
-  } else if (asking.ctx) {
-    // Its thread is let go sooner, for the turns of those still waiting.
-    asking.ctx->cancel();
+    asking_.erase(place);
   }
-  // What a check still running says is for no one: cut short, it would tell
-  // a later asker nothing of the token.
-  asking_.erase(place);
   return true;
 }
 
@@ -150,17 +146,20 @@ void BearerChecks::run(CheckTurn turn) {
 
 BearerVerdict BearerChecks::check(const CheckTurn& turn) {
   Clock::duration left = turn.asked + rules_.checkTimeout - now_();
-  std::optional<Context> ctx;
   {
     std::lock_guard lock(mutex_);
     Asking* asking = askingWithLock(turn);
-    // No one waits for it, or the platform could not answer in time.
+    if (asking && asking->askers.empty()) {
+      // Its askers left before it was sent: one who asks now gets a check
+      // of its own.
+      asking_.erase(turn.digest);
+      return BearerStanding::unknown;
+    }
+    // The platform could not answer in time.
     if (!asking || checks_.done() || left < rules_.leastTimeLeft) return BearerStanding::unknown;
-    ctx = checks_.withTimeout(left);
-    asking->ctx = ctx;
   }
   try {
-    return check_(*ctx, turn.token);
+    return check_(checks_.withTimeout(left), turn.token);
   } catch (...) {
     logging::recordCurrentError("check a bearer token with the platform");
     return BearerStanding::unknown;

@@ -30,12 +30,15 @@ std::string tokenDigest(std::string_view token);
 // (see RememberedAnswers), so that a caller pays the check once. One check
 // at a time for each token that is waited for: those who ask meanwhile share
 // its verdict. At most `mostRunning` checks run at once, each on a thread of
-// its own that these checks alone count; past that, or past its peer's share
+// its own that these checks alone count, from before it is sent until its
+// exchange with the platform has ended; past that, or past its peer's share
 // of them, a check waits for its turn (see CheckTurns), taken by the next
 // thread whose check ends. An asker that leaves withdraws its ask: a turn
-// that no one waits for any more leaves the line unasked, and a check that
-// runs for no one is ended and answers no one, a later asker of the token
-// getting a check of its own. Thread-safe.
+// that no one waits for any more leaves the line unasked, and so does a
+// check whose thread finds no one waiting before it sends it; one already
+// sent runs to its end, its exchange never cut, so that the platform works
+// on no more checks than run here and its connection is kept, and its
+// verdict is remembered and given to those who ask meanwhile. Thread-safe.
 class BearerChecks {
  public:
   using Clock = std::chrono::steady_clock;
@@ -87,8 +90,8 @@ class BearerChecks {
   // Takes the ask back unless its answer has been taken for handing out:
   // true when it was taken back, and its `answered` is never called; false
   // when it was answered, or is being answered, perhaps after this returns.
-  // The last asker of a token to leave takes its turn out of the line, or
-  // ends its check when it runs.
+  // The last asker of a token to leave takes its turn out of the line; a
+  // check that runs goes on.
   bool withdraw(const Ask& ask);
 
  private:
@@ -97,14 +100,14 @@ class BearerChecks {
     Answered answered;
   };
   // Those who wait for the verdict on one digest, while its check waits for
-  // its turn or runs. Dropped when the last of them leaves: a check still
-  // running then answers no one, and one asked later is another.
+  // its turn or runs; kept while it runs, those who left or not, for those
+  // who ask after them. Dropped when the last of them leaves before it was
+  // sent: one asked later is another.
   struct Asking {
     uint64_t check = 0;  // which check of the digest, as its turn names it
     std::vector<Asker> askers;
     std::string peer;
-    bool started = false;        // counted as running, on a thread or starting one
-    std::optional<Context> ctx;  // of the check while the platform is asked
+    bool started = false;  // counted as running, on a thread or starting one
   };
   // A verdict for those who asked for one digest.
   struct Handout {

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <exception>
-#include <mutex>
 #include <utility>
 #include <variant>
 
@@ -27,8 +26,6 @@
 #include "mcp/http_framing.h"
 #include "mcp/http_request_parser.h"
 #include "mcp/peer_address.h"
-#include "mcp/peer_left.h"
-#include "mcp/room_wait.h"
 #include "mcp/serve.h"
 
 namespace vorn::mcp {
@@ -148,23 +145,29 @@ net::awaitable<std::optional<HttpReply>> onCallThread(CallThreads& calls, Work w
 
 }  // namespace
 
-HttpConnection::HttpConnection(tcp::socket socket, const ConnectionServices& services, Clock::time_point accepted)
-    : socket_(std::move(socket)), timer_(socket_.get_executor()), waitTimer_(socket_.get_executor()),
+HttpConnection::HttpConnection(tcp::socket socket, const ConnectionServices& services, HangUpWatcher& watcher,
+                               Clock::time_point accepted)
+    : socket_(std::move(socket)), timer_(socket_.get_executor()), waits_(socket_, watcher, [this] { close(); }),
       services_(services), peer_(peerAddress(socket_)), since_(accepted.time_since_epoch().count()) {}
 
 void HttpConnection::close() {
   error_code ignored;
   timer_.cancel();
   socket_.shutdown(tcp::socket::shutdown_both, ignored);
+  closeSocket();
+}
+
+void HttpConnection::closeSocket() {
+  waits_.stopWatching();
+  error_code ignored;
   socket_.close(ignored);
 }
 
 bool HttpConnection::closeUnlessInFlight() {
   if (phase_ == ConnectionStanding::Phase::request) return false;
-  error_code ignored;
-  socket_.close(ignored);
+  closeSocket();
   // A head that waits for room, or a request for its check, waits no more.
-  waitTimer_.cancel();
+  waits_.wake();
   return true;
 }
 
@@ -175,7 +178,7 @@ void HttpConnection::stopServing() {
     case ConnectionStanding::Phase::checking:
       // Its wait sees the stop and answers, so that the client can go
       // elsewhere.
-      waitTimer_.cancel();
+      waits_.wake();
       return;
     default:
       closeUnlessInFlight();
@@ -326,7 +329,7 @@ net::awaitable<bool> HttpConnection::growHead(HeldHead& large, Clock::time_point
   // hold all of it with none able to finish: only one that holds none waits.
   if (large.holdsRoom()) co_return large.grow(kHeadStepBytes);
   // Until its head is in, a request needs more.
-  RoomBudget::Room room = co_await roomFor(kHeadStepBytes, deadline, 1);
+  RoomBudget::Room room = co_await waits_.roomFor(services_.requestMemory, kHeadStepBytes, 1, deadline, {});
   if (!room) co_return false;
   large.hold(std::move(room));
   co_return true;
@@ -409,7 +412,8 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::readBody(RequestParser&
   }
   // The rest waits on the socket until there is room for all the body may
   // hold: a chunked one may grow to the limit.
-  RoomBudget::Room room = co_await roomFor(most, readDeadline, stillToCome(parser), owner);
+  RoomBudget::Room room =
+      co_await waits_.roomFor(services_.requestMemory, most, parser.stillToCome(bufferedText()), readDeadline, owner);
   if (!room) co_return readBusyReply("request bodies");
   parser.reserveBody(room.units());
   held.hold(std::move(room));
@@ -440,7 +444,12 @@ net::awaitable<std::optional<HttpReply>> HttpConnection::acceptedBearer(const Re
   auto deadline = std::min(readDeadline, Clock::now() + services_.timeouts.check);
   // The request was admitted with a token.
   std::string token = bearerToken(parser.head());
-  std::optional<BearerVerdict> verdict = co_await verdictOn(token, stillToCome(parser), deadline);
+  stand(ConnectionStanding::Phase::checking, Clock::now());
+  // Closable now for a newcomer's slot.
+  services_.wentIdle();
+  std::optional<BearerVerdict> verdict = co_await waits_.verdictOn(
+      services_.bearers, token, peer_, parser.stillToCome(bufferedText()), deadline, services_.stopping);
+  stand(ConnectionStanding::Phase::request, Clock::now());
   // None for a peer that left (which gets no reply: the connection is
   // closed), a stop, or a check whose time is up.
   if (!verdict) co_return services_.stopping ? stoppingReply() : *bearerRefusal(BearerStanding::unknown);
@@ -458,52 +467,6 @@ std::string HttpConnection::roomOwner(const std::string& token, const BearerVerd
   return org.empty() ? "address " + peer_ : "org " + org;
 }
 
-net::awaitable<std::optional<BearerVerdict>> HttpConnection::verdictOn(const std::string& token, uint64_t needed,
-                                                                      Clock::time_point deadline) {
-  struct Given {
-    std::mutex mutex;
-    std::optional<BearerVerdict> verdict;
-  };
-  auto given = std::make_shared<Given>();
-  auto verdict = [&given] {
-    std::lock_guard lock(given->mutex);
-    return given->verdict;
-  };
-  stand(ConnectionStanding::Phase::checking, Clock::now());
-  // Closable now for a newcomer's slot.
-  services_.wentIdle();
-  BearerChecks::Ask asked;
-  if (watchForLeaving(needed)) {
-    asked = services_.bearers.ask(token, peer_, [given, wakeUp = waker()](const BearerVerdict& verdict) {
-      {
-        std::lock_guard lock(given->mutex);
-        given->verdict = verdict;
-      }
-      wakeUp();
-    });
-  }
-  waitTimer_.expires_at(deadline);
-  // A cancel left over from an earlier wait wakes it too early: it waits on.
-  while (!verdict() && socket_.is_open() && !services_.stopping && Clock::now() < deadline) {
-    error_code ignored;
-    co_await waitTimer_.async_wait(net::redirect_error(net::use_awaitable, ignored));
-  }
-  stopWatching();
-  stand(ConnectionStanding::Phase::request, Clock::now());
-  std::optional<BearerVerdict> answer = verdict();
-  // An answer that is under way all the same finds the wait over.
-  if (!answer) services_.bearers.withdraw(asked);
-  co_return answer;
-}
-
-std::function<void()> HttpConnection::waker() {
-  return [connection = weak_from_this(), executor = socket_.get_executor()] {
-    net::post(executor, [connection] {
-      if (auto self = connection.lock()) self->waitTimer_.cancel();
-    });
-  };
-}
-
 net::awaitable<HttpConnection::After> HttpConnection::refuse(const HttpReply& refusal) {
   bool written = co_await write(refusal, {}, Clock::now() + services_.timeouts.write);
   co_return written ? After::linger : After::close;
@@ -519,53 +482,6 @@ net::awaitable<void> HttpConnection::linger() {
     buffer_.consume(buffer_.size());
     if (co_await readSome(kReadChunk)) break;
   }
-}
-
-net::awaitable<RoomBudget::Room> HttpConnection::roomFor(size_t bytes, Clock::time_point deadline, uint64_t needed,
-                                                        std::string owner) {
-  auto keepWaiting = [this] { return socket_.is_open(); };
-  if (!watchForLeaving(needed)) co_return RoomBudget::Room();
-  RoomBudget::Room room =
-      co_await awaitRoom(services_.requestMemory, bytes, waitTimer_, waker(), deadline, keepWaiting, std::move(owner));
-  stopWatching();
-  co_return room;
-}
-
-uint64_t HttpConnection::stillToCome(const RequestParser& parser) const {
-  if (parser.is_done()) return 0;
-  auto remaining = parser.content_length_remaining();
-  // A chunked body, or a head, that is not done needs at least a byte more.
-  if (!remaining || !parser.is_header_done()) return 1;
-  return *remaining > buffer_.size() ? *remaining - buffer_.size() : 0;
-}
-
-bool HttpConnection::watchForLeaving(uint64_t needed) {
-  if (!socket_.is_open() || peerHasLeft(socket_.native_handle(), needed)) {
-    close();
-    return false;
-  }
-  int notice = hangUpNotice(socket_.native_handle());
-  // Without a descriptor to spare, the wait goes unwatched.
-  if (notice < 0) return true;
-  hangUps_.emplace(socket_.get_executor(), notice);
-  const uint64_t watch = watch_ = ++watches_;
-  hangUps_->async_wait(net::posix::stream_descriptor::wait_read,
-                       [self = shared_from_this(), needed, watch](const error_code& ec) {
-                         // Ended, or another watch is under way now.
-                         if (ec || self->watch_ != watch || !self->socket_.is_open()) return;
-                         // One that closed its side having sent all the request needs
-                         // waits for the reply.
-                         if (peerHasLeft(self->socket_.native_handle(), needed)) {
-                           self->close();
-                           self->waitTimer_.cancel();
-                         }
-                       });
-  return true;
-}
-
-void HttpConnection::stopWatching() {
-  watch_ = 0;
-  hangUps_.reset();
 }
 
 net::awaitable<HttpReply> HttpConnection::runCall(const HttpRequest& head, const ToolCall& call,

@@ -14,7 +14,6 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 
@@ -23,8 +22,9 @@
 #include "mcp/call_threads.h"
 #include "mcp/connection_choice.h"
 #include "mcp/http_handler.h"
-#include "mcp/http_server.h"
+#include "mcp/http_limits.h"
 #include "mcp/project_owners.h"
+#include "mcp/request_waits.h"
 #include "mcp/room_budget.h"
 
 namespace vorn::mcp {
@@ -63,8 +63,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Idle, as a connection that has sent nothing, since it was accepted.
-  HttpConnection(boost::asio::ip::tcp::socket socket, const ConnectionServices& services, Clock::time_point accepted);
+  // Idle, as a connection that has sent nothing, since it was accepted;
+  // its peer watched by `watcher`, of its executor, while a request waits.
+  HttpConnection(boost::asio::ip::tcp::socket socket, const ConnectionServices& services, HangUpWatcher& watcher,
+                 Clock::time_point accepted);
 
   // Reads, answers and writes until the connection is done. Parsing runs
   // here, never in a completion of Asio's, so whatever it throws reaches
@@ -121,23 +123,15 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
                                                                   Clock::time_point readDeadline);
   // Asks whether the platform accepts the request's bearer token, and when
   // it does, gives who owns the body's room (see roomOwner); else the
-  // refusal. Waits at most the check's time and the read deadline, the
-  // socket watched meanwhile (see watchForLeaving); a peer that left, a stop
-  // or the end of that time withdraws the ask.
+  // refusal. Waits at most the check's time and the read deadline, standing
+  // as checking, its peer watched meanwhile (see RequestWaits); a peer that
+  // left, a stop or the end of that time withdraws the ask.
   boost::asio::awaitable<std::optional<HttpReply>> acceptedBearer(const RequestParser& parser, std::string& owner,
                                                                   Clock::time_point readDeadline);
   // Who pays for the body's room, for a token the platform accepts: the
   // organisation it named, else that of the projects of a token scoped to
   // them once it has been looked up, else the address the request came from.
   std::string roomOwner(const std::string& token, const BearerVerdict& verdict);
-  // The platform's verdict on the token by the deadline, the connection
-  // standing as checking meanwhile; none, the ask withdrawn, when the peer
-  // left first (see watchForLeaving; `needed` as there), the server stops
-  // or the deadline passed.
-  boost::asio::awaitable<std::optional<BearerVerdict>> verdictOn(const std::string& token, uint64_t needed,
-                                                                 Clock::time_point deadline);
-  // Wakes a wait for a check or for room, from any thread.
-  std::function<void()> waker();
   // Writes a reply after which the connection closes, lingering once it
   // has been written.
   boost::asio::awaitable<After> refuse(const HttpReply& refusal);
@@ -145,21 +139,6 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // and drops what the peer still sends for a short span, so that a peer
   // still sending its request is not reset before it has read the reply.
   boost::asio::awaitable<void> linger();
-  // Waits, reading nothing, until the budget has room for this many bytes,
-  // for the owner; none when the deadline came first or the connection was
-  // closed. `needed` is what the request still needs from the socket (see
-  // watchForLeaving).
-  boost::asio::awaitable<RoomBudget::Room> roomFor(size_t bytes, Clock::time_point deadline, uint64_t needed,
-                                                   std::string owner = {});
-  // While the connection waits, reading nothing, watches its socket: once
-  // the peer has left (see peerHasLeft; `needed` is what the request needs
-  // past what the buffer holds), the connection is closed and the wait
-  // woken. False, the connection closed, when the peer has left already.
-  // Ended by stopWatching.
-  bool watchForLeaving(uint64_t needed);
-  void stopWatching();
-  // The bytes the request needs from the socket past what the buffer holds.
-  uint64_t stillToCome(const RequestParser& parser) const;
   boost::asio::awaitable<HttpReply> runCall(const HttpRequest& head, const ToolCall& call,
                                             Clock::time_point writeDeadline);
   // Feeds the parser what the buffer holds and then what arrives, until the
@@ -183,19 +162,17 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void watchForHangUp(const Context& ctx);
   void stand(ConnectionStanding::Phase phase, Clock::time_point since);
 
+  // Closes the socket, its watch ended first.
+  void closeSocket();
+
   boost::asio::ip::tcp::socket socket_;
   boost::asio::steady_timer timer_;
-  // A wait for a check or for room, cut short when it is given, when the
-  // peer leaves, or by a stop.
-  boost::asio::steady_timer waitTimer_;
+  RequestWaits waits_;  // after the socket it watches, so that it goes first
   Clock::time_point deadline_;
   boost::beast::flat_buffer buffer_;
   const ConnectionServices& services_;
   const std::string peer_;  // the address the connection came from
   bool watching_ = false;  // for a hang-up, while a call runs
-  uint64_t watch_ = 0;     // the watch for a peer that leaves a wait under way; 0 for none
-  uint64_t watches_ = 0;   // begun so far
-  std::optional<boost::asio::posix::stream_descriptor> hangUps_;  // what the watch waits on (hangUpNotice)
   // The standing, read from other threads.
   std::atomic<uint64_t> received_{0};   // bytes read from the socket
   std::atomic<uint64_t> headStart_{0};  // what was received before the head

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include <boost/beast/http/error.hpp>
+
+#include "mcp/serve.h"
 
 namespace vorn::mcp {
 
@@ -33,6 +36,52 @@ size_t laterMinorStartLine(std::string_view bytes) {
   char minor = line.back();
   bool later = line.substr(0, end - 1).ends_with(" HTTP/1.") && minor >= '2' && minor <= '9';
   return later ? end + 2 : 0;
+}
+
+// A chunk's size, the hexadecimal digits at the start of its line; none for a
+// line that begins with none, or a size past any body's.
+std::optional<uint64_t> chunkSize(std::string_view line) {
+  // Each digit in either case, its value the place modulo 16.
+  constexpr std::string_view kHexDigits = "0123456789abcdef0123456789ABCDEF";
+  uint64_t size = 0;
+  size_t digits = 0;
+  for (char c : line) {
+    size_t place = kHexDigits.find(c);
+    if (place == std::string_view::npos) break;
+    size = size * 16 + place % 16;
+    if (size > kMaxMessageBytes) return std::nullopt;
+    ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  return size;
+}
+
+// What a chunked body still needs past `buffered`: that begins at the line
+// of its first chunk, or once a chunk began, `dataLeft` bytes before the end
+// of its data, which a line end follows. Framing that cannot be read, which
+// the parser refuses, needs nothing more.
+uint64_t chunkedStillToCome(std::string_view buffered, bool chunkBegun, uint64_t dataLeft) {
+  // The least a body can end with: its last chunk, and no trailer.
+  constexpr std::string_view kLastChunk = "0\r\n\r\n";
+  size_t at = 0;
+  for (;;) {
+    if (chunkBegun) {
+      uint64_t dataEnd = dataLeft + 2;
+      if (buffered.size() - at < dataEnd) return dataEnd - (buffered.size() - at) + kLastChunk.size();
+      at += dataEnd;
+    }
+    size_t lineEnd = buffered.find("\r\n", at);
+    if (lineEnd == std::string_view::npos) return 1;
+    std::optional<uint64_t> size = chunkSize(buffered.substr(at, lineEnd - at));
+    if (!size) return 0;
+    if (*size == 0) {
+      // The trailer section ends at an empty line.
+      return buffered.find("\r\n\r\n", lineEnd) != std::string_view::npos ? 0 : 1;
+    }
+    at = lineEnd + 2;
+    chunkBegun = true;
+    dataLeft = *size;
+  }
 }
 
 }  // namespace
@@ -100,6 +149,15 @@ size_t RequestParser::putBody(boost::asio::const_buffer bytes, error_code& ec, s
   return used;
 }
 
+uint64_t RequestParser::stillToCome(std::string_view buffered) const {
+  if (is_done()) return 0;
+  if (!is_header_done()) return 1;
+  if (chunked()) return chunkedStillToCome(buffered, chunkBegun_, chunkDataLeft_);
+  // A request has a body only by its framing: this one has a length.
+  uint64_t remaining = content_length_remaining().value_or(0);
+  return remaining > buffered.size() ? remaining - buffered.size() : 0;
+}
+
 void RequestParser::on_request_impl(verb, string_view methodText, string_view target, int version, error_code&) {
   head_.method.assign(methodText.data(), methodText.size());
   head_.target.assign(target.data(), target.size());
@@ -146,11 +204,18 @@ size_t RequestParser::takeBody(string_view bytes, std::uint64_t remain, error_co
 
 // Refused as soon as the size is read, rather than when its bytes have come.
 void RequestParser::on_chunk_header_impl(std::uint64_t size, string_view, error_code& ec) {
-  if (size > bodyLimit_ - body_.size()) ec = http::error::body_limit;
+  if (size > bodyLimit_ - body_.size()) {
+    ec = http::error::body_limit;
+    return;
+  }
+  chunkBegun_ = chunkBegun_ || size > 0;
+  chunkDataLeft_ = size;
 }
 
 size_t RequestParser::on_chunk_body_impl(std::uint64_t remain, string_view bytes, error_code& ec) {
-  return takeBody(bytes, remain, ec);
+  size_t taken = takeBody(bytes, remain, ec);
+  chunkDataLeft_ = remain - taken;
+  return taken;
 }
 
 void RequestParser::on_finish_impl(error_code&) {}

@@ -51,6 +51,11 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   size_t putBody(boost::asio::const_buffer bytes, error_code& ec, size_t allowance = SIZE_MAX);
   // Whether the last putBody found the body past its allowance.
   bool pastAllowance() const { return pastAllowance_; }
+  // What the request still needs from its connection past `buffered`, the
+  // bytes received and not yet parsed: none once they end it, at least a
+  // byte while its head is not whole or a chunked body's last chunk and
+  // trailer section are not among them.
+  uint64_t stillToCome(std::string_view buffered) const;
 
   const HttpRequest& head() const { return head_; }
   // What the fields taken so far hold.
@@ -93,6 +98,10 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   uint64_t bodyLimit_;
   size_t bodyAllowance_ = SIZE_MAX;  // of the putBody under way
   bool pastAllowance_ = false;
+  // Where a chunked body's parse stands: whether a chunk with data began,
+  // and the bytes of its data not yet taken, which a line end follows.
+  bool chunkBegun_ = false;
+  uint64_t chunkDataLeft_ = 0;
 };
 
 }  // namespace vorn::mcp

@@ -24,6 +24,7 @@
 #include "base/text.h"
 #include "mcp/call_threads.h"
 #include "mcp/connection_choice.h"
+#include "mcp/hang_up_watcher.h"
 #include "mcp/heap_release.h"
 #include "mcp/http_connection.h"
 #include "mcp/listen_address.h"
@@ -38,15 +39,6 @@ using error_code = boost::system::error_code;
 namespace {
 
 constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
-// Tool calls wait on the platform, each at most until its reply's deadline.
-constexpr size_t kMaxToolCalls = 256;
-// So do the checks of bearer tokens, one for each token at a time; they have
-// threads of their own, so that callers with tokens the platform refuses
-// cannot take those of tool calls. Checks past these wait for a turn.
-constexpr size_t kMaxBearerChecks = 64;
-// Look-ups of who pays for a scoped token's bodies, a listing of projects
-// each: no request waits for one, so a few at once will do.
-constexpr size_t kMaxOwnerLookups = 8;
 
 unsigned ioThreadCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
@@ -56,6 +48,13 @@ std::vector<std::unique_ptr<net::io_context>> eventLoops() {
   std::vector<std::unique_ptr<net::io_context>> loops;
   for (unsigned i = 0; i < ioThreadCount(); ++i) loops.push_back(std::make_unique<net::io_context>(1));
   return loops;
+}
+
+// One watcher of waiting connections for each loop.
+std::vector<std::unique_ptr<HangUpWatcher>> hangUpWatchers(const std::vector<std::unique_ptr<net::io_context>>& loops) {
+  std::vector<std::unique_ptr<HangUpWatcher>> watchers;
+  for (const auto& loop : loops) watchers.push_back(std::make_unique<HangUpWatcher>(loop->get_executor()));
+  return watchers;
 }
 
 }  // namespace
@@ -76,8 +75,10 @@ struct HttpServer::Impl {
   // listener's loop.
   void closeOneForSlot();
   void wakeListener();
-  // Serves the connection, which holds its slot until it ends.
-  net::awaitable<void> session(tcp::socket socket, RoomBudget::Room slot, HttpConnection::Clock::time_point accepted);
+  // Serves the connection, which holds its slot until it ends; `watcher` is
+  // of its loop.
+  net::awaitable<void> session(tcp::socket socket, RoomBudget::Room slot, HangUpWatcher& watcher,
+                               HttpConnection::Clock::time_point accepted);
   void acceptFailed(const error_code& ec);
   // Stops taking connections, closes those that wait for a request and
   // waits at most the shutdown span (or until hurried) for the others to end.
@@ -94,6 +95,8 @@ struct HttpServer::Impl {
   std::shared_ptr<RoomBudget> connectionSlots;  // one unit for each connection held
   PolicyClock policyClock;
   std::vector<std::unique_ptr<net::io_context>> loops = eventLoops();
+  // Go before their loops.
+  std::vector<std::unique_ptr<HangUpWatcher>> watchers = hangUpWatchers(loops);
   net::io_context& io = *loops.front();  // the listener's
   tcp::acceptor acceptor{io};
   // Cancelled on the listener's loop when a slot is given or a connection
@@ -141,8 +144,8 @@ struct HttpServer::Impl {
 net::awaitable<void> HttpServer::Impl::acceptLoop() {
   for (;;) {
     error_code ec;
-    net::io_context& loop = *loops[nextLoop++ % loops.size()];
-    tcp::socket socket = co_await acceptor.async_accept(loop, net::redirect_error(net::use_awaitable, ec));
+    size_t which = nextLoop++ % loops.size();
+    tcp::socket socket = co_await acceptor.async_accept(*loops[which], net::redirect_error(net::use_awaitable, ec));
     // A stop closes the acceptor, maybe while an accept it completed waits
     // to resume here: the next accept would fail as if the listener had.
     if (ec == net::error::operation_aborted || stopping) co_return;
@@ -160,7 +163,9 @@ net::awaitable<void> HttpServer::Impl::acceptLoop() {
     RoomBudget::Room slot = co_await slotForConnection();
     if (!slot) co_return;
     auto executor = socket.get_executor();
-    net::co_spawn(executor, session(std::move(socket), std::move(slot), HttpConnection::Clock::now()), net::detached);
+    net::co_spawn(executor,
+                  session(std::move(socket), std::move(slot), *watchers[which], HttpConnection::Clock::now()),
+                  net::detached);
   }
 }
 
@@ -211,9 +216,9 @@ void HttpServer::Impl::acceptFailed(const error_code& ec) {
   changed.notify_all();
 }
 
-net::awaitable<void> HttpServer::Impl::session(tcp::socket socket, RoomBudget::Room slot,
+net::awaitable<void> HttpServer::Impl::session(tcp::socket socket, RoomBudget::Room slot, HangUpWatcher& watcher,
                                                HttpConnection::Clock::time_point accepted) {
-  auto connection = std::make_shared<HttpConnection>(std::move(socket), services, accepted);
+  auto connection = std::make_shared<HttpConnection>(std::move(socket), services, watcher, accepted);
   uint64_t id = 0;
   {
     std::lock_guard lock(mutex);

@@ -11,11 +11,4 @@ namespace vorn::mcp {
 // reading nothing and never waiting.
 bool peerHasLeft(int fd, uint64_t needed);
 
-// A new descriptor that becomes readable once the peer of the connected
-// socket has closed its side or the connection has broken, and stays so,
-// but not when bytes arrive, which a waiting request leaves unread: a wait
-// for the socket to be readable would wake at once, again and again. The
-// caller closes it; -1 when the system gives none.
-int hangUpNotice(int socket);
-
 }  // namespace vorn::mcp

@@ -237,14 +237,13 @@ TEST_F(BearerChecksTest, AWithdrawalSaysWhetherItTookTheAskBack) {
   EXPECT_FALSE(checks_.withdraw(lastAsk_));
 }
 
-TEST_F(BearerChecksTest, ACheckItsAskersLeftAnswersNoOneAskedAfterThem) {
+TEST_F(BearerChecksTest, ACheckItsAskersLeftAnswersThoseWhoAskWhileItRuns) {
   struct Case {
     const char* name;
     bool whileThePlatformIsAsked;  // else before its thread asks
-    long checks;
   } cases[] = {
-      {"cut short while the platform is asked", true, 2},
-      {"left before its thread asked", false, 1},
+      {"while the platform is asked", true},
+      {"before its thread asked", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,7 +254,7 @@ TEST_F(BearerChecksTest, ACheckItsAskersLeftAnswersNoOneAskedAfterThem) {
     ask(token);
     auto leaveAndComeAgain = [this, token, left = lastAsk_] {
       EXPECT_TRUE(checks_.withdraw(left));
-      EXPECT_EQ(ask(token, kCrowd), std::nullopt) << "not answered by the check it left";
+      EXPECT_EQ(ask(token, kCrowd), std::nullopt) << "waits for the check under way";
     };
     if (c.whileThePlatformIsAsked) {
       duringCheck_ = leaveAndComeAgain;
@@ -264,26 +263,32 @@ TEST_F(BearerChecksTest, ACheckItsAskersLeftAnswersNoOneAskedAfterThem) {
     }
     runStarted();
     started_.clear();
+    EXPECT_EQ(endedWhenAnswered_, false) << "never cut short";
     EXPECT_EQ(answers_.size(), answered + 2);
     EXPECT_EQ(*answers_[answered], std::nullopt) << "the one who left";
-    EXPECT_EQ(*answers_[answered + 1], kGood) << "the newcomer, by a check of its own";
-    EXPECT_EQ(checksOf(token) - before, c.checks);
+    EXPECT_EQ(*answers_[answered + 1], kGood) << "the newcomer";
+    EXPECT_EQ(checksOf(token) - before, 1);
     now_ = now_.load() + 60s;  // the next case checks afresh
   }
 }
 
-TEST_F(BearerChecksTest, ACheckThatRunsForNoOneIsEndedAndOneStartedForNoOneNeverAsks) {
+TEST_F(BearerChecksTest, ACheckThatRunsForNoOneEndsAndIsRememberedAndOneStartedForNoOneNeverAsks) {
   deferred_ = true;
   ask("good");
   duringCheck_ = [this, asked = lastAsk_] { checks_.withdraw(asked); };
   runStarted();
-  EXPECT_EQ(endedWhenAnswered_, true) << "its context ended as its asker left";
+  EXPECT_EQ(endedWhenAnswered_, false) << "its context went on as its asker left";
   EXPECT_EQ(answers(), (std::vector<std::optional<BearerVerdict>>{std::nullopt}));
+  EXPECT_EQ(ask("good"), kGood) << "its verdict, remembered";
+  EXPECT_EQ(checksOf("good"), 1);
 
   ask("bad");
   checks_.withdraw(lastAsk_);
   runStarted();
   EXPECT_EQ(checked_, (std::vector<std::string>{"good"})) << "the platform was not asked about the other";
+  ask("bad");
+  runStarted();
+  EXPECT_EQ(answers().back(), kRefused) << "one who asks later, by a check of its own";
 }
 
 TEST_F(BearerChecksTest, AHandOutThatThrowsGoesNoFurther) {

@@ -71,5 +71,48 @@ TEST(RequestParser, TakesHttp1VersionsAndServesLaterMinorOnesAsHttp11) {
   }
 }
 
+// A waiting request that has been sent whole is answered, also when its
+// peer has closed its side: what it still needs is judged by what came.
+TEST(RequestParser, TellsWhatARequestStillNeedsPastWhatCame) {
+  const std::string chunked = "POST /mcp HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::string twenty(20, 'x'), ten(10, 'y'), five(5, 'z');
+  struct Case {
+    const char* name;
+    std::string head;
+    std::string body;  // as much as came
+    uint64_t needed;
+  } cases[] = {
+      {"a head not yet whole", "POST /mcp HTTP/1.1\r\nHost: x\r\n", "", 1},
+      {"a body of a length, part of it in", "POST /mcp HTTP/1.1\r\nContent-Length: 30\r\n\r\n", twenty, 10},
+      {"a body of a length, all in", "POST /mcp HTTP/1.1\r\nContent-Length: 20\r\n\r\n", twenty, 0},
+      {"a chunk whole, then the last one", chunked, "14\r\n" + twenty + "\r\n0\r\n\r\n", 0},
+      {"a chunk with an extension and chunks after it", chunked,
+       "14;a=b\r\n" + twenty + "\r\n5\r\n" + five + "\r\n0\r\n\r\n", 0},
+      {"a chunk ending at the allowance, then more", chunked,
+       "a\r\n" + ten + "\r\n5\r\n" + five + "\r\n0\r\n\r\n", 0},
+      {"the last chunk with a trailer", chunked, "14\r\n" + twenty + "\r\n0\r\nX-T: v\r\n\r\n", 0},
+      {"the trailer not yet ended", chunked, "14\r\n" + twenty + "\r\n0\r\nX-T: v\r\n", 1},
+      {"no last chunk yet", chunked, "14\r\n" + twenty + "\r\n", 1},
+      {"a chunk's data not all in", chunked, "14\r\n" + twenty.substr(0, 14), 6 + 2 + 5},
+      {"a later chunk's size cut off", chunked, "14\r\n" + twenty + "\r\n1", 1},
+      {"a chunk's size that is none", chunked, "14\r\n" + twenty + "\r\nzz\r\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RequestParser parser(1 << 20, 1 << 20);
+    RequestParser::error_code ec;
+    std::string sent = c.head + c.body;
+    size_t used = parser.putHead(boost::asio::buffer(sent), ec);
+    if (parser.is_header_done()) {
+      // As a connection does while it waits: no more of the body than a
+      // small allowance taken.
+      parser.eager(true);
+      used += parser.putBody(boost::asio::buffer(sent.substr(used)), ec, 10);
+      EXPECT_TRUE(!ec || ec == http::error::need_more) << ec.message();
+    }
+    EXPECT_EQ(parser.stillToCome(std::string_view(sent).substr(used)), c.needed);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::mcp

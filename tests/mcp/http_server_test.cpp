@@ -17,6 +17,7 @@
 
 #include "base/error.h"
 #include "mcp/http_request_parser.h"
+#include "mcp/open_descriptors.h"
 #include "mcp/ping_request.h"
 #include "mcp/serve.h"
 #include "support/eventually.h"
@@ -27,6 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using vorn::testing::eventually;
+using vorn::testing::openDescriptors;
 using vorn::testing::RawConnection;
 using vorn::testing::rawRequest;
 
@@ -684,6 +686,36 @@ TEST_F(HttpServe, JudgesTheSmallSizeByTheBodysOwnBytesWhateverItsFraming) {
   }
 }
 
+// A peer may close its sending side once its request is sent whole; it
+// still reads the reply. Around the small size, the body's rest is in the
+// server's buffer while the request waits for its check or for room.
+TEST_F(HttpServe, AnswersABodySentWholeThenHalfClosedWhateverItsFraming) {
+  release();  // every "held-…" token is a new one, accepted at once
+  ASSERT_TRUE(exchange(rawRequest("POST", "/mcp", withToken(kJson), pingBody(kSmallBodyBytes + 1))));
+  const std::string pong = std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n";
+  int fresh = 0;
+  for (size_t bytes : {kSmallBodyBytes - 1, kSmallBodyBytes, kSmallBodyBytes + 1, kSmallBodyBytes + 2,
+                       kSmallBodyBytes + 100, kSmallBodyBytes + 4000, kSmallBodyBytes + 16000}) {
+    for (size_t chunkBytes : {size_t(0), bytes, size_t(1000)}) {  // 0: sent with its Content-Length
+      for (bool checked : {false, true}) {
+        SCOPED_TRACE(fmt::format("{} bytes, in chunks of {}, {} token", bytes, chunkBytes, checked ? "a checked" : "a new"));
+        std::string fields =
+            std::string(kJson) + "\r\nAuthorization: Bearer " + (checked ? "t" : "held-" + std::to_string(fresh++));
+        std::string body = pingBody(bytes);
+        RawConnection connection(server_.port());
+        connection.send(chunkBytes == 0 ? rawRequest("POST", "/mcp", fields, body)
+                                        : "POST /mcp HTTP/1.1\r\nHost: x\r\n" + fields +
+                                              "\r\nTransfer-Encoding: chunked\r\n\r\n" + inChunks(body, chunkBytes));
+        connection.closeSendingSide();
+        auto reply = connection.reply();
+        ASSERT_TRUE(reply) << "closed without a reply";
+        EXPECT_EQ(reply->status, 200);
+        EXPECT_EQ(reply->body, pong);
+      }
+    }
+  }
+}
+
 TEST_F(HttpServe, TakesABodyOfFourMebibytesAndNoMore) {
   auto reply = exchange(rawRequest("POST", "/mcp", withToken(kJson), pingBody(kMaxMessageBytes)));
   ASSERT_TRUE(reply);
@@ -1132,6 +1164,28 @@ TEST_F(HttpSmallBudget, ReadsNoMoreBodiesAtOnceThanItsBudgetHolds) {
   }
   EXPECT_EQ(requestMemory_->peak(), 2 * kBodyBytes) << "never more than two bodies at once";
   EXPECT_EQ(requestMemory_->held(), 0u);
+}
+
+TEST_F(HttpSmallBudget, ARequestThatWaitsHoldsNoDescriptorButItsSocket) {
+  const std::string body = pingBody(kBodyBytes);
+  const std::string request = rawRequest("POST", "/mcp", withToken(kJson), body);
+  const size_t first = request.size() - body.size() + kSmallBodyBytes;
+  size_t before = openDescriptors();
+  // Two bodies hold all the room, three wait for it; a peer runs 8 checks at
+  // once, which the platform holds, and 4 more wait in line.
+  std::vector<std::unique_ptr<RawConnection>> clients;
+  for (int n = 0; n < 5; ++n) {
+    clients.push_back(std::make_unique<RawConnection>(server_.port()));
+    clients.back()->send(request.substr(0, first));
+  }
+  for (int n = 0; n < 12; ++n) {
+    clients.push_back(std::make_unique<RawConnection>(server_.port()));
+    clients.back()->send(declaringHead("held-" + std::to_string(n)));
+  }
+  ASSERT_TRUE(eventually([&] {
+    return requestMemory_->waiting() == 3 && heldChecks_ == 8 && readAllOn(server_.port(), clients.size());
+  }));
+  EXPECT_EQ(openDescriptors() - before, 2 * clients.size()) << "each connection's two ends, and nothing more";
 }
 
 // Room for four bodies of 256 KiB, of which one payer alone may hold one while

@@ -45,13 +45,18 @@ CliRunner& CliRunner::redirect(const std::string& redirection) {
   return *this;
 }
 
+CliRunner& CliRunner::before(const std::string& commands) {
+  prelude_ = commands;
+  return *this;
+}
+
 CliResult CliRunner::run(const std::vector<std::string>& args, const std::string& input) const {
   process::Spec spec;
   spec.program = VORNCTL_BINARY;
   spec.args = args;
-  if (!outputFile_.empty() || !redirections_.empty()) {
+  if (!outputFile_.empty() || !redirections_.empty() || !prelude_.empty()) {
     // The shell sets the streams up, then becomes vornctl.
-    std::string script = "exec \"$@\"";
+    std::string script = prelude_.empty() ? "exec \"$@\"" : prelude_ + " && exec \"$@\"";
     for (const std::string& redirection : redirections_) script += " " + redirection;
     if (!outputFile_.empty()) script += " >\"$0\"";
     spec.program = "/bin/sh";
@@ -75,8 +80,11 @@ CliResult CliRunner::run(const std::vector<std::string>& args, const std::string
 
 std::unique_ptr<PipedProcess> CliRunner::start(const std::vector<std::string>& args,
                                                const std::vector<int>& ignored) const {
-  return std::make_unique<PipedProcess>(VORNCTL_BINARY, args, environment(),
-                                        workingDir_.empty() ? home_.path() : workingDir_, ignored);
+  const std::string& workingDir = workingDir_.empty() ? home_.path() : workingDir_;
+  if (prelude_.empty()) return std::make_unique<PipedProcess>(VORNCTL_BINARY, args, environment(), workingDir, ignored);
+  std::vector<std::string> words = {"-c", prelude_ + " && exec \"$@\"", "vornctl", VORNCTL_BINARY};
+  words.insert(words.end(), args.begin(), args.end());
+  return std::make_unique<PipedProcess>("/bin/sh", words, environment(), workingDir, ignored);
 }
 
 std::vector<CliResult> CliRunner::runTogether(const std::vector<std::vector<std::string>>& runs) const {

@@ -40,6 +40,10 @@ class CliRunner {
   // "0>/dev/null" with it open for writing only (the input text is then not
   // read), "2>&-" without standard error.
   CliRunner& redirect(const std::string& redirection);
+  // Shell commands that later runs and starts run first, in the shell that
+  // then becomes vornctl, such as "ulimit -Hn 600" for the limits it
+  // starts under.
+  CliRunner& before(const std::string& commands);
 
   CliResult run(const std::vector<std::string>& args, const std::string& input = "") const;
   // Starts vornctl without waiting for it, its output piped, its input empty,
@@ -56,6 +60,7 @@ class CliRunner {
   std::string workingDir_;
   std::string outputFile_;
   std::vector<std::string> redirections_;
+  std::string prelude_;
 
   std::vector<std::string> environment() const;
 };

@@ -2,8 +2,11 @@
 
 #include "support/loopback_server.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 #include <boost/beast/core.hpp>
@@ -21,12 +24,18 @@ struct CountingHttpServer::Impl {
   std::deque<ReplyEnd> ends;
   int connections = 0;
   int requests = 0;
+  int inFlight = 0;
+  int mostInFlight = 0;
+  std::atomic<bool> holding{false};
+  // On the server's loop: the waits of the replies held, the longest first.
+  std::deque<std::shared_ptr<net::steady_timer>> held;
   std::unique_ptr<LoopbackServer> server;  // last: stopped first
 
   // Counts the request and says how its reply ends.
   ReplyEnd next() {
     std::lock_guard lock(mutex);
     ++requests;
+    mostInFlight = std::max(mostInFlight, ++inFlight);
     if (ends.empty()) return ReplyEnd::keepAlive;
     ReplyEnd end = ends.front();
     ends.pop_front();
@@ -51,7 +60,16 @@ struct CountingHttpServer::Impl {
       co_await beast::http::async_read(socket, buffer, request, net::redirect_error(use, ec));
       if (ec) co_return;
       ReplyEnd end = next();
+      if (holding) {
+        auto wait = std::make_shared<net::steady_timer>(socket.get_executor(), net::steady_timer::time_point::max());
+        held.push_back(wait);
+        co_await wait->async_wait(net::redirect_error(use, ec));
+      }
       co_await net::async_write(socket, net::buffer(reply(end)), net::redirect_error(use, ec));
+      {
+        std::lock_guard lock(mutex);
+        --inFlight;
+      }
       if (ec || end == ReplyEnd::close || end == ReplyEnd::drop) break;
       if (end == ReplyEnd::cutOff) {
         // Whatever the client sends after a cut-off reply goes unanswered.
@@ -79,6 +97,24 @@ void CountingHttpServer::endNextReplies(std::vector<ReplyEnd> ends) {
   impl_->ends.assign(ends.begin(), ends.end());
 }
 
+void CountingHttpServer::holdReplies() { impl_->holding = true; }
+
+void CountingHttpServer::releaseOne() {
+  net::post(impl_->server->io(), [impl = impl_.get()] {
+    if (impl->held.empty()) return;
+    impl->held.front()->cancel();
+    impl->held.pop_front();
+  });
+}
+
+void CountingHttpServer::releaseAll() {
+  impl_->holding = false;
+  net::post(impl_->server->io(), [impl = impl_.get()] {
+    for (auto& wait : impl->held) wait->cancel();
+    impl->held.clear();
+  });
+}
+
 int CountingHttpServer::connections() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->connections;
@@ -87,6 +123,16 @@ int CountingHttpServer::connections() const {
 int CountingHttpServer::requests() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->requests;
+}
+
+int CountingHttpServer::inFlight() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->inFlight;
+}
+
+int CountingHttpServer::mostInFlight() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->mostInFlight;
 }
 
 }  // namespace vorn::testing

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "support/eventually.h"
@@ -126,6 +127,19 @@ long PipedProcess::peakMemoryKiB() const {
     if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
   }
   throw std::runtime_error("no VmHWM for the process");
+}
+
+std::pair<long, long> PipedProcess::openFilesLimits() const {
+  std::ifstream limits("/proc/" + std::to_string(pid_) + "/limits");
+  const std::string name = "Max open files";
+  for (std::string line; std::getline(limits, line);) {
+    if (line.rfind(name, 0) != 0) continue;
+    std::istringstream figures(line.substr(name.size()));
+    long soft = 0, hard = 0;
+    figures >> soft >> hard;
+    return {soft, hard};
+  }
+  throw std::runtime_error("no limit of open files for the process");
 }
 
 std::optional<int> PipedProcess::wait() {

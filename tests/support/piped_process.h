@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vorn::testing {
@@ -45,6 +46,8 @@ class PipedProcess {
   bool signalTaken(int number) const;
   // The most memory the program has held so far, in KiB (VmHWM).
   long peakMemoryKiB() const;
+  // The soft and hard limits of open files the program runs under.
+  std::pair<long, long> openFilesLimits() const;
   // The exit status once the program ended (within 60 seconds) and its
   // output was read to the end, else nothing.
   std::optional<int> wait();

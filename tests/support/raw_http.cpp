@@ -38,6 +38,8 @@ RawConnection::RawConnection(int port, const char* from) {
 
 RawConnection::~RawConnection() { close(); }
 
+void RawConnection::closeSendingSide() { ::shutdown(fd_, SHUT_WR); }
+
 void RawConnection::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

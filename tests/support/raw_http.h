@@ -36,6 +36,9 @@ class RawConnection {
   bool hasBytes();
   // True when the server closed the connection: the next read sees its end.
   bool closedByServer();
+  // Sends no more, as a client that has sent its whole request may, and
+  // still reads.
+  void closeSendingSide();
   void close();
 
  private:

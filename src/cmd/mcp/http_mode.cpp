@@ -16,6 +16,7 @@
 #include "http/kept_connections.h"
 #include "mcp/http_server.h"
 #include "mcp/listen_address.h"
+#include "mcp/open_files.h"
 
 namespace vorn::cmd {
 
@@ -100,7 +101,9 @@ void serveMCPHTTP(const Context& ctx, const Context& hurry, const session::Deps&
   auto connections = std::make_shared<http::KeptConnections>();
   mcp::HttpServer server(mcp::HTTPHandler(std::move(listing), mcpBuilder(deps.serverURL, allowWrites, onlyProject),
                                           allowedOrigins, platformBearerCheck(deps.serverURL, connections),
-                                          platformOrgOfProjects(deps.serverURL, connections)));
+                                          platformOrgOfProjects(deps.serverURL, connections)),
+                         {}, std::make_shared<mcp::RoomBudget>(mcp::kRequestMemoryBytes, mcp::kSpareBodyShares),
+                         std::make_shared<mcp::RoomBudget>(mcp::connectionCapForOpenFiles()));
   server.listen(address);
   notices << fmt::format("vornctl mcp: listening on {}/mcp, writes {}\n", mcp::withPort(address, server.port()),
                          allowWrites ? "allowed" : "off")

@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -8,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cmd/mcp/mcp_client.h"
+#include "mcp/open_files.h"
+#include "support/counting_http_server.h"
 #include "support/eventually.h"
 #include "support/raw_http.h"
 #include "support/signed_in.h"
@@ -227,6 +231,87 @@ TEST_F(McpHttp, ASignalIgnoredAtItsStartLeavesItServing) {
     EXPECT_TRUE(idle.closedByServer());
     EXPECT_EQ(server_->wait(), 0) << "stopped once, through its orderly end";
   }
+}
+
+// Heads from 8 addresses, 8 each (all a peer may have checked at once),
+// each declaring a body of 4 MiB with a token of its own.
+std::vector<std::unique_ptr<RawConnection>> askFromEightAddresses(int port, const std::string& tokens,
+                                                                  const std::string& fields = "") {
+  std::vector<std::unique_ptr<RawConnection>> asking;
+  for (int address = 2; address < 10; ++address) {
+    std::string from = "127.0.0." + std::to_string(address);
+    for (int n = 0; n < 8; ++n) {
+      asking.push_back(std::make_unique<RawConnection>(port, from.c_str()));
+      asking.back()->send("POST /mcp HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nAuthorization: Bearer " +
+                          tokens + "-" + from + "-" + std::to_string(n) + "\r\nContent-Length: 4194304\r\n" + fields +
+                          "\r\n");
+    }
+  }
+  return asking;
+}
+
+// A platform that holds its replies; a crowd whose checks it works on
+// leaves, and newcomers ask. The server sends a check only once one of
+// those ends, so that the platform never works on more than the server's 64
+// at once, and a check left by its askers goes on to its end, keeping its
+// connection for the next.
+TEST_F(McpHttp, ChecksAtThePlatformStayWithinTheCapAsTheirAskersLeaveAndKeepTheirConnections) {
+  testing::CountingHttpServer platform(R"({"id": "o1", "name": "acme"})");
+  cli_.env("VORN_API_URL", platform.url());
+  platform.holdReplies();
+  int port = start();
+  auto crowd = askFromEightAddresses(port, "crowd");
+  ASSERT_TRUE(testing::eventually([&] { return platform.inFlight() == 64; }));
+  for (auto& member : crowd) member->closeSendingSide();
+  for (auto& member : crowd) ASSERT_TRUE(member->closedByServer()) << "seen to leave";
+
+  auto newcomers = askFromEightAddresses(port, "newcomer", "Expect: 100-continue\r\n");
+  for (int released = 1; released <= 64; ++released) {
+    platform.releaseOne();
+    ASSERT_TRUE(testing::eventually([&] { return platform.requests() >= 64 + released; }));
+  }
+  platform.releaseAll();
+  for (auto& newcomer : newcomers) {
+    auto reply = newcomer->reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 100) << "accepted: the body may come";
+  }
+  EXPECT_EQ(platform.mostInFlight(), 64) << "a newcomer's check went only as one ended";
+  EXPECT_EQ(platform.connections(), 64) << "the newcomers' checks went on the connections of those left";
+}
+
+// A long-running server takes the open files it may have. Short of what its
+// connections need, it holds as many as leave room for the platform's, and
+// closes an idle one for a newcomer rather than failing to take it in.
+TEST_F(McpHttp, TakesTheOpenFilesItMayAndHoldsNoMoreConnectionsThanTheyAllow) {
+  rlimit ours{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &ours), 0);
+  ASSERT_GT(ours.rlim_max, 600u);
+  cli_.before("ulimit -Sn 600");
+  start();
+  EXPECT_EQ(server_->openFilesLimits().first, static_cast<long>(ours.rlim_max)) << "raised to the hard limit";
+  EXPECT_EQ(server_->err().find("open files are limited") != std::string::npos,
+            ours.rlim_max < mcp::kMaxConnections + mcp::kDescriptorsBesideConnections)
+      << "told only when short";
+
+  cli_.before("ulimit -n 600");
+  int port = start();
+  EXPECT_EQ(server_->openFilesLimits(), (std::pair<long, long>(600, 600)));
+  EXPECT_NE(server_->err().find(
+                R"("level":"WARN","msg":"open files are limited to 600, below the 2504 that 2048 connections need )"
+                R"(beside the platform's: holding at most 144 connections at once; raise the hard limit of open files )"
+                R"((ulimit -Hn, or LimitNOFILE for a service) to hold more"})"),
+            std::string::npos)
+      << server_->err();
+  // More kept alive after a reply than its descriptors could hold.
+  std::vector<std::unique_ptr<RawConnection>> kept;
+  for (int n = 0; n < 600; ++n) {
+    kept.push_back(std::make_unique<RawConnection>(port));
+    kept.back()->send(rawRequest("GET", "/healthz", ""));
+    ASSERT_TRUE(kept.back()->reply()) << "newcomer " << n;
+  }
+  EXPECT_TRUE(kept.front()->closedByServer()) << "the oldest, for a newcomer";
+  EXPECT_FALSE(kept.back()->hasBytes()) << "the newest stays";
 }
 
 TEST_F(McpHttp, AnAddressItCannotUseGivesOnlyTheError) {
