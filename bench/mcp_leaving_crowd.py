@@ -23,7 +23,7 @@ import time
 import urllib.parse
 import urllib.request
 
-from mcp_requests import large_call, post, timed_status
+from mcp_requests import large_call, post, summary, timed_status
 
 port, pid, stats_url = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 platform_port = urllib.parse.urlsplit(stats_url).port
@@ -93,13 +93,6 @@ async def leaving(source, stop):
             pass
         finally:
             writer.close()
-
-
-def summary(results, within):
-    ok = [seconds for status, seconds in results if status == "200" and seconds <= within]
-    others = [f"{status} {seconds:.1f}s" for status, seconds in results if status != "200" or seconds > within]
-    slowest = max(seconds for _, seconds in results)
-    return f"{len(ok)} of {len(results)} (slowest {slowest:.2f} s" + (f"; {', '.join(others)}" if others else "") + ")"
 
 
 async def main():

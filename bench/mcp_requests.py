@@ -1,6 +1,7 @@
 # What the tool server's HTTP benchmarks in Python send: a POST to /mcp with
 # a bearer token, a 1 MiB tools/call, and the status of a reply on a fresh
-# connection with its seconds, every wait within a limit.
+# connection with its seconds, every wait within a limit, and a summary of
+# such statuses.
 import asyncio
 import time
 
@@ -34,3 +35,12 @@ async def timed_status(port, request, limit):
     except OSError:
         status = "closed"
     return status, time.monotonic() - begun
+
+
+def summary(results, within):
+    # How many of the (status, seconds) results were 200 within `within`
+    # seconds, the slowest, and each of the others.
+    ok = [seconds for status, seconds in results if status == "200" and seconds <= within]
+    others = [f"{status} {seconds:.1f}s" for status, seconds in results if status != "200" or seconds > within]
+    slowest = max(seconds for _, seconds in results)
+    return f"{len(ok)} of {len(results)} (slowest {slowest:.2f} s" + (f"; {', '.join(others)}" if others else "") + ")"

@@ -16,7 +16,7 @@ import os
 import secrets
 import sys
 
-from mcp_requests import large_call, post, timed_status
+from mcp_requests import large_call, post, summary, timed_status
 
 port, pid = int(sys.argv[1]), int(sys.argv[2])
 crowd_addresses = [f"127.0.0.{n}" for n in range(2, 61)]
@@ -64,13 +64,6 @@ async def member(source, stop):
         finally:
             waiting -= 1
             writer.close()
-
-
-def summary(results, within):
-    ok = [seconds for status, seconds in results if status == "200" and seconds <= within]
-    others = [f"{status} {seconds:.1f}s" for status, seconds in results if status != "200" or seconds > within]
-    slowest = max(seconds for _, seconds in results)
-    return f"{len(ok)} of {len(results)} (slowest {slowest:.2f} s" + (f"; {', '.join(others)}" if others else "") + ")"
 
 
 async def sampled(most, stop):
