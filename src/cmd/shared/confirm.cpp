@@ -43,14 +43,17 @@ Answer answerFrom(std::istream& in) {
 
 // The process's standard input is read through its descriptor, whose wait
 // the end of the context ends.
-Answer answerFromStandardInput(const Context& ctx) {
+Answer answerFromStandardInput(const Context& ctx, std::ostream& asked, std::string_view prompt) {
   const bool atConsole = console::isTerminal(STDIN_FILENO);
   // The console's hang-up signal, unless a watch of the command's takes it
   // (holding it blocked here), would end the process during the wait: it
   // ends the wait instead, as the read's own sight of the hang-up does.
-  // Watched before the input starts its thread, which then holds it too.
+  // Watched before the prompt shows, so that a window closed as soon as it
+  // shows finds the watch, and before the input starts its thread, which
+  // then holds it too.
   std::optional<CancelOnInterrupt> hangUp;
   if (atConsole && !isBlockedHere(SIGHUP)) hangUp.emplace(ctx, WatchedSignals::hangUp);
+  asked << prompt << std::flush;
   StoppableInput input(ctx, STDIN_FILENO);
   Answer answer = answerFrom(input);
   answer.atConsole = atConsole;
@@ -62,9 +65,16 @@ Answer answerFromStandardInput(const Context& ctx) {
 
 }  // namespace
 
-std::optional<std::string> readAnswer(const Context& ctx, std::istream& in, std::ostream& asked) {
+std::optional<std::string> readAnswer(const Context& ctx, std::istream& in, std::ostream& asked,
+                                      std::string_view prompt) {
   // A stream the caller made is read as it is.
-  Answer answer = &in == &std::cin ? answerFromStandardInput(ctx) : answerFrom(in);
+  Answer answer;
+  if (&in == &std::cin) {
+    answer = answerFromStandardInput(ctx, asked, prompt);
+  } else {
+    asked << prompt << std::flush;
+    answer = answerFrom(in);
+  }
   if (ctx.done()) {
     if (answer.ended) asked << "\n" << std::flush;
     throw contextError(ctx);
@@ -76,8 +86,8 @@ std::optional<std::string> readAnswer(const Context& ctx, std::istream& in, std:
 }
 
 bool confirm(const Context& ctx, std::istream& in, std::ostream& out, std::string_view question) {
-  out << question << " [y/N] " << std::flush;
-  std::string answer = text::trimSpace(text::toLowerAscii(readAnswer(ctx, in, out).value_or("")));
+  out << question;
+  std::string answer = text::trimSpace(text::toLowerAscii(readAnswer(ctx, in, out, " [y/N] ").value_or("")));
   return answer == "y" || answer == "yes";
 }
 

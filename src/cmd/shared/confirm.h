@@ -14,8 +14,8 @@ namespace vorn::cmd {
 // The longest answer to a question, in bytes.
 inline constexpr std::size_t kMaxAnswer = 64 * 1024;
 
-// One line of the input as the answer to a question that was asked on
-// `asked`, without its line break. A line longer than kMaxAnswer is the
+// Writes the prompt that ends a question on `asked` and reads one line of
+// the input as the answer, without its line break. A line longer than kMaxAnswer is the
 // empty answer, and reading stops at the byte past the limit, so that an
 // endless input is not read to its end. Nothing when the input ended, or
 // could not be read, before any byte; at once when the process's standard
@@ -32,7 +32,8 @@ inline constexpr std::size_t kMaxAnswer = 64 * 1024;
 // termination signals keep whatever the command made of them. An input that
 // ends at a console without a line break (Ctrl-D) ends the question's line
 // too.
-std::optional<std::string> readAnswer(const Context& ctx, std::istream& in, std::ostream& asked);
+std::optional<std::string> readAnswer(const Context& ctx, std::istream& in, std::ostream& asked,
+                                      std::string_view prompt);
 
 // Prints the question and " [y/N] ", reads one answer and answers yes only
 // for "y" or "yes", ignoring case and surrounding blanks. The end of the

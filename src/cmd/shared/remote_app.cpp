@@ -89,9 +89,7 @@ std::string chooseReplica(const Context& ctx, std::istream& in, std::ostream& ou
   if (replicas.empty()) throw Error("no replica is running");
   out << "Several replicas run:\n";
   for (std::size_t i = 0; i < replicas.size(); ++i) out << fmt::format("  {}) {}\n", i + 1, text::visible(replicas[i]));
-  out << fmt::format("Which one? [1-{}] ", replicas.size()) << std::flush;
-
-  auto line = readAnswer(ctx, in, out);
+  auto line = readAnswer(ctx, in, out, fmt::format("Which one? [1-{}] ", replicas.size()));
   if (!line) throw Error("no replica chosen");
   std::string answer = text::trimSpace(*line);
   auto number = text::parseInteger<long long>(answer);

@@ -49,7 +49,8 @@ TEST(ReadAnswer, TakesOneLineAndStopsReadingAtTheLimit) {
   for (const auto& c : cases) {
     std::istringstream in(c.input);
     std::ostringstream out;
-    EXPECT_EQ(readAnswer(Context(), in, out), c.answer) << c.input.substr(0, 20);
+    EXPECT_EQ(readAnswer(Context(), in, out, "? "), c.answer) << c.input.substr(0, 20);
+    EXPECT_EQ(out.str(), "? ") << "the prompt, before the answer";
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.left) << c.input.substr(0, 20);
   }
 
