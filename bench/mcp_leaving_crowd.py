@@ -17,13 +17,12 @@
 import asyncio
 import json
 import os
-import secrets
 import sys
 import time
 import urllib.parse
 import urllib.request
 
-from mcp_requests import large_call, post, summary, timed_status
+from mcp_requests import large_call, post, random_bearer_heads, summary, timed_status
 
 port, pid, stats_url = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 platform_port = urllib.parse.urlsplit(stats_url).port
@@ -77,28 +76,11 @@ def shown(state):
             f"{connections} callers'), {close_wait} in CLOSE-WAIT, listen queue {queue}")
 
 
-async def leaving(source, stop):
-    while not stop.is_set():
-        try:
-            reader, writer = await asyncio.wait_for(
-                asyncio.open_connection("127.0.0.1", port, local_addr=(source, 0)), 2)
-        except (OSError, asyncio.TimeoutError):
-            await asyncio.sleep(0.05)
-            continue
-        try:
-            writer.write(post(secrets.token_hex(16).encode(), b"", 4 << 20))
-            await writer.drain()
-            await asyncio.sleep(0.2)
-        except OSError:
-            pass
-        finally:
-            writer.close()
-
-
 async def main():
     idle, before = held(), platform()
     stop = asyncio.Event()
-    crowd = [asyncio.ensure_future(leaving(crowd_addresses[n % len(crowd_addresses)], stop))
+    crowd = [asyncio.ensure_future(
+                 random_bearer_heads(port, crowd_addresses[n % len(crowd_addresses)], stop, lambda _: asyncio.sleep(0.2)))
              for n in range(crowd_size)]
     await asyncio.sleep(3)
     lists, calls = [], []

@@ -1,8 +1,9 @@
 # What the tool server's HTTP benchmarks in Python send: a POST to /mcp with
 # a bearer token, a 1 MiB tools/call, and the status of a reply on a fresh
-# connection with its seconds, every wait within a limit, and a summary of
-# such statuses.
+# connection with its seconds, every wait within a limit, a summary of
+# such statuses, and a crowd member that sends heads with random tokens.
 import asyncio
+import secrets
 import time
 
 call_head = b'{"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"list_projects","arguments":{"pad":"'
@@ -44,3 +45,24 @@ def summary(results, within):
     others = [f"{status} {seconds:.1f}s" for status, seconds in results if status != "200" or seconds > within]
     slowest = max(seconds for _, seconds in results)
     return f"{len(ok)} of {len(results)} (slowest {slowest:.2f} s" + (f"; {', '.join(others)}" if others else "") + ")"
+
+
+async def random_bearer_heads(port, source, stop, hold):
+    # Until `stop` is set, one fresh connection after another from `source`:
+    # the head of a 4 MiB body with a new random bearer token, then
+    # `hold(reader)`, then the connection closed.
+    while not stop.is_set():
+        try:
+            reader, writer = await asyncio.wait_for(
+                asyncio.open_connection("127.0.0.1", port, local_addr=(source, 0)), 2)
+        except (OSError, asyncio.TimeoutError):
+            await asyncio.sleep(0.05)
+            continue
+        try:
+            writer.write(post(secrets.token_hex(16).encode(), b"", 4 << 20))
+            await writer.drain()
+            await hold(reader)
+        except (OSError, asyncio.TimeoutError):
+            pass
+        finally:
+            writer.close()

@@ -13,10 +13,9 @@
 import asyncio
 import collections
 import os
-import secrets
 import sys
 
-from mcp_requests import large_call, post, summary, timed_status
+from mcp_requests import large_call, post, random_bearer_heads, summary, timed_status
 
 port, pid = int(sys.argv[1]), int(sys.argv[2])
 crowd_addresses = [f"127.0.0.{n}" for n in range(2, 61)]
@@ -45,25 +44,13 @@ def shown(kinds):
     return f"{sum(kinds.values())} (" + ", ".join(f"{n} {kind}" for kind, n in sorted(kinds.items())) + ")"
 
 
-async def member(source, stop):
+async def waits_for_reply(reader):
     global waiting
-    while not stop.is_set():
-        try:
-            reader, writer = await asyncio.wait_for(
-                asyncio.open_connection("127.0.0.1", port, local_addr=(source, 0)), 2)
-        except (OSError, asyncio.TimeoutError):
-            await asyncio.sleep(0.05)
-            continue
-        waiting += 1
-        try:
-            writer.write(post(secrets.token_hex(16).encode(), b"", 4 << 20))
-            await writer.drain()
-            await asyncio.wait_for(reader.read(1), 15)
-        except (OSError, asyncio.TimeoutError):
-            pass
-        finally:
-            waiting -= 1
-            writer.close()
+    waiting += 1
+    try:
+        await asyncio.wait_for(reader.read(1), 15)
+    finally:
+        waiting -= 1
 
 
 async def sampled(most, stop):
@@ -80,7 +67,8 @@ async def main():
         sys.exit("the tool server did not answer the checked caller before the crowd")
     idle = descriptors()
     stop = asyncio.Event()
-    crowd = [asyncio.ensure_future(member(crowd_addresses[n % len(crowd_addresses)], stop))
+    crowd = [asyncio.ensure_future(
+                 random_bearer_heads(port, crowd_addresses[n % len(crowd_addresses)], stop, waits_for_reply))
              for n in range(crowd_size)]
     for _ in range(200):
         if waiting >= crowd_size * 0.95:

@@ -15,9 +15,9 @@ namespace vorn::cmd {
 inline constexpr std::size_t kMaxAnswer = 64 * 1024;
 
 // Writes the prompt that ends a question on `asked` and reads one line of
-// the input as the answer, without its line break. A line longer than kMaxAnswer is the
-// empty answer, and reading stops at the byte past the limit, so that an
-// endless input is not read to its end. Nothing when the input ended, or
+// the input as the answer, without its line break. A line longer than
+// kMaxAnswer is the empty answer, and reading stops at the byte past the
+// limit, so that an endless input is not read to its end. Nothing when the input ended, or
 // could not be read, before any byte; at once when the process's standard
 // input can give no input (whyNoInput: a pipe's write end, say). When the
 // context has ended (an interrupt at the question), the question's line is
